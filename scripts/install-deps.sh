@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the suite needs to build and test.
+# Does nothing when all of them are already installed.
+set -euo pipefail
+
+packages=(
+  g++ make cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev
+  qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
+  libqt5sql5-sqlite libqt5serialport5-dev
+  qttools5-dev qttools5-dev-tools
+  zlib1g-dev libusb-1.0-0-dev liboscpack-dev
+  sqlite3 procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
