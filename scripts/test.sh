@@ -10,3 +10,20 @@ build=${VORN_BUILD:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 120)
+
+# ---- Fuzzing ----------------------------------------------------------------------------------
+# The libFuzzer targets (tests/fuzz) in a clang build of their own. Each fuzzer runs 30 s from a
+# seed corpus made of its .hex fixtures; a crash, a sanitizer report or a hang fails the script.
+fuzz_build=${VORN_FUZZ_BUILD:-$root/build-fuzz}
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FUZZ=ON
+cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
+while read -r name exe seeds; do
+  [ -n "$name" ] || continue
+  corpus="$fuzz_build/corpus/$name"
+  mkdir -p "$corpus"
+  for hex in "$seeds"/*.hex; do
+    # "05 0d 09 04 ..." to the bytes themselves.
+    printf '%b' "$(tr -cd '0-9a-fA-F' < "$hex" | sed 's/../\\x&/g')" > "$corpus/$(basename "$hex" .hex)"
+  done
+  "$exe" -max_total_time=30 -timeout=25 -artifact_prefix="$fuzz_build/$name-" "$corpus" < /dev/null
+done < "$fuzz_build/tests/fuzz/fuzzers.txt"
