@@ -1,0 +1,194 @@
+#include "evk/evkcommon/evkargs.h"
+
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+
+#include <QtEndian>
+
+namespace {
+const int kCountSize = 2;
+const int kLengthSize = 4;
+
+// The name of a scalar item: the text before its first "="; null for an item without one.
+QString scalarName(const QString& item)
+{
+    const int equals = item.indexOf(QLatin1Char('='));
+    return equals < 0 ? QString() : item.left(equals);
+}
+
+bool isNamed(const QString& item, const QString& name)
+{
+    const QString itemName = scalarName(item);
+    return !itemName.isNull() && itemName == name;
+}
+
+// The name RemoveNamed files an item under; null for an item without "=".
+QString removalName(const QString& item)
+{
+    const int equals = item.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return QString();
+    const int colon = item.indexOf(QLatin1Char(':'));
+    if (colon >= 1 && colon < equals)
+        return item.left(colon);
+    return item.left(equals);
+}
+
+template <class Keep>
+void removeItems(std::vector<QString>& args, Keep keep)
+{
+    std::vector<QString> kept;
+    kept.reserve(args.size());
+    for (const QString& item : args) {
+        const QString name = removalName(item);
+        if (!name.isNull() && keep(name))
+            kept.push_back(item);
+    }
+    args.swap(kept);
+}
+}
+
+void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const QString& value)
+{
+    args.push_back(name + QLatin1Char('=') + value);
+}
+
+void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const std::vector<QString>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        MakeIndexedArg(args, name, unsigned(i), values[i]);
+}
+
+void EVKArgs::MakeIndexedArg(std::vector<QString>& args, const QString& name, unsigned index, const QString& value)
+{
+    args.push_back(name + QLatin1Char(':') + QString::number(index) + QLatin1Char('=') + value);
+}
+
+void EVKArgs::MakeBoolArg(std::vector<QString>& args, const QString& name, bool value)
+{
+    MakeArg(args, name, value ? QStringLiteral("y") : QStringLiteral("n"));
+}
+
+QString EVKArgs::NamedArg(const std::vector<QString>& args, const QString& name, bool optional)
+{
+    for (const QString& item : args) {
+        if (isNamed(item, name))
+            return item.mid(item.indexOf(QLatin1Char('=')) + 1);
+    }
+    if (!optional)
+        EVKLog(0x20 | 0x40) << "EVKArgs::NamedArg missing expected: " << name;
+    return QString();
+}
+
+void EVKArgs::NamedArg(const std::vector<QString>& args, const QString& name, std::vector<QString>& out)
+{
+    for (const QString& item : args) {
+        const int equals = item.indexOf(QLatin1Char('='));
+        const int colon = item.indexOf(QLatin1Char(':'));
+        if (equals < 0 || colon < 0)
+            continue;
+        if (item.left(colon) == name)
+            out.push_back(item.mid(equals + 1));
+    }
+}
+
+QString EVKArgs::NamedScalarArgFromVector(const std::vector<QString>& args, const QString& name)
+{
+    std::vector<QString> values;
+    NamedArg(args, name, values);
+    return values.empty() ? QString() : values.front();
+}
+
+bool EVKArgs::NamedBoolArg(const std::vector<QString>& args, const QString& name)
+{
+    return NamedArg(args, name, false).toLower() == QLatin1String("y");
+}
+
+bool EVKArgs::HasNamedArg(const std::vector<QString>& args, const QString& name)
+{
+    for (const QString& item : args) {
+        if (isNamed(item, name))
+            return true;
+    }
+    return false;
+}
+
+void EVKArgs::RemoveNamed(std::vector<QString>& args, const QString& name)
+{
+    removeItems(args, [&name](const QString& itemName) { return itemName != name; });
+}
+
+void EVKArgs::RemoveNamed(std::vector<QString>& args, const std::set<QString>& names)
+{
+    removeItems(args, [&names](const QString& itemName) { return names.count(itemName) == 0; });
+}
+
+QString EVKArgs::AsString(const std::vector<QString>& args, char separator)
+{
+    const QChar sep = QChar(uchar(separator));
+    QString text;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i)
+            text += sep;
+        text += args[i];
+    }
+    return text;
+}
+
+void EVKArgs::FromString(std::vector<QString>& args, const QString& text, const QString& separator)
+{
+    const QStringList parts = text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+    for (const QString& part : parts)
+        args.push_back(part);
+}
+
+QByteArray EVKArgs::AsByteArray(const std::vector<QString>& args)
+{
+    QByteArray bytes;
+    uchar field[kLengthSize];
+    qToLittleEndian<quint16>(quint16(args.size() & 0xFFFF), field);
+    bytes.append(reinterpret_cast<const char*>(field), kCountSize);
+    for (const QString& item : args) {
+        const QByteArray utf8 = item.toUtf8();
+        qToLittleEndian<qint32>(qint32(utf8.size()), field);
+        bytes.append(reinterpret_cast<const char*>(field), kLengthSize);
+        bytes.append(utf8);
+    }
+    return bytes;
+}
+
+std::vector<QByteArray> EVKArgs::SplitWireItems(const QByteArray& bytes)
+{
+    std::vector<QByteArray> items;
+    const qint64 size = bytes.size();
+    if (size < kCountSize + 1)
+        return items;
+    // Each item takes at least its length field, so this bounds the reservation whatever the
+    // count field claims.
+    const quint16 declared = qFromLittleEndian<quint16>(bytes.constData());
+    items.reserve(qMin<qint64>(declared, (size - kCountSize) / kLengthSize));
+
+    qint64 position = kCountSize;
+    while (position < size) {
+        if (size - position < kLengthSize)
+            EVKThrow(QStringLiteral("Malformed argument vector: %1 bytes at offset %2 cannot hold an item length")
+                         .arg(size - position).arg(position));
+        const qint32 length = qFromLittleEndian<qint32>(bytes.constData() + position);
+        position += kLengthSize;
+        if (length < 0 || length > size - position)
+            EVKThrow(QStringLiteral("Malformed argument vector: item length %1 at offset %2 runs outside the %3 bytes")
+                         .arg(length).arg(position - kLengthSize).arg(size));
+        items.push_back(bytes.mid(int(position), length));
+        position += length;
+    }
+    return items;
+}
+
+void EVKArgs::FromByteArray(const QByteArray& bytes, std::vector<QString>& args)
+{
+    const std::vector<QByteArray> items = SplitWireItems(bytes);
+    args.reserve(args.size() + items.size());
+    // All L bytes: a NUL inside an item survives.
+    for (const QByteArray& item : items)
+        args.push_back(QString::fromUtf8(item.constData(), item.size()));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Program hooks: the framework declares and calls them, each program defines them.
+// evkdefaulthooks.cpp holds the client library's forms as weak definitions, so a program
+// defines only the hooks it does differently (the daemon: CreateMainObject and
+// EVKAppCreatedCallback) and shares the rest.
+
+#include <QString>
+
+#include <vector>
+
+class QMainWindow;
+class QObject;
+class EVKParsedArgs;
+
+// Makes the primary (secondary = false) or the secondary main object; the framework owns it.
+QObject* CreateMainObject(bool secondary);
+// Called once the main objects exist; false stops the start before request processing.
+bool EVKAppCreatedCallback();
+// Called in a server process right after the server was told to listen.
+void EVKListeningCallback();
+// True selects the machine identity as computer key, false the host name.
+bool EVKUseExtendedComputerKey();
+// The program's about record as an argument vector ("build_number" is read by the auto-login).
+std::vector<QString> EVKGetAboutInfo();
+// Called before each response sent to a peer whose process id is 0.
+void EVKTestResponseCallback(std::vector<QString> response, bool error);
+// Called when login or change-password mode is entered (true) and when a login completes (false).
+void EVKShowLoginScreenOverload(QMainWindow* mainWindow, bool entering);
+// Called once per successful login, after the main object's login properties are set.
+void EVKLoggedIn(QObject* mainObject, const std::vector<QString>& request, const EVKParsedArgs& reply);
+// Organisation and application name of the program's per-user native settings.
+QString OurCompany();
+QString OurProduct();

@@ -1,0 +1,71 @@
+#pragma once
+
+// The framework's diagnostic log: one file per program, one typed line per EVKLog object, written
+// when the object is destroyed. Lines of a type that is switched off cost only a flag test.
+//
+//   EVKLog(0x08) << "port=" << port;
+//
+// Type flags: 0x01 SQL, 0x02 CMD, 0x04 ERR, 0x08 DBG, 0x10 TRC, 0x100 HTP, 0x20 always ("***: ");
+// 0x40 echoes the line to Qt's debug output, 0x80 indents it by five spaces.
+
+#include <QMutex>
+#include <QString>
+#include <QTextStream>
+
+#include <cstdio>
+#include <vector>
+
+class EVKMessageType;
+
+class EVKLog
+{
+public:
+    explicit EVKLog(int flags);
+    ~EVKLog();
+
+    EVKLog(const EVKLog&) = delete;
+    EVKLog& operator=(const EVKLog&) = delete;
+
+    // Latin-1 text; a null pointer appends nothing. Pieces join without a separator.
+    EVKLog& operator<<(const char* text);
+    // The type's declared name.
+    EVKLog& operator<<(const EVKMessageType& type);
+    // Anything a QTextStream takes (QString as UTF-8 in the file, numbers, characters).
+    template <class T>
+    EVKLog& operator<<(const T& value)
+    {
+        if (theActive)
+            theStream << value;
+        return *this;
+    }
+
+    // Writes the line as physical lines of at most 55-56 characters, time-stamped, CR LF.
+    void Write();
+
+    // Reads the evk/log* settings, rolls the previous log aside, deletes rolled logs older than
+    // evk/logretentiondays and opens the file when a type is switched on. Runs once; the first
+    // line of the process calls it.
+    static void Init();
+    // <log folder>/<program base name>.log
+    static QString GetLogFilePath();
+    // Replaces the enabled mask; a non-zero mask opens the file when it is closed.
+    static void SetOptions(int mask);
+    static void SetLogPath(const QString& folder);
+    static void LoggingOff();
+    // Reopens for appending the given file (empty: the log file); a failure adds "Unable to open
+    // <path>" to report and leaves logging off.
+    static void LoggingOn(std::vector<QString>& report, const QString& path);
+    // Empties the log file; it stays open only when logging was on.
+    static void LoggingTruncate(std::vector<QString>& report);
+    static void LogStateReport(std::vector<QString>& report);
+
+private:
+    static bool OpenLocked(const QString& path, const char* mode);
+    static void CloseLocked();
+    static void RollAndPrune();
+
+    QString theLine;
+    QTextStream theStream;
+    bool theActive;
+    bool theEcho;
+};

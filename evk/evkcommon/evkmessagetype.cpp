@@ -1,0 +1,15 @@
+#include "evk/evkcommon/evkmessagetype.h"
+
+std::map<int, QString> EVKMessageType::theEvkMessageTypes;
+
+EVKMessageType::EVKMessageType(int number)
+    : theNumber(number)
+{
+    const auto found = theEvkMessageTypes.find(number);
+    theName = found == theEvkMessageTypes.end() ? QStringLiteral("Message not known to this node") : found->second;
+}
+
+void EVKMessageType::DeclareMessage(int number, const QString& name)
+{
+    theEvkMessageTypes[number] = name;
+}

@@ -1,0 +1,122 @@
+#include "evk/evkcommon/evkparsedargs.h"
+
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkmessagetype.h"
+
+namespace {
+const int kCmd = 0x02;
+const int kCmdIndented = 0x82;
+
+const QString& sharedEmptyString()
+{
+    static const QString empty;
+    return empty;
+}
+}
+
+EVKParsedArgs::EVKParsedArgs() = default;
+
+EVKParsedArgs::EVKParsedArgs(const std::vector<QString>& args)
+    : theRaw(EVKArgs::AsByteArray(args))
+    , theRawPresent(true)
+{
+    Parse();
+}
+
+EVKParsedArgs::EVKParsedArgs(const QByteArray& raw)
+    : theRaw(raw)
+    , theRawPresent(true)
+{
+}
+
+void EVKParsedArgs::FromRaw(const QByteArray& raw)
+{
+    theRaw = raw;
+    theRawPresent = true;
+    theScalars.clear();
+    theVectors.clear();
+    theParsed = false;
+    Parse();
+}
+
+void EVKParsedArgs::Parse()
+{
+    theParsed = true;
+    if (!theRawPresent)
+        return;
+    // Split the whole buffer first, so malformed bytes leave the maps as they were.
+    for (const QByteArray& item : EVKArgs::SplitWireItems(theRaw)) {
+        const int nul = item.indexOf('\0');
+        ParseLine(QString::fromUtf8(item.constData(), nul < 0 ? item.size() : nul));
+    }
+}
+
+void EVKParsedArgs::ParseLine(const QString& item)
+{
+    const int equals = item.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return;
+    const QString value = item.mid(equals + 1);
+    const int colon = item.indexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon < equals) {
+        // The index text is not read: elements keep their arrival order.
+        theVectors[item.left(colon)].push_back(value);
+        return;
+    }
+    theScalars[item.left(equals)] = value;
+}
+
+bool EVKParsedArgs::HasNamedArg(const QString& name) const
+{
+    return theScalars.count(name) != 0;
+}
+
+const QString& EVKParsedArgs::NamedScalar(const QString& name, bool optional) const
+{
+    const auto found = theScalars.find(name);
+    if (found != theScalars.end())
+        return found->second;
+    if (!optional)
+        EVKThrow(QStringLiteral("Internal error missing scalar ") + name);
+    return sharedEmptyString();
+}
+
+bool EVKParsedArgs::NamedBool(const QString& name, bool optional) const
+{
+    const QString& value = NamedScalar(name, optional);
+    return value.toLower() == QLatin1String("y") || value == QLatin1String("1");
+}
+
+const std::vector<QString>& EVKParsedArgs::NamedVector(const QString& name) const
+{
+    const auto found = theVectors.find(name);
+    return found == theVectors.end() ? theEmptyVector : found->second;
+}
+
+const QString& EVKParsedArgs::NamedScalarFromVector(const QString& name) const
+{
+    const auto found = theVectors.find(name);
+    if (found == theVectors.end() || found->second.empty())
+        return theEmptyString;
+    if (found->second.size() > 1)
+        EVKThrow(QStringLiteral("Internal error"));
+    return found->second.front();
+}
+
+const std::map<QString, std::vector<QString>>& EVKParsedArgs::Vectors() const
+{
+    return theVectors;
+}
+
+void EVKParsedArgs::Log(const EVKMessageType& type) const
+{
+    EVKLog(kCmd) << type;
+    for (const auto& scalar : theScalars)
+        EVKLog(kCmdIndented) << scalar.first << ": " << scalar.second;
+    for (const auto& vector : theVectors) {
+        for (size_t i = 0; i < vector.second.size(); ++i)
+            EVKLog(kCmdIndented) << vector.first << "[" << QString::number(i) << "]" << ": " << vector.second[i];
+    }
+}

@@ -1,0 +1,38 @@
+#include "evk/evkcommon/evkservice.h"
+
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkstart.h"
+
+EVKService::EVKService(int argc, char** argv, const QString& name, const QString& description)
+    : QtService<QCoreApplication>(argc, argv, name)
+{
+    EVKLog(0x10) << "EVKService::EVKService()";
+    setStartupType(0);
+    setServiceDescription(description);
+}
+
+EVKService::~EVKService() = default;
+
+void EVKService::SetFlags(bool gui, bool server, bool clientComms, bool initialiseDatabase, bool backupAgent, bool spare)
+{
+    theGui = gui;
+    theServer = server;
+    theClientComms = clientComms;
+    theInitialiseDatabase = initialiseDatabase;
+    theBackupAgent = backupAgent;
+    theSpare = spare;
+}
+
+void EVKService::start()
+{
+    EVKLog(0x10) << "EVKService::start()";
+    // The GUI flag stands in for the app type on this path.
+    start_with_exceptions(theInitialiseDatabase, theClientComms, theServer,
+                          theGui ? eEVKAppMainWindow : eEVKAppWidgets, theBackupAgent, theSpare);
+}
+
+void EVKService::stop()
+{
+    EVKLog(0x10) << "EVKService::stop()";
+    terminate_with_exceptions();
+}

@@ -1,0 +1,255 @@
+#include "evk/evkcommon/evkstart.h"
+
+#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkrequest.h"
+#include "evk/evkcommon/backupagent.h"
+#include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkhooks.h"
+#include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evknode.h"
+#include "evk/evkcommon/evkservice.h"
+#include "evk/evkcommon/evksettings.h"
+#include "evk/evkcommon/evksql.h"
+#include "evk/evkcommon/messagedispatcher.h"
+#include "evk/evkcomms/clientcommsthread.h"
+#include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/serversocket.h"
+#include "platform/pathmapper.h"
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QNetworkProxy>
+#include <QSettings>
+#include <QThread>
+#include <QTranslator>
+
+QObject* theEVKMainObject = nullptr;
+QObject* theEVKMainObject2 = nullptr;
+ServerSocket* gServerSocket = nullptr;
+bool gIsServer = false;
+bool evkHasGui = false;
+QString evkPassed;
+bool evkMainObjectInitCalled = false;
+QTranslator translator;
+QString evkBuild;
+QString evkRelease;
+
+namespace {
+enum : int { kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
+
+// QCoreApplication keeps a reference to its argument count for its whole life.
+int theApplicationArgc = 0;
+
+void createApplication(int argc, char** argv, EVKAppType appType)
+{
+    if (QCoreApplication::instance())
+        return; // the host program's own object is used
+    theApplicationArgc = argc;
+    // Lives until the process ends.
+    if (appType == eEVKAppWidgets || appType == eEVKAppMainWindow) {
+        QApplication* app = new QApplication(theApplicationArgc, argv);
+        app->setQuitOnLastWindowClosed(false);
+    } else if (appType == eEVKAppWindowless) {
+        new QCoreApplication(theApplicationArgc, argv);
+    }
+}
+
+void startServer()
+{
+    const int port = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("listeningport"), CommonSocket::theDefaultPort);
+    EVKLog(kDbg) << "port=" << port;
+    gServerSocket = new ServerSocket;
+    const int remoteDefault = _EVKGetProgramName().left(4) != QLatin1String("vorn") ? 1 : 0;
+    const int remote = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("toip.client"), remoteDefault);
+    // The outcome is not examined: a busy port leaves a server that accepts nothing.
+    gServerSocket->listen(remote ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost), quint16(port));
+    EVKListeningCallback();
+}
+
+void restoreWindow(QObject* object, const QString& group)
+{
+    QMainWindow* window = qobject_cast<QMainWindow*>(object);
+    if (!window)
+        return;
+    window->setWindowTitle(EVKGetProgramCaption());
+    EVKSettings settings;
+    const QString prefix = QStringLiteral("recent/") + group + QLatin1Char('/');
+    const int x = settings.value(prefix + QStringLiteral("x"), 0).toInt();
+    const int y = settings.value(prefix + QStringLiteral("y"), 0).toInt();
+    const int width = settings.value(prefix + QStringLiteral("width"), -1).toInt();
+    const int height = settings.value(prefix + QStringLiteral("height"), 0).toInt();
+    const bool maximised = settings.value(prefix + QStringLiteral("maximised"), false).toBool();
+    if (width < 0)
+        window->move(50, 50);
+    else
+        window->setGeometry(x, y, width, height);
+    if (maximised)
+        window->showMaximized();
+    else
+        window->showNormal();
+    window->show();
+}
+
+void createMainWindowObjects()
+{
+    const QString language = EVKSettings::GetUserSetting(QStringLiteral("current_language"), QStringLiteral("en"));
+    const QString file = QStringLiteral("tavrin_") + language;
+    if (!translator.load(file, QStringLiteral(".")))
+        translator.load(file, QStringLiteral(".."));
+    QCoreApplication::installTranslator(&translator);
+
+    theEVKMainObject = CreateMainObject(false);
+    if (!theEVKMainObject)
+        theEVKMainObject = new EVKMainWindow(nullptr, Qt::WindowFlags());
+    theEVKMainObject->setProperty("firstlogin", true);
+    if (evkSecondaryTestWindowEnabled) {
+        theEVKMainObject2 = CreateMainObject(true);
+        if (theEVKMainObject2)
+            theEVKMainObject2->setProperty("firstlogin", true);
+    }
+    restoreWindow(theEVKMainObject, QStringLiteral("mainwindow"));
+    restoreWindow(theEVKMainObject2, QStringLiteral("mainwindow2"));
+    QObject::connect(qApp, SIGNAL(lastWindowClosed()), qApp, SLOT(quit()));
+    EVK_ASSERT_AT(evkMainObjectInitCalled, "start_with_exceptions", "evkcommon/evkcommon", 1528);
+}
+
+void deleteAndClear(QObject*& object)
+{
+    delete object;
+    object = nullptr;
+}
+}
+
+void EVKInit(const QString& build, const QString& release)
+{
+    EVKMainWindow::theMainThread = QThread::currentThreadId();
+    // System-scope settings stay inside $VORN_ROOT from the first read on.
+    PathMapper::useMappedSystemSettings();
+    EVKSettings::Init();
+    EVKLog(kTrc) << "EVKInit()";
+    evkRelease = release;
+    evkBuild = build;
+    MessageDispatcher::Register();
+}
+
+int EVKExec(int argc, char** argv, bool initialiseDatabase, bool clientComms, bool server, EVKAppType appType,
+            bool runAsService, bool backupAgent, bool spare, int (*execFunction)())
+{
+    EVKLog(kTrc) << "EVKExec()";
+    evkHasGui = appType == eEVKAppMainWindow;
+    EVKLog(kTrc) << "EVKExec: checking args";
+
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLatin1(argv[i]);
+        // "-lang" and its word are consumed; the interface language is a user setting.
+        if (argument == QLatin1String("-lang") && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        evkPassed = argument;
+    }
+
+    if (runAsService) {
+        EVKService* service = new EVKService(argc, argv, _EVKGetProgramName(), EVKGetServiceDescription());
+        service->SetFlags(evkHasGui, server, clientComms, initialiseDatabase, backupAgent, spare);
+        service->exec();
+        delete service;
+        return -1;
+    }
+
+    createApplication(argc, argv, appType);
+    gIsServer = server;
+    const bool started = start_with_exceptions(initialiseDatabase, clientComms, server, appType, backupAgent, spare);
+    if (!execFunction || !started)
+        return 0;
+    const int result = execFunction();
+    terminate_with_exceptions();
+    return result;
+}
+
+bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool server, EVKAppType appType,
+                           bool backupAgent, bool)
+{
+    EVKLog(kAlways) << "EVK started: log path is " << EVKLog::GetLogFilePath();
+    EVKLog(kTrc) << "start_with_exceptions()";
+    qRegisterMetaType<EVKNODE>("EVKNODE");
+    EVKSetApplicationProxy();
+
+    if (server)
+        startServer();
+    if (initialiseDatabase)
+        EVKSql::InitDbms(true);
+
+    if (appType == eEVKAppMainWindow) {
+        createMainWindowObjects();
+    } else {
+        theEVKMainObject = CreateMainObject(false);
+        EVKMainObjectInit(theEVKMainObject);
+    }
+
+    if (!EVKAppCreatedCallback())
+        return false;
+
+    EVKRequest::Start(theEVKMainObject);
+    if (theEVKMainObject2)
+        EVKRequest::Start(theEVKMainObject2);
+    if (clientComms) {
+        ClientCommsInit(0, QString());
+        EVKRequest::Started(theEVKMainObject);
+        if (theEVKMainObject2)
+            EVKRequest::Started(theEVKMainObject2);
+    }
+    if (backupAgent)
+        new BackupAgent; // lives until the process ends
+    return true;
+}
+
+void terminate_with_exceptions()
+{
+    EVKLog(kTrc) << "terminate_with_exceptions()";
+    EVKRequest::Stop(theEVKMainObject);
+    if (theEVKMainObject2)
+        EVKRequest::Stop(theEVKMainObject2);
+    EVKSql::TerminateDbms(true);
+    ClientCommsTerminate();
+    delete gServerSocket;
+    gServerSocket = nullptr;
+    deleteAndClear(theEVKMainObject);
+    deleteAndClear(theEVKMainObject2);
+}
+
+bool EVKProcessStdArgs(int argc, char** argv)
+{
+    EVKSettings::SetApplicationFolderPath(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLatin1(argv[i]);
+        if (argument.left(6) == QLatin1String("level="))
+            evkLevelOverride = argument.mid(6);
+    }
+    return true;
+}
+
+void EVKSetApplicationProxy()
+{
+    QSettings settings(QSettings::UserScope, QStringLiteral("dorvik"), QStringLiteral("evk"));
+    const QString host = settings.value(QStringLiteral("proxy/host"), QString()).toString();
+    if (host.isEmpty())
+        return;
+    const QString port = settings.value(QStringLiteral("proxy/port"), QString()).toString();
+    const QString user = settings.value(QStringLiteral("proxy/user"), QString()).toString();
+    const QString password = settings.value(QStringLiteral("proxy/password"), QString()).toString();
+
+    QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, host, quint16(port.toInt()));
+    if (!user.isEmpty())
+        proxy.setUser(user);
+    if (!password.isEmpty())
+        proxy.setPassword(password);
+    QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QString EVKGetPassed()
+{
+    return evkPassed;
+}

@@ -1,0 +1,156 @@
+#include "evk/evkcommon/evkutils.h"
+
+#include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkerror.h"
+
+#include <QRegExp>
+#include <QStringList>
+
+#include <algorithm>
+#include <strings.h>
+
+const char* tr(const char* text)
+{
+    return text;
+}
+
+std::string Q2S(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData()); // stops at the first NUL
+}
+
+int _stricmp(const char* a, const char* b)
+{
+    return strcasecmp(a, b);
+}
+
+int _strnicmp(const char* a, const char* b, size_t length)
+{
+    return strncasecmp(a, b, length);
+}
+
+QString GetMonthAsXX(const QString& month)
+{
+    static const QStringList months = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+                                       QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
+                                       QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                       QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    const int index = months.indexOf(month);
+    if (index < 0)
+        EVKThrow(QStringLiteral("Internal error"));
+    return QString::asprintf("%2.2d", index + 1);
+}
+
+QString BuildDateTime()
+{
+    // __DATE__ is "Mmm dd yyyy" with the day padded by a blank.
+    const QStringList date = QString::fromLatin1(__DATE__).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QString::asprintf("%4.4d", date.value(2).toInt()) + QLatin1Char('/') + GetMonthAsXX(date.value(0))
+           + QLatin1Char('/') + QString::asprintf("%2.2d", date.value(1).toInt()) + QLatin1Char('-')
+           + QString::fromLatin1(__TIME__);
+}
+
+QString StringVectorAsCSVQuoted(const std::vector<QString>& values)
+{
+    QStringList quoted;
+    for (const QString& value : values)
+        quoted << QLatin1Char('"') + value + QLatin1Char('"');
+    return quoted.join(QLatin1Char(','));
+}
+
+QString EncodeXMLTag(const QString& text)
+{
+    // The tests read the lower-case copy; the output copies the text's own characters.
+    const QString lower = text.toLower();
+    QString tag;
+    if (!lower.isEmpty() && lower.at(0).isDigit())
+        tag += QLatin1Char('_');
+    for (int i = 0; i < text.length(); ++i) {
+        const QChar c = lower.at(i);
+        const bool ascii = c.unicode() < 0x80;
+        const bool keep = ascii ? ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+                                : c.isLetterOrNumber();
+        tag += keep ? text.at(i) : QLatin1Char('_');
+    }
+    return tag;
+}
+
+QString EncodeXMLExtendedChars(const QString&)
+{
+    EVK_ASSERT_AT(false, "EncodeXMLExtendedChars", "evkcommon/evkcommon", 597);
+    return QString();
+}
+
+void Tokenise(const QString& text, std::vector<QString>& out, const QString& delimiters, bool keepEmpty)
+{
+    const QRegExp separator(QLatin1Char('[') + delimiters + QLatin1Char(']'), Qt::CaseSensitive, QRegExp::RegExp);
+    const QStringList parts = text.split(separator, keepEmpty ? Qt::KeepEmptyParts : Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        out.push_back(part);
+}
+
+namespace {
+// Removes the first element equal to value, and the element at its position from each parallel
+// vector that has one.
+bool removeParallel(std::vector<QString>& values, std::initializer_list<std::vector<QString>*> parallels,
+                    const QString& value)
+{
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end())
+        return false;
+    const auto index = found - values.begin();
+    values.erase(found);
+    for (std::vector<QString>* parallel : parallels) {
+        if (index < std::ptrdiff_t(parallel->size()))
+            parallel->erase(parallel->begin() + index);
+    }
+    return true;
+}
+}
+
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, const QString& value)
+{
+    return removeParallel(values, {}, value);
+}
+
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, std::vector<QString>& second, const QString& value)
+{
+    return removeParallel(values, {&second}, value);
+}
+
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, std::vector<QString>& second,
+                               std::vector<QString>& third, const QString& value)
+{
+    return removeParallel(values, {&second, &third}, value);
+}
+
+QString NormalizePath(const QString& path)
+{
+    QString result = path.toLower();
+    result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    result.replace(QLatin1String("//"), QLatin1String("/"));
+    if (result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+QString NormalizePathWin(const QString& path)
+{
+    QString result = path.toLower();
+    result.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!result.isEmpty()) {
+        // The first character stays apart, so a leading pair (a network path) survives.
+        QString rest = result.mid(1);
+        rest.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+        result = result.left(1) + rest;
+    }
+    if (result.endsWith(QLatin1Char('\\')))
+        result.chop(1);
+    return result;
+}
+
+QString NormalizePath(const QString& path, bool backslashForm)
+{
+    return backslashForm ? NormalizePathWin(path) : NormalizePath(path);
+}

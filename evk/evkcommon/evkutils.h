@@ -1,0 +1,42 @@
+#pragma once
+
+// Small string, path and vector helpers of the framework.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// Marks a literal for translation; returns it unchanged.
+const char* tr(const char* text);
+// Latin-1 bytes, cut at the first NUL character.
+std::string Q2S(const QString& text);
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t length);
+
+// "Jan" -> "01" ... "Dec" -> "12" (exact); any other text throws "Internal error".
+QString GetMonthAsXX(const QString& month);
+// The build date and time as yyyy/MM/dd-hh:mm:ss.
+QString BuildDateTime();
+// Each element in double quotes (inner quotes kept as they are), joined by commas.
+QString StringVectorAsCSVQuoted(const std::vector<QString>& values);
+// A valid XML element name: "_" before a leading digit, "_" for every character that is not a
+// letter or a digit; case kept.
+QString EncodeXMLTag(const QString& text);
+// Declared for every platform, not available on this one: stops the process.
+QString EncodeXMLExtendedChars(const QString& text);
+// Appends the parts of text split at any of the delimiter characters.
+void Tokenise(const QString& text, std::vector<QString>& out, const QString& delimiters, bool keepEmpty);
+
+// Removes the first element equal to value (and the element at that position of the parallel
+// vectors); true when one was removed.
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, const QString& value);
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, std::vector<QString>& second, const QString& value);
+bool RemoveVectorEntryIfExists(std::vector<QString>& values, std::vector<QString>& second,
+                               std::vector<QString>& third, const QString& value);
+
+// Lower case, forward slashes, doubled slashes single (one pass), no trailing slash.
+QString NormalizePath(const QString& path);
+// Lower case, backslashes, doubled backslashes single except a leading pair, no trailing one.
+QString NormalizePathWin(const QString& path);
+QString NormalizePath(const QString& path, bool backslashForm);

@@ -1,0 +1,5 @@
+#include "evk/evkcommon/messagedispatcher.h"
+
+void MessageDispatcher::Register()
+{
+}

@@ -1,0 +1,3 @@
+#include "evk/evkcomms/commonsocket.h"
+
+int CommonSocket::theDefaultPort = 5555;

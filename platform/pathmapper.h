@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Maps the macOS path texts that the framework and the driver name ("/Library/Preferences/",
+// "/var/tmp/", "/Library/Application Support/VORN/...", "/usr/local/bin/vornutils", "~/Desktop")
+// to this host. Every absolute path is placed under $VORN_ROOT (unset or empty: the real root),
+// so tests and local runs never write to system folders.
+class PathMapper
+{
+public:
+    // The host folder that stands for "/": $VORN_ROOT made absolute, without a trailing slash;
+    // empty when VORN_ROOT is unset or empty.
+    static QString root();
+
+    // The host path for a path text. "~" and "~/..." go to $HOME (per-user folders follow HOME);
+    // an absolute path is put under root(), unless it already lies inside root(); relative and
+    // empty paths are returned unchanged. A trailing slash is kept.
+    static QString map(const QString& path);
+
+    // Points Qt's system-scope settings (native and ini formats) at the mapped "/etc/xdg", so that
+    // system-wide values such as the framework's data root stay inside root(). Must run before the
+    // first system-scope settings read; calling it again is harmless.
+    static void useMappedSystemSettings();
+};

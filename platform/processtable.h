@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct ProcessInfo
+{
+    qint64 pid = 0;
+    QString name;        // the short command name (/proc/<pid>/comm)
+    QString commandLine; // arguments joined by blanks; "[name]" for kernel threads, as ps shows them
+};
+
+// The running processes, read from /proc: the Linux counterpart of "ps -ax" and the sysctl table.
+class ProcessTable
+{
+public:
+    virtual ~ProcessTable() = default;
+
+    // Every process that could be read, by ascending pid. Processes that end while the table
+    // is read are left out.
+    virtual QList<ProcessInfo> processes() const;
+
+    // Whether a process with that id is in processes().
+    bool isRunning(qint64 pid) const;
+
+    static ProcessTable& instance();
+    // Tests put a fake in place; null restores the system implementation.
+    static void setInstance(ProcessTable* fake);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct UserAccount
+{
+    uint uid = 0;
+    QString name;
+    QString home;
+};
+
+// User identities: the Linux counterpart of the console user and of the local user list.
+class UserIdentity
+{
+public:
+    virtual ~UserIdentity() = default;
+
+    // The real uid of this process, which on Linux also stands for the console user.
+    virtual uint currentUid() const;
+    // The login name of currentUid(); empty when the account database has no entry.
+    virtual QString currentUserName() const;
+    // Whether this process may take privileged steps (effective uid 0).
+    virtual bool isPrivileged() const;
+    // The local users: accounts with uid 1000 or more (nobody, 65534, excluded), by uid.
+    virtual QList<UserAccount> localUsers() const;
+
+    static UserIdentity& instance();
+    // Tests put a fake in place; null restores the system implementation.
+    static void setInstance(UserIdentity* fake);
+};

@@ -1,0 +1,143 @@
+#include "platformfakes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+class TestPlatformServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void machineIdIsTheHostMachineId();
+    void fakesReplaceAndRestoreTheSystemService();
+    void processTableListsRunningProcesses();
+    void commandRunnerPassesArgumentsLiterally();
+    void commandRunnerReportsOutcomes_data();
+    void commandRunnerReportsOutcomes();
+    void userIdentityIsTheProcessUser();
+};
+
+void TestPlatformServices::machineIdIsTheHostMachineId()
+{
+    QString expected;
+    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            expected = QString::fromLatin1(file.readLine()).trimmed();
+            if (!expected.isEmpty())
+                break;
+        }
+    }
+    QCOMPARE(MachineId::instance().platformUuid(), expected);
+}
+
+void TestPlatformServices::fakesReplaceAndRestoreTheSystemService()
+{
+    MachineId* system = &MachineId::instance();
+    FakeMachineId fake;
+    fake.id = "feedface";
+    {
+        ScopedPlatformFake<MachineId> guard(&fake);
+        QCOMPARE(&MachineId::instance(), static_cast<MachineId*>(&fake));
+        QCOMPARE(MachineId::instance().platformUuid(), QString("feedface"));
+    }
+    QCOMPARE(&MachineId::instance(), system);
+
+    RecordingSystemLog log;
+    {
+        ScopedPlatformFake<SystemLog> guard(&log);
+        SystemLog::instance().write(SystemLog::Error, "vorn", "service failed");
+    }
+    QCOMPARE(log.entries().size(), 1);
+    QCOMPARE(log.entries().first().identity, QString("vorn"));
+    QCOMPARE(log.entries().first().message, QString("service failed"));
+    QCOMPARE(log.entries().first().level, SystemLog::Error);
+}
+
+void TestPlatformServices::processTableListsRunningProcesses()
+{
+    QProcess child;
+    child.start("sleep", {"7.25"});
+    QVERIFY(child.waitForStarted());
+
+    const QList<ProcessInfo> table = ProcessTable::instance().processes();
+    bool foundSelf = false;
+    bool foundChild = false;
+    for (const ProcessInfo& p : table) {
+        foundSelf |= p.pid == QCoreApplication::applicationPid();
+        if (p.pid == child.processId()) {
+            foundChild = true;
+            QCOMPARE(p.name, QString("sleep"));
+            QVERIFY2(p.commandLine.endsWith("sleep 7.25"), qPrintable(p.commandLine));
+        }
+    }
+    QVERIFY(foundSelf);
+    QVERIFY(foundChild);
+    QVERIFY(ProcessTable::instance().isRunning(child.processId()));
+
+    child.kill();
+    child.waitForFinished();
+    QVERIFY(!ProcessTable::instance().isRunning(child.processId()));
+}
+
+void TestPlatformServices::commandRunnerPassesArgumentsLiterally()
+{
+    // No shell: quotes, substitutions and separators reach the program as they are.
+    const CommandResult result = CommandRunner::instance().run("printf", {"%s|", "$(id)", "a b;rm x", "'q'"});
+    QCOMPARE(result.outcome, CommandResult::Finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.standardOutput, QByteArray("$(id)|a b;rm x|'q'|"));
+}
+
+void TestPlatformServices::commandRunnerReportsOutcomes_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("success") << "true" << QStringList() << 5000 << int(CommandResult::Finished) << 0;
+    QTest::newRow("failure exit code") << "false" << QStringList() << 5000 << int(CommandResult::Finished) << 1;
+    QTest::newRow("missing program") << "/nonexistent/program" << QStringList() << 5000 << int(CommandResult::NotStarted) << -1;
+    QTest::newRow("killed at the timeout") << "sleep" << QStringList{"10"} << 200 << int(CommandResult::TimedOut) << -1;
+    QTest::newRow("crash") << "sh" << QStringList{"-c", "kill -SEGV $$"} << 5000 << int(CommandResult::Crashed) << -1;
+}
+
+void TestPlatformServices::commandRunnerReportsOutcomes()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, timeout);
+    QFETCH(int, outcome);
+    QFETCH(int, exitCode);
+
+    QElapsedTimer clock;
+    clock.start();
+    const CommandResult result = CommandRunner::instance().run(program, arguments, timeout);
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.succeeded(), outcome == CommandResult::Finished && exitCode == 0);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void TestPlatformServices::userIdentityIsTheProcessUser()
+{
+    const UserIdentity& users = UserIdentity::instance();
+    QCOMPARE(users.currentUid(), uint(getuid()));
+    QCOMPARE(users.isPrivileged(), geteuid() == 0);
+    passwd* entry = getpwuid(getuid());
+    QCOMPARE(users.currentUserName(), entry ? QString::fromLocal8Bit(entry->pw_name) : QString());
+    for (const UserAccount& account : users.localUsers()) {
+        QVERIFY(account.uid >= 1000);
+        QVERIFY(account.uid != 65534);
+        QVERIFY(!account.name.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlatformServices)
+#include "tst_platformservices.moc"

@@ -1,0 +1,118 @@
+#pragma once
+
+// Recording fakes of the platform services, and a guard that puts one in place for a scope.
+
+#include "platform/commandrunner.h"
+#include "platform/machineid.h"
+#include "platform/processtable.h"
+#include "platform/systemlog.h"
+#include "platform/useridentity.h"
+
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+// Puts fake in place of the Service's system implementation until the guard goes.
+template <class Service>
+class ScopedPlatformFake
+{
+public:
+    explicit ScopedPlatformFake(Service* fake) { Service::setInstance(fake); }
+    ~ScopedPlatformFake() { Service::setInstance(nullptr); }
+    ScopedPlatformFake(const ScopedPlatformFake&) = delete;
+    ScopedPlatformFake& operator=(const ScopedPlatformFake&) = delete;
+};
+
+class FakeMachineId : public MachineId
+{
+public:
+    QString id;
+    QString platformUuid() const override { return id; }
+};
+
+class FakeProcessTable : public ProcessTable
+{
+public:
+    QList<ProcessInfo> table;
+    QList<ProcessInfo> processes() const override { return table; }
+};
+
+class FakeUserIdentity : public UserIdentity
+{
+public:
+    uint uid = 1000;
+    QString name = QStringLiteral("tester");
+    bool privileged = false;
+    QList<UserAccount> users;
+
+    uint currentUid() const override { return uid; }
+    QString currentUserName() const override { return name; }
+    bool isPrivileged() const override { return privileged; }
+    QList<UserAccount> localUsers() const override { return users; }
+};
+
+// Records every command and answers with a preset result.
+class RecordingCommandRunner : public CommandRunner
+{
+public:
+    struct Call
+    {
+        QString program;
+        QStringList arguments;
+        bool detached;
+    };
+
+    CommandResult result{CommandResult::Finished, 0, {}, {}};
+    bool startResult = true;
+
+    CommandResult run(const QString& program, const QStringList& arguments, int) const override
+    {
+        record({program, arguments, false});
+        return result;
+    }
+    bool startDetached(const QString& program, const QStringList& arguments) const override
+    {
+        record({program, arguments, true});
+        return startResult;
+    }
+    QList<Call> calls() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theCalls;
+    }
+
+private:
+    void record(const Call& call) const
+    {
+        QMutexLocker lock(&theMutex);
+        theCalls.append(call);
+    }
+    mutable QMutex theMutex;
+    mutable QList<Call> theCalls;
+};
+
+class RecordingSystemLog : public SystemLog
+{
+public:
+    struct Entry
+    {
+        Level level;
+        QString identity;
+        QString message;
+    };
+
+    void write(Level level, const QString& identity, const QString& message) override
+    {
+        QMutexLocker lock(&theMutex);
+        theEntries.append({level, identity, message});
+    }
+    QList<Entry> entries() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theEntries;
+    }
+
+private:
+    mutable QMutex theMutex;
+    QList<Entry> theEntries;
+};
