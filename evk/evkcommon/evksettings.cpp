@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 
@@ -62,12 +63,66 @@ void warnUnusable(const QString& path, QSettings::Status status)
              qPrintable(path), qPrintable(statusText(status)));
 }
 
-// The ini file, or null when it exists but cannot be used.
-std::unique_ptr<QSettings> openIni()
+// Qt parses a file once and then serves it from its cache while its size and time stay the same,
+// reporting no error for the cached copy. So a file seen broken stays broken until it changes.
+class BrokenFiles
+{
+public:
+    QSettings::Status status(const QSettings& settings)
+    {
+        const QFileInfo file(settings.fileName());
+        const Stamp stamp{file.lastModified(), file.size()};
+        QMutexLocker lock(&theMutex);
+        if (settings.status() != QSettings::NoError) {
+            theFiles[settings.fileName()] = {stamp, settings.status()};
+            return settings.status();
+        }
+        const auto found = theFiles.find(settings.fileName());
+        if (found == theFiles.end())
+            return QSettings::NoError;
+        if (found->stamp == stamp)
+            return found->status;
+        theFiles.erase(found);
+        return QSettings::NoError;
+    }
+
+private:
+    struct Stamp
+    {
+        QDateTime modified;
+        qint64 size;
+        bool operator==(const Stamp& other) const { return modified == other.modified && size == other.size; }
+    };
+    struct Entry
+    {
+        Stamp stamp;
+        QSettings::Status status;
+    };
+    QMutex theMutex;
+    QHash<QString, Entry> theFiles;
+};
+
+BrokenFiles& brokenFiles()
+{
+    static BrokenFiles files;
+    return files;
+}
+
+// The ini file opened, with its usable state.
+std::unique_ptr<QSettings> openIni(QSettings::Status& status)
 {
     auto ini = std::make_unique<QSettings>(EVKSettings::theSettingsFile, QSettings::IniFormat);
-    if (ini->status() != QSettings::NoError) {
-        warnUnusable(EVKSettings::theSettingsFile, ini->status());
+    status = brokenFiles().status(*ini);
+    return ini;
+}
+
+// The ini file, or null when it exists but cannot be used.
+std::unique_ptr<QSettings> openIniForReading()
+{
+    QSettings::Status status;
+    std::unique_ptr<QSettings> ini = openIni(status);
+    if (status != QSettings::NoError) {
+        warnUnusable(EVKSettings::theSettingsFile, status);
         return nullptr;
     }
     return ini;
@@ -87,7 +142,7 @@ QString readValue(const QString& group, const QString& key)
         EVK_ASSERT(toleratesEarlyRead());
         return QString();
     }
-    std::unique_ptr<QSettings> ini = openIni();
+    std::unique_ptr<QSettings> ini = openIniForReading();
     if (!ini)
         return QString();
     ini->beginGroup(readGroup(group));
@@ -103,10 +158,11 @@ QString readValue(const QString& group, const QString& key)
 
 void writeValue(const QString& path, const QString& value)
 {
-    std::unique_ptr<QSettings> ini = std::make_unique<QSettings>(EVKSettings::theSettingsFile, QSettings::IniFormat);
-    if (ini->status() != QSettings::NoError)
+    QSettings::Status status;
+    std::unique_ptr<QSettings> ini = openIni(status);
+    if (status != QSettings::NoError)
         EVKThrow(QStringLiteral("Cannot write setting %1: settings file %2 is not used, %3")
-                     .arg(path, EVKSettings::theSettingsFile, statusText(ini->status())));
+                     .arg(path, EVKSettings::theSettingsFile, statusText(status)));
     ini->setValue(path, value);
     ini->sync();
     if (ini->status() != QSettings::NoError)
@@ -145,9 +201,10 @@ void EVKSettings::Init()
     // The file must be chosen before the first line: building it initialises the log.
     EVKLog(0x08) << "Using settings from " << theSettingsFile;
 
-    const QSettings check(theSettingsFile, QSettings::IniFormat);
-    if (check.status() != QSettings::NoError)
-        EVKLog(0x04 | 0x20) << "Settings file " << theSettingsFile << " is not used, " << statusText(check.status())
+    QSettings::Status status;
+    openIni(status);
+    if (status != QSettings::NoError)
+        EVKLog(0x04 | 0x20) << "Settings file " << theSettingsFile << " is not used, " << statusText(status)
                             << ": every setting takes its default";
 
     theServerInfo = GetSetting(QStringLiteral("evk"), QStringLiteral("serverinfo"), QString());
