@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs every Debian package the suite needs to build and test.
+# Installs every Debian package the suite needs to build and test, as root and without questions.
 # Does nothing when all of them are already installed.
 set -euo pipefail
 
 packages=(
+  # compilers and build tools
   g++ make cmake ninja-build ccache pkg-config
+  # clang with its runtime for the sanitizers and libFuzzer
   clang libclang-rt-14-dev
+  # Qt 5: Core, Gui, Widgets, Network, Xml, Test, private headers (ZIP), moc/uic/rcc
   qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
-  libqt5sql5-sqlite libqt5serialport5-dev
-  qttools5-dev qttools5-dev-tools
+  # Qt SQL's SQLite driver, Qt SerialPort, Qt UiTools (QUiLoader) and the Qt tools
+  libqt5sql5-sqlite libqt5serialport5-dev qttools5-dev qttools5-dev-tools
+  # zlib, libusb-1.0, oscpack
   zlib1g-dev libusb-1.0-0-dev liboscpack-dev
+  # the sqlite3 shell and ps/pgrep for tests and scripts
   sqlite3 procps
 )
 
