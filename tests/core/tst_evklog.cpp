@@ -8,8 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 const int kAllTypes = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x100;
@@ -235,18 +236,15 @@ void TestEVKLog::concurrentLinesStayWhole()
 {
     const int threads = 8;
     const int lines = 250;
-    QList<QThread*> workers;
+    std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers << QThread::create([t] {
+        workers.emplace_back([t] {
             for (int i = 0; i < lines; ++i)
                 EVKLog(0x08) << QString("thread %1 line %2 ").arg(t).arg(i, 4, 10, QChar('0')) << QString(20, QChar('a' + t));
         });
-        workers.last()->start();
     }
-    for (QThread* worker : workers) {
-        QVERIFY(worker->wait(20000));
-        delete worker;
-    }
+    for (std::thread& worker : workers)
+        worker.join();
     const QStringList written = logTexts();
     QCOMPARE(written.size(), threads * lines);
     const QRegularExpression whole("^DBG: thread (\\d) line \\d{4} ([a-h])\\2{19}$");
