@@ -36,6 +36,9 @@ std::atomic<FILE*> theLogFile{nullptr};
 QMutex theLogMutex;
 std::atomic<int> theActiveLogOptions{0};
 std::atomic<bool> first{false};
+// A line built on the thread that runs Init (a message handler that logs a settings warning,
+// say) must not wait for Init itself: it is built against the mask as it stands.
+thread_local bool theInitRunning = false;
 
 const char* prefixFor(int flags)
 {
@@ -108,7 +111,7 @@ QString rolledName(const QString& logFile)
 EVKLog::EVKLog(int flags)
     : theStream(&theLine, QIODevice::WriteOnly)
 {
-    if (!first.load())
+    if (!first.load() && !theInitRunning)
         Init();
     const char* prefix = prefixFor(flags);
     EVK_ASSERT(prefix != nullptr);
@@ -166,9 +169,12 @@ void EVKLog::Write()
 
 void EVKLog::Init()
 {
+    if (theInitRunning)
+        return;
     QMutexLocker lock(&theLogMutex);
     if (first.load())
         return;
+    theInitRunning = true;
 
     theLogPath = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("logpath"), EVKDataStore());
     RollAndPrune();
@@ -194,6 +200,7 @@ void EVKLog::Init()
         mask |= kEcho;
     theActiveLogOptions.store(mask);
     first.store(true);
+    theInitRunning = false;
 }
 
 void EVKLog::RollAndPrune()

@@ -4,7 +4,7 @@
 //
 //   evkprobe [--name N] [--server] [--database] [--client-comms] [--backup] [--service]
 //            [--no-description] [--refuse] [--no-exec] [--exit CODE] [--port P] [--apptype T]
-//            [--null-main] [--paths] [--log FLAGS TEXT]... -- [arguments for EVKExec]
+//            [--null-main] [--paths] [--handler] [--log FLAGS TEXT]... -- [arguments for EVKExec]
 
 #include "evk/client/evkmainwindow.h"
 #include "evk/evkcommon/evkdatastore.h"
@@ -41,6 +41,7 @@ struct Options
     int appType = eEVKAppWindowless;
     bool nullMain = false;
     bool paths = false;
+    bool handler = false;
     std::vector<std::pair<int, QString>> lines;
 };
 
@@ -78,6 +79,13 @@ public:
     ~ProbeMain() override { trace(QStringLiteral("main object deleted")); }
 };
 
+// What the apps do: Qt's messages go to the framework log.
+void logMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    EVKLog(0x04) << message;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int runEventLoop()
 {
     return QCoreApplication::exec();
@@ -105,6 +113,7 @@ Options parse(int argc, char** argv, std::vector<char*>& passed)
         else if (option == "--apptype") parsed.appType = next().toInt();
         else if (option == "--null-main") parsed.nullMain = true;
         else if (option == "--paths") parsed.paths = true;
+        else if (option == "--handler") parsed.handler = true;
         else if (option == "--log") {
             const int flags = next().toInt(nullptr, 0);
             parsed.lines.emplace_back(flags, next());
@@ -152,6 +161,8 @@ int main(int argc, char** argv)
 {
     static std::vector<char*> passed; // EVKExec's arguments outlive the application object
     options = parse(argc, argv, passed);
+    if (options.handler)
+        qInstallMessageHandler(logMessage);
 
     EVKSetUseAllUsers(true);
     EVKSetProgramName(options.name);

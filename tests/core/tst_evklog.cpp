@@ -58,6 +58,7 @@ private slots:
     void settingsSwitchTypes_data();
     void settingsSwitchTypes();
     void unwritableFolderLeavesLoggingOff();
+    void brokenIniLeavesLoggingAtItsDefaults_data();
     void brokenIniLeavesLoggingAtItsDefaults();
 };
 
@@ -361,10 +362,19 @@ void TestEVKLog::unwritableFolderLeavesLoggingOff()
     QVERIFY(!QFileInfo::exists(probe.logFile()));
 }
 
+void TestEVKLog::brokenIniLeavesLoggingAtItsDefaults_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("Qt's message output") << QStringList{};
+    // The warning comes while the log initialises; a handler that logs it must not hang.
+    QTest::newRow("a message handler that logs") << QStringList{"--handler"};
+}
+
 void TestEVKLog::brokenIniLeavesLoggingAtItsDefaults()
 {
+    QFETCH(QStringList, options);
     ProbeRun probe("[vorn]\nlogdebug=y\nlogtrace=y\n[broken\n");
-    QVERIFY(probe.run({"--exit", "2"}));
+    QVERIFY(probe.run(options + QStringList{"--exit", "2"}));
     QCOMPARE(probe.exitCode(), 2);
     QVERIFY(!QFileInfo::exists(probe.logFile()));
     QVERIFY(probe.standardError().contains("is not used, it is not a valid ini file"));
