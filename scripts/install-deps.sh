@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # compilers and build tools
   g++ make cmake ninja-build ccache pkg-config
-  # clang with its runtime for the sanitizers and libFuzzer
-  clang libclang-rt-14-dev
+  # clang with its runtime for the sanitizers and libFuzzer; llvm-symbolizer for readable reports
+  clang libclang-rt-14-dev llvm
   # Qt 5: Core, Gui, Widgets, Network, Xml, Test, private headers (ZIP), moc/uic/rcc
   qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
   # Qt SQL's SQLite driver, Qt SerialPort, Qt UiTools (QUiLoader) and the Qt tools
