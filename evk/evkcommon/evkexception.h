@@ -1,7 +1,7 @@
 #pragma once
 
 // The framework's coded exception: a code into a fixed message table, the source place and up to
-// three texts for the table's %s placeholders. Part of the interface; nothing throws it.
+// three texts for the table's %s placeholders. Kept in the framework's interface; nothing throws it.
 
 #include <QString>
 

@@ -2,8 +2,9 @@
 
 // Program hooks: the framework declares and calls them, each program defines them.
 // evkdefaulthooks.cpp holds the client library's forms as weak definitions, so a program
-// defines only the hooks it does differently (the daemon: CreateMainObject and
-// EVKAppCreatedCallback) and shares the rest.
+// defines only the hooks it does differently and shares the rest: the daemon its
+// CreateMainObject and EVKAppCreatedCallback, the library its EVKAppCreatedCallback (which
+// starts the API event thread), tests those of tests/support/testhooks.h.
 
 #include <QString>
 
