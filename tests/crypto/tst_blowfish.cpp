@@ -1,4 +1,4 @@
-#include "stdoutcapture.h"
+#include "outputcapture.h"
 #include "testframework.h"
 
 #include "evk/evkcommon/blowfishz.h"
@@ -48,7 +48,7 @@ Run blowfishZ(bool encrypt, const QString& password, const QByteArray& input, bo
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     Run run;
-    StdoutCapture capture;
+    OutputCapture capture;
     run.result = BlowFishZ(encrypt, password, &in, &out, compress);
     run.printed = capture.text();
     run.output = out.data();
@@ -442,7 +442,7 @@ void TestBlowfish::incrementalStream()
     file.seek(0);
     CBlowFish wrong = cipherFor("other key");
     QByteArray line = "stale";
-    StdoutCapture capture;
+    OutputCapture capture;
     QVERIFY(!BlowFishDecryptLineZ(wrong, line, &file));
     QCOMPARE(capture.text(), kWrongPassword);
     QCOMPARE(line, QByteArray());
@@ -461,7 +461,7 @@ void TestBlowfish::incrementalDamage()
     damaged.setData(truncated);
     damaged.open(QIODevice::ReadOnly);
     QByteArray line;
-    StdoutCapture capture;
+    OutputCapture capture;
     QVERIFY(BlowFishDecryptLineZ(cipher, line, &damaged));
     QCOMPARE(line, QByteArray("one\n"));
     while (BlowFishDecryptLineZ(cipher, line, &damaged)) {
