@@ -138,13 +138,14 @@ void TestEVKStart::withoutExecFunctionTheFrameworkStaysUp()
 void TestEVKStart::serviceModeReturnsMinusOne()
 {
     ProbeRun probe(kTraceIni);
-    QVERIFY(probe.run({"--service", "--server", "--exit", "4", "--port", QString::number(freePort())}));
+    // "-e" runs the service in this process; only "terminate" on its control channel stops it
+    // (tests/service), so here the event loop just ends.
+    QVERIFY(probe.run({"--service", "--server", "--exit", "4", "--port", QString::number(freePort())}, {"-e"}));
     QCOMPARE(probe.printed("result"), QString("-1"));
     QCOMPARE(probe.printed("server"), QString("0")); // the process-wide server flag stays unset
     const QStringList trace = probe.logLines("TRC: ");
     const QStringList order{"TRC: EVKService::EVKService()", "TRC: EVKService::start()", "TRC: start_with_exceptions()",
-                            "TRC: probe: event loop ran", "TRC: EVKService::stop()", "TRC: terminate_with_exceptions()",
-                            "TRC: probe: main object deleted"};
+                            "TRC: probe: event loop ran"};
     int last = -1;
     for (const QString& line : order) {
         const int at = trace.indexOf(line);
