@@ -7,7 +7,7 @@ EVKService::EVKService(int argc, char** argv, const QString& name, const QString
     : QtService<QCoreApplication>(argc, argv, name)
 {
     EVKLog(0x10) << "EVKService::EVKService()";
-    setStartupType(0);
+    setStartupType(QtServiceController::AutoStartup);
     setServiceDescription(description);
 }
 
