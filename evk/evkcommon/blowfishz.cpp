@@ -51,7 +51,7 @@ CBlowFish keyed(const QString& password)
 
 void writeAll(QIODevice* output, const char* data, qint64 size)
 {
-    if (output->write(data, size) != size)
+    if (size > 0 && output->write(data, size) != size)
         EVKThrow(QStringLiteral("File error"));
 }
 
@@ -131,17 +131,19 @@ Outcome decryptStream(const CBlowFish& cipher, QIODevice* input, QIODevice* outp
         QByteArray plain = pending.left(whole);
         pending.remove(0, whole);
         cipher.Decrypt(bytes(plain), size_t(whole));
-        for (int at = 0; at < whole; at += 8) {
-            if (!markerSeen) {
-                if (plain.mid(at, 8) != QByteArray(kMarker, 8))
-                    return Outcome::WrongPassword;
-                markerSeen = true;
-                continue;
-            }
-            if (!held.isEmpty())
-                writeAll(output, held.constData(), 8);
-            held = plain.mid(at, 8);
+        int from = 0;
+        if (!markerSeen) {
+            if (plain.left(8) != QByteArray(kMarker, 8))
+                return Outcome::WrongPassword;
+            markerSeen = true;
+            from = 8;
         }
+        if (from == whole)
+            continue;
+        if (!held.isEmpty())
+            writeAll(output, held.constData(), 8);
+        writeAll(output, plain.constData() + from, whole - 8 - from);
+        held = plain.right(8);
     }
     if (!anyInput)
         return Outcome::Done;
