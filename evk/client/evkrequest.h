@@ -1,19 +1,90 @@
 #pragma once
 
-// STAND-IN: the framework start and shutdown begin and end request processing through these; the
-// request classes replace this file. No request thread runs yet.
+// Client work that needs the server, packaged as a request: name=value arguments (the caller's and
+// the standard ones that identify it), a background action that runs on the request thread
+// (typically one command exchange with the server) and a foreground action that delivers the
+// outcome. Requests are queued per session; one request thread takes them one at a time, and a
+// session's next request starts only after the previous one's foreground action called Done.
+//
+// Session 0 is the primary main object's, 1 the secondary's ("is_evk_secondary"). In the client
+// library ("vornapi") and in programs without a QApplication every foreground action runs on the
+// request thread; otherwise it runs on the main thread through the session's listener.
 
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evkparsedargs.h"
+
+#include <QEvent>
 #include <QString>
 
-class QObject;
+#include <atomic>
+#include <vector>
 
-class EVKRequest
+class QObject;
+class QWidget;
+
+class EVKRequest : public QEvent
 {
 public:
-    // Set when the request is cancelled; a running compression stops on it.
-    QString theCancelText;
+    static const QEvent::Type kType = QEvent::Type(1000);
 
+    // For the session of the object's main object; the standard arguments follow the given ones.
+    EVKRequest(QObject* object, const std::vector<QString>& args);
+    ~EVKRequest() override;
+
+    EVKRequest(const EVKRequest&) = delete;
+    EVKRequest& operator=(const EVKRequest&) = delete;
+
+    virtual void ForegroundThreadAction() = 0;
+    virtual void BackgroundThreadAction() = 0;
+
+    // args followed by "_host_name_", "_user_name_", "_session_name_", "_user_id_",
+    // "computer_key", "session_ix" and "tzoffsetmins" of the object's main object.
+    static std::vector<QString> StdArgs(QObject* object, const std::vector<QString>& args);
+
+    // Queues the request for its session; from now on the framework owns it.
+    void Dispatch();
+    // First call of every foreground action: the session's next request may start.
+    void Done();
+    // Tells the user of a program with windows about theError.
+    void ReportError(bool showStatusText, bool showMessageBox);
+
+    // The body of the request thread.
+    static void thread_with_exceptions();
+    // Sets up request processing for the main object's session (session 0 starts the thread).
     static void Start(QObject* mainObject);
     static void Started(QObject* mainObject);
+    // Ends request processing for the session; session 0 waits at most theStopWaitMs for the
+    // thread. Requests that have not started are dropped.
     static void Stop(QObject* mainObject);
+    // Drops the session's waiting requests and aborts the running command.
+    static void Abort(QObject* object);
+    // No request queued in either session and no server notification pending.
+    static bool IsQuiesce();
+
+    static void SetActiveWidget(QWidget* widget);
+    static void ClearActiveWidget(QWidget* widget);
+    // The session's active widget; null when the widget's session has no main window.
+    static QWidget* GetActiveWidget(QWidget* widget);
+
+    int theSessionIndex;
+    std::vector<QString> theRequestArgs;
+    bool theDecodeReply;
+    std::vector<QString> theReplyArgs;
+    EVKParsedArgs theReply;
+    EVKError theError;
+    QObject* theMainObject;
+    QString theCancelText;
+    bool theBackgroundDone;
+
+    // Whether the client is connected to its default server; written by EVKSetStatusConnected.
+    static std::atomic<bool> theConnected;
+    static int theStopWaitMs;
+    static QWidget* theActiveWidget[2];
+
+private:
+    void RunBackground();
+    void RunForeground();
 };
+
+// Records the client's connection state (also for a null object).
+void EVKSetStatusConnected(QObject* object, bool connected);

@@ -41,6 +41,8 @@ public:
     // error" for two or more elements.
     const QString& NamedScalarFromVector(const QString& name) const;
     const std::map<QString, std::vector<QString>>& Vectors() const;
+    // The wire bytes the arguments were parsed from (empty for a default-made object).
+    const QByteArray& Raw() const { return theRaw; }
 
     // One CMD line for the type, then one indented CMD line per scalar and per vector element.
     void Log(const EVKMessageType& type) const;

@@ -1,25 +1,121 @@
 #include "evk/evkcomms/clientcommsthread.h"
 
+#include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcommon/evklog.h"
 
-#include <set>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <cstdlib>
+#include <mutex>
+
+std::map<QString, ClientCommsThread*> ClientCommsThread::theInstances;
 
 namespace {
-std::set<QString> theTargets;
+enum : int { kTrc = 0x10, kAlways = 0x20 };
+
+void terminateAtExit()
+{
+    ClientCommsThread::TerminateAll();
+}
+
+// A program that ends without closing its connections: they are stopped by an exit handler. Exit
+// handlers run in reverse order, so the network layer's statics are made first (by one connection
+// attempt here) and outlive the handler that stops the threads using them.
+void stopAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QTcpSocket warm;
+        warm.connectToHost(QHostAddress(QHostAddress::LocalHost), 0);
+        warm.abort();
+        std::atexit(terminateAtExit);
+    });
+}
 }
 
 bool ClientCommsInit(unsigned, const QString& target)
 {
-    EVKLog(0x10) << "ClientCommsInit()";
-    if (!theTargets.insert(target).second) {
-        EVKLog(0x20) << "CommsInit - failed, already called for " << target;
+    EVKLog(kTrc) << "ClientCommsInit()";
+    if (ClientCommsThread::Instance(target)) {
+        EVKLog(kAlways) << "CommsInit - failed, already called for " << target;
         return false;
     }
+    stopAtExit();
+    new ClientCommsThread(target); // deleted by TerminateAll
     return true;
 }
 
 void ClientCommsTerminate()
 {
-    EVKLog(0x10) << "ClientCommsTerminate()";
-    theTargets.clear();
+    EVKLog(kTrc) << "ClientCommsTerminate()";
+    ClientCommsThread::TerminateAll();
+}
+
+ClientCommsThread::ClientCommsThread(const QString& target)
+    : theSocket(nullptr)
+    , theReady(false)
+    , theServer(target)
+{
+    theInstances[target] = this;
+    // The thread's own slots run on it; the socket is made there as soon as it starts.
+    moveToThread(this);
+    connect(this, &QThread::started, this, &ClientCommsThread::OnStarted, Qt::DirectConnection);
+    connect(this, &ClientCommsThread::sigTerminate, this, &ClientCommsThread::OnTerminate);
+    start(QThread::TimeCriticalPriority);
+    // The default socket must exist when ClientCommsInit returns. The caller's events are not
+    // processed meanwhile: they belong to the program's own event loop.
+    if (!target.isEmpty())
+        return;
+    QMutexLocker lock(&theReadyMutex);
+    while (!theReady)
+        theReadyCondition.wait(&theReadyMutex);
+}
+
+ClientCommsThread::~ClientCommsThread()
+{
+    theInstances.erase(theServer);
+}
+
+ClientCommsThread* ClientCommsThread::Instance(const QString& aServer)
+{
+    const auto found = theInstances.find(aServer);
+    return found == theInstances.end() ? nullptr : found->second;
+}
+
+void ClientCommsThread::TerminateAll()
+{
+    while (!theInstances.empty()) {
+        ClientCommsThread* thread = theInstances.begin()->second;
+        emit thread->sigTerminate();
+        thread->wait();
+        delete thread;
+    }
+}
+
+void ClientCommsThread::OnStarted()
+{
+    theSocket = new ClientSocket(theServer);
+    // Started from the thread's event loop, where its timers and reconnections run.
+    connect(this, &ClientCommsThread::sigReady, theSocket, &ClientSocket::OnOwningThreadReady, Qt::QueuedConnection);
+    emit sigReady();
+    QMutexLocker lock(&theReadyMutex);
+    theReady = true;
+    theReadyCondition.wakeAll();
+}
+
+void ClientCommsThread::OnTerminate()
+{
+    if (theSocket) {
+        theSocket->DeleteTimers();
+        delete theSocket;
+        theSocket = nullptr;
+    }
+    quit();
+}
+
+void ClientCommsThread::OnQuit()
+{
+    quit();
 }

@@ -1,6 +1,7 @@
 #include "evk/evkcomms/commonsocket.h"
 
 #include "evk/client/evkrequest.h"
+#include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcommon/zlibdevice.h"
 
 #include <QByteArray>
@@ -11,12 +12,6 @@ namespace {
 const int kLevel = 6;
 const int kDeviceBuffer = 65500;
 const int kPiece = 65536;
-
-// The client socket's progress signal (DoSigCompressProgress) is emitted from here once the
-// client socket exists.
-void reportCompressProgress(ClientSocket*, qint64, qint64)
-{
-}
 }
 
 bool CommonSocket::Compress(QIODevice* input, QIODevice* output, const EVKRequest* request, ClientSocket* progressSocket)
@@ -42,7 +37,7 @@ bool CommonSocket::Compress(QIODevice* input, QIODevice* output, const EVKReques
             return false;
         total += got;
         if (progressSocket)
-            reportCompressProgress(progressSocket, total, input->size());
+            progressSocket->DoSigCompressProgress(total, input->size());
     }
     compressor.close();
     // The stream's end is written by close: a failure there is a failure of the whole.

@@ -28,6 +28,15 @@ QByteArray sample(int size)
     return data;
 }
 
+// A request that only carries a cancel text.
+class IdleRequest : public EVKRequest
+{
+public:
+    IdleRequest() : EVKRequest(nullptr, {}) {}
+    void ForegroundThreadAction() override {}
+    void BackgroundThreadAction() override {}
+};
+
 // A device that accepts only the first `room` bytes written to it.
 class ShortDevice : public QIODevice
 {
@@ -262,7 +271,7 @@ void TestZlibDevice::compressFailures()
 
     // The request was cancelled.
     input.open(QIODevice::ReadOnly);
-    EVKRequest request;
+    IdleRequest request;
     request.theCancelText = QStringLiteral("Cancelled by user");
     QBuffer output;
     QVERIFY(!CommonSocket::Compress(&input, &output, &request));

@@ -1,0 +1,628 @@
+// The sending half of the engine: queuing a message on its channel, sending a command and waiting
+// for its response, and writing the next record on the socket's thread.
+
+#include "evk/evkcomms/commonsocket.h"
+
+#include "evk/evkcomms/clientsocket.h"
+#include "evk/evkcomms/evkdispatchthread.h"
+#include "evk/evkcommon/blowfishz.h"
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkparsedargs.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+
+QString gTestFailFileLocation;
+QString gTestFailFile;
+
+namespace {
+enum : int { kErr = 0x04 };
+const int kSendSliceMs = 100;
+const int kResponseSliceMs = 500;
+
+EVKError engineError(const char* message)
+{
+    return EVKError(QString::fromLatin1(message), QStringLiteral(__FILE__), __LINE__);
+}
+
+bool onApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The file-name part of a transfer's "target", cut before its last "#" on a client.
+QString progressName(const std::vector<QString>& args, bool cutAtHash)
+{
+    QString folder;
+    QString name;
+    SplitPath(EVKArgs::NamedArg(args, QStringLiteral("target"), true), folder, name);
+    const int hash = name.lastIndexOf(QLatin1Char('#'));
+    return cutAtHash && hash >= 0 ? name.left(hash) : name;
+}
+
+// Clears the send reservation and marks the control idle when a sender leaves early.
+class SendReservation
+{
+public:
+    SendReservation(SocketControl& control, DataChannel& channel)
+        : theControl(control)
+        , theChannel(channel)
+    {
+    }
+    ~SendReservation()
+    {
+        if (!theReleased)
+            Release(false);
+    }
+    // Marks the channel busy with its new message (queued true) or free again.
+    void Release(bool queued)
+    {
+        theReleased = true;
+        {
+            QMutexLocker lock(&theChannel.theSendMutex);
+            theChannel.theReserved = false;
+            if (!queued)
+                theChannel.theSendCondition.wakeAll();
+        }
+        QMutexLocker lock(&CommonSocket::theMutex);
+        theControl.theSendIdle = true;
+        theControl.theSendIdleCondition.wakeAll();
+    }
+
+private:
+    SocketControl& theControl;
+    DataChannel& theChannel;
+    bool theReleased = false;
+};
+}
+
+int CommonSocket::theSendBlockSize = 65535;
+int CommonSocket::theAckTimeoutSecs = 10;
+int CommonSocket::theResponseTimeoutSecs = 300;
+qint64 CommonSocket::theMaxMessageBytes = qint64(256) * 1024 * 1024;
+int CommonSocket::theKeptAliveTimeoutMs = 10000;
+
+bool CommonSocket::event(QEvent* event)
+{
+    if (event->type() != QEvent::Type(1000))
+        return false;
+    DoNextSendEvent();
+    return true;
+}
+
+void CommonSocket::OnConnectionAcked()
+{
+}
+
+void CommonSocket::OnNextSendEventTimed()
+{
+    DoNextSendEvent();
+    theTimedSendPending = false;
+}
+
+DataChannel& CommonSocket::SendChannel(SocketControl& control, int type) const
+{
+    const bool command = type >= 2;
+    return command == theIsServerSocket ? control.theChannelS : control.theChannelC;
+}
+
+DataChannel& CommonSocket::ReceiveChannel(SocketControl& control, int type) const
+{
+    const bool command = type >= 2;
+    return command == theIsServerSocket ? control.theChannelC : control.theChannelS;
+}
+
+EVKError CommonSocket::_Send(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node,
+                             quint8 sequence, QFile* file)
+{
+    ControlPtr control;
+    {
+        QMutexLocker lock(&theMutex);
+        control = LockedFindControl(node);
+    }
+    if (!control) {
+        delete file;
+        return engineError("Not connected");
+    }
+    return SendOn(control, type.number(), args, sequence, file);
+}
+
+EVKError CommonSocket::SendOn(const ControlPtr& control, int type, const std::vector<QString>& args, quint8 sequence,
+                              QFile* file)
+{
+    std::unique_ptr<QFile> ownedFile(file);
+    DataChannel& channel = SendChannel(*control, type);
+    QString peerAddress;
+    {
+        QMutexLocker lock(&theMutex);
+        QMutexLocker controlLock(&control->theControlMutex);
+        if (control->theAborted)
+            return engineError("Not connected");
+        if (channel.theSequence != sequence)
+            return EVKError(); // answers a command that a newer one has superseded
+        if (type >= 2 && control->theCommandCancelled)
+            return EVKError();
+        peerAddress = control->thePeerAddress;
+    }
+
+    EVKError error;
+    if (!ReserveChannel(*control, channel, error))
+        return error;
+    SendReservation reservation(*control, channel);
+
+    const QString password = type == eMsgLogin ? QString() : GetPwd(peerAddress);
+    QByteArray data;
+    QIODevice* payloadFile = nullptr;
+    if (ownedFile) {
+        payloadFile = BuildFilePayload(ownedFile.release(), password);
+        // Deferred deletion happens on the socket's thread, which then owns the file.
+        payloadFile->moveToThread(SocketObject()->thread());
+    } else {
+        data = BuildPayload(type, args, password);
+    }
+
+    {
+        QMutexLocker lock(&channel.theSendMutex);
+        channel.theMessageType = type;
+        channel.theData = data;
+        channel.theFile = payloadFile;
+        channel.theLastBlockSent = -1;
+        channel.theLastBlockAcked = -1;
+        ++channel.theMessageCounter;
+        channel.theHasData = true;
+    }
+    reservation.Release(true);
+    PostNextSendEvent(false);
+    return EVKError();
+}
+
+// Waits until no other message occupies the channel and reserves it for this sender.
+bool CommonSocket::ReserveChannel(SocketControl& control, DataChannel& channel, EVKError& error)
+{
+    const QDeadlineTimer deadline(qint64(theResponseTimeoutSecs) * 1000);
+    QMutexLocker lock(&channel.theSendMutex);
+    while ((channel.theHasData || channel.theReserved) && !control.theAborted) {
+        if (deadline.hasExpired()) {
+            EVKLog(kErr) << "No acknowledgement from the peer: channel " << channel.theId << " stays busy";
+            error = engineError("Failed: connection error");
+            return false;
+        }
+        channel.theSendCondition.wait(&channel.theSendMutex, kSendSliceMs);
+    }
+    if (control.theAborted) {
+        error = engineError("Abort");
+        return false;
+    }
+    if (channel.HasPayload()) {
+        error = engineError("Internal error");
+        return false;
+    }
+    channel.theReserved = true;
+    lock.unlock();
+    QMutexLocker idleLock(&theMutex);
+    control.theSendIdle = false;
+    return true;
+}
+
+QByteArray CommonSocket::BuildPayload(int type, const std::vector<QString>& args, const QString& password) const
+{
+    const QByteArray wire = EVKArgs::AsByteArray(args);
+    if (password.isEmpty() || type == eMsgLogin)
+        return qCompress(wire, -1);
+    QBuffer input;
+    input.setData(wire);
+    input.open(QIODevice::ReadOnly);
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    if (!BlowFishZ(true, password, &input, &output, true))
+        _EVKThrow(QStringLiteral("Encryption error"), __FILE__, __LINE__);
+    return output.data();
+}
+
+// A server with a password sends the file encrypted (not compressed) from a temporary copy.
+QIODevice* CommonSocket::BuildFilePayload(QFile* file, const QString& password)
+{
+    if (!theIsServerSocket || password.isEmpty())
+        return file;
+    std::unique_ptr<QFile> source(file);
+    std::unique_ptr<QTemporaryFile> encrypted(new QTemporaryFile);
+    if (!encrypted->open() || (!source->isOpen() && !source->open(QIODevice::ReadOnly))
+        || !BlowFishZ(true, password, source.get(), encrypted.get(), false))
+        _EVKThrow(QStringLiteral("Encryption error"), __FILE__, __LINE__);
+    source->close();
+    encrypted->seek(0);
+    return encrypted.release();
+}
+
+EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vector<QString>& args,
+                                    EVKParsedArgs* response, const EVKNODE& node, QFile* file)
+{
+    std::unique_ptr<QFile> ownedFile(file);
+    if (!response || type.number() == eMsgSetupFileTransfer || (file && type.number() != eMsgFileTransfer))
+        return engineError("Internal error");
+    const bool pingOfUpdater = type.number() == eMsgPing && _EVKGetProgramNameBase() == QLatin1String("evkupdate");
+    if (onApplicationThread() && !pingOfUpdater)
+        return engineError("Internal error"); // the application's thread must never block here
+
+    ControlPtr control;
+    QString peerAddress;
+    {
+        QMutexLocker lock(&theMutex);
+        control = LockedFindControl(node);
+        if (control)
+            peerAddress = control->thePeerAddress;
+    }
+    if (!control)
+        return engineError("Not connected");
+    const QString password = GetPwd(peerAddress);
+    DataChannel& own = control->OwnChannel();
+
+    // The response of a file sent earlier comes first.
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        if (control->theFileResponsePending) {
+            control->theFileResponsePending = false;
+            EVKError failed = WaitForResponse(*control, lock);
+            if (!!failed)
+                return failed;
+            failed = DecodeResponse(*control, own, response, password);
+            if (!!failed)
+                return failed;
+            own.theAckedFiles.push_back(response->NamedScalar(QStringLiteral("file_id"), true));
+        }
+    }
+
+    const bool sendsFile = type.number() == eMsgFileTransfer;
+    int sendType = sendsFile ? int(eMsgSetupFileTransfer) : type.number();
+    std::vector<QString> sendArgs = args;
+    if (sendsFile) {
+        if (!ownedFile || !ownedFile->exists())
+            return engineError("File error");
+        const qint64 size = ownedFile->size();
+        if (size == 0)
+            sendType = eMsgEmptyFileTransfer;
+        EVKArgs::MakeArg(sendArgs, QStringLiteral("file_size"), QString::number(size));
+        PrepareFileProgress(own, args);
+    }
+
+    quint8 sequence;
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        control->theWaitingForResponse = true;
+        sequence = ++own.theSequence;
+    }
+    const EVKError sent = SendOn(control, sendType, sendArgs, sequence, nullptr);
+    if (!!sent || sendType == eMsgAbort) {
+        QMutexLocker lock(&control->theControlMutex);
+        control->theFileResponsePending = false;
+        control->theWaitingForResponse = false;
+        return sent;
+    }
+    if (sendType == eMsgEmptyFileTransfer) {
+        QMutexLocker lock(&control->theControlMutex);
+        own.theAckedFiles.push_back(EVKArgs::NamedArg(args, QStringLiteral("file_id"), true));
+    }
+
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        EVKError failed = WaitForResponse(*control, lock);
+        if (!!failed)
+            return failed;
+        failed = DecodeResponse(*control, own, response, password);
+        if (!!failed)
+            return failed;
+    }
+    if (sendType != eMsgSetupFileTransfer)
+        return EVKError();
+
+    if (gTestFailFileLocation == QLatin1String("CommonSocket::_SendCommand")
+        && progressName(args, !theIsServerSocket) == gTestFailFile) {
+        gTestFailFileLocation.clear();
+        gTestFailFile.clear();
+        return engineError("TEST ERROR _SC");
+    }
+    if (!ownedFile->exists() || (!ownedFile->isOpen() && !ownedFile->open(QIODevice::ReadOnly)))
+        return engineError("File error");
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        control->theWaitingForResponse = true;
+    }
+    const EVKError fileSent = SendOn(control, eMsgFileTransfer, std::vector<QString>(), sequence, ownedFile.release());
+    QMutexLocker lock(&control->theControlMutex);
+    if (!!fileSent) {
+        control->theFileResponsePending = false;
+        control->theWaitingForResponse = false;
+        return fileSent;
+    }
+    control->theFileResponsePending = true;
+    return EVKError();
+}
+
+void CommonSocket::PrepareFileProgress(DataChannel& own, const std::vector<QString>& args)
+{
+    QMutexLocker lock(&own.theSendMutex);
+    own.theFileCount = EVKArgs::NamedArg(args, QStringLiteral("nfiles"), true).toInt();
+    own.theFileIndex = EVKArgs::NamedArg(args, QStringLiteral("nfile"), true).toInt();
+    own.theFileName = progressName(args, !theIsServerSocket);
+}
+
+// Waits, with theControlMutex held, until the reader has the response or the exchange failed.
+EVKError CommonSocket::WaitForResponse(SocketControl& control, QMutexLocker& lock)
+{
+    Q_UNUSED(lock);
+    const QDeadlineTimer deadline(qint64(theResponseTimeoutSecs) * 1000);
+    for (;;) {
+        if (EVKDispatchThread::IsThreadAborting() || control.theAborted) {
+            control.theFileResponsePending = false;
+            control.theWaitingForResponse = false;
+            if (control.theCommandCancelled) {
+                control.theCommandCancelled = false;
+                return engineError("Cancelled by user");
+            }
+            return engineError("Failed: connection error");
+        }
+        if (control.theCommandCancelled) {
+            control.theCommandCancelled = false;
+            control.theFileResponsePending = false;
+            control.theWaitingForResponse = false;
+            return engineError("Cancelled by user");
+        }
+        if (!control.theWaitingForResponse)
+            return EVKError();
+        if (deadline.hasExpired()) {
+            control.theFileResponsePending = false;
+            control.theWaitingForResponse = false;
+            EVKLog(kErr) << "No response within " << theResponseTimeoutSecs << " seconds";
+            return engineError("Failed: connection error");
+        }
+        control.theResponseCondition.wait(&control.theControlMutex, kResponseSliceMs);
+    }
+}
+
+// Fills the response from the own channel's received payload; an error response becomes the error.
+EVKError CommonSocket::DecodeResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response,
+                                      const QString& password)
+{
+    QByteArray wire;
+    if (password.isEmpty()) {
+        if (!UncompressPayload(own.theReceiveData, wire))
+            return engineError("Damaged message");
+    } else {
+        QBuffer input;
+        input.setData(own.theReceiveData);
+        input.open(QIODevice::ReadOnly);
+        QBuffer output;
+        output.open(QIODevice::WriteOnly);
+        if (!BlowFishZ(false, password, &input, &output, true))
+            _EVKThrow(QStringLiteral("Encryption error"), __FILE__, __LINE__);
+        wire = output.data();
+    }
+    try {
+        response->FromRaw(wire);
+    } catch (const EVKError& malformed) {
+        return malformed;
+    }
+    if (own.theReceiveMessageType != eMsgError)
+        return EVKError();
+    QString message = response->NamedScalar(QStringLiteral("msg"), true);
+    if (message.isEmpty())
+        message = QStringLiteral("Internal error"); // an error must never read as success
+    EVKError failure(message, response->NamedScalar(QStringLiteral("file"), true),
+                     response->NamedScalar(QStringLiteral("line"), true).toUInt());
+    if (response->HasNamedArg(QStringLiteral("file_id")))
+        failure.SetFileId(response->NamedScalar(QStringLiteral("file_id"), true));
+    control.theWaitingForResponse = false;
+    return failure;
+}
+
+bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire)
+{
+    // qUncompress allocates what the first four bytes claim: a peer must not choose that freely.
+    if (payload.size() < 4)
+        return false;
+    const quint32 claimed = quint32(uchar(payload[0])) << 24 | quint32(uchar(payload[1])) << 16
+                            | quint32(uchar(payload[2])) << 8 | quint32(uchar(payload[3]));
+    if (qint64(claimed) > theMaxMessageBytes)
+        return false;
+    wire = qUncompress(payload);
+    return !wire.isEmpty() || claimed == 0;
+}
+
+void CommonSocket::_PopAckedSentFiles(const EVKNODE& node, std::vector<QString>& out, bool channelS)
+{
+    ControlPtr control;
+    {
+        QMutexLocker lock(&theMutex);
+        control = LockedFindControl(node);
+    }
+    if (!control)
+        return;
+    DataChannel& channel = channelS ? control->theChannelS : control->theChannelC;
+    QMutexLocker lock(&control->theControlMutex);
+    out.insert(out.end(), channel.theAckedFiles.begin(), channel.theAckedFiles.end());
+    channel.theAckedFiles.clear();
+}
+
+DataChannel* CommonSocket::NextDataChannelToSend(ControlPtr& chosen)
+{
+    QMutexLocker lock(&theMutex);
+    std::vector<ControlPtr> controls;
+    std::vector<EVKNODE> nodes;
+    if (theIsServerSocket) {
+        for (const auto& entry : _theSocketControl) {
+            nodes.push_back(entry.first);
+            controls.push_back(entry.second);
+        }
+    } else if (ControlPtr own = LockedFindControl(EVKNODE())) {
+        nodes.push_back(own->theNode);
+        controls.push_back(own);
+    }
+    if (controls.empty())
+        return nullptr;
+
+    const size_t n = controls.size();
+    size_t index = 0;
+    int channel = theLastChannel;
+    if (theIsServerSocket) {
+        const auto last = std::find(nodes.begin(), nodes.end(), theLastNode);
+        if (last != nodes.end()) {
+            index = size_t(last - nodes.begin());
+            if (theLastChannel == 1)
+                index = (index + 1) % n;
+            channel = theLastChannel == 1 ? 0 : 1;
+        } else {
+            index = theLastChannel == 0 ? 0 : 1 % n;
+            channel = theLastChannel == 0 ? 1 : 0;
+        }
+    }
+
+    for (size_t visit = 0; visit < 2 * n; ++visit) {
+        SocketControl& control = *controls[index];
+        theLastNode = nodes[index];
+        theLastChannel = channel;
+        if (control.theConnectedSocket) {
+            if ((theIsServerSocket && (control.theNotifyMain1 || control.theNotifyMain2)) || control.theAbortPending) {
+                chosen = controls[index];
+                return channel ? &control.theChannelS : &control.theChannelC;
+            }
+            DataChannel& candidate = channel ? control.theChannelS : control.theChannelC;
+            QMutexLocker sendLock(&candidate.theSendMutex);
+            if (candidate.theHasData && candidate.HasPayload() && candidate.theLastBlockSent == candidate.theLastBlockAcked) {
+                chosen = controls[index];
+                return &candidate;
+            }
+        }
+        if (channel == 1)
+            index = (index + 1) % n;
+        channel = channel ? 0 : 1;
+    }
+    return nullptr;
+}
+
+void CommonSocket::DoNextSendEvent()
+{
+    ControlPtr control;
+    DataChannel* channel = NextDataChannelToSend(control);
+    if (!channel)
+        return;
+
+    QTcpSocket* socket = nullptr;
+    QByteArray record;
+    const char* failure = nullptr;
+    {
+        QMutexLocker lock(&theMutex);
+        socket = control->theConnectedSocket;
+        if (!socket)
+            return;
+        if (theIsServerSocket && (control->theNotifyMain1 || control->theNotifyMain2)) {
+            NotificationMessage notification;
+            notification.theMain1 = control->theNotifyMain1;
+            notification.theMain2 = control->theNotifyMain2;
+            notification.theCode = control->theNotificationCode;
+            control->theNotifyMain1 = control->theNotifyMain2 = false;
+            control->theNotificationCode = ' ';
+            record = notification.Encode();
+            failure = "Failed to write NotifificationMessage";
+        } else if (control->theAbortPending) {
+            control->theAbortPending = false;
+            record = ControlRecord::Blank(ControlRecord::kAbort);
+            failure = "Failed to write AbortMessage";
+        }
+    }
+    if (failure) {
+        WriteControlRecord(control, socket, record, failure);
+        return;
+    }
+    WriteBlock(control, *channel, socket);
+}
+
+void CommonSocket::WriteControlRecord(const ControlPtr& control, QTcpSocket* socket, const QByteArray& record,
+                                      const char* failure)
+{
+    if (socket->write(record) != ControlRecord::kSize) {
+        EVKLog(kErr) << failure;
+        _DoAbort(control, true);
+        return;
+    }
+    PostNextSendEvent(false);
+}
+
+// One header and its block; the next block of the channel waits for this one's acknowledgement.
+void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, QTcpSocket* socket)
+{
+    HeaderMessage header;
+    QByteArray data;
+    QIODevice* file = nullptr;
+    qint64 from = 0;
+    int length = 0;
+    QString fileName;
+    int fileIndex = 0;
+    int fileCount = 0;
+    {
+        QMutexLocker lock(&channel.theSendMutex);
+        if (!channel.theHasData || !channel.HasPayload() || channel.theLastBlockSent != channel.theLastBlockAcked)
+            return;
+        const int index = channel.theLastBlockAcked + 1;
+        channel.theLastBlockSent = index;
+        const qint64 total = channel.PayloadLength();
+        from = qint64(index) * theSendBlockSize;
+        length = int(qMin<qint64>(theSendBlockSize, total - from));
+        channel.theLastSendTime = QDateTime::currentDateTimeUtc();
+        header.theChannel = channel.theId == 'C' ? 0 : 1;
+        header.theCounter = channel.theMessageCounter;
+        header.theMessageType = quint16(channel.theMessageType);
+        header.theBlockIndex = index;
+        header.theBlockCount = HeaderMessage::BlockCount(total);
+        header.thePayloadSize = length;
+        file = channel.theFile;
+        data = channel.theData; // shared, not copied
+        fileName = channel.theFileName;
+        fileIndex = channel.theFileIndex;
+        fileCount = channel.theFileCount;
+    }
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        header.theSequence = channel.theSequence;
+    }
+
+    if (socket->write(header.Encode()) != ControlRecord::kSize) {
+        EVKLog(kErr) << "Failed to write to socket !sizeof(hm)";
+        _DoAbort(control, true);
+        return;
+    }
+    if (socket->write("P", 1) != 1) {
+        EVKLog(kErr) << "Failed to write payload header";
+        _DoAbort(control, true);
+        return;
+    }
+    if (header.theMessageType == eMsgEmptyFileTransfer)
+        DoSigFileProgress(fileName, 0, 0, fileIndex, fileCount);
+
+    if (!file) {
+        if (socket->write(data.constData() + from, length) != length) {
+            EVKLog(kErr) << "Failed to write to socket !hm.thePayloadSize 2";
+            _DoAbort(control, true);
+        }
+        return;
+    }
+    file->seek(from);
+    const QByteArray block = file->read(length);
+    const bool shortRead = block.size() < length;
+    if (shortRead)
+        EVKLog(kErr) << "Error reading " << fileName << " payload size";
+    const bool shortWrite = socket->write(block) < length;
+    if (shortWrite)
+        EVKLog(kErr) << "Failed to write to socket !hm.thePayloadSize 1";
+    DoSigFileProgress(fileName, file->pos(), file->size(), fileIndex, fileCount);
+    if (shortRead || shortWrite)
+        _DoAbort(control, false);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The thread that runs one peer's commands, one after another: the engine hands it each complete
+// command (type, payload as received, sequence byte) and wakes it; it uncompresses (or decrypts)
+// the payload, has the program's dispatcher run the command and sends the response back. It also
+// finishes incoming file transfers into their target files. Different peers' threads run in
+// parallel.
+
+#include "evk/evkcommon/evkmessagetype.h"
+#include "evk/evkcommon/evknode.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <set>
+#include <vector>
+
+class EVKError;
+class EVKParsedArgs;
+
+class EVKDispatchThread : public QThread
+{
+    Q_OBJECT
+public:
+    enum eState {
+        eDispatchCreated = 1,
+        eDispatchRunning = 2,
+        eDispatchAbortCommand = 3, // abandon the running command, without a response
+        eDispatchTerminate = 4,    // end the thread
+    };
+
+    // What the last file-transfer announcement said.
+    struct FileAnnouncement
+    {
+        QString thePath;
+        qint64 theSize = 0;
+        int theNFile = 0;
+        int theNFiles = 0;
+    };
+
+    // isServer selects the response path (ServerSocket or ClientSocket) and how a received file
+    // is finished; an empty password means payloads are only compressed.
+    EVKDispatchThread(bool isServer, const EVKNODE& node, const QString& peerAddress, const QString& password);
+    ~EVKDispatchThread() override;
+
+    // Stores the command to run next; the engine then calls Wake.
+    void SetDispatchData(const EVKMessageType& type, const QByteArray& payload, unsigned char sequence);
+    // As SetDispatchData, for a command that must fail with this message (a received file that
+    // cannot be taken).
+    void SetDispatchFailure(const EVKMessageType& type, unsigned char sequence, const QString& message);
+    void Wake();
+    // The target of the announced transfer; blocks of a file message go to it + "~~~".
+    QString GetDispatchFilePath() const;
+    FileAnnouncement GetFileAnnouncement() const;
+    // The state when the running command is to be abandoned (3) or the thread to end (4), else 0.
+    int _TerminationCheck() const;
+    // The running command is abandoned at its next check point and sends no response.
+    void TerminateCurrentCommand();
+    // Ends the thread after its running command and waits for it, at most theTerminateTimeoutSecs;
+    // true when it has finished. A command wait of this thread stops meanwhile.
+    bool TerminateThread();
+    // True on a dispatch thread that is being terminated.
+    static bool IsThreadAborting();
+
+    static std::atomic<int> theCommandsReceived;
+    static std::atomic<int> theFilesReceived;
+    // The bound of TerminateThread: longer than the longest legitimate command.
+    static int theTerminateTimeoutSecs;
+
+signals:
+    void sigResponse(QStringList response, bool error);
+
+protected:
+    void run() override;
+
+private:
+    struct Command
+    {
+        EVKMessageType theType = EVKMessageType(-1);
+        QByteArray thePayload;
+        unsigned char theSequence = 0;
+        QString theFailure;
+    };
+
+    // Waits for the next command; false with endState 3 (nothing to run) or 4 (end).
+    bool TakeCommand(Command& command, int& endState);
+    // 0 to respond, 3 abandoned, 4 end.
+    int RunCommand(const Command& command, std::vector<QString>& response, bool& error);
+    void RunOrdinaryCommand(const Command& command, std::vector<QString>& response);
+    void FinishFileTransfer(std::vector<QString>& response);
+    void FinishServerFile(const QString& target);
+    void FinishClientFile(const QString& target);
+    void RecordAnnouncement(const EVKParsedArgs& request, const std::vector<QString>& response);
+    void ClearAnnouncement();
+    void SendResponse(std::vector<QString>& response, bool error, unsigned char sequence);
+    void ErrorResponse(const EVKError& error, std::vector<QString>& response);
+    QByteArray OpenPayload(const Command& command) const;
+
+    mutable QMutex theDataMutex;
+    QWaitCondition theDataCondition;
+    QByteArray theDispatchData;
+    const EVKNODE theNode;
+    const bool theIsServer;
+    EVKMessageType theMessageType;
+    QString theDispatchFilePath;
+    qint64 theFileSize = 0;
+    QString theFileId;
+    bool theReadOnly = false;
+    int theState = eDispatchCreated;
+    bool theWakeTaken = false;
+    // A command was handed over and not yet taken; an abandoned one is never run twice.
+    bool theCommandPending = false;
+    int theNFile = 0;
+    int theNFiles = 0;
+    const QString thePeerAddress;
+    unsigned char theSequence = 0;
+    const QString thePassword;
+    QString theDispatchFailure;
+
+    static std::set<Qt::HANDLE> theAbortingThreads;
+    static QMutex theAbortingThreadsMutex;
+    Qt::HANDLE theThreadId = nullptr;
+};
