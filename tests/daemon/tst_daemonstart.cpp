@@ -1,0 +1,255 @@
+#include "daemonfixture.h"
+#include "daemonprocess.h"
+#include "probeclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QStringList kDaemonTables = {"vorn_connection", "vorn_controller", "vorn_history", "vorn_setting"};
+
+bool containsAll(const QStringList& list, const QStringList& wanted)
+{
+    for (const QString& item : wanted) {
+        if (!list.contains(item))
+            return false;
+    }
+    return true;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeText(const QString& path, const QByteArray& text, int mode = 0644)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+QStringList autoloadRows(const DaemonProcess& daemon)
+{
+    return sqlOnFile(daemon.databaseFile(), {"select value || '/' || id_vorn_controller || '/' || is_int from vorn_setting "
+                                             "where name = 'autoload_settings.done'"});
+}
+
+QString settingValue(const DaemonProcess& daemon, const QString& name)
+{
+    return sqlOnFile(daemon.databaseFile(), {"select value from vorn_setting where name = '" + name + "'"}).value(0);
+}
+}
+
+class TestDaemonStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dbInitOnlyCreatesTheDatabase();
+    void bootstrapDeletesTheDatabase();
+    void bootstrapEndsTheScan();
+    void normalStartCreatesAMissingDatabase();
+    void testDbUpdateRunsNewScripts();
+    void failedUpdateDoesNotStartTheService();
+    void blowfishRoundTrip();
+    void logsByItselfOnlyWithoutLogOptions();
+    void interruptStopsCleanly();
+    void autoloadAppliesOnce();
+    void autoloadRefusals_data();
+    void autoloadRefusals();
+};
+
+void TestDaemonStart::dbInitOnlyCreatesTheDatabase()
+{
+    DaemonProcess daemon;
+    QVERIFY2(daemon.isValid(), qPrintable(daemon.error()));
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    QVERIFY(containsAll(sqlite3Tables(daemon.databaseFile()), kDaemonTables));
+
+    // Run again over an existing database: the update runs, nothing is added twice.
+    const QStringList rows = sqlOnFile(daemon.databaseFile(), {"select count(*) from vorn_setting"});
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    QCOMPARE(sqlOnFile(daemon.databaseFile(), {"select count(*) from vorn_setting"}), rows);
+}
+
+void TestDaemonStart::bootstrapDeletesTheDatabase()
+{
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    QVERIFY(QFile::exists(daemon.databaseFile()));
+    QCOMPARE(daemon.run({"-bootstrap"}), 0);
+    QVERIFY(!QFile::exists(daemon.databaseFile()));
+    // Without a file there is nothing to delete, and still success.
+    QCOMPARE(daemon.run({"-bootstrap"}), 0);
+    QVERIFY(!QFile::exists(daemon.databaseFile()));
+}
+
+void TestDaemonStart::bootstrapEndsTheScan()
+{
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly", "-bootstrap"}), 0);
+    QVERIFY(!QFile::exists(daemon.databaseFile()));
+}
+
+void TestDaemonStart::normalStartCreatesAMissingDatabase()
+{
+    DaemonProcess daemon;
+    QVERIFY(daemon.start());
+    QVERIFY(containsAll(sqlite3Tables(daemon.databaseFile()), kDaemonTables));
+    QVERIFY(daemon.stop());
+}
+
+void TestDaemonStart::testDbUpdateRunsNewScripts()
+{
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    const QString script = daemon.root() + "/Library/Application Support/VORN/bootstrap/dbms/vorn/004_later.sqlite";
+    QVERIFY(writeText(script, "create table later_table (id INTEGER)\n/*sep*/\n"));
+
+    // An existing database is left alone by an ordinary start...
+    QVERIFY(daemon.start());
+    QVERIFY(daemon.stop());
+    QVERIFY(!sqlite3Tables(daemon.databaseFile()).contains("later_table"));
+    // ...and brought up to date first with testdbupdate, after which the service runs.
+    QVERIFY(daemon.start({"testdbupdate"}));
+    QVERIFY(sqlite3Tables(daemon.databaseFile()).contains("later_table"));
+    QVERIFY(daemon.stop());
+}
+
+void TestDaemonStart::failedUpdateDoesNotStartTheService()
+{
+    DaemonProcess daemon;
+    const QString script = daemon.root() + "/Library/Application Support/VORN/bootstrap/dbms/vorn/004_broken.sqlite";
+    QVERIFY(writeText(script, "create tabel nonsense\n/*sep*/\n"));
+    QVERIFY(!daemon.start({}, 5000));
+    QVERIFY(daemon.process().waitForFinished(5000));
+    QVERIFY(daemon.process().exitCode() != 0);
+    QVERIFY(readText(daemon.logFile()).contains("Failed updating database"));
+}
+
+void TestDaemonStart::blowfishRoundTrip()
+{
+    DaemonProcess daemon;
+    const QString plain = daemon.root() + "/plain.txt";
+    const QString secret = daemon.root() + "/secret.bin";
+    const QString back = daemon.root() + "/back.txt";
+    QVERIFY(writeText(plain, "settings worth keeping\n"));
+    QCOMPARE(daemon.run({"-blowfish", "encrypt", "pw", plain, secret}), 0);
+    QVERIFY(QFileInfo(secret).size() > 0);
+    QVERIFY(readText(secret) != readText(plain));
+    QCOMPARE(daemon.run({"-blowfish", "decrypt", "pw", secret, back}), 0);
+    QCOMPARE(readText(back), readText(plain));
+    // No service ran and no database was made.
+    QVERIFY(!QFile::exists(daemon.databaseFile()));
+}
+
+void TestDaemonStart::logsByItselfOnlyWithoutLogOptions()
+{
+    {
+        DaemonProcess daemon;
+        QVERIFY(daemon.start());
+        QVERIFY(daemon.stop());
+        const QString log = readText(daemon.logFile());
+        QVERIFY(log.contains("TRC: "));
+        QVERIFY(log.contains("DBG: "));
+    }
+    {
+        DaemonProcess daemon("logerrors=y\n");
+        QVERIFY(daemon.start());
+        QVERIFY(daemon.stop());
+        const QString log = readText(daemon.logFile());
+        QVERIFY(!log.contains("TRC: "));
+        QVERIFY(!log.contains("DBG: "));
+    }
+}
+
+void TestDaemonStart::interruptStopsCleanly()
+{
+    DaemonProcess daemon;
+    QVERIFY(daemon.start());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.call("getdriverversion").ok);
+    QVERIFY(daemon.stop());
+    QVERIFY(readText(daemon.logFile()).contains("Stopping on signal 2"));
+    QVERIFY(daemon.process().readAll().indexOf("QThread: Destroyed") < 0);
+}
+
+void TestDaemonStart::autoloadAppliesOnce()
+{
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    const QString file = daemon.root() + "/autoload.sql";
+    // Blank lines between the statements; a lone line break between separators is skipped.
+    QVERIFY(writeText(file, "insert into vorn_setting (name,value,id_vorn_controller,is_int) values ('t.loaded', 'yes', 0, 0); /*sep*/\n\n"
+                            "/*sep*/\n/*sep*/\n"
+                            "insert into vorn_setting (name,value,id_vorn_controller,is_int) values ('autoload_settings.done', '7', 0, 1); /*sep*/\n"));
+    sqlOnFile(daemon.databaseFile(), {"insert into vorn_setting (name,value,id_vorn_controller) values ('autoload_settings.done', '0', 0)",
+                                      "update vorn_setting set value = '" + file + "' where name = 'autoload_settings.path'"});
+    QVERIFY(daemon.start());
+    QVERIFY(daemon.stop());
+    QCOMPARE(sqlOnFile(daemon.databaseFile(), {"select count(*) from vorn_setting where name = 't.loaded'"}), QStringList{"1"});
+    QCOMPARE(autoloadRows(daemon), QStringList{"1/0/1"});
+
+    // Applied once per database: a later start leaves the file alone.
+    QVERIFY(writeText(file, "insert into vorn_setting (name,value,id_vorn_controller,is_int) values ('t.second', 'yes', 0, 0); /*sep*/\n"));
+    QVERIFY(daemon.start());
+    QVERIFY(daemon.stop());
+    QCOMPARE(sqlOnFile(daemon.databaseFile(), {"select count(*) from vorn_setting where name = 't.second'"}), QStringList{"0"});
+}
+
+void TestDaemonStart::autoloadRefusals_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<uint>("owner");
+
+    const QByteArray good = "insert into vorn_setting (name,value,id_vorn_controller,is_int) values ('t.loaded', 'yes', 0, 0); /*sep*/\n";
+    QTest::newRow("writable by others") << good << 0666 << false << 0u;
+    QTest::newRow("writable by the group") << good << 0664 << false << 0u;
+    QTest::newRow("owned by another user") << good << 0644 << false << 65534u;
+    QTest::newRow("a symbolic link") << good << 0644 << true << 0u;
+    QTest::newRow("another statement")
+        << good + "update vorn_setting set value = 'x' where name = 'number_of_controllers'; /*sep*/\n" << 0644 << false << 0u;
+    QTest::newRow("an attach") << good + "attach database '/tmp/other.db' as other; /*sep*/\n" << 0644 << false << 0u;
+    QTest::newRow("a failing statement")
+        << good + "insert into vorn_setting (id,name) values ('1','duplicate id'); /*sep*/\n" << 0644 << false << 0u;
+}
+
+void TestDaemonStart::autoloadRefusals()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, mode);
+    QFETCH(bool, link);
+    QFETCH(uint, owner);
+    if (geteuid() != 0)
+        QSKIP("needs root to own the file");
+
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    const QString real = daemon.root() + "/autoload-real.sql";
+    const QString file = link ? daemon.root() + "/autoload.sql" : real;
+    QVERIFY(writeText(real, contents, mode));
+    QVERIFY(::chown(QFile::encodeName(real).constData(), owner, owner) == 0);
+    if (link)
+        QVERIFY(QFile::link(real, file));
+    sqlOnFile(daemon.databaseFile(), {"update vorn_setting set value = '" + file + "' where name = 'autoload_settings.path'"});
+
+    QVERIFY(daemon.start());
+    QVERIFY(daemon.stop());
+    QCOMPARE(settingValue(daemon, "t.loaded"), QString());
+    QCOMPARE(settingValue(daemon, "number_of_controllers"), QString("2"));
+    QVERIFY(autoloadRows(daemon).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDaemonStart)
+#include "tst_daemonstart.moc"

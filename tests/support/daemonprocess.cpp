@@ -1,0 +1,122 @@
+#include "daemonprocess.h"
+
+#include "vornbootstrap.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+
+DaemonProcess::DaemonProcess(const QByteArray& extraIni)
+{
+    if (!theRoot.isValid()) {
+        theError = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (!VornBootstrap::lay(theRoot.path(), &theError))
+        return;
+    thePort = freePort();
+    QDir().mkpath(dataStore());
+    QFile ini(iniFile());
+    const QByteArray text = "[vorn]\nlisteningport=" + QByteArray::number(thePort) + "\n" + extraIni;
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+        theError = QStringLiteral("cannot write ") + iniFile();
+}
+
+DaemonProcess::~DaemonProcess()
+{
+    if (isRunning() && !stop(5000)) {
+        theProcess.kill();
+        theProcess.waitForFinished(2000);
+    }
+}
+
+QString DaemonProcess::dataStore() const
+{
+    return root() + QStringLiteral("/Library/Preferences/vorn");
+}
+
+QString DaemonProcess::databaseFile() const
+{
+    return dataStore() + QStringLiteral("/db/vorn.db");
+}
+
+QString DaemonProcess::logFile() const
+{
+    return dataStore() + QStringLiteral("/vorn.log");
+}
+
+QString DaemonProcess::iniFile() const
+{
+    return dataStore() + QStringLiteral("/vorn.ini");
+}
+
+QString DaemonProcess::program()
+{
+    return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/vorn/vorn");
+}
+
+quint16 DaemonProcess::freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QProcessEnvironment DaemonProcess::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORN_ROOT"), root());
+    environment.remove(QStringLiteral("QTSERVICE_RUN"));
+    return environment;
+}
+
+bool DaemonProcess::start(const QStringList& arguments, int timeoutMs)
+{
+    theProcess.setProcessEnvironment(environment());
+    theProcess.setProcessChannelMode(QProcess::MergedChannels);
+    theProcess.start(program(), QStringList{QStringLiteral("-e")} + arguments);
+    return theProcess.waitForStarted(timeoutMs) && waitUntilListening(timeoutMs);
+}
+
+bool DaemonProcess::waitUntilListening(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && isRunning()) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, thePort);
+        if (socket.waitForConnected(200)) {
+            socket.abort();
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+int DaemonProcess::run(const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program(), arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(2000);
+        return -1;
+    }
+    return process.exitCode();
+}
+
+bool DaemonProcess::stop(int timeoutMs)
+{
+    if (!isRunning())
+        return false;
+    ::kill(pid_t(theProcess.processId()), SIGINT);
+    return theProcess.waitForFinished(timeoutMs) && theProcess.exitStatus() == QProcess::NormalExit;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The real daemon in a test: a temporary VORN_ROOT with the bootstrap folder laid by the shared
+// lay script, a vorn.ini that makes it listen on a free port, and the program itself
+// ($VORN_BUILD_DIR/vorn/vorn) run in the foreground ("-e").
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class DaemonProcess
+{
+public:
+    // Lays the root; extraIni is added to the [vorn] section after listeningport.
+    explicit DaemonProcess(const QByteArray& extraIni = QByteArray());
+    // Stops a running daemon (SIGINT, then SIGKILL after a wait).
+    ~DaemonProcess();
+
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    // False, with the reason in error(), when the root could not be laid.
+    bool isValid() const { return theError.isEmpty(); }
+    QString error() const { return theError; }
+
+    // Starts "vorn -e" plus the arguments and waits until it accepts connections.
+    bool start(const QStringList& arguments = QStringList(), int timeoutMs = 15000);
+    // Runs the program with the arguments to its end; its exit code, -1 when it did not end.
+    int run(const QStringList& arguments, int timeoutMs = 15000);
+    // SIGINT and wait; true when it ended by itself with the expected clean exit.
+    bool stop(int timeoutMs = 10000);
+    bool isRunning() const { return theProcess.state() != QProcess::NotRunning; }
+    QProcess& process() { return theProcess; }
+
+    quint16 port() const { return thePort; }
+    QString root() const { return theRoot.path(); }
+    QString dataStore() const;    // <root>/Library/Preferences/vorn
+    QString databaseFile() const; // <dataStore>/db/vorn.db
+    QString logFile() const;      // <dataStore>/vorn.log
+    QString iniFile() const;
+
+    static QString program();     // the daemon's executable
+    // A loopback port that nothing listens on now.
+    static quint16 freePort();
+
+private:
+    QProcessEnvironment environment() const;
+    bool waitUntilListening(int timeoutMs);
+
+    QTemporaryDir theRoot;
+    quint16 thePort = 0;
+    QString theError;
+    QProcess theProcess;
+};

@@ -1,0 +1,162 @@
+#include "probeclient.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QStringList ProbeClient::kReplyScalars = {
+    QStringLiteral("version"), QStringLiteral("value"), QStringLiteral("result"), QStringLiteral("error"),
+};
+
+namespace {
+QString program()
+{
+    return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/support/vornprobeclient");
+}
+
+QString decode(const QString& field)
+{
+    return QUrl::fromPercentEncoding(field.toLatin1());
+}
+}
+
+void ProbeClient::Process::setupChildProcess()
+{
+    if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
+        _exit(99);
+}
+
+ProbeClient::ProbeClient() = default;
+
+ProbeClient::~ProbeClient()
+{
+    stop();
+}
+
+bool ProbeClient::start(quint16 port, int uid, int timeoutMs)
+{
+    // Its own data root, writable for whichever user it runs as.
+    ::chmod(QFile::encodeName(theRoot.path()).constData(), 0777);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORN_ROOT"), theRoot.path());
+    environment.insert(QStringLiteral("HOME"), theRoot.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), theRoot.path() + QStringLiteral("/.config"));
+    theProcess.setProcessEnvironment(environment);
+    theProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    theProcess.uid = uid;
+    theProcess.start(program(), {QString::number(port)});
+    if (!theProcess.waitForStarted(timeoutMs))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!theReady && timer.elapsed() < timeoutMs && theProcess.state() == QProcess::Running)
+        readOutput(50);
+    return theReady;
+}
+
+void ProbeClient::stop()
+{
+    if (theProcess.state() == QProcess::NotRunning)
+        return;
+    theProcess.closeWriteChannel();
+    if (!theProcess.waitForFinished(5000)) {
+        theProcess.kill();
+        theProcess.waitForFinished(2000);
+    }
+}
+
+void ProbeClient::readOutput(int timeoutMs)
+{
+    if (theProcess.bytesAvailable() == 0)
+        theProcess.waitForReadyRead(timeoutMs);
+    thePending += theProcess.readAll();
+    for (int end = thePending.indexOf('\n'); end >= 0; end = thePending.indexOf('\n')) {
+        const QStringList fields = QString::fromUtf8(thePending.left(end)).split(QLatin1Char('\t'));
+        thePending.remove(0, end + 1);
+        const QString kind = fields.value(0);
+        if (kind == QLatin1String("ready")) {
+            theReady = true;
+        } else if (kind == QLatin1String("event")) {
+            const QByteArray bytes = QByteArray::fromBase64(fields.value(1).toLatin1());
+            _PointerEvent event;
+            std::memset(&event, 0, sizeof event);
+            std::memcpy(&event, bytes.constData(), std::min(size_t(bytes.size()), sizeof event));
+            theRecords.append(event);
+        } else if (kind == QLatin1String("reply")) {
+            theReplies.append(fields);
+        }
+    }
+}
+
+ProbeClient::Reply ProbeClient::call(const QString& mode, const QStringList& items, int timeoutMs)
+{
+    QStringList fields{QStringLiteral("call"), kReplyScalars.join(QLatin1Char(','))};
+    for (const QString& item : QStringList{QStringLiteral("mode=") + mode} + items)
+        fields << QString::fromLatin1(QUrl::toPercentEncoding(item));
+    theProcess.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    theProcess.waitForBytesWritten(timeoutMs);
+
+    Reply reply;
+    QElapsedTimer timer;
+    timer.start();
+    while (theReplies.isEmpty() && timer.elapsed() < timeoutMs && theProcess.state() == QProcess::Running)
+        readOutput(50);
+    if (theReplies.isEmpty()) {
+        reply.error = QStringLiteral("no reply");
+        return reply;
+    }
+    const QStringList answer = theReplies.takeFirst();
+    reply.ok = answer.value(1) == QLatin1String("ok");
+    if (!reply.ok) {
+        reply.error = decode(answer.value(2));
+        return reply;
+    }
+    for (int i = 2; i < answer.size(); ++i) {
+        const QString item = decode(answer.at(i));
+        const int equals = item.indexOf(QLatin1Char('='));
+        const int colon = item.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && colon < equals)
+            reply.vectors[item.left(colon)].append(item.mid(equals + 1));
+        else
+            reply.scalars[item.left(equals)] = item.mid(equals + 1);
+    }
+    return reply;
+}
+
+bool ProbeClient::registerEvents(quint64 mask, const QString& handle, const QString& context)
+{
+    return call(QStringLiteral("registerevent"), {QStringLiteral("types=%1").arg(mask), QStringLiteral("handle=") + handle,
+                                                   QStringLiteral("context=") + context})
+        .ok;
+}
+
+QList<_PointerEvent> ProbeClient::records()
+{
+    readOutput(0);
+    return theRecords;
+}
+
+int ProbeClient::waitForRecord(const std::function<bool(const _PointerEvent&)>& test, int timeoutMs, int from)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        for (int i = from; i < theRecords.size(); ++i) {
+            if (test(theRecords.at(i)))
+                return i;
+        }
+        from = qMax(from, theRecords.size());
+        if (timer.elapsed() >= timeoutMs || theProcess.state() != QProcess::Running)
+            return -1;
+        readOutput(20);
+    }
+}
+
+bool ProbeClient::isConfiguration(const _PointerEvent& event, int subKind)
+{
+    return event.type == _EventTypeConfiguration && event._pe._configEvent.subKind == subKind;
+}

@@ -1,0 +1,52 @@
+#include "vorn/apidispatchobject.h"
+
+#include "vorn/vornmessagedispatcher.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+ApiDispatchObject::ApiDispatchObject(VORNMessageDispatcher& dispatcher)
+    : theDispatcher(dispatcher)
+    , theThreadId(QThread::currentThreadId())
+{
+}
+
+bool ApiDispatchObject::Run()
+{
+    auto shared = std::make_shared<Shared>();
+    VORNMessageDispatcher* dispatcher = &theDispatcher;
+    void* threadId = theThreadId;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [dispatcher, threadId, shared] { OnRun(dispatcher, threadId, shared); },
+        Qt::QueuedConnection);
+
+    QMutexLocker lock(&shared->mutex);
+    while (!shared->done)
+        shared->condition.wait(&shared->mutex);
+    if (shared->failed)
+        EVKThrow(QString(shared->error));
+    return true;
+}
+
+void ApiDispatchObject::OnRun(VORNMessageDispatcher* dispatcher, void* threadId, const std::shared_ptr<Shared>& shared)
+{
+    EVKError error;
+    bool failed = false;
+    // The verb's rows and items become the reply that the waiting dispatch thread sends.
+    dispatcher->SetWorkerThreadIdFor(threadId);
+    try {
+        dispatcher->APIOperationCmdPrimaryThread();
+    } catch (const EVKError& raised) {
+        error = raised;
+        failed = true;
+    } catch (...) {
+        error = EVKError(QStringLiteral("Unexpected error"), QStringLiteral(__FILE__), __LINE__);
+        failed = true;
+    }
+    QMutexLocker lock(&shared->mutex);
+    shared->error = error;
+    shared->failed = failed;
+    shared->done = true;
+    shared->condition.wakeAll();
+}

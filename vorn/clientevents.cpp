@@ -1,0 +1,372 @@
+#include "vorn/clientevents.h"
+
+#include "vorn/daemonlog.h"
+#include "vorn/datasource.h"
+#include "vorn/kextloader.h"
+#include "vorn/vorn.h"
+
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkmessagetype.h"
+#include "evk/evkcommon/evkparsedargs.h"
+#include "evk/evkcommon/evkstart.h"
+#include "evk/evkcomms/serversocket.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <cstring>
+#include <vector>
+
+std::map<EVKNODE, ClientEvents*> ClientEvents::theRegisteredClients;
+QRecursiveMutex ClientEvents::theMutex;
+int ClientEvents::theHousekeepIntervalMs = 2000;
+const QString ClientEvents::theKextPath = QStringLiteral("/Library/Extensions/hxvornmxhid.kext");
+
+namespace {
+enum : int { kDbg = 0x08, kTrc = 0x10 };
+
+const int kTerminateWaitMs = 5000;
+const QString kRawRecordProgram = QStringLiteral("UTILS_RAW_RECORD");
+const QString kCalibrateProgram = QStringLiteral("VORN Calibrate");
+
+_PointerEvent configurationRecord(quint16 subKind)
+{
+    _PointerEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.type = _EventTypeConfiguration;
+    event._pe._configEvent.subKind = subKind;
+    return event;
+}
+}
+
+ClientEvents::ClientEvents(const EVKNODE& aNode)
+    : EVKSql(EVKNODE(0, QString()))
+    , node(aNode)
+{
+    connect(this, &QThread::started, this, &ClientEvents::OnStarted, Qt::DirectConnection);
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+ClientEvents::~ClientEvents()
+{
+    quit();
+    wait();
+}
+
+ClientEvents* ClientEvents::LockedFind(const EVKNODE& aNode)
+{
+    const auto found = theRegisteredClients.find(aNode);
+    return found == theRegisteredClients.end() ? nullptr : found->second;
+}
+
+ClientEvents* ClientEvents::LockedFindOrCreate(const EVKNODE& aNode)
+{
+    ClientEvents* client = LockedFind(aNode);
+    if (!client) {
+        client = new ClientEvents(aNode);
+        theRegisteredClients[aNode] = client;
+    }
+    return client;
+}
+
+void ClientEvents::Register(const EVKNODE& aNode, const QString& function, const QString& context, quint64 mask)
+{
+    QMutexLocker lock(&theMutex);
+    LockedFindOrCreate(aNode)->RegisterMember(function, context, mask);
+}
+
+void ClientEvents::RegisterMember(const QString& function, const QString& context, quint64 mask)
+{
+    // Loading the extension once per run is enough; the flag is set whatever the log options.
+    static bool first = false;
+    if (!first && programName.toLower().contains(QLatin1String("vorn daemon"))) {
+        first = true;
+        RegisterKext();
+        if (gAutoLogging) {
+            gAutoLogging = false;
+            DaemonLog::SetOptions(0);
+        }
+    }
+    registered = true;
+    registrations[std::make_pair(function, context)] = mask;
+    StopHousekeeping();
+    if (started && !queue.isEmpty())
+        emit sigEvent();
+}
+
+void ClientEvents::RegisterKext()
+{
+    const int exitCode = KextLoader::Load(theKextPath);
+    DatabaseRequest(QStringLiteral("delete from vorn_setting where name = 'private.kextload.status' and id_vorn_controller = 0"),
+                    eNoTransaction);
+    _SQL() << "insert into vorn_setting (id_vorn_controller,name,value,is_int,is_connection_specific, help_text)\n"
+           << "VALUES\n"
+           << "    (" << 0 << "," << Quote(QStringLiteral("private.kextload.status")) << "," << Quote(QString::number(exitCode))
+           << "," << 1 << "," << 0 << "," << Quote(QString()) << ");\n";
+    DatabaseRequest(eNoTransaction);
+    if (exitCode == 27)
+        PostDeviceStatusMessage(QStringLiteral("Unable to register KEXT"), 2);
+}
+
+void ClientEvents::UnregisterFunction(const EVKNODE& aNode, const QString& function)
+{
+    QMutexLocker lock(&theMutex);
+    ClientEvents* client = LockedFind(aNode);
+    if (!client)
+        return;
+    for (auto it = client->registrations.begin(); it != client->registrations.end();)
+        it = it->first.first == function ? client->registrations.erase(it) : std::next(it);
+    EVKLog(kTrc) << client->programName << " Unregistered cb: " << function;
+}
+
+void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& context)
+{
+    QMutexLocker lock(&theMutex);
+    ClientEvents* client = LockedFind(aNode);
+    if (!client)
+        return;
+    for (auto it = client->registrations.begin(); it != client->registrations.end();)
+        it = it->first.second == context ? client->registrations.erase(it) : std::next(it);
+    EVKLog(kTrc) << client->programName << " Unregistered context: " << context;
+}
+
+QByteArray ClientEvents::Encode(const _PointerEvent& event)
+{
+    return QByteArray(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64();
+}
+
+// The owner's thread is woken when the queue stops being empty; it then takes the whole queue.
+void ClientEvents::Enqueue(ClientEvents& client, const QByteArray& encoded)
+{
+    client.queue.append(encoded);
+    if (client.queue.size() == 1)
+        emit client.sigEvent();
+}
+
+void ClientEvents::PostEvent(const _PointerEvent& event)
+{
+    const QByteArray encoded = Encode(event);
+    QMutexLocker lock(&theMutex);
+    for (const auto& entry : theRegisteredClients) {
+        if (entry.second->EventTypeRegistered(event.type))
+            Enqueue(*entry.second, encoded);
+    }
+}
+
+void ClientEvents::PostConfiguration(quint16 subKind)
+{
+    PostEvent(configurationRecord(subKind));
+}
+
+void ClientEvents::PostDeviceStatusMessage(const QString& text, int level)
+{
+    _PointerEvent event = configurationRecord(_ConfigDeviceStatus);
+    event._pe._configEvent.level = quint16(level);
+    const QByteArray latin1 = text.toLatin1().left(kDeviceStatusTextMax);
+    std::memcpy(event._pe._configEvent.text, latin1.constData(), size_t(latin1.size()));
+    PostEvent(event);
+}
+
+bool ClientEvents::EventTypeRegistered(quint64 type) const
+{
+    for (const auto& entry : registrations) {
+        if (entry.second & type)
+            return true;
+    }
+    return false;
+}
+
+void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program, bool registerAsRunning,
+                                   bool failIfRunning, bool signalRunningApps, unsigned value)
+{
+    {
+        QMutexLocker lock(&theMutex);
+        if (signalRunningApps) {
+            _PointerEvent signal = configurationRecord(_ConfigSignalProgram);
+            signal._pe._configEvent.value = value;
+            const QByteArray encoded = Encode(signal);
+            for (const auto& entry : theRegisteredClients) {
+                ClientEvents& holder = *entry.second;
+                if (holder.programs.count(program) && holder.EventTypeRegistered(_EventTypeConfiguration))
+                    Enqueue(holder, encoded);
+            }
+        }
+        if (failIfRunning) {
+            for (const auto& entry : theRegisteredClients) {
+                if (entry.second->registered && entry.second->programs.count(program))
+                    EVKThrow(QStringLiteral("Already Running"));
+            }
+        }
+        // Every request makes its client first; a node without one still gets one here.
+        ClientEvents* caller = LockedFindOrCreate(aNode);
+        if (!registerAsRunning) {
+            if (!failIfRunning && !signalRunningApps) {
+                caller->programs.erase(program);
+                EVKLog(kTrc) << program << " Unregistered";
+            }
+            return;
+        }
+        caller->programs.insert(program);
+        caller->programName = program;
+        EVKLog(kTrc) << program << " Registered";
+    }
+    PostConfiguration(_ConfigClientsChanged);
+}
+
+void ClientEvents::MousePortInterfaceEnable(const EVKNODE& aNode, bool enable)
+{
+    QMutexLocker lock(&theMutex);
+    if (ClientEvents* client = LockedFind(aNode))
+        client->mousePortDisabled = !enable;
+}
+
+bool ClientEvents::IsMousePortInterfaceEnabled()
+{
+    QMutexLocker lock(&theMutex);
+    for (const auto& entry : theRegisteredClients) {
+        if (entry.second->registered && entry.second->mousePortDisabled) {
+            if (DaemonLog::Options() & DaemonLog::kDebugHigh)
+                EVKLog(kDbg) << "IsMousePortInterfaceEnabled() returns false disabled by process " << entry.first.first;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClientEvents::IsCalibrateRunning()
+{
+    QMutexLocker lock(&theMutex);
+    for (const auto& entry : theRegisteredClients) {
+        if (entry.second->registered && entry.second->programs.count(kCalibrateProgram))
+            return true;
+    }
+    return false;
+}
+
+bool ClientEvents::AnyConnected()
+{
+    QMutexLocker lock(&theMutex);
+    for (const auto& entry : theRegisteredClients) {
+        if (entry.second->registered)
+            return true;
+    }
+    return false;
+}
+
+void ClientEvents::OnStarted()
+{
+    connect(this, &QThread::finished, this, &ClientEvents::OnFinished, Qt::DirectConnection);
+    connect(this, &ClientEvents::sigEvent, this, &ClientEvents::OnEvent);
+    connect(this, &ClientEvents::sigDisconnected, this, &ClientEvents::OnDisconnect);
+    if (ServerSocket::theInstance)
+        connect(ServerSocket::theInstance, &ServerSocket::evkSigDisconnect, this, &ClientEvents::OnDisconnect);
+    housekeepTimer = new QTimer;
+    housekeepTimer->setSingleShot(true);
+    housekeepTimer->setInterval(theHousekeepIntervalMs);
+    connect(housekeepTimer, &QTimer::timeout, this, &ClientEvents::OnHousekeep);
+    QMutexLocker lock(&theMutex);
+    started = true;
+    // Records queued before the thread ran are sent now.
+    if (!queue.isEmpty())
+        emit sigEvent();
+}
+
+void ClientEvents::OnEvent()
+{
+    QList<QByteArray> records;
+    {
+        QMutexLocker lock(&theMutex);
+        if (!registered || queue.isEmpty())
+            return;
+        records.swap(queue);
+    }
+    std::vector<QString> args;
+    args.reserve(size_t(records.size()));
+    for (int i = 0; i < records.size(); ++i)
+        EVKArgs::MakeIndexedArg(args, QStringLiteral("encoded"), unsigned(i), QString::fromLatin1(records.at(i)));
+    EVKParsedArgs reply;
+    // A client that is gone loses the records.
+    ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), args, &reply, node, QString());
+}
+
+void ClientEvents::OnDisconnect(const EVKNODE& aNode)
+{
+    if (aNode == node)
+        ClientDisconnected(aNode);
+}
+
+void ClientEvents::ClientDisconnected(const EVKNODE& aNode)
+{
+    QMutexLocker lock(&theMutex);
+    if (ClientEvents* client = LockedFind(aNode))
+        client->Disconnected();
+}
+
+void ClientEvents::Disconnected()
+{
+    registered = false;
+    if (programs.count(kRawRecordProgram))
+        DataSource::RecordRawEnd();
+    StartHousekeeping();
+}
+
+void ClientEvents::StartHousekeeping()
+{
+    if (QThread::currentThread() == this && housekeepTimer)
+        housekeepTimer->start();
+    else
+        QMetaObject::invokeMethod(this, [this] { if (housekeepTimer) housekeepTimer->start(); }, Qt::QueuedConnection);
+}
+
+void ClientEvents::StopHousekeeping()
+{
+    if (QThread::currentThread() == this && housekeepTimer)
+        housekeepTimer->stop();
+    else
+        QMetaObject::invokeMethod(this, [this] { if (housekeepTimer) housekeepTimer->stop(); }, Qt::QueuedConnection);
+}
+
+void ClientEvents::OnHousekeep()
+{
+    {
+        QMutexLocker lock(&theMutex);
+        // A registration may have come in while the timer's stop was on its way.
+        if (registered)
+            return;
+        const auto found = theRegisteredClients.find(node);
+        if (found != theRegisteredClients.end() && found->second == this)
+            theRegisteredClients.erase(found);
+    }
+    PostConfiguration(_ConfigClientsChanged);
+    quit();
+}
+
+void ClientEvents::OnFinished()
+{
+    delete housekeepTimer;
+    housekeepTimer = nullptr;
+    moveToThread(QCoreApplication::instance()->thread());
+    deleteLater();
+}
+
+void ClientEvents::TerminateAll()
+{
+    std::vector<ClientEvents*> clients;
+    {
+        QMutexLocker lock(&theMutex);
+        for (const auto& entry : theRegisteredClients)
+            clients.push_back(entry.second);
+        theRegisteredClients.clear();
+    }
+    for (ClientEvents* client : clients)
+        client->quit();
+    for (ClientEvents* client : clients) {
+        // A thread still stuck in a send is left alone rather than destroyed while it runs.
+        if (client->wait(kTerminateWaitMs))
+            delete client;
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// One object per connected API client: its event registrations, the program names it
+// registered, its mouse-port switch and its queue of encoded pointer-event records, with a
+// thread of its own that sends the queue to the client as message 5120. A registry keyed by the
+// client's node holds them; one recursive mutex guards the registry and every client's members.
+// A client that disconnects is removed housekeepInterval (2 s) later, unless it comes back.
+
+#include "api/include/vornpointerevent.h"
+#include "evk/evkcommon/evknode.h"
+#include "evk/evkcommon/evksql.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QThread>
+
+#include <map>
+#include <set>
+#include <utility>
+
+class QTimer;
+
+class ClientEvents : public QThread, public EVKSql
+{
+    Q_OBJECT
+public:
+    ~ClientEvents() override;
+
+    // Finds or makes the node's client, then stores mask for (function, context), replacing an
+    // earlier mask of that pair. Every request of a client registers ("0", "0", 0).
+    static void Register(const EVKNODE& node, const QString& function, const QString& context, quint64 mask);
+    // Remove the node's registrations of that function (callback) or context.
+    static void UnregisterFunction(const EVKNODE& node, const QString& function);
+    static void UnregisterContext(const EVKNODE& node, const QString& context);
+
+    // Queues the record for every client whose registrations hold its type bit. Any thread.
+    static void PostEvent(const _PointerEvent& event);
+    // A configuration record of that sub-kind and nothing else, to every client.
+    static void PostConfiguration(quint16 subKind);
+    // _ConfigDeviceStatus with the level and the text as Latin-1, cut to 59 characters.
+    static void PostDeviceStatusMessage(const QString& text, int level);
+
+    // The verb registerprogram; throws "Already Running" when failIfRunning finds the name held by
+    // a registered client (the caller included).
+    static void RegisterProgram(const EVKNODE& node, const QString& program, bool registerAsRunning, bool failIfRunning,
+                                bool signalRunningApps, unsigned value);
+    static void MousePortInterfaceEnable(const EVKNODE& node, bool enable);
+    // False while a registered client has switched the mouse port off.
+    static bool IsMousePortInterfaceEnabled();
+    // A registered client holds the program name "VORN Calibrate".
+    static bool IsCalibrateRunning();
+    static bool AnyConnected();
+
+    static void ClientDisconnected(const EVKNODE& node);
+    // Stops and deletes every client thread; the service's end.
+    static void TerminateAll();
+
+    // Delay between a disconnect and the removal; tests shorten it.
+    static int theHousekeepIntervalMs;
+    // The virtual HID extension loaded for the tray agent.
+    static const QString theKextPath;
+
+signals:
+    void sigEvent();
+    void sigDisconnected(const EVKNODE& node);
+
+private slots:
+    void OnStarted();
+    void OnEvent();
+    void OnHousekeep();
+    void OnDisconnect(const EVKNODE& node);
+    void OnFinished();
+
+private:
+    explicit ClientEvents(const EVKNODE& node);
+
+    // The node's client, made when absent; theMutex held.
+    static ClientEvents* LockedFindOrCreate(const EVKNODE& node);
+    static ClientEvents* LockedFind(const EVKNODE& node);
+    static void Enqueue(ClientEvents& client, const QByteArray& encoded);
+    static QByteArray Encode(const _PointerEvent& event);
+
+    void RegisterMember(const QString& function, const QString& context, quint64 mask);
+    void RegisterKext();
+    bool EventTypeRegistered(quint64 type) const;
+    void Disconnected();
+    // Runs on the object's thread, whichever thread asks.
+    void StartHousekeeping();
+    void StopHousekeeping();
+
+    bool registered = false;
+    bool started = false;
+    bool mousePortDisabled = false;
+    std::set<QString> programs;
+    std::map<std::pair<QString, QString>, quint64> registrations;
+    const EVKNODE node;
+    QString programName;
+    QList<QByteArray> queue;
+    QTimer* housekeepTimer = nullptr;
+
+    static std::map<EVKNODE, ClientEvents*> theRegisteredClients;
+    static QRecursiveMutex theMutex;
+};

@@ -1,0 +1,3 @@
+#include "vorn/connection.h"
+
+bool Connection::theAutoconfigureNeeded = false;

@@ -1,0 +1,123 @@
+// The daemon's entry point: its options, its identity, the database, then the framework's
+// service runner; and the two program hooks the daemon defines (the framework's defaults serve
+// the others).
+
+#include "vorn/blowfishcommand.h"
+#include "vorn/daemonlog.h"
+#include "vorn/datasource.h"
+#include "vorn/shutdownsignal.h"
+#include "vorn/vorn.h"
+#include "vorn/vorndatabase.h"
+#include "vorn/vornmessagedispatcher.h"
+
+#include "evk/evkcommon/evkhooks.h"
+#include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evksql.h"
+#include "evk/evkcommon/evkstart.h"
+#include "evk/evkcomms/commonsocket.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+const char* const BUILD = "463";
+const char* const RELEASE = "06_00";
+const int kAutoLogOptions = 28; // errors, debug and trace
+
+bool theDBInitRequired = false;
+bool theDBInitOnly = false;
+
+void setIdentity()
+{
+    EVKSetUseAllUsers(true);
+    EVKSetProgramName(QStringLiteral("vorn"));
+    EVKSetIniName(QStringLiteral("vorn"));
+    EVKSetDataFolder(QStringLiteral("vorn"), QString());
+    EVKInit(QString::fromLatin1(BUILD), QString::fromLatin1(RELEASE));
+}
+
+void deleteDatabase(int argc, char** argv)
+{
+    int count = argc;
+    std::unique_ptr<QCoreApplication> app(new QCoreApplication(count, argv));
+    setIdentity();
+    const QString path = VORNDatabasePath();
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+int qapp_exec()
+{
+    return QCoreApplication::exec();
+}
+}
+
+// False ends the process with status 0. The first "-blowfish" or "-bootstrap" ends the scan.
+bool ProcessArgs(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-blowfish") == 0) {
+            BlowFish(argc, argv);
+            return false;
+        }
+        if (std::strcmp(argument, "testdbupdate") == 0) {
+            theDBInitRequired = true;
+        } else if (std::strcmp(argument, "-dbinitonly") == 0) {
+            theDBInitRequired = true;
+            theDBInitOnly = true;
+        } else if (std::strcmp(argument, "-bootstrap") == 0) {
+            deleteDatabase(argc, argv);
+            return false;
+        }
+    }
+    return true;
+}
+
+QObject* CreateMainObject(bool)
+{
+    return new VORN;
+}
+
+bool EVKAppCreatedCallback()
+{
+    DataSource::Factory();
+    ShutdownSignal::Install();
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
+    if (!ProcessArgs(argc, argv))
+        return 0;
+    setIdentity();
+    if (DaemonLog::Options() == 0) {
+        gAutoLogging = true;
+        DaemonLog::SetOptions(kAutoLogOptions);
+    }
+    EVKSetProgramCaption(QStringLiteral("vorn"));
+    EVKSetUseAllUsers(true);
+    EVKSetDatabaseSettingsRecord(QStringLiteral("vorn_settings"));
+    VORNMessageDispatcher::Register();
+    EVKAddSchemaName(QStringLiteral("vorn"));
+    EVKSetServiceDescription(QStringLiteral("VORN Driver"));
+    CommonSocket::theDefaultPort = 4146;
+
+    if (!QFile::exists(VORNDatabasePath()))
+        theDBInitRequired = true;
+    // A failed update must not start the service.
+    if (theDBInitRequired && !UpdateDatabase(argc, argv))
+        return 1;
+    if (theDBInitOnly) {
+        EVKSql::TerminateDbms(true);
+        return 0;
+    }
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    return EVKExec(argc, argv, true, false, true, eEVKAppWindowless, true, true, false, qapp_exec);
+}

@@ -1,0 +1,69 @@
+#include "vorn/vorn.h"
+
+#include "vorn/autoloadfile.h"
+#include "vorn/clientevents.h"
+#include "vorn/datasource.h"
+#include "vorn/settings.h"
+#include "vorn/settingsscript.h"
+
+#include "evk/client/evkmainwindow.h"
+#include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "platform/pathmapper.h"
+
+bool gAutoLogging = false;
+VORN* VORN::theInstance = nullptr;
+
+namespace {
+enum : int { kErr = 0x04, kDbg = 0x08 };
+}
+
+VORN::VORN()
+    : QObject(nullptr)
+    , EVKSql(EVKNODE(0, QString()))
+{
+    EVK_ASSERT(EVKIsPrimaryThread());
+    theInstance = this;
+    Autoload();
+}
+
+VORN::~VORN()
+{
+    if (DataSource::theInstance)
+        DataSource::theInstance->Terminate();
+    ClientEvents::TerminateAll();
+    theInstance = nullptr;
+}
+
+QString VORN::GetVORNUtilsFolder()
+{
+    return QStringLiteral("/usr/local/bin");
+}
+
+// A failed load is logged and the start goes on: the flag stays unset, so the file is tried
+// again at the next start, and a bad file cannot keep the driver from running.
+void VORN::Autoload()
+{
+    if (Settings::GetControllerSetting(*this, QStringLiteral("0"), QStringLiteral("autoload_settings.done")).toInt() != 0)
+        return;
+    const QString path = Settings::GetControllerSetting(*this, QStringLiteral("0"), QStringLiteral("autoload_settings.path"));
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    QString refusal;
+    if (!AutoloadFile::Read(PathMapper::map(path), bytes, refusal)) {
+        if (!refusal.isEmpty())
+            EVKLog(kErr) << "Autoload of " << path << " refused: " << refusal;
+        return;
+    }
+    try {
+        SettingsScript::Run(*this, SettingsScript::Statements(SettingsScript::Decode(bytes)),
+                            {QStringLiteral("delete from vorn_setting where name = 'autoload_settings.done'"),
+                             QStringLiteral("insert into vorn_setting (name,value,id_vorn_controller,is_int) "
+                                            "values('autoload_settings.done', 1, 0, 1) ")});
+        EVKLog(kDbg) << "Autoload of " << path << " applied";
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "Autoload of " << path << " failed: " << QString(error);
+    }
+}

@@ -1,0 +1,174 @@
+#include "vorn/vornmessagedispatcher.h"
+
+#include "vorn/apidispatchobject.h"
+#include "vorn/clientevents.h"
+#include "vorn/peerfiles.h"
+
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkdatastore.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkparsedargs.h"
+
+#include <QDir>
+
+std::map<int, VORNMessageDispatcher::Handler> VORNMessageDispatcher::theCommandTable;
+
+namespace {
+enum : int { kErr = 0x04 };
+
+const int kFirstFrameworkType = 0;
+const int kLastFrameworkType = 25;
+const QChar kPostedSeparator(0x05);
+}
+
+VORNMessageDispatcher::VORNMessageDispatcher(const EVKParsedArgs& args, std::vector<QString>& response,
+                                             const QString& peerAddress, const EVKNODE& node, EVKDispatchThread& thread)
+    : MessageDispatcher(args, response, peerAddress, node, thread)
+{
+    // Every peer that sends anything has its client record and event thread from then on.
+    ClientEvents::Register(node, QStringLiteral("0"), QStringLiteral("0"), 0);
+}
+
+VORNMessageDispatcher::~VORNMessageDispatcher() = default;
+
+void VORNMessageDispatcher::Register()
+{
+    EVKMessageType::DeclareMessage(eMsgAPIOperation, QStringLiteral("eMsgAPIOperation"));
+    AddCommandHandler(eMsgAPIOperation, &VORNMessageDispatcher::APIOperationCmd);
+    EVKRegisterDispatcherInstantiationFunc(&VORNMessageDispatcher::InstantiateMessageDispatcher, kFirstFrameworkType,
+                                           kLastFrameworkType);
+    EVKRegisterDispatcherInstantiationFunc(&VORNMessageDispatcher::InstantiateMessageDispatcher, eMsgAPIOperation,
+                                           eMsgAPIOperation);
+}
+
+MessageDispatcher* VORNMessageDispatcher::InstantiateMessageDispatcher(const EVKParsedArgs& args,
+                                                                       std::vector<QString>& response,
+                                                                       const QString& peerAddress, const EVKNODE& node,
+                                                                       EVKDispatchThread& thread)
+{
+    return new VORNMessageDispatcher(args, response, peerAddress, node, thread);
+}
+
+void VORNMessageDispatcher::AddCommandHandler(int type, Handler handler)
+{
+    theCommandTable[type] = handler;
+}
+
+void VORNMessageDispatcher::Dispatch(const EVKMessageType& aMsgType)
+{
+    const auto found = theCommandTable.find(aMsgType.number());
+    if (found == theCommandTable.end()) {
+        // The framework's own commands; a type it has no handler for fails the command there.
+        MessageDispatcher::Dispatch(aMsgType);
+        return;
+    }
+    (this->*(found->second))();
+}
+
+const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::DispatchThreadVerbs()
+{
+    static const VerbTable verbs = {
+        {QStringLiteral("getdriverversion"), &VORNMessageDispatcher::GetDriverVersion},
+        {QStringLiteral("postpointerevent"), &VORNMessageDispatcher::PostPointerEvent},
+        {QStringLiteral("register"), &VORNMessageDispatcher::PostPointerEvent},
+        {QStringLiteral("registerevent"), &VORNMessageDispatcher::RegisterEvent},
+        {QStringLiteral("unregisterevent"), &VORNMessageDispatcher::UnregisterEvent},
+        {QStringLiteral("filedebug"), &VORNMessageDispatcher::FileDebug},
+        {QStringLiteral("mouseportinterfaceenable"), &VORNMessageDispatcher::MousePortInterfaceEnable},
+        {QStringLiteral("vornutilsunload"), &VORNMessageDispatcher::UtilsUnload},
+        {QStringLiteral("registerprogram"), &VORNMessageDispatcher::RegisterProgram},
+        {QStringLiteral("gethistory"), &VORNMessageDispatcher::GetHistory},
+        {QStringLiteral("api_uninstall"), &VORNMessageDispatcher::ApiUninstall},
+        {QStringLiteral("notify"), &VORNMessageDispatcher::Notify},
+        {QStringLiteral("bootlog"), &VORNMessageDispatcher::BootLog},
+    };
+    return verbs;
+}
+
+// The device verbs join this table as the device side is built.
+const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::PrimaryThreadVerbs()
+{
+    static const VerbTable verbs = {
+        {QStringLiteral("posted"), &VORNMessageDispatcher::APIOperationPosted},
+        {QStringLiteral("getcontrollersetting"), &VORNMessageDispatcher::GetControllerSetting},
+        {QStringLiteral("getsetting"), &VORNMessageDispatcher::GetSetting},
+        {QStringLiteral("setsetting"), &VORNMessageDispatcher::SetSetting},
+        {QStringLiteral("vornutilsget"), &VORNMessageDispatcher::UtilsGet},
+        {QStringLiteral("dumpsettings"), &VORNMessageDispatcher::DumpSettings},
+        {QStringLiteral("loadsettings"), &VORNMessageDispatcher::LoadSettings},
+        {QStringLiteral("getsettings"), &VORNMessageDispatcher::GetSettings},
+        {QStringLiteral("gethelp"), &VORNMessageDispatcher::GetHelp},
+    };
+    return verbs;
+}
+
+VORNMessageDispatcher::Verb VORNMessageDispatcher::FindVerb(const VerbTable& table, const QString& mode)
+{
+    for (const auto& entry : table) {
+        if (entry.first == mode)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+void VORNMessageDispatcher::APIOperationCmd()
+{
+    const QString& mode = theArgs.NamedScalar(QStringLiteral("mode"), false);
+    if (Verb verb = FindVerb(DispatchThreadVerbs(), mode)) {
+        (this->*verb)(theArgs);
+        return;
+    }
+    // Refused here, so an unknown verb never holds up the primary thread.
+    if (!FindVerb(PrimaryThreadVerbs(), mode))
+        EVKThrow(QStringLiteral("Unknown mode: ") + mode);
+    ApiDispatchObject handOver(*this);
+    handOver.Run();
+}
+
+void VORNMessageDispatcher::APIOperationCmdPrimaryThread()
+{
+    const QString& mode = theArgs.NamedScalar(QStringLiteral("mode"), false);
+    Verb verb = FindVerb(PrimaryThreadVerbs(), mode);
+    if (!verb)
+        EVKThrow(QStringLiteral("Unknown mode: ") + mode);
+    (this->*verb)(theArgs);
+}
+
+void VORNMessageDispatcher::APIOperationPosted(const EVKParsedArgs& args)
+{
+    for (const QString& element : args.NamedVector(QStringLiteral("args"))) {
+        std::vector<QString> items;
+        EVKArgs::FromString(items, element, QString(kPostedSeparator));
+        const EVKParsedArgs operation(items);
+        if (operation.NamedScalar(QStringLiteral("mode"), true) != QLatin1String("injecttouch"))
+            continue;
+        Verb verb = FindVerb(PrimaryThreadVerbs(), QStringLiteral("injecttouch"));
+        if (!verb)
+            EVKThrow(QStringLiteral("Unknown mode: injecttouch"));
+        (this->*verb)(operation);
+    }
+}
+
+QString VORNMessageDispatcher::GetPassedFile(const EVKParsedArgs& args, const QString& defaultName) const
+{
+    const QString& path = args.NamedScalar(QStringLiteral("filepath"), false);
+    const QString& cwd = args.NamedScalar(QStringLiteral("cwd"), false);
+    if (path.isEmpty())
+        return QDir(EVKDataStore()).absoluteFilePath(defaultName);
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    // The daemon's own working directory means nothing to the client.
+    if (!QDir::isAbsolutePath(cwd))
+        EVKThrow(QStringLiteral("Unable to open file %1").arg(path));
+    return QDir::cleanPath(QDir(cwd).absoluteFilePath(path));
+}
+
+void VORNMessageDispatcher::OpenCallerFile(const QString& path, int access, QFile& file) const
+{
+    QString reason;
+    if (PeerFiles::Open(theNode, path, PeerFiles::Access(access), file, reason))
+        return;
+    EVKLog(kErr) << "Unable to open file " << path << ": " << reason;
+    EVKThrow(QStringLiteral("Unable to open file %1").arg(path));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The API operation server: every client request arrives as message 6145 (eMsgAPIOperation),
+// whose argument "mode" names the verb. A few verbs run on the framework's dispatch thread; every
+// other verb is handed to the primary thread while the dispatch thread waits. A verb's reply is
+// the dispatcher's SQL result: the rows of the last query it ran and the items it adds. A verb
+// fails by throwing an EVKError, whose message the client gets as its error.
+
+#include "evk/evkcommon/messagedispatcher.h"
+
+#include <QFile>
+#include <QString>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class EVKDispatchThread;
+class EVKParsedArgs;
+
+class VORNMessageDispatcher : public MessageDispatcher
+{
+public:
+    typedef void (VORNMessageDispatcher::*Handler)();
+    // A verb reads its arguments from the request (or from one element of a "posted" batch).
+    typedef void (VORNMessageDispatcher::*Verb)(const EVKParsedArgs& args);
+    typedef std::vector<std::pair<QString, Verb>> VerbTable;
+
+    VORNMessageDispatcher(const EVKParsedArgs& args, std::vector<QString>& response, const QString& peerAddress,
+                          const EVKNODE& node, EVKDispatchThread& thread);
+    ~VORNMessageDispatcher() override;
+
+    // Declares 6145 and registers the factory for 0..25 and 6145; once, from main.
+    static void Register();
+    static MessageDispatcher* InstantiateMessageDispatcher(const EVKParsedArgs& args, std::vector<QString>& response,
+                                                           const QString& peerAddress, const EVKNODE& node,
+                                                           EVKDispatchThread& thread);
+    static void AddCommandHandler(int type, Handler handler);
+
+    // This program's handler of the type, else the framework's.
+    void Dispatch(const EVKMessageType& aMsgType) override;
+    void APIOperationCmd();
+    void APIOperationCmdPrimaryThread();
+    void APIOperationPosted(const EVKParsedArgs& args);
+
+    // The file of a dump or load verb: "filepath" made absolute against the client's "cwd", or
+    // the default name in the data store when "filepath" is empty.
+    QString GetPassedFile(const EVKParsedArgs& args, const QString& defaultName) const;
+
+    // The verbs answered on the dispatch thread, then those run on the primary thread.
+    static const VerbTable& DispatchThreadVerbs();
+    static const VerbTable& PrimaryThreadVerbs();
+
+    static std::map<int, Handler> theCommandTable;
+
+private:
+    static Verb FindVerb(const VerbTable& table, const QString& mode);
+    // Opens a file the client named with the client's own rights; throws "Unable to open file %1".
+    void OpenCallerFile(const QString& path, int access, QFile& file) const;
+
+    // Events, programs and logging (dispatch thread).
+    void GetDriverVersion(const EVKParsedArgs& args);
+    void PostPointerEvent(const EVKParsedArgs& args);
+    void RegisterEvent(const EVKParsedArgs& args);
+    void UnregisterEvent(const EVKParsedArgs& args);
+    void FileDebug(const EVKParsedArgs& args);
+    void MousePortInterfaceEnable(const EVKParsedArgs& args);
+    void UtilsUnload(const EVKParsedArgs& args);
+    void RegisterProgram(const EVKParsedArgs& args);
+    void GetHistory(const EVKParsedArgs& args);
+    void ApiUninstall(const EVKParsedArgs& args);
+    void Notify(const EVKParsedArgs& args);
+    void BootLog(const EVKParsedArgs& args);
+
+    // Settings (primary thread).
+    void GetControllerSetting(const EVKParsedArgs& args);
+    void GetSetting(const EVKParsedArgs& args);
+    void SetSetting(const EVKParsedArgs& args);
+    void GetSettings(const EVKParsedArgs& args);
+    void GetHelp(const EVKParsedArgs& args);
+    void UtilsGet(const EVKParsedArgs& args);
+    void DumpSettings(const EVKParsedArgs& args);
+    void LoadSettings(const EVKParsedArgs& args);
+
+    void DeleteSettings(const QString& pattern, qlonglong id);
+    void WriteSetting(const QString& name, const QString& value, qlonglong id, bool isInt, bool isDevice);
+};
