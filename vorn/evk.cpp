@@ -1,6 +1,6 @@
 // The daemon's entry point: its options, its identity, the database, then the framework's
-// service runner; and the two program hooks the daemon defines (the framework's defaults serve
-// the others).
+// service runner; and the program hooks the daemon defines (the framework's defaults serve the
+// others).
 
 #include "vorn/blowfishcommand.h"
 #include "vorn/daemonlog.h"
@@ -16,9 +16,11 @@
 #include "evk/evkcommon/evksql.h"
 #include "evk/evkcommon/evkstart.h"
 #include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/serversocket.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QThread>
 
 #include <cstring>
@@ -28,6 +30,7 @@ namespace {
 const char* const BUILD = "463";
 const char* const RELEASE = "06_00";
 const int kAutoLogOptions = 28; // errors, debug and trace
+enum : int { kAlways = 0x20 };
 
 bool theDBInitRequired = false;
 bool theDBInitOnly = false;
@@ -84,6 +87,17 @@ QObject* CreateMainObject(bool)
     return new VORN;
 }
 
+// The root daemon serves this machine alone, whatever the framework's remote setting says.
+void EVKListeningCallback()
+{
+    if (!gServerSocket || !gServerSocket->isListening() || gServerSocket->serverAddress() == QHostAddress(QHostAddress::LocalHost))
+        return;
+    const quint16 port = gServerSocket->serverPort();
+    gServerSocket->close();
+    EVKLog(kAlways) << "Listening on 127.0.0.1 only";
+    gServerSocket->listen(QHostAddress(QHostAddress::LocalHost), port);
+}
+
 bool EVKAppCreatedCallback()
 {
     DataSource::Factory();
@@ -119,5 +133,6 @@ int main(int argc, char** argv)
         return 0;
     }
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    ShutdownSignal::Catch();
     return EVKExec(argc, argv, true, false, true, eEVKAppWindowless, true, true, false, qapp_exec);
 }

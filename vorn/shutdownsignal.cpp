@@ -32,17 +32,25 @@ ShutdownSignal::ShutdownSignal()
     connect(theNotifier, &QSocketNotifier::activated, this, &ShutdownSignal::OnSignal);
 }
 
-void ShutdownSignal::Install()
+void ShutdownSignal::Catch()
 {
     if (theSignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, theSignalPipe) != 0)
         return;
-    new ShutdownSignal;
     struct sigaction action{};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void ShutdownSignal::Install()
+{
+    static bool installed = false;
+    if (theSignalPipe[0] >= 0 && !installed) {
+        installed = true;
+        new ShutdownSignal;
+    }
 }
 
 void ShutdownSignal::OnSignal()

@@ -12,7 +12,11 @@ class ShutdownSignal : public QObject
 {
     Q_OBJECT
 public:
-    // Once, on the primary thread, with the application object made.
+    // Catches the signals from now on; before the service starts, so that a signal that comes
+    // while it starts is not lost.
+    static void Catch();
+    // Acts on caught signals, those caught already included; once, on the primary thread, with
+    // the application object made.
     static void Install();
 
 private slots:

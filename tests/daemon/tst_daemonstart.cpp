@@ -43,6 +43,25 @@ QStringList autoloadRows(const DaemonProcess& daemon)
                                              "where name = 'autoload_settings.done'"});
 }
 
+// The local addresses (as /proc/net/tcp* print them) of the sockets listening on the port.
+QStringList listeningAddresses(quint16 port)
+{
+    QStringList addresses;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(' ');
+            const QString local = fields.value(1);
+            if (fields.value(3) == "0A" && local.section(':', 1).toUInt(nullptr, 16) == port)
+                addresses << local.section(':', 0, 0);
+        }
+    }
+    return addresses;
+}
+
 QString settingValue(const DaemonProcess& daemon, const QString& name)
 {
     return sqlOnFile(daemon.databaseFile(), {"select value from vorn_setting where name = '" + name + "'"}).value(0);
@@ -62,6 +81,7 @@ private slots:
     void blowfishRoundTrip();
     void logsByItselfOnlyWithoutLogOptions();
     void interruptStopsCleanly();
+    void listensOnLoopbackOnly();
     void autoloadAppliesOnce();
     void autoloadRefusals_data();
     void autoloadRefusals();
@@ -181,6 +201,15 @@ void TestDaemonStart::interruptStopsCleanly()
     QVERIFY(daemon.stop());
     QVERIFY(readText(daemon.logFile()).contains("Stopping on signal 2"));
     QVERIFY(daemon.process().readAll().indexOf("QThread: Destroyed") < 0);
+}
+
+void TestDaemonStart::listensOnLoopbackOnly()
+{
+    // The framework's remote-client switch would listen on every address.
+    DaemonProcess daemon("toip.client=1\n");
+    QVERIFY(daemon.start());
+    QCOMPARE(listeningAddresses(daemon.port()), QStringList{"0100007F"});
+    QVERIFY(daemon.stop());
 }
 
 void TestDaemonStart::autoloadAppliesOnce()
