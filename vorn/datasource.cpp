@@ -1,20 +1,25 @@
 #include "vorn/datasource.h"
 
+#include "vorn/connection.h"
+#include "vorn/dataevent.h"
 #include "vorn/usb/usbdatasource.h"
 
 #include "evk/client/evkmainwindow.h"
 #include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
 
 #include <QMetaObject>
 
 DataSource* DataSource::theInstance = nullptr;
-QFile DataSource::theRawRecordFile;
+RawCapture DataSource::theRawCapture;
 
 namespace {
+enum : int { kErr = 0x04 };
+
 void closeRawRecord()
 {
-    if (DataSource::theRawRecordFile.isOpen())
-        DataSource::theRawRecordFile.close();
+    DataSource::theRawCapture.End();
 }
 }
 
@@ -36,6 +41,11 @@ void DataSource::Factory()
     theInstance = new USBDataSource;
 }
 
+void DataSource::RecordRawStart(const QString& path)
+{
+    theRawCapture.Start(path);
+}
+
 void DataSource::RecordRawEnd()
 {
     if (EVKIsPrimaryThread() || !theInstance) {
@@ -43,4 +53,28 @@ void DataSource::RecordRawEnd()
         return;
     }
     QMetaObject::invokeMethod(theInstance, &closeRawRecord, Qt::QueuedConnection);
+}
+
+void DataSource::TouchReport(DataEvent& event)
+{
+    Connection::TouchReport(event);
+}
+
+QString DataSource::MakeKey(const QString& pattern, int n)
+{
+    return pattern.arg(n, 0, 10, QLatin1Char(' '));
+}
+
+void DataSource::customEvent(QEvent* event)
+{
+    if (event->type() != DataEvent::kType)
+        return;
+    DataEvent& packet = *static_cast<DataEvent*>(event);
+    theRawCapture.Record(packet);
+    // An error must not leave the event loop: the packet is lost, the next one tries again.
+    try {
+        DataSink(packet);
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "DataSource: packet of " << packet.bindKey << " not decoded: " << QString(error);
+    }
 }

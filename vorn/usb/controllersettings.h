@@ -1,0 +1,75 @@
+#pragma once
+
+// The controller decoding settings: per (controller id, bind key) the flat set of texts that
+// say how a device's packets decode, built from the controller's rows of the settings store
+// and, in automatic HID mode, from the report layouts of the device's stored descriptors
+// (stored values override derived ones). Cached: a packet costs one freshness test and two map
+// look-ups; the store is read again only after a settings change. Primary thread only.
+
+#include "vorn/hid/hidparser2.h"
+#include "vorn/usb/devicedecoding.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+class EVKSql;
+class HidDescriptorStore;
+
+class ControllerSettings
+{
+public:
+    using Texts = std::map<QString, QString>;
+    using PairKey = std::pair<QString, QString>; // controller id, bind key (empty: the controller part)
+
+    // sql: the data source's database user; store: where the device descriptors are.
+    ControllerSettings(EVKSql& sql, const HidDescriptorStore& store);
+
+    // Makes the pair's record current and returns its decoding. Rebuilds after any settings
+    // change (each pair on its own next use) or when the pair is new; database errors are
+    // thrown, and the next call then rebuilds again.
+    std::shared_ptr<const DeviceDecoding> GetControllerSettings(const QString& controllerId, const QString& bindKey);
+    // The value in the pair's device part, else in the controller part, else empty. Never reads
+    // the database.
+    QString GetControllerSetting(const QString& controllerId, const QString& bindKey, const QString& name) const;
+    // A legacy byte string of the controller ("legacy.xmask", ...); empty when none.
+    QByteArray LegacyControllerSetting(const QString& controllerId, const QString& name) const;
+
+    // The "hid.<n>." keys derived from one report record of the parser.
+    static void DeriveReportKeys(Texts& texts, int n, const HIDParser2& parser, const HIDParser2::hidmetrics& report);
+    // A legacy setting text ("FF 0F 00": two hexadecimal digits and a separator a byte) as bytes;
+    // a pair that is not hexadecimal gives 0.
+    static QByteArray LegacyBytes(const QString& text);
+
+private:
+    struct Part
+    {
+        Texts texts;
+        quint64 builtAt = 0;   // the generation of its last rebuild (device parts)
+        quint64 version = 0;   // counts the rebuilds that wrote it
+    };
+    struct Compiled
+    {
+        std::shared_ptr<const DeviceDecoding> decoding;
+        quint64 deviceVersion = 0;
+        quint64 controllerVersion = 0;
+    };
+
+    void Rebuild(const QString& controllerId, const QString& bindKey);
+    int DeriveFromDescriptors(const QString& controllerId, const QString& bindKey, int manualReportId, Texts& device);
+    void ReadOverrides(const QString& controllerId, int slotCount, bool manual, Texts& device);
+    std::shared_ptr<const DeviceDecoding> Compile(const QString& controllerId, const QString& bindKey);
+
+    EVKSql& theSql;
+    const HidDescriptorStore& theStore;
+    const int theCollectionId;
+    // Advanced whenever the settings went stale: every device part built before is out of date.
+    quint64 theGeneration = 1;
+
+    std::map<PairKey, Part> theControllerSettings;
+    std::map<QString, std::map<QString, QByteArray>> theLegacyControllerSettings;
+    std::map<PairKey, Compiled> theCompiled;
+};

@@ -1,0 +1,120 @@
+#include "vorn/usb/descriptorchangecheck.h"
+
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evksql.h"
+
+#include <vector>
+
+namespace {
+enum : int { kErr = 0x04, kDbg = 0x08 };
+
+bool IsMouse(const HIDParser2::hidmetrics& report)
+{
+    return report.collectionPage == 0x01 && report.collectionUsage == 0x02;
+}
+
+// The devices, of any controller type, whose effective "caly1" (their own row, else their
+// controller's) is 0 or NULL.
+const char kUncalibratedDevices[] =
+    "select vorn_connection.id as id_vorn_connection \n"
+    "from vorn_setting \n"
+    " join \n"
+    " vorn_connection on (vorn_connection.[id_vorn_controller] = vorn_setting.[id_vorn_controller]\n"
+    "  and\n"
+    "  not exists (select 1 from vorn_setting b  where name = 'caly1'  and vorn_connection.id  = b.id_vorn_connection)  \n"
+    " ) \n"
+    " or vorn_connection.id = vorn_setting.id_vorn_connection\n"
+    "where name in ('caly1')\n"
+    "and coalesce(value,'0') = '0'\n";
+
+void Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest, const HIDParser2::hidmetrics& report,
+           bool firstOfDescriptor, bool deleteDeviceCalibrations, bool& mouseReport)
+{
+    EVKLog(kDbg) << "Triggering reset of calibration values from HID report descriptor" << interfaceNumber << digest;
+    std::vector<QString> devices;
+    EVKArgs::NamedArg(sql.SQLResult(), QStringLiteral("id_vorn_connection"), devices);
+
+    sql._SQL() << "update vorn_setting set value = 2 where name = " << EVKSql::Quote("calibration_points")
+               << " and id_vorn_controller = " << id;
+    sql.DatabaseRequest(EVKSql::eInTransaction);
+    sql._SQL() << "update vorn_setting set value = 0 where name = " << EVKSql::Quote("calx0")
+               << " and id_vorn_controller = " << id;
+    sql.DatabaseRequest(EVKSql::eInTransaction);
+    sql._SQL() << "update vorn_setting set value = 0 where name = " << EVKSql::Quote("caly0")
+               << "  and id_vorn_controller = " << id;
+    sql.DatabaseRequest(EVKSql::eInTransaction);
+
+    // A mouse report after the first one of a descriptor keeps the default range of the touch
+    // report before it.
+    if (firstOfDescriptor || !IsMouse(report)) {
+        sql._SQL() << "update vorn_setting set value = " << report.maxX << " where name = " << EVKSql::Quote("calx1")
+                   << " and id_vorn_controller = " << id;
+        sql.DatabaseRequest(EVKSql::eInTransaction);
+        sql._SQL() << "update vorn_setting set value = " << report.maxY << " where name = " << EVKSql::Quote("caly1")
+                   << " and id_vorn_controller = " << id;
+        sql.DatabaseRequest(EVKSql::eInTransaction);
+    }
+
+    if (deleteDeviceCalibrations) {
+        QTextStream& text = sql._SQL();
+        text << "delete from vorn_setting where (name like " << EVKSql::Quote("calx%") << " or name like "
+             << EVKSql::Quote("caly%") << " or name = " << EVKSql::Quote("calibration_points") << ")\n"
+             << "and id_vorn_connection in (\n"
+             << "select vorn_setting.id_vorn_connection from vorn_setting\n"
+             << "join vorn_connection on vorn_connection.id = id_vorn_connection and vorn_connection.id_vorn_controller = "
+             << id << "\n";
+        if (!devices.empty())
+            text << "and id_vorn_connection " << EVKSql::In(devices) << "\n";
+        text << "where name = " << EVKSql::Quote("identified") << ")";
+        sql.DatabaseRequest(EVKSql::eInTransaction);
+    }
+    mouseReport = IsMouse(report);
+}
+}
+
+void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int interfaceNumber, const QString& digest,
+                                const HIDParser2::hidmetrics& report, bool firstOfDescriptor, bool detectChange,
+                                bool& mouseReport)
+{
+    bool numeric = false;
+    const qlonglong id = controllerId.toLongLong(&numeric, 10);
+    if (!numeric) {
+        EVKLog(kErr) << "HID error: controller id " << controllerId << " is not a number";
+        return;
+    }
+    const QString crcName = QStringLiteral("hid.report_descriptor.crc.") + QString::number(interfaceNumber);
+    QString previous;
+
+    sql._SQL() << "select value from vorn_setting where id_vorn_controller = " << id << "\n"
+               << "and name = " << EVKSql::Quote(crcName) << "\n";
+    if (sql.DatabaseRequest(EVKSql::eBeginTransaction) > 0) {
+        previous = sql.NamedScalarArgFromVector(QStringLiteral("value"));
+        if (previous != digest) {
+            sql._SQL() << "update vorn_setting\n"
+                       << "set value = " << EVKSql::Quote(digest) << "\n"
+                       << "where id_vorn_controller = " << id << "\n"
+                       << "and name = " << EVKSql::Quote(crcName) << "\n";
+            sql.DatabaseRequest(EVKSql::eInTransaction);
+        }
+    } else {
+        sql._SQL() << "insert into vorn_setting (id_vorn_controller,name,value,is_int,is_connection_specific)\n"
+                   << "VALUES(\n"
+                   << id << ",\n"
+                   << EVKSql::Quote(crcName) << ",\n"
+                   << EVKSql::Quote(digest) << ",\n"
+                   << "0,\n"
+                   << "0)\n";
+        sql.DatabaseRequest(EVKSql::eInTransaction);
+    }
+    EVKLog(kDbg) << "hid_report_descriptor_crc_was." << interfaceNumber << " " << previous;
+    EVKLog(kDbg) << "hidSHA256 " << interfaceNumber << " " << digest;
+
+    const int uncalibrated = sql.DatabaseRequest(QString::fromLatin1(kUncalibratedDevices), EVKSql::eInTransaction);
+    const bool changed = !previous.isEmpty() && previous != digest;
+    if (uncalibrated != 0 || mouseReport || changed)
+        Reset(sql, id, interfaceNumber, digest, report, firstOfDescriptor, detectChange || uncalibrated != 0, mouseReport);
+
+    sql.DatabaseRequest(QStringLiteral("select 1"), EVKSql::eCommitTransaction);
+}
