@@ -128,40 +128,64 @@ int PeerCredentials::openAsUser(const QString& path, uint uid, int flags, int mo
 {
     const QByteArray native = QFile::encodeName(path);
     flags |= O_NOFOLLOW | O_CLOEXEC;
+    int fd = -1;
+    int error = 0;
+    if (!runAsUser(uid, [&] {
+            fd = ::open(native.constData(), flags, mode);
+            error = errno;
+        }))
+        return -1;
+    errno = error;
+    return fd;
+}
+
+bool PeerCredentials::runAsUser(uint uid, const std::function<void()>& work) const
+{
     if (geteuid() != 0) {
         if (uid != geteuid()) {
             errno = EPERM;
-            return -1;
+            return false;
         }
-        return ::open(native.constData(), flags, mode);
+        work();
+        return true;
     }
-    if (uid == 0)
-        return ::open(native.constData(), flags, mode);
+    if (uid == 0) {
+        work();
+        return true;
+    }
 
     Account account;
     if (!accountOf(uid, account)) {
         errno = EACCES;
-        return -1;
+        return false;
     }
     const int savedCount = getgroups(0, nullptr);
     std::vector<gid_t> saved(size_t(savedCount > 0 ? savedCount : 0));
     if (getgroups(int(saved.size()), saved.data()) < 0) {
         errno = EPERM;
-        return -1;
+        return false;
     }
     const uid_t ownUid = uid_t(setfsuid(uid_t(-1)));
     const gid_t ownGid = gid_t(setfsgid(gid_t(-1)));
+    // The own rights come back however work ends.
+    struct Restore
+    {
+        uid_t uid;
+        gid_t gid;
+        const std::vector<gid_t>& groups;
+        ~Restore()
+        {
+            switchFileSystemIds(uid, gid);
+            setThreadGroups(groups);
+        }
+    } restore{ownUid, ownGid, saved};
 
-    int fd = -1;
-    int error = EPERM;
-    if (setThreadGroups(account.groups) && switchFileSystemIds(uid_t(uid), account.gid)) {
-        fd = ::open(native.constData(), flags, mode);
-        error = errno;
+    if (!setThreadGroups(account.groups) || !switchFileSystemIds(uid_t(uid), account.gid)) {
+        errno = EPERM;
+        return false;
     }
-    switchFileSystemIds(ownUid, ownGid);
-    setThreadGroups(saved);
-    errno = error;
-    return fd;
+    work();
+    return true;
 }
 
 PeerCredentials& PeerCredentials::instance()

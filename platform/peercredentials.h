@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Who is at the other end of a loopback TCP connection, and opening a file with that user's
 // rights: what the root daemon does before it reads or writes a path that a client gave, so that
 // the client gets no access it does not have itself.
@@ -24,6 +26,13 @@ public:
     // rights. A process without root rights opens only for its own uid (EPERM otherwise); a uid
     // without an account is refused (EACCES). Returns the descriptor, or -1 with errno set.
     virtual int openAsUser(const QString& path, uint uid, int flags, int mode = 0644) const;
+
+    // Runs work with the file-system rights of uid on the calling thread, as openAsUser opens, and
+    // switches back afterwards, also when work throws: every path work touches (mkdir, rename,
+    // unlink, chmod, open) is then checked as that user's. The same rules for uid 0, for a process
+    // without root rights and for a uid without an account; false with errno set, and work not
+    // run, when the rights cannot be taken.
+    virtual bool runAsUser(uint uid, const std::function<void()>& work) const;
 
     static PeerCredentials& instance();
     // Tests put a fake in place; null restores the system implementation.

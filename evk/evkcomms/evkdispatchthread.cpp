@@ -61,6 +61,7 @@ void EVKDispatchThread::SetDispatchData(const EVKMessageType& type, const QByteA
     theSequence = sequence;
     theDispatchFailure.clear();
     theCommandPending = true;
+    ++theHandedOver;
 }
 
 void EVKDispatchThread::SetDispatchFailure(const EVKMessageType& type, unsigned char sequence, const QString& message)
@@ -71,6 +72,7 @@ void EVKDispatchThread::SetDispatchFailure(const EVKMessageType& type, unsigned 
     theSequence = sequence;
     theDispatchFailure = message;
     theCommandPending = true;
+    ++theHandedOver;
 }
 
 void EVKDispatchThread::Wake()
@@ -107,6 +109,7 @@ void EVKDispatchThread::TerminateCurrentCommand()
 {
     QMutexLocker lock(&theDataMutex);
     theState = qMax(theState, int(eDispatchAbortCommand));
+    theAbandonedUpTo = theHandedOver; // also a command handed over but not yet taken
     theDataCondition.wakeAll();
     theWakeTaken = false;
 }
@@ -139,7 +142,9 @@ void EVKDispatchThread::run()
 {
     {
         QMutexLocker lock(&theDataMutex);
-        theState = eDispatchRunning;
+        // An abandon or end asked for before the thread ran stands.
+        if (theState == eDispatchCreated)
+            theState = eDispatchRunning;
         theWakeTaken = true;
         theThreadId = QThread::currentThreadId();
     }
@@ -173,6 +178,8 @@ bool EVKDispatchThread::TakeCommand(Command& command, int& endState)
     }
     if (theState == eDispatchAbortCommand)
         theState = eDispatchRunning; // the abandoned command is over
+    if (theHandedOver <= theAbandonedUpTo)
+        theCommandPending = false;
     while (!theCommandPending) {
         theDataCondition.wait(&theDataMutex);
         theWakeTaken = true;

@@ -115,6 +115,9 @@ private:
     bool theWakeTaken = false;
     // A command was handed over and not yet taken; an abandoned one is never run twice.
     bool theCommandPending = false;
+    // Commands handed over so far, and how many of them an abort has abandoned.
+    quint64 theHandedOver = 0;
+    quint64 theAbandonedUpTo = 0;
     int theNFile = 0;
     int theNFiles = 0;
     const QString thePeerAddress;
