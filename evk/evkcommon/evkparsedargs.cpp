@@ -14,6 +14,17 @@ const QString& sharedEmptyString()
     static const QString empty;
     return empty;
 }
+
+// Passwords and their digests travel as arguments; the command log never shows them.
+QString logged(const QString& name, const QString& value)
+{
+    static const char* const secrets[] = {"password", "passwd", "pwd", "secret"};
+    for (const char* secret : secrets) {
+        if (name.contains(QLatin1String(secret), Qt::CaseInsensitive))
+            return value.isEmpty() ? value : QStringLiteral("********");
+    }
+    return value;
+}
 }
 
 EVKParsedArgs::EVKParsedArgs() = default;
@@ -114,9 +125,10 @@ void EVKParsedArgs::Log(const EVKMessageType& type) const
 {
     EVKLog(kCmd) << type;
     for (const auto& scalar : theScalars)
-        EVKLog(kCmdIndented) << scalar.first << ": " << scalar.second;
+        EVKLog(kCmdIndented) << scalar.first << ": " << logged(scalar.first, scalar.second);
     for (const auto& vector : theVectors) {
         for (size_t i = 0; i < vector.second.size(); ++i)
-            EVKLog(kCmdIndented) << vector.first << "[" << QString::number(i) << "]" << ": " << vector.second[i];
+            EVKLog(kCmdIndented) << vector.first << "[" << QString::number(i) << "]" << ": "
+                                 << logged(vector.first, vector.second[i]);
     }
 }

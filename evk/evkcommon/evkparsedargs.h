@@ -44,7 +44,9 @@ public:
     // The wire bytes the arguments were parsed from (empty for a default-made object).
     const QByteArray& Raw() const { return theRaw; }
 
-    // One CMD line for the type, then one indented CMD line per scalar and per vector element.
+    // One CMD line for the type, then one indented CMD line per scalar and per vector element;
+    // the value of an argument whose name holds "password", "passwd", "pwd" or "secret" shows
+    // as "********".
     void Log(const EVKMessageType& type) const;
 
 private:

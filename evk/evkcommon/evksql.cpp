@@ -180,15 +180,25 @@ QString& EVKSql::_SQLAsString()
 
 int EVKSql::DatabaseRequest(eTransactionControl ctl)
 {
+    return DatabaseRequest(ctl, Bindings());
+}
+
+int EVKSql::DatabaseRequest(eTransactionControl ctl, const Bindings& bound)
+{
     QString sql;
     {
         QMutexLocker lock(&_theSQLMutex);
         sql.swap(LockedRecord().theSQLText);
     }
-    return DatabaseRequest(sql, ctl);
+    return DatabaseRequest(sql, ctl, bound);
 }
 
 int EVKSql::DatabaseRequest(const QString& sql, eTransactionControl ctl)
+{
+    return DatabaseRequest(sql, ctl, Bindings());
+}
+
+int EVKSql::DatabaseRequest(const QString& sql, eTransactionControl ctl, const Bindings& bound)
 {
     {
         QMutexLocker lock(&_theSQLMutex);
@@ -208,7 +218,7 @@ int EVKSql::DatabaseRequest(const QString& sql, eTransactionControl ctl)
 
     int rows = 0;
     try {
-        rows = Run(record, sql, ctl, lock);
+        rows = Run(record, sql, ctl, bound, lock);
     } catch (...) {
         EVKThrow(QStringLiteral("Database error"));
     }
@@ -238,7 +248,7 @@ void EVKSql::WaitForOtherTransactions(const data& own, QMutexLocker& lock)
 }
 
 // Every exception leaving here becomes "Database error" in DatabaseRequest.
-int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, QMutexLocker& lock)
+int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, const Bindings& bound, QMutexLocker& lock)
 {
     if (ctl == eBeginTransaction) {
         if (!theSQLDatabase.transaction())
@@ -248,7 +258,7 @@ int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, QMute
 
     int rows = 0;
     QString error;
-    if (!Execute(record, sql, rows, error)) {
+    if (!Execute(record, sql, bound, rows, error)) {
         EVKLog(kErr) << sql;
         EVKLog(kErr) << error;
         bool retried = false;
@@ -262,7 +272,7 @@ int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, QMute
             TerminateDbms(false);
             InitDbms(theForeignKeySuport);
             lock.relock();
-            retried = Execute(record, sql, rows, error);
+            retried = Execute(record, sql, bound, rows, error);
         }
         if (!retried) {
             qDebug() << error;
@@ -282,10 +292,18 @@ int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, QMute
 
 // Runs one statement with a query object of its own and reads its rows into the record. False,
 // with the driver's text, when the statement fails.
-bool EVKSql::Execute(data& record, const QString& sql, int& rows, QString& error)
+bool EVKSql::Execute(data& record, const QString& sql, const Bindings& bound, int& rows, QString& error)
 {
     QSqlQuery query(theSQLDatabase);
-    if (!query.exec(sql)) {
+    bool done = false;
+    if (bound.empty()) {
+        done = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const auto& value : bound)
+            query.bindValue(value.first, value.second);
+        done = query.exec();
+    }
+    if (!done) {
         error = query.lastError().databaseText();
         return false;
     }

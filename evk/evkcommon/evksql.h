@@ -20,6 +20,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class EVKDispatchThread;
@@ -85,6 +86,11 @@ public:
     // state.
     int DatabaseRequest(eTransactionControl ctl);
     int DatabaseRequest(const QString& sql, eTransactionControl ctl);
+    // Values bound to the statement's ":name" placeholders. The SQL log shows the statement with
+    // its placeholders, so a secret (a password digest) goes in this way, never as SQL text.
+    typedef std::vector<std::pair<QString, QString>> Bindings;
+    int DatabaseRequest(eTransactionControl ctl, const Bindings& bound);
+    int DatabaseRequest(const QString& sql, eTransactionControl ctl, const Bindings& bound);
     bool TransactionStarted();
 
     // The calling thread's rows; those of the worker thread once the record was handed over.
@@ -154,8 +160,8 @@ private:
     void LockedAppend(const QString& text);
 
     static void WaitForOtherTransactions(const data& own, QMutexLocker& lock);
-    int Run(data& record, const QString& sql, eTransactionControl ctl, QMutexLocker& lock);
-    static bool Execute(data& record, const QString& sql, int& rows, QString& error);
+    int Run(data& record, const QString& sql, eTransactionControl ctl, const Bindings& bound, QMutexLocker& lock);
+    static bool Execute(data& record, const QString& sql, const Bindings& bound, int& rows, QString& error);
 
     static QMutex _theSQLMutex;
     static QWaitCondition _theSQLCondition;
