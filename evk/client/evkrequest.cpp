@@ -280,6 +280,12 @@ bool EVKRequest::IsQuiesce()
     return theRequests[0].empty() && theRequests[1].empty() && !gNotificationPending;
 }
 
+bool EVKRequest::IsSessionIdle(int session)
+{
+    QMutexLocker lock(&theRequestMutex);
+    return theRequests[session == 1 ? 1 : 0].empty();
+}
+
 void EVKRequest::SetActiveWidget(QWidget* widget)
 {
     bool hasWindow = false;

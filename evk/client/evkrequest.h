@@ -60,6 +60,8 @@ public:
     static void Abort(QObject* object);
     // No request queued in either session and no server notification pending.
     static bool IsQuiesce();
+    // No request queued in the session (0 or 1).
+    static bool IsSessionIdle(int session);
 
     static void SetActiveWidget(QWidget* widget);
     static void ClearActiveWidget(QWidget* widget);

@@ -1,9 +1,13 @@
 #include "evk/evkcommon/messagedispatcher.h"
 
+#include "evk/evkcomms/evkdispatchthread.h"
+#include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"
 
 std::map<EVKMessageType, MessageDispatcher::Handler> MessageDispatcher::theCommandTable;
 std::map<QString, QString> MessageDispatcher::theModeTableMap;
+std::map<EVKNODE, std::shared_ptr<MessageDispatcher::LegacyFileEntry>> MessageDispatcher::theLegacyFileControl;
+QMutex MessageDispatcher::theLegacyFileMutex;
 
 namespace {
 std::map<std::pair<int, int>, EVKDispatcherFactory> imd;
@@ -43,32 +47,33 @@ void MessageDispatcher::AddCommandHandler(int type, Handler handler)
     theCommandTable.emplace(EVKMessageType(type), handler);
 }
 
-// The built-in server commands register their handlers beside these as they are added.
+// Type 5 has no handler: nothing sends it. Type 13 is the file itself, which the dispatch
+// thread finishes.
 void MessageDispatcher::Register()
 {
     static const Declaration framework[] = {
         {eMsgError, "eMsgError", nullptr},
         {eMsgResultSet, "eMsgResultSet", nullptr},
-        {eMsgPing, "eMsgPing", nullptr},
-        {eMsgExample, "eMsgExample", nullptr},
-        {eMsgLogin, "eMsgLogin", nullptr},
+        {eMsgPing, "eMsgPing", &MessageDispatcher::PingCmd},
+        {eMsgExample, "eMsgExample", &MessageDispatcher::ExampleCmd},
+        {eMsgLogin, "eMsgLogin", &MessageDispatcher::LoginCmd},
         {eMsgUserExample, "eMsgUserExample", nullptr},
-        {eMsgListUsers, "eMsgListUsers", nullptr},
-        {eMsgUpdateUser, "eMsgUpdateUser", nullptr},
-        {eMsgListUser, "eMsgListUser", nullptr},
-        {eMsgConsole, "eMsgConsole", nullptr},
-        {eMsgAbort, "eMsgAbort", nullptr},
-        {eMsgSetupFileTransfer, "eMsgSetupFileTransfer", nullptr},
+        {eMsgListUsers, "eMsgListUsers", &MessageDispatcher::ListUsersCmd},
+        {eMsgUpdateUser, "eMsgUpdateUser", &MessageDispatcher::UpdateUserCmd},
+        {eMsgListUser, "eMsgListUser", &MessageDispatcher::ListUserCmd},
+        {eMsgConsole, "eMsgConsole", &MessageDispatcher::ConsoleCmd},
+        {eMsgAbort, "eMsgAbort", &MessageDispatcher::AbortCmd},
+        {eMsgSetupFileTransfer, "eMsgSetupFileTransfer", &MessageDispatcher::SetupFileTransferCmd},
         {eMsgFileTransfer, "eMsgFileTransfer", nullptr},
-        {eMsgSendFileAsBase64Block, "eMsgSendFileAsBase64Block", nullptr},
-        {eMsgTest, "eMsgTest", nullptr},
-        {eMsgEmptyFileTransfer, "eMsgEmptyFileTransfer", nullptr},
+        {eMsgSendFileAsBase64Block, "eMsgSendFileAsBase64Block", &MessageDispatcher::SendFileAsBase64BlockCmd},
+        {eMsgTest, "eMsgTest", &MessageDispatcher::TestCmd},
+        {eMsgEmptyFileTransfer, "eMsgEmptyFileTransfer", &MessageDispatcher::EmptyFileTransferCmd},
         {eMsgNop, "eMsgNop", &MessageDispatcher::NopCmd},
         {eMsgDBObject, "eMsgDBObject", &MessageDispatcher::DBObjectCmd},
         {eMsgDBObjectPhase2, "eMsgDBObjectPhase2", &MessageDispatcher::DBObjectPhase2Cmd},
-        {eMsgSendFileAsBase64Epilog, "eMsgSendFileAsBase64Epilog", nullptr},
-        {eMsgDBObjectEVKBuiltin, "eMsgDBObjectEVKBuiltin", nullptr},
-        {eMsgEmittableResult, "eMsgEmittableResult", nullptr},
+        {eMsgSendFileAsBase64Epilog, "eMsgSendFileAsBase64Epilog", &MessageDispatcher::SendFileAsBase64EpilogCmd},
+        {eMsgDBObjectEVKBuiltin, "eMsgDBObjectEVKBuiltin", &MessageDispatcher::DBObjectEVKBuiltinCmd},
+        {eMsgEmittableResult, "eMsgEmittableResult", &MessageDispatcher::EmittableResultCmd},
     };
     for (const Declaration& row : framework) {
         EVKMessageType::DeclareMessage(row.number, QString::fromLatin1(row.name));
@@ -84,6 +89,21 @@ void MessageDispatcher::NopCmd()
 void MessageDispatcher::CancelDatabaseRequest()
 {
     SQLAbort(theNode);
+}
+
+void MessageDispatcher::Reply(const QString& name, const QString& value)
+{
+    EVKArgs::MakeArg(SQLResult(), name, value);
+}
+
+bool MessageDispatcher::FromOwnServer() const
+{
+    return theDispatchThread && !theDispatchThread->IsServer();
+}
+
+QString MessageDispatcher::SessionUserId() const
+{
+    return theDispatchThread ? theDispatchThread->LoggedInUserId() : QString();
 }
 
 void MessageDispatcher::NotProvided(const char* operation) const

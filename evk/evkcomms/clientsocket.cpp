@@ -1,5 +1,6 @@
 #include "evk/evkcomms/clientsocket.h"
 
+#include "evk/client/evkloginrequest.h"
 #include "evk/client/evkrequest.h"
 #include "evk/evkcommon/blowfishz.h"
 #include "evk/evkcommon/cblowfish.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 
 QString ClientSocket::theAutoLoginAs;
+QString ClientSocket::theSecondaryTestAccount = QStringLiteral("evktest");
 QString ClientSocket::theTestHost;
 int ClientSocket::theTestPort = 0;
 int ClientSocket::theShortRetryMs = 1000;
@@ -319,7 +321,25 @@ void ClientSocket::OnConnectionAcked()
 void ClientSocket::DoClientConnected()
 {
     SetConnected(true);
-    // An automatic login ("<WINDOWS>") is made by the login request with AutoLoginArguments.
+    if (theAutoLoginAs.isEmpty())
+        return;
+    DoLogin();
+    QObject* secondary = EVKGetMainObject2();
+    if (!secondary || theAutoLoginAs != QLatin1String("<WINDOWS>"))
+        return;
+    std::vector<QString> args = AutoLoginArguments();
+    EVKArgs::RemoveNamed(args, {QStringLiteral("usersamname"), QStringLiteral("username"), QStringLiteral("clienttime")});
+    EVKArgs::MakeArg(args, QStringLiteral("usersamname"), QStringLiteral("OSX\\") + theSecondaryTestAccount);
+    EVKArgs::MakeArg(args, QStringLiteral("username"), theSecondaryTestAccount);
+    EVKArgs::MakeArg(args, QStringLiteral("clienttime"), QDateTime::currentDateTime().addSecs(7200).toString(Qt::ISODate));
+    EVKLoginRequest::Factory(secondary, args);
+}
+
+void ClientSocket::DoLogin()
+{
+    if (theAutoLoginAs != QLatin1String("<WINDOWS>"))
+        return;
+    EVKLoginRequest::Factory(EVKGetMainObject1(), AutoLoginArguments());
 }
 
 // Only the default target is the client's connected state; every target has its own flag.

@@ -53,6 +53,9 @@ public:
 
     // Marks the running command for abort: an abort record goes to the server.
     void AbortCommand();
+    // The automatic login as the operating-system user: a login request for main object 1 with
+    // AutoLoginArguments. Nothing unless theAutoLoginAs is "<WINDOWS>".
+    void DoLogin();
     // The password derived from evk/encryption_control.
     QString GetPwd(const QString& peer) const override;
     QString GetSocketType() const override;
@@ -69,6 +72,8 @@ public:
     static QString DecodeEncryptionControl(const QString& value, const QString& key);
 
     static QString theAutoLoginAs;
+    // The account that the automatic login of a secondary main object names.
+    static QString theSecondaryTestAccount;
     static QString theTestHost;
     static int theTestPort;
     // The reconnect schedule: a short delay after each of the first theShortRetries + 1

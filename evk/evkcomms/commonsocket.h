@@ -22,6 +22,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -198,6 +199,15 @@ private:
     void HandleNotification(const QByteArray& record);
     bool HandleIdent(QTcpSocket* socket, const QByteArray& record);
     bool Acknowledge(QTcpSocket* socket, const ControlPtr& control, const HeaderMessage& header, const char* failure);
+    // The receive file of a file message (its target + "~~~"), opened with the peer's rights.
+    void OpenReceiveFile(SocketControl& control, DataChannel& channel);
+    // Closes and removes an incoming file that will not complete; the transfer fails with reason.
+    void AbandonReceiveFile(SocketControl& control, DataChannel& channel, const QString& reason);
+    // As AbandonReceiveFile, and the file object goes too.
+    void DiscardReceiveFile(SocketControl& control, DataChannel& channel);
+    // Runs work with the file-system rights of a server's client; a client's work runs as it is.
+    // False, work not run, for a client that cannot be identified.
+    bool RunWithPeerRights(SocketControl& control, const std::function<void()>& work);
     void CompleteMessage(const ControlPtr& control, DataChannel& channel, const HeaderMessage& header);
     // Logs the fault and drops the peer (or the unidentified socket).
     bool ProtocolViolation(QTcpSocket* socket, const ControlPtr& control, const QString& what);

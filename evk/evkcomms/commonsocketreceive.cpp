@@ -8,16 +8,17 @@
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcomms/evkdispatchthread.h"
 #include "evk/evkcomms/evknotificationevent.h"
+#include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 enum : int { kErr = 0x04 };
@@ -173,12 +174,11 @@ bool CommonSocket::HandleBlock(QTcpSocket* socket, const ControlPtr& control, co
     }
 
     if (header.theCounter != channel.theReceiveCounter) {
+        DiscardReceiveFile(*control, channel); // what is left of a file that never completed
         QMutexLocker lock(&control->theControlMutex);
         channel.theLastBlockReceived = -1;
         channel.theReceiveData.clear();
         channel.theReceiveCounter = header.theCounter;
-        delete channel.theReceiveFile;
-        channel.theReceiveFile = nullptr;
         channel.theReceiveFailure.clear();
     }
     if (block != channel.theLastBlockReceived + 1) {
@@ -221,13 +221,7 @@ bool CommonSocket::StoreBlock(const ControlPtr& control, DataChannel& channel, c
     if (header.theBlockIndex == 0) {
         if (channel.theReceivePath.isEmpty())
             return ProtocolViolation(control->theConnectedSocket, control, QStringLiteral("a file without announced target"));
-        channel.theReceiveFile = new QFile(NativePath(channel.theReceivePath) + QStringLiteral("~~~"));
-        QDir().mkpath(QFileInfo(channel.theReceiveFile->fileName()).absolutePath());
-        if (!channel.theReceiveFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            EVKLog(kErr) << "Failed to open " << channel.theReceiveFile->fileName();
-            // The blocks are still taken and acknowledged; the transfer then fails with this text.
-            channel.theReceiveFailure = QStringLiteral("Unable to open ") + channel.theReceiveFile->fileName();
-        }
+        OpenReceiveFile(*control, channel);
     }
     if (!channel.theReceiveFile)
         return ProtocolViolation(control->theConnectedSocket, control, QStringLiteral("a file block without its file"));
@@ -351,9 +345,68 @@ void CommonSocket::HandleAbort(const ControlPtr& control)
         QMutexLocker lock(&theMutex);
         control->theAbortPending = true; // echoed, so that the client's waiting command ends
     }
-    if (theIsServerSocket)
+    if (theIsServerSocket) {
         PostNextSendEvent(false);
+        // A file the client was sending is cancelled with its command: no part of it stays.
+        AbandonReceiveFile(*control, ReceiveChannel(*control, eMsgFileTransfer), QStringLiteral("Cancelled by user"));
+    }
     _DoAbort(control, false);
+}
+
+// A server writes a client's file with the client's rights; a client writes as itself.
+void CommonSocket::OpenReceiveFile(SocketControl& control, DataChannel& channel)
+{
+    const QString name = NativePath(channel.theReceivePath) + QStringLiteral("~~~");
+    channel.theReceiveFile = new QFile(name);
+    int fd = -1;
+    if (!RunWithPeerRights(control, [&] { fd = PeerFileRights::OpenForWriting(name); })) {
+        EVKLog(kErr) << "Failed to open " << name << ": the client may not write there";
+        channel.theReceiveFailure = QStringLiteral("Not authorised");
+        return;
+    }
+    if (fd < 0 || !channel.theReceiveFile->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        EVKLog(kErr) << "Failed to open " << name;
+        // The blocks are still taken and acknowledged; the transfer then fails with this text.
+        channel.theReceiveFailure = QStringLiteral("Unable to open ") + name;
+    }
+}
+
+// The partial file is removed; the message's remaining blocks are still taken and acknowledged,
+// and the transfer then fails with the reason.
+void CommonSocket::AbandonReceiveFile(SocketControl& control, DataChannel& channel, const QString& reason)
+{
+    if (!channel.theReceiveFile || !channel.theReceiveFile->isOpen())
+        return;
+    channel.theReceiveFile->close();
+    const QString name = channel.theReceiveFile->fileName();
+    RunWithPeerRights(control, [&] { QFile::remove(name); });
+    if (channel.theReceiveFailure.isEmpty())
+        channel.theReceiveFailure = reason;
+}
+
+void CommonSocket::DiscardReceiveFile(SocketControl& control, DataChannel& channel)
+{
+    if (!channel.theReceiveFile)
+        return;
+    AbandonReceiveFile(control, channel, QString());
+    delete channel.theReceiveFile;
+    channel.theReceiveFile = nullptr;
+}
+
+bool CommonSocket::RunWithPeerRights(SocketControl& control, const std::function<void()>& work)
+{
+    if (!theIsServerSocket) {
+        work();
+        return true;
+    }
+    int uid;
+    {
+        QMutexLocker lock(&theMutex);
+        uid = control.thePeerUid;
+    }
+    return PeerFileRights::Run(uid, work);
 }
 
 void CommonSocket::HandleNotification(const QByteArray& record)
@@ -396,8 +449,12 @@ bool CommonSocket::HandleIdent(QTcpSocket* socket, const QByteArray& record)
 CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const ControlPtr& control, quint16& replyRef)
 {
     QTcpSocket* previous = nullptr;
+    const int uid = theIsServerSocket ? PeerFileRights::PeerUidOf(socket) : PeerFileRights::kUnidentified;
+    bool otherUser = false;
     {
         QMutexLocker lock(&theMutex);
+        otherUser = uid != control->thePeerUid;
+        control->thePeerUid = uid;
         if (control->theConnectedSocket && control->theConnectedSocket != socket) {
             // The old connection has not been seen to drop yet: it must not detach the new one.
             previous = control->theConnectedSocket;
@@ -419,6 +476,11 @@ CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const Contro
     }
     if (previous)
         previous->abort();
+    // A session's login belongs to the user who logged in.
+    if (otherUser) {
+        if (EVKDispatchThread* thread = DispatchThreadOf(control->theNode))
+            thread->SetLoggedInUserId(QString());
+    }
     restartTimer(control);
     PostNextSendEvent(false);
     return control;
@@ -429,10 +491,12 @@ CommonSocket::ControlPtr CommonSocket::AttachNewNode(QTcpSocket* socket, const E
 {
     AbortDetachedOfComputer(node.second);
     const QString peerAddress = socket->peerAddress().toString();
+    const int uid = theIsServerSocket ? PeerFileRights::PeerUidOf(socket) : PeerFileRights::kUnidentified;
     ControlPtr control;
     {
         QMutexLocker lock(&theMutex);
         control = std::make_shared<SocketControl>(theIsServerSocket);
+        control->thePeerUid = uid;
         if (!theIsServerSocket)
             control->theOwnRef = theIdentRefSent;
         control->theConnectedSocket = socket;

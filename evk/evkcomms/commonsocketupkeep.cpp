@@ -206,8 +206,7 @@ void CommonSocket::_DoAbort(const ControlPtr& control, bool full)
             channel->DropPayload();
             channel->theHasData = false;
         }
-        delete channel->theReceiveFile;
-        channel->theReceiveFile = nullptr;
+        DiscardReceiveFile(*control, *channel); // a forgotten peer's file never completes
     }
 }
 

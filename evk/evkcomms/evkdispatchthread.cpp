@@ -2,6 +2,7 @@
 
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcomms/serversocket.h"
 #include "evk/evkcommon/blowfishz.h"
 #include "evk/evkcommon/evkargs.h"
@@ -138,6 +139,23 @@ bool EVKDispatchThread::IsThreadAborting()
     return theAbortingThreads.count(QThread::currentThreadId()) != 0;
 }
 
+void EVKDispatchThread::SetPassword(const QString& password)
+{
+    thePassword = password;
+}
+
+QString EVKDispatchThread::LoggedInUserId() const
+{
+    QMutexLocker lock(&theDataMutex);
+    return theLoggedInUserId;
+}
+
+void EVKDispatchThread::SetLoggedInUserId(const QString& userId)
+{
+    QMutexLocker lock(&theDataMutex);
+    theLoggedInUserId = userId;
+}
+
 void EVKDispatchThread::run()
 {
     {
@@ -215,6 +233,10 @@ int EVKDispatchThread::RunCommand(const Command& command, std::vector<QString>& 
         ErrorResponse(EVKError(QStringLiteral("Unexpected error"), QStringLiteral(__FILE__), __LINE__), response);
         error = true;
     }
+    if (command.theType.number() == eMsgEmptyFileTransfer) {
+        QMutexLocker lock(&theDataMutex);
+        theFileId.clear(); // its response carries it; nothing follows
+    }
     // An abandoned command sends nothing, whatever it produced.
     QMutexLocker lock(&theDataMutex);
     return theState >= eDispatchAbortCommand ? theState : 0;
@@ -256,7 +278,7 @@ void EVKDispatchThread::RunOrdinaryCommand(const Command& command, std::vector<Q
         EVKInstantiateMessageDispatcher(args, response, thePeerAddress, type, theNode, *this));
     if (!dispatcher)
         fail(QStringLiteral("No dispatcher for message type %1 (%2)").arg(type).arg(command.theType.name()));
-    if (type == eMsgSetupFileTransfer) {
+    if (type == eMsgSetupFileTransfer || type == eMsgEmptyFileTransfer) {
         QMutexLocker lock(&theDataMutex);
         theFileId = args.NamedScalar(QStringLiteral("file_id"), true);
     }
@@ -320,7 +342,14 @@ void EVKDispatchThread::FinishFileTransfer(std::vector<QString>& response)
 }
 
 // The server keeps a received file as it came (compressed), decrypted when there is a password.
+// What it removes and replaces there, it does with the client's own rights.
 void EVKDispatchThread::FinishServerFile(const QString& target)
+{
+    if (!PeerFileRights::Run(ServerSocket::PeerUid(theNode), [&] { MoveServerFile(target); }))
+        fail(QStringLiteral("Not authorised"));
+}
+
+void EVKDispatchThread::MoveServerFile(const QString& target)
 {
     const QString received = target + QStringLiteral("~~~");
     const QString decrypted = target + QStringLiteral("~~~~");
@@ -379,8 +408,14 @@ void EVKDispatchThread::SendResponse(std::vector<QString>& response, bool error,
     if (error) {
         const QString target = GetDispatchFilePath();
         const QString unfinished = target + QStringLiteral("~~~");
-        if (!target.isEmpty() && QFile::exists(unfinished))
-            QFile::remove(unfinished);
+        const auto remove = [&] {
+            if (QFile::exists(unfinished))
+                QFile::remove(unfinished);
+        };
+        if (!target.isEmpty() && theIsServer)
+            PeerFileRights::Run(ServerSocket::PeerUid(theNode), remove);
+        else if (!target.isEmpty())
+            remove();
     }
     if (theNode.first == 0)
         EVKTestResponseCallback(response, error);

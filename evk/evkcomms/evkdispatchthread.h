@@ -67,6 +67,14 @@ public:
     // True on a dispatch thread that is being terminated.
     static bool IsThreadAborting();
 
+    // Whether the thread runs a server's client (true) or a client's server.
+    bool IsServer() const { return theIsServer; }
+    // The password of the peer's later payloads and files; only the thread's own commands set it.
+    void SetPassword(const QString& password);
+    // The evk_user id that the peer's login recorded for its session; empty before a login.
+    QString LoggedInUserId() const;
+    void SetLoggedInUserId(const QString& userId);
+
     static std::atomic<int> theCommandsReceived;
     static std::atomic<int> theFilesReceived;
     // The bound of TerminateThread: longer than the longest legitimate command.
@@ -94,6 +102,7 @@ private:
     void RunOrdinaryCommand(const Command& command, std::vector<QString>& response);
     void FinishFileTransfer(std::vector<QString>& response);
     void FinishServerFile(const QString& target);
+    void MoveServerFile(const QString& target);
     void FinishClientFile(const QString& target);
     void RecordAnnouncement(const EVKParsedArgs& request, const std::vector<QString>& response);
     void ClearAnnouncement();
@@ -122,8 +131,9 @@ private:
     int theNFiles = 0;
     const QString thePeerAddress;
     unsigned char theSequence = 0;
-    const QString thePassword;
+    QString thePassword;
     QString theDispatchFailure;
+    QString theLoggedInUserId;
 
     static std::set<Qt::HANDLE> theAbortingThreads;
     static QMutex theAbortingThreadsMutex;

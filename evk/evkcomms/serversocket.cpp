@@ -1,5 +1,6 @@
 #include "evk/evkcomms/serversocket.h"
 
+#include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evksettings.h"
@@ -137,6 +138,15 @@ void ServerSocket::RecordConnection(const EVKNODE& node, const QString& userName
     control->theConnection.theComputerName = computerName;
     control->theConnection.theProductCode = productCode;
     control->theConnection.theBuildNumber = buildNumber;
+}
+
+int ServerSocket::PeerUid(const EVKNODE& node)
+{
+    if (!theInstance)
+        return PeerFileRights::kUnidentified;
+    QMutexLocker lock(&theMutex);
+    const ControlPtr control = theInstance->LockedFindControl(node);
+    return control && control->theConnectedSocket ? control->thePeerUid : PeerFileRights::kUnidentified;
 }
 
 QString ServerSocket::GetPwd(const QString& peerAddress) const

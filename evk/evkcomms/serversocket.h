@@ -45,6 +45,9 @@ public:
     static void ConnectionsReport(std::vector<QString>& report);
     static void RecordConnection(const EVKNODE& node, const QString& userName, const QString& computerName,
                                  const QString& productCode, const QString& buildNumber);
+    // The uid owning the node's end of its connection; PeerFileRights::kUnidentified when the node
+    // is not connected or its owner cannot be found.
+    static int PeerUid(const EVKNODE& node);
 
     // The peer's password; an empty entry is made for a peer without one.
     QString GetPwd(const QString& peerAddress) const override;

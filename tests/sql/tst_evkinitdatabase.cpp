@@ -131,7 +131,9 @@ void TestEVKInitDatabase::createsThenUpgrades()
     QVERIFY(TestBootstrap::writeScript(folder, "evk", "901_never.sqlite", "this never runs"));
 
     EVKInitDatabase(program, folder, false, "server", QString());
-    const QStringList framework{"001_evk_user.sqlite", "002_evk_settings.sqlite", "003_evk_backup.sqlite"};
+    const QStringList framework{"001_evk_user.sqlite", "002_evk_settings.sqlite", "003_evk_backup.sqlite",
+                                "004_evk_report_type.sqlite", "005_evk_report_type_option.sqlite",
+                                "006_evk_permissions.sqlite"};
     QCOMPARE(applied(), (framework + QStringList{"010_items.sqlite", "020_guards.sqlite", "030_UPPER.SQLITE", "notnumbered.sqlite",
                                                  "900_late.sqlite"}));
     QCOMPARE(column("select what from runs order by id", "what"),
@@ -155,7 +157,8 @@ void TestEVKInitDatabase::frameworkSchemaServesItsStatements()
     const QString folder = bootstrap("vornschema", {});
     QVERIFY(!folder.isEmpty());
     EVKInitDatabase("vornschema", folder, false, "server", QString());
-    QCOMPARE(tables(), (QStringList{"evk_backup", "evk_schema_control", "evk_settings", "evk_user"}));
+    QCOMPARE(tables(), (QStringList{"evk_backup", "evk_permissions", "evk_report_type", "evk_report_type_option",
+                                    "evk_schema_control", "evk_settings", "evk_user"}));
 
     EVKSql sql(kLocal);
     sql.DatabaseRequest("select password_expiration_days from evk_settings where ooak = \"ooak\"", EVKSql::eNoTransaction);
@@ -250,7 +253,9 @@ void TestEVKInitDatabase::failingLatePassKeepsTheMainPass()
     QVERIFY(!folder.isEmpty());
     QVERIFY(updateFails(program, folder));
     QVERIFY(loggedFailure());
-    QCOMPARE(applied(), (QStringList{"001_evk_user.sqlite", "002_evk_settings.sqlite", "003_evk_backup.sqlite", "010_items.sqlite"}));
+    QCOMPARE(applied(), (QStringList{"001_evk_user.sqlite", "002_evk_settings.sqlite", "003_evk_backup.sqlite",
+                                     "004_evk_report_type.sqlite", "005_evk_report_type_option.sqlite",
+                                     "006_evk_permissions.sqlite", "010_items.sqlite"}));
     QCOMPARE(column("select count(*) as n from items", "n"), QStringList{"0"});
 }
 

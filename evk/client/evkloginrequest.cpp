@@ -1,0 +1,201 @@
+#include "evk/client/evkloginrequest.h"
+
+#include "evk/client/evkmainwindow.h"
+#include "evk/evkcomms/clientcommsthread.h"
+#include "evk/evkcomms/clientsocket.h"
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkfileutils.h"
+#include "evk/evkcommon/evkhooks.h"
+#include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evksettings.h"
+#include "evk/evkcommon/evkutils.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+
+std::vector<QString> EVKLoginRequest::theSavedLoginResult[2];
+EVKParsedArgs EVKLoginRequest::theParsedLoginResult[2];
+int EVKLoginRequest::consequetiveFails = 0;
+int EVKLoginRequest::theRetryWaitMs = 1000;
+bool gChangingLanguage = false;
+bool gChangePasswordAfterLanguageChange = false;
+
+namespace {
+const int kMaxRetries = 5;
+const int kPumpMs = 10;
+
+int sessionOf(const QObject* object)
+{
+    return object && object->property("is_evk_secondary").toBool() ? 1 : 0;
+}
+
+QString modeOf(const std::vector<QString>& args)
+{
+    return EVKArgs::NamedArg(args, QStringLiteral("mode"), false);
+}
+
+std::vector<QString> modeArgs(const char* mode)
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), QString::fromLatin1(mode));
+    return args;
+}
+
+// A retry needs the client socket's automatic login; without it the failure stands.
+bool retryLogin()
+{
+    ClientSocket* socket = ClientSocket::PrimaryInstance();
+    if (!socket || ClientSocket::theAutoLoginAs != QLatin1String("<WINDOWS>"))
+        return false;
+    socket->DoLogin();
+    return true;
+}
+}
+
+EVKLoginRequest::EVKLoginRequest(QObject* object, const std::vector<QString>& args)
+    : EVKRequest(object, args)
+{
+}
+
+EVKLoginRequest::~EVKLoginRequest() = default;
+
+void EVKLoginRequest::EnterLoginMode(QObject* object)
+{
+    EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showlogindialog"));
+    request->ShowLoginScreen(true);
+    request->Dispatch();
+}
+
+void EVKLoginRequest::EnterCHPMode(QObject* object)
+{
+    EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showchangepassworddialog"));
+    request->ShowLoginScreen(true);
+    request->Dispatch();
+}
+
+void EVKLoginRequest::Factory(QObject* object, const std::vector<QString>& args)
+{
+    (new EVKLoginRequest(object, args))->Dispatch();
+}
+
+EVKParsedArgs& EVKLoginRequest::ParsedLoginData(QObject* object)
+{
+    return theParsedLoginResult[sessionOf(object)];
+}
+
+// The framework main window's login pane belongs to programs with windows; every program tells
+// its own hook.
+void EVKLoginRequest::ShowLoginScreen(bool entering) const
+{
+    EVKShowLoginScreenOverload(_EVKGetMainWindow(theMainObject), entering);
+}
+
+void EVKLoginRequest::BackgroundThreadAction()
+{
+    if (modeOf(theRequestArgs) == QLatin1String("showlogindialog"))
+        return;
+    theDecodeReply = true;
+    theError = ClientSocket::SendCommand(QString(), eMsgLogin, theRequestArgs, &theReply, QString(), nullptr);
+}
+
+void EVKLoginRequest::ForegroundThreadAction()
+{
+    QString mode = modeOf(theRequestArgs);
+    if (!!theError) {
+        ReportError(true, true);
+        Done();
+        if (QString(theError) == QString::fromUtf8(::tr("Failed: connection error")) && consequetiveFails < kMaxRetries) {
+            EVKSleep(theRetryWaitMs);
+            if (retryLogin()) {
+                ++consequetiveFails;
+                return;
+            }
+        }
+        QCoreApplication::exit(1);
+        return;
+    }
+    consequetiveFails = 0;
+
+    const bool saved = !theSavedLoginResult[theSessionIndex].empty();
+    if (mode == QLatin1String("showlogindialog") && saved) {
+        mode = QStringLiteral("login");
+        theReplyArgs = theSavedLoginResult[theSessionIndex];
+        theReply = theParsedLoginResult[theSessionIndex];
+        ClientCommsInit(5000, QString());
+        ShowLoginScreen(false);
+    }
+    // Without a saved reply a program with windows would show its dialogs here.
+    if (mode != QLatin1String("login")) {
+        Done();
+        return;
+    }
+    ApplyLogin();
+}
+
+void EVKLoginRequest::ApplyLogin()
+{
+    Done();
+    theSavedLoginResult[theSessionIndex] = theReplyArgs;
+    theParsedLoginResult[theSessionIndex] = theReply;
+
+    QObject* main = theMainObject;
+    const auto row = [this](const char* name) {
+        return EVKArgs::NamedScalarArgFromVector(theReplyArgs, QString::fromLatin1(name));
+    };
+    if (main) {
+        main->setProperty("evkloggedinfullname", row("full_name"));
+        main->setProperty("evkloggedinname", row("name"));
+        main->setProperty("evkloggedindbid", row("user_id"));
+        main->setProperty("evkserverversion", row("ver"));
+        main->setProperty("evkloggedinisadmin",
+                          EVKArgs::NamedArg(theReplyArgs, QStringLiteral("isadmin"), true).toLower() == QLatin1String("y"));
+        main->setProperty("tzoffsetmins", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("tzoffsetmins"), false));
+        main->setProperty("evkpermitreports", row("permit_reports"));
+        if (EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("computer_id")))
+            main->setProperty("evkloggedincomputerid", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("computer_id"), true));
+    }
+
+    bool numeric = false;
+    const int daysLeft = int(row("daysleft").toDouble(&numeric));
+    std::vector<QString> languages;
+    EVKArgs::NamedArg(theReplyArgs, QStringLiteral("current_language"), languages);
+    gChangingLanguage = false;
+    const QString current = EVKSettings::GetUserSetting(QStringLiteral("current_language"), QStringLiteral("en"));
+    if (!languages.empty() && languages.front().toLower() != current.toLower()) {
+        EVKSettings::SetUserSetting(QStringLiteral("current_language"), languages.front());
+        gChangingLanguage = true;
+        if (!numeric || daysLeft <= 0)
+            gChangePasswordAfterLanguageChange = true;
+        if (QMainWindow* window = _EVKGetMainWindow(main))
+            window->close();
+        return;
+    }
+
+    if (EVKArgs::HasNamedArg(theRequestArgs, QStringLiteral("autologinas")))
+        ShowLoginScreen(true);
+    // The session's other requests finish first; a foreground action on the request thread
+    // cannot wait for them, since that thread runs them.
+    if (EVKIsPrimaryThread()) {
+        while (!EVKRequest::IsSessionIdle(theSessionIndex))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
+    }
+    if (main)
+        main->setProperty("unsecured", EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("unsecured")));
+    EVKLoggedIn(main, theRequestArgs, theReply);
+    if (QMainWindow* window = _EVKGetMainWindow(main)) {
+        QString title = evkProgramCaption + QString::fromUtf8(::tr("  --  User: ")) + row("full_name");
+        if (EVKInstalledBuildLevel() != QLatin1String("000"))
+            title += QStringLiteral(" (") + EVKInstalledBuildLevelName() + QLatin1Char(')');
+        window->setWindowTitle(title);
+    }
+    if (gChangePasswordAfterLanguageChange) {
+        gChangePasswordAfterLanguageChange = false;
+        EnterCHPMode(main);
+    }
+}
+
+QString EVKGetUserName(QObject* object)
+{
+    const QObject* main = EVKGetMainObject(object);
+    return main ? main->property("evkloggedinfullname").toString() : QString();
+}
