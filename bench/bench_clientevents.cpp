@@ -247,7 +247,7 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 2;
     qputenv("VORN_ROOT", QFile::encodeName(root.path()));
-    theSink = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/bench_eventsink");
+    theSink = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/helpers/bench_eventsink");
     theDaemonPort = freePort();
     QDir().mkpath(root.path() + QStringLiteral("/Library/Preferences/vorn"));
     QFile ini(root.path() + QStringLiteral("/Library/Preferences/vorn/vorn.ini"));
