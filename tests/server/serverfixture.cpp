@@ -124,10 +124,13 @@ QString ServerFixture::addUser(const QString& name, const QString& clientDigest,
 {
     const QString salted = clientDigest + QStringLiteral("3a7c91e05b2d48f6c0e97a13d5b28f4e61c0a79d");
     const QString stored = QString::fromLatin1(QCryptographicHash::hash(salted.toUtf8(), QCryptographicHash::Sha1).toHex());
-    exec(QStringLiteral("insert into evk_user (name, full_name, password, admin, enabled, sam_name, password_expires) "
-                        "values (%1, %2, %3, %4, 'y', %5, date('NOW', '+30 day'))")
-             .arg(EVKSql::Quote(name), EVKSql::Quote(name.toUpper()), EVKSql::Quote(stored), EVKSql::Quote(admin),
-                  samName.isEmpty() ? QStringLiteral("NULL") : EVKSql::Quote(samName)));
+    // Bound, so that no digest reaches the SQL log of the tests that read it.
+    EVKSql(kLocal).DatabaseRequest(
+        QStringLiteral("insert into evk_user (name, full_name, password, admin, enabled, sam_name, password_expires) "
+                       "values (%1, %2, :password, %3, 'y', %4, date('NOW', '+30 day'))")
+            .arg(EVKSql::Quote(name), EVKSql::Quote(name.toUpper()), EVKSql::Quote(admin),
+                 samName.isEmpty() ? QStringLiteral("NULL") : EVKSql::Quote(samName)),
+        EVKSql::eNoTransaction, {{QStringLiteral(":password"), stored}});
     return column(QStringLiteral("select user_id from evk_user where name = ") + EVKSql::Quote(name), QStringLiteral("user_id"))
         .value(0);
 }
