@@ -120,17 +120,27 @@ bool EVKDispatchThread::TerminateThread()
     Qt::HANDLE id;
     {
         QMutexLocker lock(&theDataMutex);
-        theState = eDispatchTerminate;
-        theDataCondition.wakeAll();
-        theWakeTaken = false;
         id = theThreadId;
     }
     // The thread's own command waits stop, so that it can end while its peer is being dropped.
+    // Its id is listed before it is woken: listed after it ended, the id would outlive it and
+    // stop the waits of a later thread that happens to get the same id.
     if (id) {
         QMutexLocker lock(&theAbortingThreadsMutex);
         theAbortingThreads.insert(id);
     }
-    return wait(qint64(theTerminateTimeoutSecs) * 1000);
+    {
+        QMutexLocker lock(&theDataMutex);
+        theState = eDispatchTerminate;
+        theDataCondition.wakeAll();
+        theWakeTaken = false;
+    }
+    const bool finished = wait(qint64(theTerminateTimeoutSecs) * 1000);
+    if (finished && id) {
+        QMutexLocker lock(&theAbortingThreadsMutex);
+        theAbortingThreads.erase(id);
+    }
+    return finished;
 }
 
 bool EVKDispatchThread::IsThreadAborting()

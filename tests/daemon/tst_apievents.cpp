@@ -73,6 +73,7 @@ private slots:
     void programRegistrations();
     void notices();
     void historyAndHousekeepingVerbs();
+    void postedBatchSkipsOtherModes();
     void fileDebugLevels();
     void kextLoadsOnceForTheTrayAgent();
     void trayAgentEndsAutomaticLogging();
@@ -263,6 +264,17 @@ void TestApiEvents::historyAndHousekeepingVerbs()
 
     QVERIFY(theB.call("api_uninstall").ok);
     QVERIFY(theB.call("getdriverversion").ok);
+}
+
+void TestApiEvents::postedBatchSkipsOtherModes()
+{
+    QVERIFY(theB.call("posted").ok);
+    // Only injected touches run from a batch; anything else in it is skipped.
+    const QString element = QString("mode=vornutilsunload") + QChar(0x05) + "x=1";
+    QVERIFY(theA.registerEvents(_EventTypeConfiguration, "10", "0"));
+    const int from = theA.records().size();
+    QVERIFY(theB.call("posted", {"args:0=" + element}).ok);
+    QVERIFY(theA.waitForRecord(configuration(_ConfigUtilsUnload), 300, from) < 0);
 }
 
 void TestApiEvents::fileDebugLevels()
