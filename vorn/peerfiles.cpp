@@ -1,10 +1,8 @@
 #include "vorn/peerfiles.h"
 
-#include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/peerfilerights.h"
+#include "evk/evkcomms/serversocket.h"
 #include "platform/peercredentials.h"
-
-#include <QHostAddress>
-#include <QTcpSocket>
 
 #include <cerrno>
 #include <cstring>
@@ -13,28 +11,11 @@
 
 bool PeerFiles::PeerUid(const EVKNODE& node, uint& uid)
 {
-    quint32 ourAddress = 0, peerAddress = 0;
-    quint16 ourPort = 0, peerPort = 0;
-    {
-        QMutexLocker lock(&CommonSocket::theMutex);
-        const QTcpSocket* socket = nullptr;
-        for (const auto& entry : CommonSocket::theSockets) {
-            if (entry.second == node) {
-                socket = entry.first;
-                break;
-            }
-        }
-        if (!socket)
-            return false;
-        bool ours = false, theirs = false;
-        ourAddress = socket->localAddress().toIPv4Address(&ours);
-        peerAddress = socket->peerAddress().toIPv4Address(&theirs);
-        if (!ours || !theirs)
-            return false;
-        ourPort = socket->localPort();
-        peerPort = socket->peerPort();
-    }
-    return PeerCredentials::instance().loopbackPeerUid(ourAddress, ourPort, peerAddress, peerPort, uid);
+    const int peer = ServerSocket::PeerUid(node);
+    if (peer == PeerFileRights::kUnidentified)
+        return false;
+    uid = uint(peer);
+    return true;
 }
 
 bool PeerFiles::Open(const EVKNODE& node, const QString& path, Access access, QFile& file, QString& reason)

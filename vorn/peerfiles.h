@@ -14,8 +14,8 @@ class PeerFiles
 public:
     enum Access { Read, Write, Append };
 
-    // The uid of the node's connection; false when the node has no connection or its owner cannot
-    // be found.
+    // The uid owning the node's end of its connection (the server socket's); false when the node
+    // has no connection or its owner cannot be found.
     static bool PeerUid(const EVKNODE& node, uint& uid);
     // Opens path for the node: Read, Write (created or truncated) or Append (created). A link as
     // the last part is never followed. False, with the reason, when it could not be opened.
