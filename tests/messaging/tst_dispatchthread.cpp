@@ -1,0 +1,237 @@
+// One peer's dispatch thread on its own: what it runs, what it answers, abandoning a command and
+// ending the thread. The peer is the node with process id 0, whose responses go to the program's
+// test-response hook instead of a socket.
+
+#include "testdispatcher.h"
+#include "testframework.h"
+
+#include "evk/evkcomms/evkdispatchthread.h"
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkhooks.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QWaitCondition>
+#include <QtTest>
+
+namespace {
+QMutex theResponsesMutex;
+QWaitCondition theResponsesCondition;
+std::vector<std::pair<std::vector<QString>, bool>> theResponses;
+
+const EVKNODE kNode(0, QString());
+
+QByteArray command(const QString& mode)
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), mode);
+    EVKArgs::MakeArg(args, QStringLiteral("value"), mode);
+    return qCompress(EVKArgs::AsByteArray(args), -1);
+}
+
+// The next response within the time, or false.
+bool nextResponse(std::vector<QString>& response, bool& error, int timeoutMs = 3000)
+{
+    QMutexLocker lock(&theResponsesMutex);
+    QElapsedTimer timer;
+    timer.start();
+    while (theResponses.empty()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        theResponsesCondition.wait(&theResponsesMutex, 50);
+    }
+    response = theResponses.front().first;
+    error = theResponses.front().second;
+    theResponses.erase(theResponses.begin());
+    return true;
+}
+
+QString value(const std::vector<QString>& response, const char* name)
+{
+    return EVKArgs::NamedArg(response, QString::fromLatin1(name), true);
+}
+
+void handOver(EVKDispatchThread& thread, int type, const QByteArray& payload, unsigned char sequence = 1)
+{
+    thread.SetDispatchData(EVKMessageType(type), payload, sequence);
+    thread.Wake();
+}
+}
+
+void EVKTestResponseCallback(std::vector<QString> response, bool error)
+{
+    QMutexLocker lock(&theResponsesMutex);
+    theResponses.emplace_back(response, error);
+    theResponsesCondition.wakeAll();
+}
+
+class TestDispatchThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void aCommandHandedOverBeforeTheStartRuns();
+    void failuresBecomeErrorResponses_data();
+    void failuresBecomeErrorResponses();
+    void anAbortWhileIdleChangesNothing();
+    void anAbortedCommandAnswersNothing();
+    void aCommandWaitingToRunIsAbandonedToo();
+    void anEndAskedForBeforeTheStartStands();
+    void endingReleasesACommandThatWaits();
+    void endingIsBounded();
+};
+
+void TestDispatchThread::initTestCase()
+{
+    TestFramework::init();
+    TestDispatcher::Register();
+}
+
+void TestDispatchThread::init()
+{
+    QMutexLocker lock(&theResponsesMutex);
+    theResponses.clear();
+}
+
+void TestDispatchThread::aCommandHandedOverBeforeTheStartRuns()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")));
+    thread.start();
+    std::vector<QString> response;
+    bool error = true;
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(!error);
+    QCOMPARE(value(response, "value"), QString("echo"));
+    QVERIFY(thread.TerminateThread());
+}
+
+void TestDispatchThread::failuresBecomeErrorResponses_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a framework error") << int(eMsgAPIOperation) << command(QStringLiteral("nonsense")) << "Unknown mode nonsense";
+    QTest::newRow("anything else thrown") << int(eMsgAPIOperation) << command(QStringLiteral("throw")) << "Unexpected error";
+    QTest::newRow("a damaged payload") << int(eMsgAPIOperation) << QByteArray("\x00\x00\x00\x10garbage", 11) << "Damaged message";
+    QTest::newRow("no dispatcher for the type") << 4000 << command(QStringLiteral("echo")) << "No dispatcher for message type 4000";
+    QTest::newRow("a file without announcement") << int(eMsgFileTransfer) << QByteArray() << "File transfer without announced target";
+}
+
+void TestDispatchThread::failuresBecomeErrorResponses()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, message);
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    handOver(thread, type, payload);
+    std::vector<QString> response;
+    bool error = false;
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(error);
+    QVERIFY2(value(response, "msg").startsWith(message), qPrintable(value(response, "msg")));
+    QVERIFY(EVKArgs::HasNamedArg(response, QStringLiteral("file_id")));
+    // The thread survives and runs the next command.
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")), 2);
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(!error);
+    QVERIFY(thread.TerminateThread());
+}
+
+void TestDispatchThread::anAbortWhileIdleChangesNothing()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    thread.TerminateCurrentCommand();
+    QTest::qWait(50);
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")));
+    std::vector<QString> response;
+    bool error = true;
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(!error);
+    QVERIFY(thread.TerminateThread());
+}
+
+void TestDispatchThread::anAbortedCommandAnswersNothing()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("sleep"));
+    EVKArgs::MakeArg(args, QStringLiteral("ms"), QStringLiteral("200"));
+    handOver(thread, eMsgAPIOperation, qCompress(EVKArgs::AsByteArray(args), -1));
+    QTest::qWait(50); // it runs
+    thread.TerminateCurrentCommand();
+    std::vector<QString> response;
+    bool error = false;
+    QVERIFY(!nextResponse(response, error, 400));
+    // And it is not run again.
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")), 2);
+    QVERIFY(nextResponse(response, error));
+    QCOMPARE(value(response, "value"), QString("echo"));
+    QVERIFY(!nextResponse(response, error, 300));
+    QVERIFY(thread.TerminateThread());
+}
+
+void TestDispatchThread::aCommandWaitingToRunIsAbandonedToo()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")));
+    thread.TerminateCurrentCommand(); // before the thread took it
+    thread.start();
+    std::vector<QString> response;
+    bool error = false;
+    QVERIFY(!nextResponse(response, error, 300));
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")), 2);
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(thread.TerminateThread());
+}
+
+void TestDispatchThread::anEndAskedForBeforeTheStartStands()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(thread.TerminateThread());
+    QVERIFY(timer.elapsed() < 1000);
+}
+
+void TestDispatchThread::endingReleasesACommandThatWaits()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("block")));
+    QTest::qWait(50);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(thread.TerminateThread());
+    QVERIFY(timer.elapsed() < 1000);
+    std::vector<QString> response;
+    bool error = false;
+    QVERIFY(!nextResponse(response, error, 100)); // an ended thread answers nothing
+}
+
+void TestDispatchThread::endingIsBounded()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("sleep"));
+    EVKArgs::MakeArg(args, QStringLiteral("ms"), QStringLiteral("1500"));
+    handOver(thread, eMsgAPIOperation, qCompress(EVKArgs::AsByteArray(args), -1));
+    QTest::qWait(50);
+    const int bound = EVKDispatchThread::theTerminateTimeoutSecs;
+    EVKDispatchThread::theTerminateTimeoutSecs = 1;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!thread.TerminateThread());
+    QVERIFY(timer.elapsed() >= 900 && timer.elapsed() < 1450);
+    EVKDispatchThread::theTerminateTimeoutSecs = bound;
+    QVERIFY(thread.wait(3000)); // it ends after its command
+}
+
+QTEST_GUILESS_MAIN(TestDispatchThread)
+#include "tst_dispatchthread.moc"

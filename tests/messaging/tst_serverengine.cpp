@@ -1,0 +1,469 @@
+// The framework server in process against hand-written peers: identification, blocks and their
+// acknowledgements, dispatch per peer, aborts, notifications, reattachment, forgetting, and peers
+// that break the protocol.
+
+#include "rawpeer.h"
+#include "serverhost.h"
+#include "testdispatcher.h"
+#include "testframework.h"
+#include "testpayload.h"
+
+#include "evk/evkcomms/serversocket.h"
+#include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evklog.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QtEndian>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+const int kErr = 0x04;
+const int kDbg = 0x08;
+
+std::vector<QString> api(const QString& mode, std::initializer_list<std::pair<const char*, QString>> more = {})
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), mode);
+    for (const auto& item : more)
+        EVKArgs::MakeArg(args, QString::fromLatin1(item.first), item.second);
+    return args;
+}
+
+// The size of "data" for which the payload of {prefix..., "data=<random text>"} is exactly bytes long.
+int dataSizeForPayload(const std::vector<QString>& prefix, quint32 seed, int bytes)
+{
+    auto payloadSize = [&](int size) {
+        std::vector<QString> args = prefix;
+        EVKArgs::MakeArg(args, QStringLiteral("data"), TestPayload::random(size, seed));
+        return int(RawPeer::payloadOf(args).size());
+    };
+    // Nearly linear: jump by the ratio while far off, then step one character at a time.
+    int size = bytes;
+    for (int step = 0; step < 400; ++step) {
+        const int got = payloadSize(size);
+        if (got == bytes)
+            return size;
+        const int diff = bytes - got;
+        size += qAbs(diff) > 8 ? int(qint64(diff) * size / got) : (diff > 0 ? 1 : -1);
+    }
+    return -1;
+}
+
+// The error lines of the log, each with its wrapped continuation lines joined back.
+QStringList errorLines()
+{
+    QStringList errors;
+    bool inError = false;
+    for (const QString& line : TestFramework::logTexts(EVKLog::GetLogFilePath())) {
+        if (line.startsWith(QLatin1String("     "))) {
+            if (inError)
+                errors.last() += QLatin1Char(' ') + line.trimmed();
+            continue;
+        }
+        inError = line.startsWith(QLatin1String("ERR: "));
+        if (inError)
+            errors << line;
+    }
+    return errors;
+}
+
+QString sha1(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// A peer that has identified itself with its own process id.
+struct Peer
+{
+    Peer(quint16 port, qint64 pid, quint16 ref = 1, const QString& key = QStringLiteral("peer-computer"))
+        : raw(port)
+    {
+        identified = raw.identify(pid, key, ref, &answer);
+    }
+    bool echo(const QString& value)
+    {
+        EVKParsedArgs reply;
+        int type = -1;
+        return raw.command(eMsgAPIOperation, api(QStringLiteral("echo"), {{"value", value}}), reply, type) && type == 1
+               && reply.NamedScalar(QStringLiteral("value"), true) == value;
+    }
+    RawPeer raw;
+    WireRecord answer;
+    bool identified = false;
+};
+}
+
+class TestServerEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void identificationAndKeepAlive();
+    void blocksAreAcknowledgedBeforeTheNext();
+    void aRepeatedBlockIsStoredOnce();
+    void garbageClosesOnlyThatConnection_data();
+    void garbageClosesOnlyThatConnection();
+    void aPayloadClaimingTooMuchFailsTheCommand();
+    void commandsOfOnePeerRunInTurn();
+    void aTypeWithoutHandlerFailsOnlyThatCommand();
+    void anAbortIsEchoedAndTheCommandAnswersNothing();
+    void serverCommandOnTheServerChannel();
+    void notificationsReachTheirPeers();
+    void reattachAndForget();
+};
+
+void TestServerEngine::initTestCase()
+{
+    TestFramework::init(QStringLiteral("vorntest"), "[vorn]\nkeepalivesecs=1\nnotificationtimeoutsecs=1\n"
+                                                    "connectiontimeoutseconds=1\n");
+    TestDispatcher::Register();
+}
+
+void TestServerEngine::init()
+{
+    TestFramework::freshLog(kErr | kDbg);
+    TestDispatcher::ClearIntervals();
+}
+
+void TestServerEngine::identificationAndKeepAlive()
+{
+    ServerHost host;
+    Peer peer(host.port(), 4242, 7);
+    QVERIFY(peer.identified);
+    const IdentMessage ident = IdentMessage::Decode(peer.answer.record.constData());
+    QCOMPARE(ident.Node().first, QCoreApplication::applicationPid() + 1);
+    QVERIFY(peer.echo(QStringLiteral("hello")));
+
+    // With evk/keepalivesecs 1 a 'K' arrives every second.
+    peer.raw.theKeepAlives = 0;
+    QVERIFY(peer.raw.quietFor(2600));
+    QVERIFY2(peer.raw.theKeepAlives >= 2 && peer.raw.theKeepAlives <= 3, qPrintable(QString::number(peer.raw.theKeepAlives)));
+}
+
+void TestServerEngine::blocksAreAcknowledgedBeforeTheNext()
+{
+    ServerHost host;
+    Peer peer(host.port(), 4243);
+    QVERIFY(peer.identified);
+
+    // The server's response of exactly 65,536 bytes: two blocks, the second only after the first's 'A'.
+    const std::vector<QString> none;
+    const int size = dataSizeForPayload(none, 77, 65536);
+    QVERIFY(size > 0);
+    QVERIFY(peer.raw.sendMessage(eMsgAPIOperation,
+                                 RawPeer::payloadOf(api(QStringLiteral("blob"), {{"size", QString::number(size)}, {"seed", "77"}})),
+                                 ++peer.raw.theSequence));
+    WireRecord first;
+    QVERIFY(peer.raw.read(first));
+    QCOMPARE(first.header.theBlockIndex, 0);
+    QCOMPARE(first.header.theBlockCount, 2);
+    QCOMPARE(first.header.thePayloadSize, 65535);
+    QVERIFY(peer.raw.quietFor(300));
+    peer.raw.ack(first.header);
+    WireRecord second;
+    QVERIFY(peer.raw.read(second));
+    QCOMPARE(second.header.theBlockIndex, 1);
+    QCOMPARE(second.header.thePayloadSize, 1);
+    QCOMPARE(second.header.theCounter, first.header.theCounter);
+    peer.raw.ack(second.header);
+    EVKParsedArgs reply;
+    reply.FromRaw(qUncompress(first.payload + second.payload));
+    QCOMPARE(reply.NamedScalar(QStringLiteral("data"), true), TestPayload::random(size, 77));
+
+    // The peer's command of exactly 65,536 bytes: the server acknowledges each block and has it whole.
+    const std::vector<QString> digest = api(QStringLiteral("digest"));
+    const int commandSize = dataSizeForPayload(digest, 78, 65536);
+    QVERIFY(commandSize > 0);
+    std::vector<QString> args = digest;
+    EVKArgs::MakeArg(args, QStringLiteral("data"), TestPayload::random(commandSize, 78));
+    QCOMPARE(RawPeer::payloadOf(args).size(), 65536);
+    int type = -1;
+    QVERIFY(peer.raw.command(eMsgAPIOperation, args, reply, type));
+    QCOMPARE(reply.NamedScalar(QStringLiteral("sha1"), true), sha1(TestPayload::random(commandSize, 78)));
+}
+
+void TestServerEngine::aRepeatedBlockIsStoredOnce()
+{
+    ServerHost host;
+    Peer peer(host.port(), 4244);
+    QVERIFY(peer.identified);
+    std::vector<QString> args = api(QStringLiteral("digest"));
+    const QString data = TestPayload::random(100000, 5);
+    EVKArgs::MakeArg(args, QStringLiteral("data"), data);
+    const QByteArray payload = RawPeer::payloadOf(args);
+    QCOMPARE(HeaderMessage::BlockCount(payload.size()), 2);
+
+    HeaderMessage header;
+    header.theSequence = 1;
+    header.theCounter = 1;
+    header.theMessageType = eMsgAPIOperation;
+    header.theBlockCount = 2;
+    header.thePayloadSize = 65535;
+    const QByteArray block0 = header.Encode() + "P" + payload.left(65535);
+    for (int copy = 0; copy < 2; ++copy) {
+        peer.raw.send(block0);
+        WireRecord ack;
+        QVERIFY(peer.raw.read(ack));
+        QCOMPARE(ack.kind, 'A');
+        QCOMPARE(AckMessage::Decode(ack.record.constData()).theBlockIndex, 0);
+    }
+    header.theBlockIndex = 1;
+    header.thePayloadSize = payload.size() - 65535;
+    peer.raw.send(header.Encode() + "P" + payload.mid(65535));
+    WireRecord ack;
+    QVERIFY(peer.raw.read(ack));
+    QCOMPARE(ack.kind, 'A');
+    QByteArray response;
+    HeaderMessage last;
+    QVERIFY(peer.raw.receiveMessage(response, last));
+    EVKParsedArgs reply;
+    reply.FromRaw(qUncompress(response));
+    QCOMPARE(reply.NamedScalar(QStringLiteral("sha1"), true), sha1(data));
+}
+
+void TestServerEngine::garbageClosesOnlyThatConnection_data()
+{
+    QTest::addColumn<bool>("identify");
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::addColumn<QString>("logged");
+
+    auto header = [](qint32 index, qint32 count, qint32 size) {
+        HeaderMessage h;
+        h.theSequence = 1;
+        h.theCounter = 1;
+        h.theMessageType = eMsgAPIOperation;
+        h.theBlockIndex = index;
+        h.theBlockCount = count;
+        h.thePayloadSize = size;
+        return h.Encode();
+    };
+    QByteArray unknown = ControlRecord::Blank('Z');
+    QTest::newRow("unknown record kind") << true << unknown << "an unknown record kind 0x5a";
+    QTest::newRow("block larger than 65535") << true << header(0, 2, 70000) << "a block of 70000 bytes";
+    QTest::newRow("negative size") << true << header(0, 1, -1) << "a block of -1 bytes";
+    QTest::newRow("block count 2^31-1") << true << header(0, 0x7FFFFFFF, 65535) << "a message of 2147483647 blocks";
+    QTest::newRow("P without header") << true << ControlRecord::Blank('P') << "a block without header";
+    QTest::newRow("A for nothing sent") << true << ControlRecord::Blank('A') << "an acknowledgement for nothing sent";
+    QTest::newRow("second I") << true << ControlRecord::Blank('I') << "a second ident record";
+    QTest::newRow("header before I") << false << header(0, 1, 10) << "a record before the ident record";
+    QTest::newRow("block out of sequence") << true << header(1, 2, 10) + "P" + QByteArray(10, 'x') << "Block received out of sequence";
+}
+
+void TestServerEngine::garbageClosesOnlyThatConnection()
+{
+    QFETCH(bool, identify);
+    QFETCH(QByteArray, garbage);
+    QFETCH(QString, logged);
+    ServerHost host;
+    Peer good(host.port(), 5001);
+    QVERIFY(good.identified);
+
+    RawPeer bad(host.port());
+    if (identify)
+        QVERIFY(bad.identify(5002, QStringLiteral("bad-computer"), 1));
+    bad.send(garbage);
+    QVERIFY(bad.waitClosed(3000));
+    const QStringList errors = errorLines();
+    QVERIFY2(!errors.filter(logged).isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY(good.echo(QStringLiteral("still served")));
+}
+
+void TestServerEngine::aPayloadClaimingTooMuchFailsTheCommand()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5003);
+    QVERIFY(peer.identified);
+    // Qt's compressed form begins with the uncompressed length: here 2 GiB for 16 bytes.
+    QByteArray payload = RawPeer::payloadOf(api(QStringLiteral("echo")));
+    qToBigEndian(quint32(0x80000000), reinterpret_cast<uchar*>(payload.data()));
+    QVERIFY(peer.raw.sendMessage(eMsgAPIOperation, payload, ++peer.raw.theSequence));
+    QByteArray response;
+    HeaderMessage last;
+    QVERIFY(peer.raw.receiveMessage(response, last));
+    QCOMPARE(int(last.theMessageType), int(eMsgError));
+    EVKParsedArgs reply;
+    reply.FromRaw(qUncompress(response));
+    QCOMPARE(reply.NamedScalar(QStringLiteral("msg"), true), QString("Damaged message"));
+    QVERIFY(peer.echo(QStringLiteral("next")));
+}
+
+void TestServerEngine::commandsOfOnePeerRunInTurn()
+{
+    ServerHost host;
+    Peer one(host.port(), 5101);
+    Peer two(host.port(), 5102);
+    QVERIFY(one.identified && two.identified);
+    auto sleep = [](const char* tag) { return RawPeer::payloadOf(api(QStringLiteral("sleep"), {{"ms", "400"}, {"tag", tag}})); };
+
+    auto started = [](const char* tag) {
+        for (const TestDispatcher::Interval& interval : TestDispatcher::Intervals()) {
+            if (interval.tag == QLatin1String(tag))
+                return true;
+        }
+        return false;
+    };
+    // The first peer hands over a second command while its first one runs; the other peer's runs meanwhile.
+    QVERIFY(one.raw.sendMessage(eMsgAPIOperation, sleep("one-a"), ++one.raw.theSequence));
+    QVERIFY(two.raw.sendMessage(eMsgAPIOperation, sleep("two"), ++two.raw.theSequence));
+    QTRY_VERIFY(started("one-a"));
+    QVERIFY(one.raw.sendMessage(eMsgAPIOperation, sleep("one-b"), ++one.raw.theSequence));
+    QByteArray response;
+    HeaderMessage last;
+    QVERIFY(two.raw.receiveMessage(response, last));
+    // The first command's response answers a superseded sequence byte: only the second's comes.
+    QVERIFY(one.raw.receiveMessage(response, last));
+    QCOMPARE(int(last.theSequence), int(one.raw.theSequence));
+
+    std::map<QString, TestDispatcher::Interval> ran;
+    for (const TestDispatcher::Interval& interval : TestDispatcher::Intervals())
+        ran[interval.tag] = interval;
+    QCOMPARE(ran.size(), size_t(3));
+    QVERIFY(ran["one-a"].end <= ran["one-b"].start);
+    QVERIFY(ran["two"].start < ran["one-a"].end && ran["one-a"].start < ran["two"].end);
+}
+
+void TestServerEngine::aTypeWithoutHandlerFailsOnlyThatCommand()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5201);
+    QVERIFY(peer.identified);
+    const struct
+    {
+        int type;
+        const char* message;
+    } cases[] = {{7, "No handler for message type 7"}, {3000, "No dispatcher for message type 3000"}};
+    for (const auto& c : cases) {
+        EVKParsedArgs reply;
+        int type = -1;
+        QVERIFY(peer.raw.command(c.type, api(QStringLiteral("echo")), reply, type));
+        QCOMPARE(type, int(eMsgError));
+        QVERIFY2(reply.NamedScalar(QStringLiteral("msg"), true).startsWith(QLatin1String(c.message)),
+                 qPrintable(reply.NamedScalar(QStringLiteral("msg"), true)));
+        QVERIFY(reply.HasNamedArg(QStringLiteral("file_id")));
+        QVERIFY(peer.echo(QStringLiteral("after")));
+    }
+}
+
+void TestServerEngine::anAbortIsEchoedAndTheCommandAnswersNothing()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5301);
+    QVERIFY(peer.identified);
+    QVERIFY(peer.raw.sendMessage(eMsgAPIOperation, RawPeer::payloadOf(api(QStringLiteral("sleep"), {{"ms", "300"}})),
+                                 ++peer.raw.theSequence));
+    peer.raw.send(ControlRecord::Blank(ControlRecord::kAbort));
+    WireRecord echo;
+    QVERIFY(peer.raw.read(echo));
+    QCOMPARE(echo.kind, 'B');
+    QVERIFY(peer.raw.quietFor(600)); // the abandoned command sends no response
+    QVERIFY(peer.echo(QStringLiteral("after the abort")));
+}
+
+void TestServerEngine::serverCommandOnTheServerChannel()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5401);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5401, QStringLiteral("peer-computer"));
+    EVKParsedArgs result;
+    EVKError error;
+    std::thread server([&] {
+        std::vector<QString> args;
+        EVKArgs::MakeArg(args, QStringLiteral("count"), QStringLiteral("3"));
+        error = ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), args, &result, node, QString());
+    });
+    QByteArray payload;
+    HeaderMessage header;
+    QVERIFY(peer.raw.receiveMessage(payload, header));
+    QCOMPARE(int(header.theChannel), 1);
+    QCOMPARE(int(header.theCounter), 101); // the first message on 'S'
+    QCOMPARE(int(header.theMessageType), int(eMsgPointerEvent));
+    std::vector<QString> answer;
+    EVKArgs::MakeArg(answer, QStringLiteral("seen"), QStringLiteral("3"));
+    QVERIFY(peer.raw.sendMessage(eMsgResultSet, RawPeer::payloadOf(answer), header.theSequence));
+    server.join();
+    QVERIFY2(!error, qPrintable(QString(error)));
+    QCOMPARE(result.NamedScalar(QStringLiteral("seen"), true), QString("3"));
+}
+
+void TestServerEngine::notificationsReachTheirPeers()
+{
+    ServerHost host;
+    Peer one(host.port(), 5501);
+    Peer two(host.port(), 5502);
+    QVERIFY(one.identified && two.identified);
+    const EVKNODE first(5501, QStringLiteral("peer-computer"));
+
+    auto codeSeenBy = [](Peer& peer) {
+        WireRecord record;
+        return peer.raw.read(record, 2500) && record.kind == 'N' ? record.record[3] : '-';
+    };
+    ServerSocket::PushNotification(first, 0, {QStringLiteral("what=settings")}, QStringLiteral("S"), false);
+    QCOMPARE(codeSeenBy(one), 'S');
+    std::vector<QString> data;
+    ServerSocket::GetNotification(first, 0, data);
+    QCOMPARE(EVKArgs::NamedArg(data, QStringLiteral("what"), true), QString("settings"));
+    QVERIFY(!gNotificationPending);
+
+    // A broadcast reaches every peer but the one it was pushed for.
+    ServerSocket::PushNotification(first, 0, {}, QStringLiteral("A"), true);
+    QCOMPARE(codeSeenBy(two), 'A');
+    QCOMPARE(codeSeenBy(one), '-');
+    QVERIFY(!gNotificationPending); // data "A" leaves nothing to fetch
+}
+
+void TestServerEngine::reattachAndForget()
+{
+    ServerHost host;
+    auto report = [&host] {
+        std::vector<QString> rows;
+        host.run([&rows] { ServerSocket::ConnectionsReport(rows); });
+        return rows;
+    };
+    quint16 serverRef = 0;
+    quint8 sequence = 0;
+    quint8 counter = 0;
+    {
+        Peer peer(host.port(), 5601, 9, QStringLiteral("roaming"));
+        QVERIFY(peer.identified && peer.echo(QStringLiteral("first")));
+        serverRef = IdentMessage::Decode(peer.answer.record.constData()).theSocketControlRef();
+        sequence = peer.raw.theSequence;
+        counter = peer.raw.theCounter;
+    }
+    // The same process and ref within the time-out: the kept control takes the new connection and
+    // the peer's counters go on.
+    {
+        Peer again(host.port(), 5601, 9, QStringLiteral("roaming"));
+        QVERIFY(again.identified);
+        again.raw.theSequence = sequence;
+        again.raw.theCounter = counter;
+        QCOMPARE(IdentMessage::Decode(again.answer.record.constData()).theSocketControlRef(), serverRef);
+        QVERIFY(again.echo(QStringLiteral("second")));
+        const std::vector<QString> rows = report();
+        EVKParsedArgs parsed(rows);
+        QCOMPARE(parsed.NamedVector(QStringLiteral("dropouts")), std::vector<QString>{"1"});
+        QCOMPARE(parsed.NamedVector(QStringLiteral("active")), std::vector<QString>{"Y"});
+    }
+    // Away for longer than evk/connectiontimeoutseconds (1): forgotten at the next tick.
+    QTRY_VERIFY_WITH_TIMEOUT(report().empty(), 4000);
+    QVERIFY(TestFramework::logTexts(EVKLog::GetLogFilePath()).contains("DBG: >connectiontimeoutseconds"));
+
+    // A new process of a computer replaces that computer's detached peers, not the connected ones.
+    Peer stays(host.port(), 5701, 1, QStringLiteral("shared"));
+    {
+        Peer leaves(host.port(), 5702, 1, QStringLiteral("shared"));
+        QVERIFY(leaves.identified);
+    }
+    QTRY_COMPARE(EVKParsedArgs(report()).NamedVector(QStringLiteral("active")), (std::vector<QString>{"Y", "N"}));
+    Peer newcomer(host.port(), 5703, 1, QStringLiteral("shared"));
+    QVERIFY(newcomer.identified);
+    QTRY_COMPARE(EVKParsedArgs(report()).NamedVector(QStringLiteral("active")), (std::vector<QString>{"Y", "Y"}));
+    QVERIFY(stays.echo(QStringLiteral("kept")));
+}
+
+QTEST_GUILESS_MAIN(TestServerEngine)
+#include "tst_serverengine.moc"
