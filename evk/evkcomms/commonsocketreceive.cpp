@@ -31,6 +31,12 @@ QString nameOf(const QString& path)
     return name;
 }
 
+// A file opened from a descriptor has no name of its own.
+QString receiveFileName(const DataChannel& channel)
+{
+    return NativePath(channel.theReceivePath) + QStringLiteral("~~~");
+}
+
 void restartTimer(const CommonSocket::ControlPtr& control)
 {
     if (control && control->theKeptAliveTimer)
@@ -228,8 +234,8 @@ bool CommonSocket::StoreBlock(const ControlPtr& control, DataChannel& channel, c
     DoSigFileProgress(nameOf(channel.theReceivePath), qint64(theSendBlockSize) * header.theBlockIndex + header.thePayloadSize,
                       channel.theReceiveSize, channel.theReceiveFileIndex, channel.theReceiveFileCount);
     if (channel.theReceiveFailure.isEmpty() && channel.theReceiveFile->write(payload) < payload.size()) {
-        EVKLog(kErr) << "Failed to write " << channel.theReceiveFile->fileName();
-        channel.theReceiveFailure = QStringLiteral("Failed to write ") + channel.theReceiveFile->fileName();
+        EVKLog(kErr) << "Failed to write " << receiveFileName(channel);
+        channel.theReceiveFailure = QStringLiteral("Failed to write ") + receiveFileName(channel);
     }
     return true;
 }
@@ -269,7 +275,7 @@ void CommonSocket::CompleteMessage(const ControlPtr& control, DataChannel& chann
     if (type == eMsgFileTransfer) {
         failure = channel.theReceiveFailure;
         if (!channel.theReceiveFile->flush() && failure.isEmpty())
-            failure = QStringLiteral("Failed to write ") + channel.theReceiveFile->fileName();
+            failure = QStringLiteral("Failed to write ") + receiveFileName(channel);
         channel.theReceiveFile->close();
         delete channel.theReceiveFile;
         channel.theReceiveFile = nullptr;
@@ -356,8 +362,8 @@ void CommonSocket::HandleAbort(const ControlPtr& control)
 // A server writes a client's file with the client's rights; a client writes as itself.
 void CommonSocket::OpenReceiveFile(SocketControl& control, DataChannel& channel)
 {
-    const QString name = NativePath(channel.theReceivePath) + QStringLiteral("~~~");
-    channel.theReceiveFile = new QFile(name);
+    const QString name = receiveFileName(channel);
+    channel.theReceiveFile = new QFile;
     int fd = -1;
     if (!RunWithPeerRights(control, [&] { fd = PeerFileRights::OpenForWriting(name); })) {
         EVKLog(kErr) << "Failed to open " << name << ": the client may not write there";
@@ -380,7 +386,7 @@ void CommonSocket::AbandonReceiveFile(SocketControl& control, DataChannel& chann
     if (!channel.theReceiveFile || !channel.theReceiveFile->isOpen())
         return;
     channel.theReceiveFile->close();
-    const QString name = channel.theReceiveFile->fileName();
+    const QString name = receiveFileName(channel);
     RunWithPeerRights(control, [&] { QFile::remove(name); });
     if (channel.theReceiveFailure.isEmpty())
         channel.theReceiveFailure = reason;

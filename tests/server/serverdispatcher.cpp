@@ -5,6 +5,8 @@
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkparsedargs.h"
 
+#include <QFile>
+
 namespace {
 QMutex theSeenMutex;
 QStringList theSeen;
@@ -100,6 +102,13 @@ void ServerDispatcher::ApiOperationCmd()
         theDispatchThread->SetLoggedInUserId(QString());
     } else if (mode == QLatin1String("download")) {
         Download();
+    } else if (mode == QLatin1String("legacycomplete")) {
+        LegacyCompleteFileReceive(theArgs.NamedScalar(QStringLiteral("target"), false));
+    } else if (mode == QLatin1String("legacysend")) {
+        QFile file(theArgs.NamedScalar(QStringLiteral("source"), false));
+        if (!file.open(QIODevice::ReadOnly))
+            _EVKThrow(QStringLiteral("Cannot read ") + file.fileName(), __FILE__, __LINE__);
+        LegacyTransmitFileToClient(file);
     } else {
         _EVKThrow(QStringLiteral("Unknown mode ") + mode, __FILE__, __LINE__);
     }
@@ -114,6 +123,8 @@ void ServerDispatcher::Download()
     EVKArgs::MakeArg(args, QStringLiteral("file_id"), theArgs.NamedScalar(QStringLiteral("file_id"), true));
     EVKArgs::MakeArg(args, QStringLiteral("nfile"), QStringLiteral("1"));
     EVKArgs::MakeArg(args, QStringLiteral("nfiles"), QStringLiteral("1"));
+    if (theArgs.HasNamedArg(QStringLiteral("ro")))
+        EVKArgs::MakeArg(args, QStringLiteral("ro"), QString());
     EVKParsedArgs reply;
     EVKError error = ServerSocket::SendCommand(EVKMessageType(eMsgFileTransfer), args, &reply, theNode,
                                                theArgs.NamedScalar(QStringLiteral("source"), false));

@@ -9,6 +9,8 @@
 //   6145, mode:     whoami   -> claimed (the request's _user_id_), session (the login's user)
 //                   logout   -> the session forgets its login
 //                   download (source, target, file_id) -> the server's file sent to the client
+//                   legacycomplete (target)   -> the session's legacy upload stored at target
+//                   legacysend (source)       -> the file sent to the client as legacy pieces
 
 #include "evk/evkcommon/messagedispatcher.h"
 
