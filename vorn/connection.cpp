@@ -86,10 +86,14 @@ Connection::Connection(const QString& bindKey, const QString& location, bool mat
 
 Connection::~Connection()
 {
-    // Only its own entry: a family match may have given the key to another connection.
-    const auto entry = theConnections.find(bindKey);
-    if (entry != theConnections.end() && entry->second == this)
-        theConnections.erase(entry);
+    // Every entry that leads here (a serial device may also stand under its port name), and only
+    // those: a family match may have given the bind key to another connection.
+    for (auto entry = theConnections.begin(); entry != theConnections.end();) {
+        if (entry->second == this)
+            entry = theConnections.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 bool Connection::IsSerialController()
