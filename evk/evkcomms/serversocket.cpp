@@ -146,7 +146,7 @@ int ServerSocket::PeerUid(const EVKNODE& node)
         return PeerFileRights::kUnidentified;
     QMutexLocker lock(&theMutex);
     const ControlPtr control = theInstance->LockedFindControl(node);
-    return control && control->theConnectedSocket ? control->thePeerUid : PeerFileRights::kUnidentified;
+    return control ? control->thePeerUid : PeerFileRights::kUnidentified;
 }
 
 QString ServerSocket::GetPwd(const QString& peerAddress) const

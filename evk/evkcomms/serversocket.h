@@ -45,8 +45,8 @@ public:
     static void ConnectionsReport(std::vector<QString>& report);
     static void RecordConnection(const EVKNODE& node, const QString& userName, const QString& computerName,
                                  const QString& productCode, const QString& buildNumber);
-    // The uid owning the node's end of its connection; PeerFileRights::kUnidentified when the node
-    // is not connected or its owner cannot be found.
+    // The uid owning the node's end of its latest connection (a file it sent is finished with it
+    // after a drop too); PeerFileRights::kUnidentified for an unknown node or owner.
     static int PeerUid(const EVKNODE& node);
 
     // The peer's password; an empty entry is made for a peer without one.

@@ -83,7 +83,7 @@ public:
 
     // The text of the attached socket's peer address; empty while detached.
     QString thePeerAddress;
-    // On a server, the uid owning the client's end of the attached connection
+    // On a server, the uid owning the client's end of the latest attached connection
     // (PeerFileRights::kUnidentified when it cannot be found). Under CommonSocket::theMutex.
     int thePeerUid = -1;
     // A header was read and its 'P' block comes next.
