@@ -94,7 +94,11 @@ void HidContactDecoder::DataSinkHID(DataEvent& event, const DeviceDecoding& deco
         event.reportIndex = n;
         event.reportId = slot.reportId;
         event.digitiserType = slot.digitiserType;
-        assembled.append(identity.packet);
+        // A report in one packet, the usual case, is shared rather than copied.
+        if (assembled.isEmpty())
+            assembled = identity.packet;
+        else
+            assembled.append(identity.packet);
 
         if (assembled.size() > kMaxAssembledReport) {
             EVKLog(kErr) << "HID error: report " << slot.reportId << " assembled to " << assembled.size()
