@@ -177,6 +177,7 @@ EVKError CommonSocket::SendOn(const ControlPtr& control, int type, const std::ve
         channel.theFile = payloadFile;
         channel.theLastBlockSent = -1;
         channel.theLastBlockAcked = -1;
+        channel.theSendSequence = sequence;
         ++channel.theMessageCounter;
         channel.theHasData = true;
     }
@@ -588,10 +589,7 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
         fileName = channel.theFileName;
         fileIndex = channel.theFileIndex;
         fileCount = channel.theFileCount;
-    }
-    {
-        QMutexLocker lock(&control->theControlMutex);
-        header.theSequence = channel.theSequence;
+        header.theSequence = channel.theSendSequence;
     }
 
     if (socket->write(header.Encode()) != ControlRecord::kSize) {

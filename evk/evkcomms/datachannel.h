@@ -55,6 +55,9 @@ public:
     QString theFileName;
     // A sender has taken the free channel and is building its payload.
     bool theReserved = false;
+    // The command sequence byte the outgoing message was queued with; its headers carry it, so a
+    // response queued before a newer command arrived never reads as that command's answer.
+    quint8 theSendSequence = 0;
 
     std::vector<QString> theAckedFiles;
     int theLastBlockReceived = -1;
