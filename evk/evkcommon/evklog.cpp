@@ -250,6 +250,11 @@ void EVKLog::CloseLocked()
         std::fclose(file);
 }
 
+int EVKLog::Options()
+{
+    return theActiveLogOptions.load();
+}
+
 void EVKLog::SetOptions(int mask)
 {
     QMutexLocker lock(&theLogMutex);

@@ -48,6 +48,8 @@ public:
     static void Init();
     // <log folder>/<program base name>.log
     static QString GetLogFilePath();
+    // The enabled mask.
+    static int Options();
     // Replaces the enabled mask; a non-zero mask opens the file when it is closed.
     static void SetOptions(int mask);
     static void SetLogPath(const QString& folder);
