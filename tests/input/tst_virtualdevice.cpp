@@ -97,9 +97,8 @@ void TestVirtualDevice::initTestCase()
     QVERIFY(TestFramework::writeFile(VirtualDevice::DescriptorPath(), hidreports::DescriptorText(Combined())));
     QCOMPARE(HIDParser2(0, Combined()).SuppportedReports(), (QList<int>{1, 4, 6}));
 
-    // Virtual by the controller's setting (type 2, with lifts switched on), by a device's own
-    // setting (a device of type 1), and a legacy type of the test's own.
-    execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values ('hid.parallel_epilog', '1', 2)"));
+    // Virtual by the controller's setting (type 2), by a device's own setting (a device of
+    // type 1), and a legacy type of the test's own.
     AddRow(QStringLiteral("2"), QStringLiteral("virtual.parallel"));
     theKeyless = AddRow(QStringLiteral("2"), QString());
     theOwnRow = AddRow(QStringLiteral("1"), QStringLiteral("virtual.own"));
@@ -210,10 +209,6 @@ void TestVirtualDevice::hybridReportsSplitOverTwoPackets()
         for (const QByteArray& packet : hidreports::Split(InputReport(layout, touches, count, inRange), 8))
             Post(theHybrid, packet);
     };
-    // theHybrid's controller type has no lifts switched on: give it the setting and reload.
-    execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values ('hid.parallel_epilog', '1', 1)"));
-    theMakeStale = true;
-
     Receiver receiver(theHybrid);
     send({{1, 10, 11}, {2, 20, 21}}, 3);
     Deliver();
