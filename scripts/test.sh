@@ -11,6 +11,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
+# ---- ThreadSanitizer --------------------------------------------------------------------------
+# The messaging tests (label "messaging") once more, built with -fsanitize=thread in a build of
+# their own that makes only what they need. Any report fails the test that shows it.
+tsan_build=${VORN_TSAN_BUILD:-$root/build-tsan}
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=thread
+cmake --build "$tsan_build" -j "$jobs" --target messaging_tests
+(cd "$tsan_build" && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp ignore_noninstrumented_modules=1" \
+  ctest -L messaging --output-on-failure -j "$jobs" --timeout 300)
+
 # ---- Fuzzing ----------------------------------------------------------------------------------
 # The libFuzzer targets (tests/fuzz) in a clang build of their own. Each fuzzer runs 30 s from a
 # seed corpus made of its .hex fixtures; a crash, a sanitizer report or a hang fails the script.

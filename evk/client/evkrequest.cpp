@@ -10,6 +10,7 @@
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QApplication>
 #include <QHostInfo>
@@ -193,6 +194,7 @@ void EVKRequest::RunForeground()
         target = listener[theSessionIndex];
     }
     if (target) {
+        EVK_HAPPENS_BEFORE(this);
         QCoreApplication::postEvent(target, this); // Qt deletes it after delivery
         return;
     }
@@ -234,7 +236,8 @@ void EVKRequest::Stop(QObject* mainObject)
             theRequestThread().theRunning = false;
             theRequestCondition.wakeAll();
         }
-        theRequestThread().wait(theStopWaitMs);
+        if (theRequestThread().wait(theStopWaitMs))
+            EVK_HAPPENS_AFTER(&theRequestThread());
     }
     std::vector<EVKRequest*> dropped;
     EVKRequestListener* gone = nullptr;

@@ -1,6 +1,7 @@
 #include "evk/client/evkrequestthread.h"
 
 #include "evk/client/evkrequest.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 EVKRequestThread::EVKRequestThread()
     : theRunning(false)
@@ -13,4 +14,5 @@ EVKRequestThread::~EVKRequestThread() = default;
 void EVKRequestThread::run()
 {
     EVKRequest::thread_with_exceptions();
+    EVK_HAPPENS_BEFORE(this);
 }

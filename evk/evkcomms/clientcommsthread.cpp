@@ -2,6 +2,7 @@
 
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -90,6 +91,7 @@ void ClientCommsThread::TerminateAll()
         ClientCommsThread* thread = theInstances.begin()->second;
         emit thread->sigTerminate();
         thread->wait();
+        EVK_HAPPENS_AFTER(thread);
         delete thread;
     }
 }
@@ -112,6 +114,7 @@ void ClientCommsThread::OnTerminate()
         delete theSocket;
         theSocket = nullptr;
     }
+    EVK_HAPPENS_BEFORE(this);
     quit();
 }
 

@@ -12,6 +12,7 @@
 #include "evk/evkcommon/evkparsedargs.h"
 #include "evk/evkcommon/evkplatform.h"
 #include "evk/evkcommon/messagedispatcher.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -136,6 +137,8 @@ bool EVKDispatchThread::TerminateThread()
         theWakeTaken = false;
     }
     const bool finished = wait(qint64(theTerminateTimeoutSecs) * 1000);
+    if (finished)
+        EVK_HAPPENS_AFTER(this);
     if (finished && id) {
         QMutexLocker lock(&theAbortingThreadsMutex);
         theAbortingThreads.erase(id);
@@ -194,6 +197,7 @@ void EVKDispatchThread::run()
     }
     QMutexLocker lock(&theAbortingThreadsMutex);
     theAbortingThreads.erase(QThread::currentThreadId());
+    EVK_HAPPENS_BEFORE(this);
 }
 
 // A command handed over before the loop started runs at once; otherwise the thread waits for one.

@@ -3,14 +3,10 @@
 #include "evk/evkcomms/serversocket.h"
 
 #include <QHostAddress>
-#include <QMetaObject>
 
 ServerHost::ServerHost()
+    : theRunner(QStringLiteral("ServerHost"))
 {
-    theThread.setObjectName(QStringLiteral("ServerHost"));
-    theThread.start();
-    theContext = new QObject;
-    theContext->moveToThread(&theThread);
     run([this] {
         theServer = new ServerSocket;
         theServer->listen(QHostAddress(QHostAddress::LocalHost), 0);
@@ -20,15 +16,10 @@ ServerHost::ServerHost()
 
 ServerHost::~ServerHost()
 {
-    run([this] {
-        delete theServer;
-        delete theContext;
-    });
-    theThread.quit();
-    theThread.wait();
+    run([this] { delete theServer; });
 }
 
 void ServerHost::run(const std::function<void()>& function)
 {
-    QMetaObject::invokeMethod(theContext, function, Qt::BlockingQueuedConnection);
+    theRunner.run(function);
 }

@@ -3,8 +3,7 @@
 // The framework server inside a test process, on a thread of its own, listening on a free
 // loopback port. Tests talk to it from the test thread through blocking peers.
 
-#include <QObject>
-#include <QThread>
+#include "threadrunner.h"
 
 #include <functional>
 
@@ -26,8 +25,7 @@ public:
     void run(const std::function<void()>& function);
 
 private:
-    QThread theThread;
-    QObject* theContext = nullptr;
+    ThreadRunner theRunner;
     ServerSocket* theServer = nullptr;
     quint16 thePort = 0;
 };

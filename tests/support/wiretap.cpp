@@ -1,7 +1,6 @@
 #include "wiretap.h"
 
 #include <QHostAddress>
-#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -15,14 +14,12 @@ struct WireTap::Pair
 };
 
 WireTap::WireTap(quint16 targetPort)
-    : theTarget(targetPort)
+    : theRunner(QStringLiteral("WireTap"))
+    , theTarget(targetPort)
 {
     theClock.start();
-    theThread.setObjectName(QStringLiteral("WireTap"));
-    theThread.start();
-    theContext = new QObject;
-    theContext->moveToThread(&theThread);
     run([this] {
+        theContext = new QObject;
         theListener = new QTcpServer;
         QObject::connect(theListener, &QTcpServer::newConnection, theContext, [this] { onConnection(); });
         theListener->listen(QHostAddress(QHostAddress::LocalHost), 0);
@@ -42,13 +39,11 @@ WireTap::~WireTap()
         delete theListener;
         delete theContext;
     });
-    theThread.quit();
-    theThread.wait();
 }
 
 void WireTap::run(const std::function<void()>& function) const
 {
-    QMetaObject::invokeMethod(theContext, function, Qt::BlockingQueuedConnection);
+    theRunner.run(function);
 }
 
 void WireTap::setTarget(quint16 port)

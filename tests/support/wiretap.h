@@ -4,12 +4,12 @@
 // direction, in the order it saw them, and can break the connection while both ends live on:
 // drop the connections, refuse new ones, mute or hold one direction. It runs on its own thread.
 
+#include "threadrunner.h"
 #include "wirestream.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
-#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -63,8 +63,8 @@ private:
     void forward(Pair* pair, Direction direction);
     void closePair(Pair* pair);
 
-    QThread theThread;
-    QObject* theContext = nullptr;
+    mutable ThreadRunner theRunner;
+    QObject* theContext = nullptr; // on the tap's thread: the receiver of its sockets' signals
     QTcpServer* theListener = nullptr;
     quint16 thePort = 0;
     quint16 theTarget;
