@@ -123,7 +123,7 @@ bool Connection::FindFamily(const QString& key, bool serial)
         pattern = LikeLiteral(second < 0 ? bindKey : bindKey.left(second + 1)) + QLatin1Char('%');
     }
     QTextStream& text = _SQL();
-    text << "select id, connection_key from vorn_connection where (connection_key like " << Quote(pattern)
+    text << "select id from vorn_connection where (connection_key like " << Quote(pattern)
          << " escape '\\' and connection_key <> '')";
     if (!ignore)
         text << " or (id_vorn_controller = " << SqlId(controllerId)
@@ -132,14 +132,16 @@ bool Connection::FindFamily(const QString& key, bool serial)
     if (DatabaseRequest(eNoTransaction) == 0)
         return false;
     connectionId = FirstValue(*this, QStringLiteral("id"));
-    const QString oldKey = FirstValue(*this, QStringLiteral("connection_key"));
-    const auto old = theConnections.find(oldKey);
-    if (old != theConnections.end()) {
-        // The row moves to the new key; the connection that held it is no longer reachable.
-        Connection* orphan = old->second;
-        theConnections.erase(old);
-        if (orphan != this)
-            orphan->deleteLater();
+    // The row moves to the new key: a connection that held it (under its old key, or as a
+    // device added through the API) would be a second object for one device handle.
+    for (auto entry = theConnections.begin(); entry != theConnections.end();) {
+        Connection* holder = entry->second;
+        if (holder == this || holder->connectionId != connectionId) {
+            ++entry;
+            continue;
+        }
+        entry = theConnections.erase(entry);
+        holder->deleteLater();
     }
     _SQL() << "update vorn_connection set connection_key = " << Quote(key) << " where id = " << SqlId(connectionId);
     DatabaseRequest(eNoTransaction);

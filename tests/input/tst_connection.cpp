@@ -173,11 +173,21 @@ void TestConnection::familyMatchReusesTheRow()
 void TestConnection::familiesOfWholeKeys()
 {
     // A keyless row of the controller (a device added through the API) is taken by the first
-    // device of its type that registers with family matching.
+    // device of its type that registers with family matching; the added device's connection
+    // gives way to it.
     const QString controller = inputtest::newControllerId();
-    execute(QStringLiteral("insert into vorn_connection (id_vorn_controller, connection_key) values (%1, '')").arg(controller));
-    const QString keyless = scalar(QStringLiteral("select max(id) as id from vorn_connection"), QStringLiteral("id"));
-    QCOMPARE(Register(QStringLiteral("d1:1.X1."), true, controller)->connectionId, keyless);
+    QPointer<Connection> added = new Connection(QStringLiteral("<ignore>"), QStringLiteral("<ignore>"), true, controller,
+                                                QStringLiteral("Added"));
+    Connection::theConnections.emplace(QStringLiteral("<ignore>"), added);
+    const QString keyless = added->connectionId;
+    QCOMPARE(RowKey(keyless), QString());
+    Connection* real = Register(QStringLiteral("d1:1.X1."), true, controller);
+    QCOMPARE(real->connectionId, keyless);
+    QCOMPARE(RowKey(keyless), QStringLiteral("d1:1.X1."));
+    QCOMPARE(Connection::theConnections.count(QStringLiteral("<ignore>")), size_t(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(added.isNull());
+    QCOMPARE(Connection::GetConnection(keyless), real);
 
     // Virtual keys, in any case, match only themselves.
     const QString one = Register(QStringLiteral("virtual.71"), true, kVirtual)->connectionId;
