@@ -160,6 +160,14 @@ QByteArray EVKArgs::AsByteArray(const std::vector<QString>& args)
 std::vector<QByteArray> EVKArgs::SplitWireItems(const QByteArray& bytes)
 {
     std::vector<QByteArray> items;
+    for (const WireSpan& span : WireItemSpans(bytes))
+        items.push_back(bytes.mid(span.offset, span.length));
+    return items;
+}
+
+std::vector<EVKArgs::WireSpan> EVKArgs::WireItemSpans(const QByteArray& bytes)
+{
+    std::vector<WireSpan> items;
     const qint64 size = bytes.size();
     if (size < kCountSize + 1)
         return items;
@@ -178,7 +186,7 @@ std::vector<QByteArray> EVKArgs::SplitWireItems(const QByteArray& bytes)
         if (length < 0 || length > size - position)
             EVKThrow(QStringLiteral("Malformed argument vector: item length %1 at offset %2 runs outside the %3 bytes")
                          .arg(length).arg(position - kLengthSize).arg(size));
-        items.push_back(bytes.mid(int(position), length));
+        items.push_back({int(position), length});
         position += length;
     }
     return items;
@@ -186,9 +194,9 @@ std::vector<QByteArray> EVKArgs::SplitWireItems(const QByteArray& bytes)
 
 void EVKArgs::FromByteArray(const QByteArray& bytes, std::vector<QString>& args)
 {
-    const std::vector<QByteArray> items = SplitWireItems(bytes);
+    const std::vector<WireSpan> items = WireItemSpans(bytes);
     args.reserve(args.size() + items.size());
     // All L bytes: a NUL inside an item survives.
-    for (const QByteArray& item : items)
-        args.push_back(QString::fromUtf8(item.constData(), item.size()));
+    for (const WireSpan& item : items)
+        args.push_back(QString::fromUtf8(bytes.constData() + item.offset, item.length));
 }

@@ -46,4 +46,12 @@ public:
     // The raw items of a wire form, each as its bytes; throws an EVKError on malformed bytes.
     // The count field is not trusted: items are read until the buffer ends.
     static std::vector<QByteArray> SplitWireItems(const QByteArray& bytes);
+
+    // Where each item of a wire form lies in it, without copying; throws as SplitWireItems.
+    struct WireSpan
+    {
+        int offset;
+        int length;
+    };
+    static std::vector<WireSpan> WireItemSpans(const QByteArray& bytes);
 };

@@ -5,6 +5,8 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkmessagetype.h"
 
+#include <cstring>
+
 namespace {
 const int kCmd = 0x02;
 const int kCmdIndented = 0x82;
@@ -57,10 +59,17 @@ void EVKParsedArgs::Parse()
     theParsed = true;
     if (!theRawPresent)
         return;
-    // Split the whole buffer first, so malformed bytes leave the maps as they were.
-    for (const QByteArray& item : EVKArgs::SplitWireItems(theRaw)) {
-        const int nul = item.indexOf('\0');
-        ParseLine(QString::fromUtf8(item.constData(), nul < 0 ? item.size() : nul));
+    // Split the whole buffer first, so malformed bytes leave the maps as they were. Name and
+    // value are decoded apart, straight from the buffer: a large value is converted once.
+    for (const EVKArgs::WireSpan& span : EVKArgs::WireItemSpans(theRaw)) {
+        const char* item = theRaw.constData() + span.offset;
+        const void* nul = std::memchr(item, '\0', size_t(span.length));
+        const int length = nul ? int(static_cast<const char*>(nul) - item) : span.length;
+        const void* equals = std::memchr(item, '=', size_t(length));
+        if (!equals)
+            continue;
+        const int nameLength = int(static_cast<const char*>(equals) - item);
+        File(QString::fromUtf8(item, nameLength), QString::fromUtf8(item + nameLength + 1, length - nameLength - 1));
     }
 }
 
@@ -69,14 +78,18 @@ void EVKParsedArgs::ParseLine(const QString& item)
     const int equals = item.indexOf(QLatin1Char('='));
     if (equals < 0)
         return;
-    const QString value = item.mid(equals + 1);
-    const int colon = item.indexOf(QLatin1Char(':'));
-    if (colon >= 0 && colon < equals) {
+    File(item.left(equals), item.mid(equals + 1));
+}
+
+void EVKParsedArgs::File(const QString& name, const QString& value)
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
         // The index text is not read: elements keep their arrival order.
-        theVectors[item.left(colon)].push_back(value);
+        theVectors[name.left(colon)].push_back(value);
         return;
     }
-    theScalars[item.left(equals)] = value;
+    theScalars[name] = value;
 }
 
 bool EVKParsedArgs::HasNamedArg(const QString& name) const

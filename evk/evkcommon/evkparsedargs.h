@@ -50,6 +50,9 @@ public:
     void Log(const EVKMessageType& type) const;
 
 private:
+    // The text before an item's first "=" and the text after it.
+    void File(const QString& name, const QString& value);
+
     QByteArray theRaw;
     bool theRawPresent = false;
     std::map<QString, QString> theScalars;

@@ -107,8 +107,12 @@ public:
     // Throws "One or more files have been locked, please close and reopen the dialog" when the
     // lower-cased path is among the locked paths.
     static void LockFile(const QString& path);
-    // The argument vector's wire form from a qCompress payload; false for a damaged payload or
-    // one that claims more than theMaxMessageBytes.
+    // A payload in Qt's compressed form (qCompress at its default level: the length as 4 bytes
+    // big-endian, then a zlib stream). Each thread keeps its zlib state, which a small message
+    // would otherwise set up and tear down every time.
+    static QByteArray CompressPayload(const QByteArray& wire);
+    // The wire form back from such a payload; false for a damaged payload or one that claims
+    // more than theMaxMessageBytes.
     static bool UncompressPayload(const QByteArray& payload, QByteArray& wire);
 
     // Reads and handles every complete record the socket has buffered.

@@ -218,7 +218,7 @@ QByteArray CommonSocket::BuildPayload(int type, const std::vector<QString>& args
 {
     const QByteArray wire = EVKArgs::AsByteArray(args);
     if (password.isEmpty() || type == eMsgLogin)
-        return qCompress(wire, -1);
+        return CompressPayload(wire);
     QBuffer input;
     input.setData(wire);
     input.open(QIODevice::ReadOnly);
@@ -423,19 +423,6 @@ EVKError CommonSocket::DecodeResponse(SocketControl& control, DataChannel& own, 
         failure.SetFileId(response->NamedScalar(QStringLiteral("file_id"), true));
     control.theWaitingForResponse = false;
     return failure;
-}
-
-bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire)
-{
-    // qUncompress allocates what the first four bytes claim: a peer must not choose that freely.
-    if (payload.size() < 4)
-        return false;
-    const quint32 claimed = quint32(uchar(payload[0])) << 24 | quint32(uchar(payload[1])) << 16
-                            | quint32(uchar(payload[2])) << 8 | quint32(uchar(payload[3]));
-    if (qint64(claimed) > theMaxMessageBytes)
-        return false;
-    wire = qUncompress(payload);
-    return !wire.isEmpty() || claimed == 0;
 }
 
 void CommonSocket::_PopAckedSentFiles(const EVKNODE& node, std::vector<QString>& out, bool channelS)

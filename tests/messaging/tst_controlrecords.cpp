@@ -1,6 +1,7 @@
 // The 64-byte records byte for byte, the per-peer state's initial values and the path helpers.
 
 #include "platformfakes.h"
+#include "testpayload.h"
 #include "testframework.h"
 #include "testhooks.h"
 
@@ -43,6 +44,9 @@ private slots:
     void splitPath();
     void socketStateNames();
     void encryptionControl();
+    void payloadForm();
+    void damagedPayloads_data();
+    void damagedPayloads();
 };
 
 void TestControlRecords::initTestCase()
@@ -251,6 +255,44 @@ void TestControlRecords::encryptionControl()
     // Decoded bytes beyond the first 16 play no part.
     const QByteArray longer = QByteArray::fromBase64(encode("secret").toLatin1()) + QByteArray("trailing bytes");
     QCOMPARE(ClientSocket::DecodeEncryptionControl(QString::fromLatin1(longer.toBase64()), key), QString("secret"));
+}
+
+void TestControlRecords::payloadForm()
+{
+    // Every peer reads payloads as Qt's compressed form: the bytes must be qCompress's own.
+    for (const QByteArray& wire : {QByteArray("\x01\x00\x05\x00\x00\x00mode=", 11), TestPayload::random(100000, 3).toLatin1(),
+                                   TestPayload::repeated(300000).toLatin1()}) {
+        const QByteArray payload = CommonSocket::CompressPayload(wire);
+        QCOMPARE(payload, qCompress(wire, -1));
+        QByteArray back;
+        QVERIFY(CommonSocket::UncompressPayload(payload, back));
+        QCOMPARE(back, wire);
+    }
+}
+
+void TestControlRecords::damagedPayloads_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    const QByteArray good = qCompress(TestPayload::repeated(10000).toLatin1(), -1);
+    QByteArray longer = good;
+    longer[3] = char(uchar(longer[3]) + 1);
+    QByteArray shorter = good;
+    shorter[3] = char(uchar(shorter[3]) - 1);
+    QByteArray huge = good.left(64);
+    qToBigEndian(quint32(100 * 1024 * 1024), reinterpret_cast<uchar*>(huge.data()));
+    QTest::newRow("too short for its length field") << QByteArray("\x00\x01", 2);
+    QTest::newRow("stream cut short") << good.left(good.size() - 10);
+    QTest::newRow("claims a byte more than it holds") << longer;
+    QTest::newRow("claims a byte less than it holds") << shorter;
+    QTest::newRow("claims more than deflate can shrink") << huge;
+    QTest::newRow("not a zlib stream") << QByteArray("\x00\x00\x00\x10garbage!", 12);
+}
+
+void TestControlRecords::damagedPayloads()
+{
+    QFETCH(QByteArray, payload);
+    QByteArray wire;
+    QVERIFY(!CommonSocket::UncompressPayload(payload, wire));
 }
 
 QTEST_GUILESS_MAIN(TestControlRecords)
