@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -112,6 +113,7 @@ private slots:
     void aTypeWithoutHandlerFailsOnlyThatCommand();
     void anAbortIsEchoedAndTheCommandAnswersNothing();
     void serverCommandOnTheServerChannel();
+    void aResponseThatNeverComesIsBounded();
     void notificationsReachTheirPeers();
     void reattachAndForget();
 };
@@ -388,6 +390,34 @@ void TestServerEngine::serverCommandOnTheServerChannel()
     server.join();
     QVERIFY2(!error, qPrintable(QString(error)));
     QCOMPARE(result.NamedScalar(QStringLiteral("seen"), true), QString("3"));
+}
+
+void TestServerEngine::aResponseThatNeverComesIsBounded()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5451);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5451, QStringLiteral("peer-computer"));
+    const int bound = CommonSocket::theResponseTimeoutSecs;
+    CommonSocket::theResponseTimeoutSecs = 1;
+    EVKError error;
+    qint64 waited = 0;
+    std::thread server([&] {
+        QElapsedTimer timer;
+        timer.start();
+        EVKParsedArgs result;
+        error = ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), {}, &result, node, QString());
+        waited = timer.elapsed();
+    });
+    // The peer takes the command and stays connected, but never answers it.
+    QByteArray payload;
+    HeaderMessage header;
+    QVERIFY(peer.raw.receiveMessage(payload, header));
+    server.join();
+    CommonSocket::theResponseTimeoutSecs = bound;
+    QCOMPARE(QString(error), QString("Failed: connection error"));
+    QVERIFY2(waited >= 900 && waited < 3000, qPrintable(QString::number(waited)));
+    QVERIFY(peer.echo(QStringLiteral("still connected")));
 }
 
 void TestServerEngine::notificationsReachTheirPeers()
