@@ -1,0 +1,61 @@
+#include "api/apilibrary.h"
+
+#include "api/apiboundary.h"
+#include "api/apieventthread.h"
+#include "api/apipostthread.h"
+#include "api/apitrace.h"
+#include "api/include/vornapi.h"
+
+#include "evk/client/evkrequest.h"
+#include "evk/evkcommon/evkstart.h"
+#include "evk/evkcomms/clientsocket.h"
+
+#include <QMutex>
+
+std::atomic<bool> ApiLibrary::evkOk{false};
+std::atomic<bool> ApiLibrary::theFrameworkRunning{false};
+
+namespace {
+// The application object keeps the argument vector for its whole life.
+char theProgramWord[] = "hxapi";
+char* theArguments[] = {theProgramWord, nullptr};
+
+// Open and close never overlap.
+QMutex theOpenMutex;
+}
+
+void ApiLibrary::Open()
+{
+    QMutexLocker lock(&theOpenMutex);
+    if (evkOk.load())
+        return;
+    EVKMain(1, theArguments);
+    evkOk = true;
+    APIPostThread::Instance(QString());
+    ApiTrace() << "Leaving HXApiOpen";
+}
+
+void ApiLibrary::Close()
+{
+    QMutexLocker lock(&theOpenMutex);
+    if (!evkOk.load())
+        return;
+    APIPostThread::Finish();
+    APIEventThread::Stop();
+    theFrameworkRunning = false;
+    terminate_with_exceptions();
+    // The connection is gone with its socket, which leaves the flag as it last set it.
+    EVKSetStatusConnected(nullptr, false);
+    ClientSocket::SetConnectionWatcher(QString(), nullptr);
+    evkOk = false;
+}
+
+void HXApiOpen(void)
+{
+    NoThrowVoid([] { ApiLibrary::Open(); });
+}
+
+void HXApiClose(void)
+{
+    NoThrowVoid([] { ApiLibrary::Close(); });
+}
