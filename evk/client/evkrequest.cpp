@@ -245,12 +245,14 @@ void EVKRequest::Stop(QObject* mainObject)
         QMutexLocker lock(&theRequestMutex);
         std::deque<EVKRequest*>& queue = theRequests[session];
         for (auto it = queue.begin(); it != queue.end();) {
-            if (!(*it)->theBackgroundDone && *it != theRunningRequest) {
-                dropped.push_back(*it);
-                it = queue.erase(it);
-            } else {
-                ++it;
+            if (*it == theRunningRequest) {
+                ++it; // it finishes on the request thread
+                continue;
             }
+            // One whose foreground action waits in the listener goes with the listener.
+            if (!(*it)->theBackgroundDone)
+                dropped.push_back(*it);
+            it = queue.erase(it);
         }
         gone = listener[session];
         listener[session] = nullptr;
