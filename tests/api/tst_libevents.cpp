@@ -1,0 +1,202 @@
+// Event registration and delivery through the library against the real daemon: the device
+// filter, duplicate rows, removal by function and by context, callbacks that call the library,
+// and the order of a run of records. Records are posted by this client itself (the daemon sends
+// them back to it as to every registered client).
+
+#include "apitest.h"
+#include "daemonprocess.h"
+#include "librarytarget.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace apitest;
+
+namespace {
+QByteArray bytesOf(const _PointerEvent& event)
+{
+    return QByteArray(reinterpret_cast<const char*>(&event), sizeof event);
+}
+
+// A second callback function, so that removal by function can be told from removal by context.
+void otherCallback(unsigned long context, _PointerEvent* record)
+{
+    RecordSink::callback(context, record);
+}
+
+// Posts the records, then a sentinel that the sentinel sink receives after all of them: when it
+// is there, every record before it has been delivered too.
+bool postThenSentinel(const QList<_PointerEvent>& records, RecordSink& sentinels)
+{
+    for (const _PointerEvent& event : records) {
+        if (HXApiPostPointerEvent(&event) != 1)
+            return false;
+    }
+    const int from = sentinels.count();
+    const _PointerEvent sentinel = record(_EventTypeSound, 0, 0x5e);
+    return HXApiPostPointerEvent(&sentinel) == 1 && sentinels.waitFor(ofType(_EventTypeSound), 5000, from) >= 0;
+}
+}
+
+class TestLibEvents : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void deviceHandleFilters();
+    void everyRowIsCalled();
+    void removalByFunctionOrContext();
+    void callbacksMayCallTheLibrary();
+    void runOfRecordsArrivesInOrder();
+
+private:
+    std::unique_ptr<DaemonProcess> theDaemon;
+    RecordSink theSentinels;
+};
+
+void TestLibEvents::initTestCase()
+{
+    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
+    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
+    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
+    QVERIFY(theDaemon->start());
+    HXApiOpen();
+    QVERIFY(waitUntilConnected());
+    QCOMPARE(HXApiRegisterEvent(0, theSentinels.context(), _EventTypeSound, &RecordSink::callback), 1);
+}
+
+void TestLibEvents::cleanupTestCase()
+{
+    HXApiClose();
+    if (theDaemon)
+        QVERIFY(theDaemon->stop());
+}
+
+void TestLibEvents::deviceHandleFilters()
+{
+    RecordSink all;
+    RecordSink deviceTwo;
+    const unsigned long types = _EventTypeDigitiserEvent | _EventTypeConfiguration;
+    QCOMPARE(HXApiRegisterEvent(0, all.context(), types, &RecordSink::callback), 1);
+    QCOMPARE(HXApiRegisterEvent(2, deviceTwo.context(), types, &RecordSink::callback), 1);
+
+    _PointerEvent screenMask = record(_EventTypeConfiguration, 0);
+    screenMask._pe._configEvent.subKind = _ConfigScreenMask;
+    const QList<_PointerEvent> posted{record(_EventTypeDigitiserEvent, 2, 0x22), record(_EventTypeDigitiserEvent, 3, 0x33),
+                                      screenMask};
+    QVERIFY(postThenSentinel(posted, theSentinels));
+
+    QCOMPARE(all.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(bytesOf(all.records().at(i)), bytesOf(posted.at(i)));
+    // Only its device's records: none of device 3, none of the configuration records (device 0).
+    QCOMPARE(deviceTwo.count(), 1);
+    QCOMPARE(bytesOf(deviceTwo.records().first()), bytesOf(posted.first()));
+
+    QCOMPARE(HXApiUnregisterEventContext(all.context()), 1);
+    QCOMPARE(HXApiUnregisterEventContext(deviceTwo.context()), 1);
+}
+
+void TestLibEvents::everyRowIsCalled()
+{
+    RecordSink sink;
+    QCOMPARE(HXApiRegisterEvent(0, sink.context(), _EventTypeGesture, &RecordSink::callback), 1);
+    QCOMPARE(HXApiRegisterEvent(0, sink.context(), _EventTypeGesture, &RecordSink::callback), 1);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 1)}, theSentinels));
+    QCOMPARE(sink.count(), 2);
+    QCOMPARE(HXApiUnregisterEventContext(sink.context()), 1);
+}
+
+void TestLibEvents::removalByFunctionOrContext()
+{
+    RecordSink first;  // RecordSink::callback, context of first
+    RecordSink second; // RecordSink::callback, context of second
+    RecordSink other;  // otherCallback, context of first
+    QCOMPARE(HXApiRegisterEvent(0, first.context(), _EventTypeGesture, &RecordSink::callback), 1);
+    QCOMPARE(HXApiRegisterEvent(0, second.context(), _EventTypeGesture, &RecordSink::callback), 1);
+    QCOMPARE(HXApiRegisterEvent(0, first.context(), _EventTypeGesture, &otherCallback), 1);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 1)}, theSentinels));
+    QCOMPARE(first.count(), 2); // both functions carry its context
+    QCOMPARE(second.count(), 1);
+
+    // Every row of the context, whatever its function.
+    QCOMPARE(HXApiUnregisterEventContext(first.context()), 1);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 2)}, theSentinels));
+    QCOMPARE(first.count(), 2);
+    QCOMPARE(second.count(), 2);
+
+    // Every row of the function, whatever its context.
+    QCOMPARE(HXApiRegisterEvent(0, first.context(), _EventTypeGesture, &otherCallback), 1);
+    QCOMPARE(HXApiUnregisterEvent(&RecordSink::callback), 1);
+    // The sentinel sink went with it; it comes back under the other function.
+    QCOMPARE(HXApiRegisterEvent(0, theSentinels.context(), _EventTypeSound, &otherCallback), 1);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 3)}, theSentinels));
+    QCOMPARE(first.count(), 3);
+    QCOMPARE(second.count(), 2);
+    QCOMPARE(HXApiUnregisterEventContext(first.context()), 1);
+}
+
+namespace {
+struct Reentrant
+{
+    RecordSink registered; // registered from inside the callback
+    std::atomic<int> calls{0};
+    std::atomic<bool> versionRead{false};
+};
+
+void reentrantCallback(unsigned long context, _PointerEvent*)
+{
+    Reentrant* state = reinterpret_cast<Reentrant*>(context);
+    if (state->calls++ != 0)
+        return;
+    char version[16];
+    state->versionRead = HXApiGetDriverVersion(version) == 1;
+    HXApiRegisterEvent(0, state->registered.context(), _EventTypeGesture, &otherCallback);
+}
+}
+
+void TestLibEvents::callbacksMayCallTheLibrary()
+{
+    Reentrant state;
+    QCOMPARE(HXApiRegisterEvent(0, reinterpret_cast<unsigned long>(&state), _EventTypeGesture, &reentrantCallback), 1);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 1)}, theSentinels));
+    QVERIFY(state.versionRead.load());
+    // The row registered during a delivery takes effect from the next record on.
+    QCOMPARE(state.registered.count(), 0);
+    QVERIFY(postThenSentinel({record(_EventTypeGesture, 0, 2)}, theSentinels));
+    QCOMPARE(state.registered.count(), 1);
+    QCOMPARE(state.calls.load(), 2);
+    QCOMPARE(HXApiUnregisterEventContext(reinterpret_cast<unsigned long>(&state)), 1);
+    QCOMPARE(HXApiUnregisterEventContext(state.registered.context()), 1);
+}
+
+void TestLibEvents::runOfRecordsArrivesInOrder()
+{
+    RecordSink sink;
+    QCOMPARE(HXApiRegisterEvent(0, sink.context(), _EventTypeGesture, &RecordSink::callback), 1);
+    const int kRecords = 2000;
+    QList<_PointerEvent> posted;
+    for (int i = 0; i < kRecords; ++i) {
+        _PointerEvent event = record(_EventTypeGesture, quint8(1 + i % 200));
+        std::memcpy(event._pe.bytes, &i, sizeof i);
+        posted << event;
+    }
+    QVERIFY(postThenSentinel(posted, theSentinels));
+    QCOMPARE(sink.count(), kRecords);
+    const QList<_PointerEvent> received = sink.records();
+    for (int i = 0; i < kRecords; ++i) {
+        int sequence = -1;
+        std::memcpy(&sequence, received.at(i)._pe.bytes, sizeof sequence);
+        QCOMPARE(sequence, i);
+    }
+    QCOMPARE(sink.threads().size(), 1);
+    QVERIFY(!sink.threads().contains(QThread::currentThread()));
+    QCOMPARE(HXApiUnregisterEventContext(sink.context()), 1);
+}
+
+QTEST_GUILESS_MAIN(TestLibEvents)
+#include "tst_libevents.moc"
