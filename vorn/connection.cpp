@@ -1,5 +1,6 @@
 #include "vorn/connection.h"
 
+#include "vorn/rs232thread.h"
 #include "vorn/settings.h"
 
 #include "evk/client/evkmainwindow.h"
@@ -7,6 +8,8 @@
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+
+#include <QCoreApplication>
 
 #include <climits>
 
@@ -19,7 +22,13 @@ enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
 const QString kIgnore = QStringLiteral("<ignore>");
 
 // The settings the connection reads itself.
-const char* const kOwnSettings[] = {"liftoff_time_ms", "virtual_device", "port_type", "rs232.port"};
+const char* const kOwnSettings[] = {"liftoff_time_ms", "virtual_device", "port_type",      "rs232.port",
+                                    "rs232.baudrate",  "rs232.databits", "rs232.macro",    "rs232.parity",
+                                    "rs232.stopbits",  "rs232.init_dtr", "rs232.init_rts"};
+
+// A change of these restarts the serial thread; the line settings are read only at its start.
+const char* const kSerialSignature[] = {"rs232.baudrate", "rs232.databits", "rs232.macro",
+                                        "rs232.parity",   "rs232.port",     "rs232.stopbits"};
 
 // A row id for SQL: the number itself, or, when the text is not one, a quoted literal that
 // matches nothing.
@@ -86,6 +95,7 @@ Connection::Connection(const QString& bindKey, const QString& location, bool mat
 
 Connection::~Connection()
 {
+    StopSerialThread();
     // Every entry that leads here (a serial device may also stand under its port name), and only
     // those: a family match may have given the bind key to another connection.
     for (auto entry = theConnections.begin(); entry != theConnections.end();) {
@@ -123,11 +133,21 @@ bool Connection::FindFamily(const QString& key, bool serial)
         pattern = LikeLiteral(second < 0 ? bindKey : bindKey.left(second + 1)) + QLatin1Char('%');
     }
     QTextStream& text = _SQL();
-    text << "select id from vorn_connection where (connection_key like " << Quote(pattern)
+    text << "select id from vorn_connection where ((connection_key like " << Quote(pattern)
          << " escape '\\' and connection_key <> '')";
     if (!ignore)
         text << " or (id_vorn_controller = " << SqlId(controllerId)
              << " and (connection_key = '' or connection_key is null))";
+    text << ")";
+    // A row a connected device holds stays with it: two identical devices without serial
+    // numbers share a family, and the second must not take the first one's row.
+    QStringList held;
+    for (const auto& [key, holder] : theConnections) {
+        if (holder != this && holder->connected && !holder->connectionId.isEmpty())
+            held << SqlId(holder->connectionId);
+    }
+    if (!held.isEmpty())
+        text << " and id not in (" << held.join(QLatin1Char(',')) << ")";
     text << " limit 1";
     if (DatabaseRequest(eNoTransaction) == 0)
         return false;
@@ -336,11 +356,49 @@ void Connection::GetConnectionSettings()
 {
     if (!Settings::IsCollectionIdStale(settingsCollectionId))
         return;
+    const QString serialBefore = SerialSignature();
     for (const char* name : kOwnSettings)
         settings[QLatin1String(name)] = Settings::GetConnectionSetting(*this, connectionId, QLatin1String(name));
     Settings::SetCollectionIdFresh(settingsCollectionId);
     const int liftoff = settings[QStringLiteral("liftoff_time_ms")].toInt();
     liftoffTimer.setInterval(liftoff != 0 ? liftoff : INT_MAX);
+    if (SerialSignature() != serialBefore)
+        RS232Change();
+}
+
+QString Connection::SerialSignature()
+{
+    QString signature;
+    for (const char* name : kSerialSignature)
+        signature += settings[QLatin1String(name)];
+    return signature;
+}
+
+void Connection::RS232Change()
+{
+    if (serialThread) {
+        StopSerialThread();
+        SetDisconnected();
+    }
+    if (settings[QStringLiteral("port_type")] != QLatin1String("serial"))
+        return;
+    serialThread = new RS232Thread(settings, controllerId);
+    connect(serialThread, &RS232Thread::sigConnected, this, &Connection::OnConnected);
+    connect(this, &Connection::sigSendRS232, serialThread, &RS232Thread::OnSendRS232);
+    serialThread->start(QThread::InheritPriority);
+    // The thread's start is handed over through this thread's event loop.
+    while (!serialThread->readyFlag)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void Connection::StopSerialThread()
+{
+    if (!serialThread)
+        return;
+    emit serialThread->sigTerminate();
+    serialThread->wait();
+    delete serialThread;
+    serialThread = nullptr;
 }
 
 void Connection::OnSettingsTimer()

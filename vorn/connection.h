@@ -17,6 +17,8 @@
 
 #include <map>
 
+class RS232Thread;
+
 class Connection : public QObject, public EVKSql
 {
     Q_OBJECT
@@ -96,6 +98,10 @@ public slots:
     // The serial thread opened (true) or lost its port.
     void OnConnected(bool aConnected);
 
+public:
+    // Stops the serial thread, if any, and starts a new one when port_type is "serial".
+    void RS232Change();
+
 private:
     // The touch pipeline's entry: every contact report and the lift-off timer's lifts.
     void PostTouchEvents(DataEvent& event);
@@ -105,7 +111,10 @@ private:
     void CreateRow(const QString& key, const QString& deviceName);
     QString UniqueDeviceName();
     void StoreDeviceSetting(const QString& name, const QString& value, bool insertMissing);
+    QString SerialSignature();
+    void StopSerialThread();
 
     const int settingsCollectionId;
     std::map<QString, QString> settings;
+    RS232Thread* serialThread = nullptr;
 };

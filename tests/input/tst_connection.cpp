@@ -53,6 +53,7 @@ private slots:
     void newDeviceGetsItsRow();
     void deviceNamesAreNumbered();
     void familyMatchReusesTheRow();
+    void familyMatchLeavesConnectedDevicesTheirRows();
     void familiesOfWholeKeys();
     void lookups();
     void connectedState();
@@ -147,7 +148,9 @@ void TestConnection::familyMatchReusesTheRow()
     Connection* old = Register(QStringLiteral("c1:1..bus:0001-port:0004."));
     const QString id = old->connectionId;
 
-    // The same model without a serial number on another port: the same row, under the new key.
+    // The same model without a serial number, unplugged and plugged into another port: the same
+    // row, under the new key.
+    old->SetDisconnected();
     QPointer<Connection> orphan(old);
     Connection* moved = Register(QStringLiteral("c1:1..bus:0002-port:0001."));
     QCOMPARE(moved->connectionId, id);
@@ -168,6 +171,25 @@ void TestConnection::familyMatchReusesTheRow()
     Connection* wild = Register(QStringLiteral("c2:1.SN_1.bus:0001-port:0001."));
     QCOMPARE(RowKey(wild->connectionId), QStringLiteral("c2:1.SN_1.bus:0001-port:0001."));
     QVERIFY(Connection::GetConnnectionIdFromBindKey(QStringLiteral("c2:1.SNX1.")) != wild->connectionId);
+}
+
+void TestConnection::familyMatchLeavesConnectedDevicesTheirRows()
+{
+    // Two identical devices without serial numbers: the second one gets a row of its own while
+    // the first one is connected, and both stay reachable by their keys.
+    Connection* first = Register(QStringLiteral("c3:1..bus:0001-port:0001."));
+    Connection* second = Register(QStringLiteral("c3:1..bus:0001-port:0002."));
+    QVERIFY(second->connectionId != first->connectionId);
+    QCOMPARE(RowKey(first->connectionId), QStringLiteral("c3:1..bus:0001-port:0001."));
+    QCOMPARE(Connection::theConnections.at(QStringLiteral("c3:1..bus:0001-port:0001.")), first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Connection::GetConnection(first->connectionId), first);
+
+    // A keyless row of the controller is not taken from the connected device that holds it.
+    execute(QStringLiteral("update vorn_connection set connection_key = '' where id = ") + first->connectionId);
+    Connection* third = Register(QStringLiteral("c3:1..bus:0001-port:0003."));
+    QVERIFY(third->connectionId != first->connectionId);
+    QVERIFY(third->connectionId != second->connectionId);
 }
 
 void TestConnection::familiesOfWholeKeys()

@@ -1,7 +1,10 @@
 #include "vorn/usb/usbdatasource.h"
 
+#include "vorn/connection.h"
+#include "vorn/settings.h"
 #include "vorn/usb/virtualdevice.h"
 
+#include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 
@@ -20,6 +23,10 @@ USBDataSource::USBDataSource()
     virtualTimer.setInterval(1);
     connect(&virtualTimer, &QTimer::timeout, this, &USBDataSource::OnVirtualTimer);
     virtualTimer.start();
+    rs232Timer.setSingleShot(true);
+    rs232Timer.setInterval(1);
+    connect(&rs232Timer, &QTimer::timeout, this, &USBDataSource::OnStartRS232);
+    rs232Timer.start();
 }
 
 USBDataSource::~USBDataSource()
@@ -87,6 +94,25 @@ void USBDataSource::OnVirtualTimer()
         VirtualDevice::RegisterAll(*this, HidDescriptorStore::Instance());
     } catch (const EVKError& error) {
         EVKLog(kErr) << "Virtual devices not registered: " << QString(error);
+    }
+}
+
+void USBDataSource::OnStartRS232()
+{
+    try {
+        DatabaseRequest(QStringLiteral("select id as id_vorn_connection, id_vorn_controller from vorn_connection"),
+                        eNoTransaction);
+        std::vector<QString> devices, controllers;
+        EVKArgs::NamedArg(SQLResult(), QStringLiteral("id_vorn_connection"), devices);
+        EVKArgs::NamedArg(SQLResult(), QStringLiteral("id_vorn_controller"), controllers);
+        for (size_t i = 0; i < devices.size() && i < controllers.size(); ++i) {
+            if (Settings::GetConnectionSetting(*this, devices[i], QStringLiteral("port_type")) != QLatin1String("serial"))
+                continue;
+            const QString port = Settings::GetConnectionSetting(*this, devices[i], QStringLiteral("rs232.port"));
+            Connection::RegisterDatasource(port, port, true, controllers[i], false);
+        }
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "Serial devices not registered: " << QString(error);
     }
 }
 

@@ -22,8 +22,8 @@ class USBDataSource : public DataSource
 {
     Q_OBJECT
 public:
-    // Also starts the virtual-device timer: the virtual devices register once the event loop
-    // runs.
+    // Also starts the virtual-device and serial timers: the virtual and the serial devices
+    // register once the event loop runs.
     USBDataSource();
     ~USBDataSource() override;
 
@@ -66,10 +66,14 @@ protected:
 
 private slots:
     void OnVirtualTimer();
+    // Registers every device whose port_type is "serial" under its rs232.port; its connection
+    // then starts the serial thread.
+    void OnStartRS232();
 
 private:
     std::atomic<bool> theTerminated{false};
     DataSourceOutput theOutput;
     PacketDecoder theDecoder;
     QTimer virtualTimer;
+    QTimer rs232Timer;
 };

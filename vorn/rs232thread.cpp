@@ -1,0 +1,177 @@
+#include "vorn/rs232thread.h"
+
+#include "vorn/dataevent.h"
+#include "vorn/datasource.h"
+
+#include "evk/evkcommon/evkfileutils.h"
+#include "evk/evkcommon/evklog.h"
+
+#include <QCoreApplication>
+#include <QSerialPort>
+#include <QStringList>
+
+namespace {
+enum : int { kErr = 0x04, kDbg = 0x08 };
+
+const int kByteWrittenWaitMs = 500;
+}
+
+RS232Thread::RS232Thread(const std::map<QString, QString>& settings, const QString& controllerId)
+    : settings(settings)
+    , controllerId(controllerId)
+{
+    // started() comes from the new thread, so OnStarted runs queued on the creator's loop.
+    connect(this, &QThread::started, this, &RS232Thread::OnStarted);
+    connect(this, &RS232Thread::sigReady, this, &RS232Thread::OnReady);
+}
+
+RS232Thread::~RS232Thread()
+{
+    delete port;
+}
+
+QString RS232Thread::Setting(const char* name) const
+{
+    const auto found = settings.find(QLatin1String(name));
+    return found == settings.end() ? QString() : found->second;
+}
+
+bool RS232Thread::InitialLine(const char* name) const
+{
+    const QString value = Setting(name);
+    return value.isEmpty() || value.toInt() != 0;
+}
+
+void RS232Thread::OnStarted()
+{
+    moveToThread(this);
+    connect(this, &RS232Thread::sigTerminate, this, &RS232Thread::OnQuit);
+    // The object lives on the serial thread now: OnReady runs there.
+    emit sigReady();
+}
+
+void RS232Thread::OnReady()
+{
+    port = new QSerialPort;
+    readyFlag = true;
+    // Qt refuses values it does not know (0 among them); the port then keeps its defaults.
+    const qint32 baud = Setting("rs232.baudrate").toInt();
+    port->setBaudRate(baud);
+    port->setDataBits(QSerialPort::DataBits(Setting("rs232.databits").toInt()));
+    port->setParity(QSerialPort::Parity(Setting("rs232.parity").toInt()));
+    port->setStopBits(QSerialPort::StopBits(Setting("rs232.stopbits").toInt()));
+    portName = Setting("rs232.port");
+    port->setPortName(portName);
+
+    if (port->open(QIODevice::ReadWrite)) {
+        EVKLog(kDbg) << "Connection opened com port " << portName;
+        const bool dtr = InitialLine("rs232.init_dtr");
+        port->setDataTerminalReady(dtr);
+        EVKLog(kDbg) << "Setting DTR " << (dtr ? "true" : "false");
+        const bool rts = InitialLine("rs232.init_rts");
+        port->setRequestToSend(rts);
+        EVKLog(kDbg) << "Setting RTS " << (rts ? "true" : "false");
+        const QString macro = Setting("rs232.macro");
+        if (!macro.isEmpty())
+            DoRS232Macro(macro);
+        emit sigConnected(true);
+    } else {
+        EVKLog(kErr) << "Connection failed to open com port " << portName;
+    }
+    connect(port, &QSerialPort::readyRead, this, &RS232Thread::OnReadyRead);
+    readyFlag = true;
+}
+
+void RS232Thread::OnReadyRead()
+{
+    // A burst longer than one packet goes out as several, now, rather than waiting for the next
+    // notification.
+    while (port->bytesAvailable() > 0) {
+        const QByteArray bytes = port->read(kMaxPacket);
+        if (bytes.isEmpty())
+            return;
+        EVKLog line(kDbg);
+        line << "Received: ";
+        for (const char byte : bytes)
+            line << "0x" << QString::number(quint8(byte), 16) << " ";
+        QCoreApplication::postEvent(DataSource::theInstance,
+                                    new DataEvent(controllerId, portName, QString(), bytes.constData(), bytes.size(), 0, 0));
+    }
+}
+
+void RS232Thread::DoRS232Macro(const QString& aMacro)
+{
+    EVKLog(kDbg) << "DoRS232Macro \n" << aMacro;
+    QString text = aMacro;
+    text.remove(QLatin1Char('\r'));
+    int at = 0;
+    while (at < text.size()) {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('[')) {
+            const int close = text.indexOf(QLatin1Char(']'), at);
+            if (close < 0)
+                return;
+            RunMacroCommand(text.mid(at + 1, close - at - 1));
+            at = close + 1;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\n')) {
+            ++at;
+        } else if (text.midRef(at, 2) == QLatin1String("//")) {
+            const int newline = text.indexOf(QLatin1Char('\n'), at);
+            if (newline < 0)
+                return;
+            at = newline + 1;
+        } else {
+            if (at + 2 > text.size())
+                return;
+            SendMacroByte(text.mid(at, 2));
+            at += 2;
+        }
+    }
+}
+
+void RS232Thread::RunMacroCommand(const QString& command)
+{
+    const QStringList words = command.trimmed().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    const QString argument = words.value(1);
+    const int number = argument.toInt();
+    if (words.first() == QLatin1String("dtr")) {
+        EVKLog(kDbg) << "Setting DTR " << argument;
+        port->setDataTerminalReady(number != 0);
+    } else if (words.first() == QLatin1String("rts")) {
+        EVKLog(kDbg) << "Setting RTS " << argument;
+        port->setRequestToSend(number != 0);
+    } else if (words.first() == QLatin1String("wait")) {
+        EVKLog(kDbg) << "Waiting for " << argument << " ms";
+        EVKSleep(number);
+    }
+}
+
+void RS232Thread::SendMacroByte(const QString& pair)
+{
+    bool ok = false;
+    const uint number = pair.toUInt(&ok, 16);
+    const char value = ok ? char(number & 0xFF) : char(0);
+    EVKLog(kDbg) << "Sending 0x" << QString::number(quint8(value), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    port->write(&value, 1);
+    port->waitForBytesWritten(kByteWrittenWaitMs);
+}
+
+void RS232Thread::OnSendRS232(QByteArray aData, int)
+{
+    if (port)
+        port->write(aData);
+}
+
+void RS232Thread::OnQuit()
+{
+    emit sigConnected(false);
+    // Closed and gone on its own thread, so none of its notifiers outlive the thread.
+    if (port) {
+        port->close();
+        delete port;
+        port = nullptr;
+    }
+    quit();
+}
