@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 using namespace apitest;
 
 class TestApiConnection : public QObject
@@ -24,6 +26,7 @@ private slots:
     void connectsByItselfOnceTheDaemonRuns();
     void registrationsSurviveADaemonRestart();
     void closeEndsCallsAndOpenConnectsAgain();
+    void closeWhileTheDaemonHangs();
 
 private:
     void killAndRestart();
@@ -127,6 +130,27 @@ void TestApiConnection::closeEndsCallsAndOpenConnectsAgain()
     QVERIFY(waitUntilConnected());
     const _PointerEvent gesture = record(_EventTypeGesture, 0, 0x33);
     QVERIFY(triggerUntil(theGestures, [&] { HXApiPostPointerEvent(&gesture); }, ofType(_EventTypeGesture)));
+}
+
+// A post thread still in its request when its wait ends is left to end by itself, never deleted
+// while it runs (that would stop the process); the library opens again afterwards.
+void TestApiConnection::closeWhileTheDaemonHangs()
+{
+    const qint64 daemon = theDaemon->process().processId();
+    QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
+    QCOMPARE(HXApiInjectTouch(1, 100, 100, 0, 1), 1);
+    QElapsedTimer timer;
+    timer.start();
+    HXApiClose();
+    QVERIFY(timer.elapsed() < 20000);
+    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+
+    HXApiOpen();
+    QVERIFY(waitUntilConnected());
+    char version[16];
+    QVERIFY(triggerUntil(theConfiguration, [] { HXApiSetSetting(0, "apitest.connection", "3", 0); },
+                         configuration(_ConfigSettingsChanged)));
+    QCOMPARE(HXApiGetDriverVersion(version), 1);
 }
 
 void TestApiConnection::killAndRestart()
