@@ -7,6 +7,7 @@
 #include "daemonprocess.h"
 #include "librarytarget.h"
 
+#include <QObject>
 #include <QtTest>
 
 #include <atomic>
@@ -38,6 +39,20 @@ bool postThenSentinel(const QList<_PointerEvent>& records, RecordSink& sentinels
     const _PointerEvent sentinel = record(_EventTypeSound, 0, 0x5e);
     return HXApiPostPointerEvent(&sentinel) == 1 && sentinels.waitFor(ofType(_EventTypeSound), 5000, from) >= 0;
 }
+}
+
+// A program may define functions with the names of the framework's program hooks; the
+// library's own stay in force. This program exports its definitions (it links with -rdynamic),
+// so a hook that the library left open to the dynamic linker would bind to them, and the
+// framework start would stop before the connection opens.
+bool EVKAppCreatedCallback()
+{
+    return false;
+}
+
+QObject* CreateMainObject(bool)
+{
+    return nullptr;
 }
 
 class TestLibEvents : public QObject
