@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <climits>
+#include <cstring>
 
 bool Connection::theAutoconfigureNeeded = false;
 std::map<QString, Connection*> Connection::theConnections;
@@ -20,11 +21,6 @@ namespace {
 enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
 
 const QString kIgnore = QStringLiteral("<ignore>");
-
-// The settings the connection reads itself.
-const char* const kOwnSettings[] = {"liftoff_time_ms", "virtual_device", "port_type",      "rs232.port",
-                                    "rs232.baudrate",  "rs232.databits", "rs232.macro",    "rs232.parity",
-                                    "rs232.stopbits",  "rs232.init_dtr", "rs232.init_rts"};
 
 // A change of these restarts the serial thread; the line settings are read only at its start.
 const char* const kSerialSignature[] = {"rs232.baudrate", "rs232.databits", "rs232.macro",
@@ -69,6 +65,7 @@ Connection::Connection(const QString& bindKey, const QString& location, bool mat
     , EVKSql(EVKNODE(0, QString()))
     , controllerId(controllerId)
     , bindKey(bindKey)
+    , interactiveTouch(controllerId)
     , settingsCollectionId(Settings::GetNextSettingsCollectionId())
 {
     EVKLog(kTrc) << "Connection::Connection()";
@@ -91,6 +88,8 @@ Connection::Connection(const QString& bindKey, const QString& location, bool mat
     connect(&settingsTimer, &QTimer::timeout, this, &Connection::OnSettingsTimer);
     settingsTimer.setInterval(1000);
     settingsTimer.start();
+    interactiveTouch.deviceHandle = connectionId;
+    std::memset(&doubleClickDown, 0, sizeof doubleClickDown);
 }
 
 Connection::~Connection()
@@ -240,6 +239,7 @@ Connection* Connection::RegisterDatasource(const QString& bindKey, const QString
     Connection* connection = entry->second;
     connection->connected = aIsConnected;
     connection->firstReportPending = true;
+    connection->DoEEEPROMCalibration();
     return connection;
 }
 
@@ -332,10 +332,6 @@ void Connection::_TouchReport(DataEvent& event)
     PostTouchEvents(event);
 }
 
-void Connection::PostTouchEvents(DataEvent&)
-{
-}
-
 bool Connection::IsConnected()
 {
     return settings[QStringLiteral("virtual_device")].toInt() != 0 || connected;
@@ -350,20 +346,6 @@ void Connection::SetDisconnected()
 QString Connection::GetControllerSetting(const QString& name)
 {
     return settings[name];
-}
-
-void Connection::GetConnectionSettings()
-{
-    if (!Settings::IsCollectionIdStale(settingsCollectionId))
-        return;
-    const QString serialBefore = SerialSignature();
-    for (const char* name : kOwnSettings)
-        settings[QLatin1String(name)] = Settings::GetConnectionSetting(*this, connectionId, QLatin1String(name));
-    Settings::SetCollectionIdFresh(settingsCollectionId);
-    const int liftoff = settings[QStringLiteral("liftoff_time_ms")].toInt();
-    liftoffTimer.setInterval(liftoff != 0 ? liftoff : INT_MAX);
-    if (SerialSignature() != serialBefore)
-        RS232Change();
 }
 
 QString Connection::SerialSignature()
@@ -413,7 +395,12 @@ void Connection::OnLiftoffTimer()
     DataEvent lift(lastReport);
     lift.contactStatus &= ~0x01;
     lift.externalLift = 1;
-    PostTouchEvents(lift);
+    // A slot must not throw: an error of the pipeline loses this lift only.
+    try {
+        PostTouchEvents(lift);
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "Connection::OnLiftoffTimer() " << QString(error);
+    }
 }
 
 void Connection::OnConnected(bool aConnected)

@@ -7,15 +7,26 @@
 // device. Primary thread only.
 
 #include "vorn/dataevent.h"
+#include "vorn/interactivetouch.h"
+#include "vorn/pipeline/calibrationtransform.h"
+#include "vorn/pipeline/deglitchfilter.h"
+#include "vorn/pipeline/devicesettings.h"
+#include "vorn/pipeline/edgeadjustment.h"
+#include "vorn/pipeline/lowpassfilter.h"
+#include "vorn/pipeline/samplerate.h"
 
+#include "api/include/vornpointerevent.h"
 #include "evk/evkcommon/evksql.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <map>
+#include <set>
+#include <utility>
 
 class RS232Thread;
 
@@ -62,8 +73,34 @@ public:
     int GetMaxZ() const { return maxZ; }
     // The cached value; an absent name is cached empty.
     QString GetControllerSetting(const QString& name);
-    // Reloads the settings cache when the settings went stale.
+    // Reloads the settings cache when the settings went stale: the device's settings (its own
+    // rows, else its controller's), its monitor's geometry from the global monitor layout, the
+    // lift-off interval and the reference rectangle; a change of the serial settings restarts
+    // the serial thread.
     void GetConnectionSettings();
+
+    // The touch pipeline: every contact report and the lift-off timer's lifts. Calibrates the
+    // report and hands it to TouchEventEpilog, or drops it.
+    void PostTouchEvents(DataEvent& event);
+    // Turns a calibrated report into records: positions, touch and lift notices, sounds and the
+    // digitiser record, through toolbars, the contact time-out, the sample rate, the delta
+    // filter, the assisted double click and the click mode.
+    void TouchEventEpilog(DataEvent& event);
+    // Routes one digitiser record: interactive touch, the API clients, then the system's pointer
+    // while no client is connected (or to finish a press the daemon began).
+    void PostTouchEventsActual(const _PointerEvent& record, const DataEvent& event);
+    // True when the report belongs to a touch in a toolbar area: the toolbar records are posted
+    // and nothing else is done with it. postsToSystem: the daemon posts this contact itself.
+    bool ProcessToolbar(DataEvent& event, bool postsToSystem);
+    // Learns the contacts' reach and stretches calibrated x, y along the edges.
+    void EdgeAdjust(qint64& x, qint64& y);
+    // The global segment map for the device's monitor; "1x1" when none is set.
+    QString GetMonitorSegmentMap();
+    // Writes private.refx0 .. private.refy1 into the cache from the segment map.
+    void SetReferencePoints();
+    // Asks the command-line utility to read the calibration kept in the device's EEPROM, when
+    // the device has an EEPROM protocol and eeprom.calibration_on; resets the read status.
+    void DoEEEPROMCalibration();
 
     // A new monitor layout was published: the next touch report asks for automatic configuration.
     static bool theAutoconfigureNeeded;
@@ -86,6 +123,32 @@ public:
     QTimer liftoffTimer;
     QTimer settingsTimer;
 
+    // The pause between the press and the release of a click that click modes 1 and 2 make
+    // (it blocks the primary thread); tests shorten it.
+    static int theClickPauseMs;
+
+    // The touch pipeline's state. A contact key is the report id and the contact index.
+    using ContactKey = std::pair<unsigned char, unsigned int>;
+    InteractiveTouch interactiveTouch;
+    DeviceSettings cache;                  // the settings cache as the pipeline reads it
+    CalibrationTransform calibration;      // set up from the device's calibration points
+    CalibrationTransform idealCalibration; // for injected reports that ask for the ideal one
+    bool swapAxes = false;                 // the raw axes run across the screen's
+    EdgeAdjustment edgeAdjustment;
+    DeglitchFilter deglitch;
+    LowPassFilter lowPass;
+    SampleRateLimiter sampleRate;
+    int multiTouchContact = -1;
+    std::map<ContactKey, unsigned char> tipState;
+    std::map<ContactKey, unsigned char> touchdownCount;
+    std::map<int, QDateTime> touchDownTime;
+    std::set<int> timedOutContacts;
+    std::map<unsigned int, std::pair<int, int>> deltaLast;
+    int doubleClickExpiry = -1;
+    _PointerEvent doubleClickDown;
+    // Contacts that touched down in a toolbar of this device and have not lifted.
+    std::set<quint32> styliiActiveInToolbar;
+
 signals:
     // Bytes for the device's serial port and a delay in milliseconds.
     void sigSendRS232(QByteArray data, int delayMs);
@@ -103,8 +166,6 @@ public:
     void RS232Change();
 
 private:
-    // The touch pipeline's entry: every contact report and the lift-off timer's lifts.
-    void PostTouchEvents(DataEvent& event);
     bool IsSerialController();
     bool FindExact(const QString& key);
     bool FindFamily(const QString& key, bool serial);
@@ -113,6 +174,23 @@ private:
     void StoreDeviceSetting(const QString& name, const QString& value, bool insertMissing);
     QString SerialSignature();
     void StopSerialThread();
+
+    // GetConnectionSettings' steps.
+    void LoadCachedSettings(std::map<QString, QString>& touchMetrics);
+    void SetMonitorGeometry(const std::map<QString, QString>& touchMetrics);
+    void PrepareCalibrations();
+    // TouchEventEpilog's steps.
+    _PointerEvent RecordHeader(const DataEvent& event, bool mousePortOn, bool calibrating) const;
+    _PointerEvent DigitiserRecord(const _PointerEvent& header, const DataEvent& event,
+                                  const ScreenPosition& position) const;
+    bool ContactTimedOut(const _PointerEvent& record, const DataEvent& event);
+    bool DeltaUnchanged(const _PointerEvent& record, bool edge);
+    void AssistDoubleClick(_PointerEvent& record);
+    void RouteClickMode(int clickMode, const _PointerEvent& record, const DataEvent& event);
+    void ConfigureReminder(const _PointerEvent& record);
+    // The learned extents to and from the device's settings.
+    void LoadEdgeExtents();
+    void StoreEdgeExtents();
 
     const int settingsCollectionId;
     std::map<QString, QString> settings;

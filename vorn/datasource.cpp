@@ -46,6 +46,11 @@ void DataSource::RecordRawStart(const QString& path)
     theRawCapture.Start(path);
 }
 
+void DataSource::RecordRawStart(const QString& path, const RawCapture::Opener& open)
+{
+    theRawCapture.Start(path, open);
+}
+
 void DataSource::RecordRawEnd()
 {
     if (EVKIsPrimaryThread() || !theInstance) {

@@ -28,9 +28,11 @@ public:
     // Makes the singleton (the USB transport); once only, on the primary thread.
     static void Factory();
 
-    // Starts the raw capture into path (primary thread). Throws "Already recording" or
-    // "Unable to open log file <path>".
+    // Starts the raw capture into path (primary thread), opened with the daemon's rights or
+    // through open (RawCapture::Start). Throws "Already recording" or "Unable to open log file
+    // <path>".
     static void RecordRawStart(const QString& path);
+    static void RecordRawStart(const QString& path, const RawCapture::Opener& open);
     // Ends a running raw-data capture; nothing when none runs. From any thread: the file is
     // closed on the primary thread.
     static void RecordRawEnd();

@@ -6,11 +6,20 @@
 
 void RawCapture::Start(const QString& path)
 {
+    Start(path, [](const QString& name, QFile& file) {
+        file.setFileName(name);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    });
+}
+
+void RawCapture::Start(const QString& path, const Opener& open)
+{
     if (theFile.isOpen())
         EVKThrow(QStringLiteral("Already recording"));
-    theFile.setFileName(path);
-    if (!theFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!open(path, theFile)) {
+        theFile.close();
         EVKThrow(QStringLiteral("Unable to open log file ") + path);
+    }
 }
 
 void RawCapture::End()

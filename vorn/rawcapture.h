@@ -8,14 +8,20 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 class DataEvent;
 
 class RawCapture
 {
 public:
-    // Opens path for writing, truncating it. Throws "Already recording" while a capture runs,
+    // Opens the file for writing (truncating it) with the daemon's own rights, or through open,
+    // which returns false when it cannot. Throws "Already recording" while a capture runs,
     // "Unable to open log file <path>" when it cannot be opened; the running capture stays.
+    // Nothing is opened (or truncated) while a capture runs.
+    using Opener = std::function<bool(const QString& path, QFile& file)>;
     void Start(const QString& path);
+    void Start(const QString& path, const Opener& open);
     // Closes the file; nothing when no capture runs.
     void End();
     bool IsRunning() const { return theFile.isOpen(); }

@@ -91,14 +91,29 @@ const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::PrimaryThreadVerb
 {
     static const VerbTable verbs = {
         {QStringLiteral("posted"), &VORNMessageDispatcher::APIOperationPosted},
+        {QStringLiteral("diagnostics"), &VORNMessageDispatcher::Diagnostics},
+        {QStringLiteral("postpacketbytes"), &VORNMessageDispatcher::PostPacketBytes},
+        {QStringLiteral("recordraw"), &VORNMessageDispatcher::RecordRaw},
+        {QStringLiteral("recordrawend"), &VORNMessageDispatcher::RecordRawEnd},
+        {QStringLiteral("getmaxz"), &VORNMessageDispatcher::GetMaxZ},
+        {QStringLiteral("display_change"), &VORNMessageDispatcher::DisplayChange},
+        {QStringLiteral("deldevice"), &VORNMessageDispatcher::DeleteDevice},
+        {QStringLiteral("wait4install"), &VORNMessageDispatcher::DisplayChange},
+        {QStringLiteral("getusbinfo"), &VORNMessageDispatcher::GetUsbInfo},
+        {QStringLiteral("adddevice"), &VORNMessageDispatcher::AddDevice},
         {QStringLiteral("getcontrollersetting"), &VORNMessageDispatcher::GetControllerSetting},
         {QStringLiteral("getsetting"), &VORNMessageDispatcher::GetSetting},
         {QStringLiteral("setsetting"), &VORNMessageDispatcher::SetSetting},
+        {QStringLiteral("getrelativedevice"), &VORNMessageDispatcher::GetRelativeDevice},
+        {QStringLiteral("getrelativedevicefromhandle"), &VORNMessageDispatcher::GetRelativeDeviceFromHandle},
         {QStringLiteral("vornutilsget"), &VORNMessageDispatcher::UtilsGet},
+        {QStringLiteral("isdeviceconnected"), &VORNMessageDispatcher::IsDeviceConnected},
         {QStringLiteral("dumpsettings"), &VORNMessageDispatcher::DumpSettings},
         {QStringLiteral("loadsettings"), &VORNMessageDispatcher::LoadSettings},
+        {QStringLiteral("injecttouch"), &VORNMessageDispatcher::InjectTouch},
         {QStringLiteral("getsettings"), &VORNMessageDispatcher::GetSettings},
         {QStringLiteral("gethelp"), &VORNMessageDispatcher::GetHelp},
+        {QStringLiteral("calibrate"), &VORNMessageDispatcher::Calibrate},
     };
     return verbs;
 }

@@ -82,6 +82,25 @@ private:
     void DumpSettings(const EVKParsedArgs& args);
     void LoadSettings(const EVKParsedArgs& args);
 
+    // Raw data, injection and diagnostics (primary thread).
+    void PostPacketBytes(const EVKParsedArgs& args);
+    void InjectTouch(const EVKParsedArgs& args);
+    void RecordRaw(const EVKParsedArgs& args);
+    void RecordRawEnd(const EVKParsedArgs& args);
+    void Diagnostics(const EVKParsedArgs& args);
+
+    // Devices (primary thread).
+    void GetMaxZ(const EVKParsedArgs& args);
+    void DisplayChange(const EVKParsedArgs& args);
+    void DeleteDevice(const EVKParsedArgs& args);
+    void GetUsbInfo(const EVKParsedArgs& args);
+    void AddDevice(const EVKParsedArgs& args);
+    void GetRelativeDevice(const EVKParsedArgs& args);
+    void GetRelativeDeviceFromHandle(const EVKParsedArgs& args);
+    void IsDeviceConnected(const EVKParsedArgs& args);
+    void Calibrate(const EVKParsedArgs& args);
+    std::vector<QString> DeviceHandles();
+
     void DeleteSettings(const QString& pattern, qlonglong id);
     void WriteSetting(const QString& name, const QString& value, qlonglong id, bool isInt, bool isDevice);
 };
