@@ -192,6 +192,12 @@ bool CommonSocket::ReserveChannel(SocketControl& control, DataChannel& channel, 
     const QDeadlineTimer deadline(qint64(theResponseTimeoutSecs) * 1000);
     QMutexLocker lock(&channel.theSendMutex);
     while ((channel.theHasData || channel.theReserved) && !control.theAborted) {
+        // A dispatch thread that is being ended must not wait for an acknowledgement that the
+        // thread ending it would have to read.
+        if (EVKDispatchThread::IsThreadAborting()) {
+            error = engineError("Failed: connection error");
+            return false;
+        }
         if (deadline.hasExpired()) {
             EVKLog(kErr) << "No acknowledgement from the peer: channel " << channel.theId << " stays busy";
             error = engineError("Failed: connection error");

@@ -257,15 +257,23 @@ void CommonSocket::Do1SecTimer()
 void CommonSocket::DeleteTimers()
 {
     std::vector<EVKDispatchThread*> threads;
+    std::vector<ControlPtr> controls;
     {
         QMutexLocker lock(&theMutex);
         for (const auto& entry : _theSocketControl) {
             delete entry.second->theKeptAliveTimer;
             entry.second->theKeptAliveTimer = nullptr;
+            controls.push_back(entry.second);
         }
         for (const auto& entry : theDispatchThreads)
             threads.push_back(entry.second);
         theDispatchThreads.clear();
+    }
+    // The socket stops: a thread waiting on one of its peers leaves now.
+    for (const ControlPtr& control : controls) {
+        QMutexLocker lock(&control->theControlMutex);
+        control->theAborted = true;
+        control->theResponseCondition.wakeAll();
     }
     // Outside the lock: a command that is ending may still need it.
     for (EVKDispatchThread* thread : threads)

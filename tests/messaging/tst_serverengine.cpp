@@ -114,6 +114,7 @@ private slots:
     void anAbortIsEchoedAndTheCommandAnswersNothing();
     void serverCommandOnTheServerChannel();
     void aResponseThatNeverComesIsBounded();
+    void theEndReleasesASenderWaitingForItsChannel();
     void notificationsReachTheirPeers();
     void reattachAndForget();
 };
@@ -418,6 +419,29 @@ void TestServerEngine::aResponseThatNeverComesIsBounded()
     QCOMPARE(QString(error), QString("Failed: connection error"));
     QVERIFY2(waited >= 900 && waited < 3000, qPrintable(QString::number(waited)));
     QVERIFY(peer.echo(QStringLiteral("still connected")));
+}
+
+void TestServerEngine::theEndReleasesASenderWaitingForItsChannel()
+{
+    QElapsedTimer timer;
+    {
+        ServerHost host;
+        Peer peer(host.port(), 5461);
+        QVERIFY(peer.identified);
+        // A response that the peer never acknowledges keeps the server's channel busy ...
+        QVERIFY(peer.raw.sendMessage(eMsgAPIOperation, RawPeer::payloadOf(api(QStringLiteral("echo"))),
+                                     ++peer.raw.theSequence));
+        WireRecord unacknowledged;
+        QVERIFY(peer.raw.read(unacknowledged));
+        QCOMPARE(unacknowledged.kind, 'H');
+        // ... so the next command's response waits for it in its dispatch thread.
+        QVERIFY(peer.raw.sendMessage(eMsgAPIOperation, RawPeer::payloadOf(api(QStringLiteral("echo"))),
+                                     ++peer.raw.theSequence));
+        QTest::qWait(100);
+        timer.start();
+    }
+    // The server's end does not wait for that response.
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestServerEngine::notificationsReachTheirPeers()
