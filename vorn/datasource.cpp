@@ -2,7 +2,7 @@
 
 #include "vorn/connection.h"
 #include "vorn/dataevent.h"
-#include "vorn/usb/usbdatasource.h"
+#include "vorn/usb/vorn_libusb.h"
 
 #include "evk/client/evkmainwindow.h"
 #include "evk/evkcommon/evkassert.h"
@@ -38,7 +38,7 @@ DataSource::~DataSource()
 void DataSource::Factory()
 {
     EVK_ASSERT(!theInstance);
-    theInstance = new USBDataSource;
+    theInstance = new VORN_libusb;
 }
 
 void DataSource::RecordRawStart(const QString& path)

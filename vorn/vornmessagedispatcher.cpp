@@ -114,6 +114,15 @@ const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::PrimaryThreadVerb
         {QStringLiteral("getsettings"), &VORNMessageDispatcher::GetSettings},
         {QStringLiteral("gethelp"), &VORNMessageDispatcher::GetHelp},
         {QStringLiteral("calibrate"), &VORNMessageDispatcher::Calibrate},
+        {QStringLiteral("hidgetfeature"), &VORNMessageDispatcher::HidGetFeature},
+        {QStringLiteral("hidsetfeature"), &VORNMessageDispatcher::HidSetFeature},
+        {QStringLiteral("sendlegacymacrosynchronous"), &VORNMessageDispatcher::SendLegacyMacroSynchronous},
+        {QStringLiteral("sendmacrosynchronous"), &VORNMessageDispatcher::SendMacroSynchronous},
+        {QStringLiteral("sendrs232"), &VORNMessageDispatcher::SendRS232},
+        {QStringLiteral("setcooltouchthreshold"), &VORNMessageDispatcher::SetCoolTouchThreshold},
+        {QStringLiteral("usbdevices"), &VORNMessageDispatcher::UsbDevices},
+        {QStringLiteral("device_change"), &VORNMessageDispatcher::DeviceChange},
+        {QStringLiteral("usbattach"), &VORNMessageDispatcher::UsbAttach},
     };
     return verbs;
 }

@@ -101,6 +101,17 @@ private:
     void Calibrate(const EVKParsedArgs& args);
     std::vector<QString> DeviceHandles();
 
+    // Device input and output, and the USB transport (primary thread).
+    void HidGetFeature(const EVKParsedArgs& args);
+    void HidSetFeature(const EVKParsedArgs& args);
+    void SendLegacyMacroSynchronous(const EVKParsedArgs& args);
+    void SendMacroSynchronous(const EVKParsedArgs& args);
+    void SendRS232(const EVKParsedArgs& args);
+    void SetCoolTouchThreshold(const EVKParsedArgs& args);
+    void UsbDevices(const EVKParsedArgs& args);
+    void DeviceChange(const EVKParsedArgs& args);
+    void UsbAttach(const EVKParsedArgs& args);
+
     void DeleteSettings(const QString& pattern, qlonglong id);
     void WriteSetting(const QString& name, const QString& value, qlonglong id, bool isInt, bool isDevice);
 };

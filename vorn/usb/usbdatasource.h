@@ -3,8 +3,8 @@
 // The USB side of the data source: it decodes every packet (HID reports by the layout the
 // controller's settings and the device's report descriptor give, other controllers by masks and
 // shifts), keeps the store of report descriptors, registers the virtual devices, and forwards
-// the API's feature-report and macro requests to the transport. Until the USB transport is
-// built on it, it stands for a transport that has found no devices: it enumerates nothing, its
+// the API's feature-report and macro requests to the transport (VORN_libusb, built on it). On
+// its own it stands for a transport that has found no devices: it enumerates nothing, its
 // device requests answer "Not connected" and its shutdown only marks it terminated.
 
 #include "vorn/datasource.h"

@@ -1,0 +1,123 @@
+// The system's side of the USB transport: its list of USB devices, and the claim that forces
+// supported devices to re-enumerate (through libusb: the kernel drivers detached, the device
+// reset).
+
+#include "vorn/claimdevice.h"
+
+#include "vorn/settings.h"
+#include "vorn/usb/vorn_libusb.h"
+
+#include "evk/evkcommon/evkfileutils.h"
+#include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evksql.h"
+
+#include <QMutexLocker>
+
+int ClaimDevice::theRetryMs = 1000;
+
+namespace {
+enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
+
+QString Hex(int value)
+{
+    return QString::number(value, 16);
+}
+
+libusb_device* FindDevice(libusb_device** list, ssize_t count, UsbBackend& usb, const SystemUsbDevice& device)
+{
+    for (ssize_t i = 0; i < count; ++i) {
+        if (usb.getBusNumber(list[i]) == device.busNumber && usb.getDeviceAddress(list[i]) == device.deviceAddress)
+            return list[i];
+    }
+    return nullptr;
+}
+
+// The kernel drivers let go of every interface of the device's active configuration.
+void DetachDrivers(UsbBackend& usb, libusb_device* device, libusb_device_handle* handle)
+{
+    libusb_config_descriptor* config = nullptr;
+    if (usb.getActiveConfigDescriptor(device, &config) < 0 || !config)
+        return;
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const int result = usb.detachKernelDriver(handle, i);
+        if (result < 0 && result != LIBUSB_ERROR_NOT_FOUND && result != LIBUSB_ERROR_NOT_SUPPORTED)
+            EVKLog(kDbg) << "Interface " << i << " keeps its driver: " << UsbBackend::errorText(result);
+    }
+    usb.freeConfigDescriptor(config);
+}
+}
+
+void resetDevice(UsbBackend& usb, const SystemUsbDevice& device)
+{
+    EVKLog(kDbg) << "Resetting a device";
+    libusb_device** list = nullptr;
+    const ssize_t count = usb.getDeviceList(&list);
+    libusb_device* target = count > 0 ? FindDevice(list, count, usb, device) : nullptr;
+    if (!target) {
+        EVKLog(kErr) << "Error: no libusb device at bus " << device.busNumber << " address " << device.deviceAddress;
+        usb.freeDeviceList(list, 1);
+        return;
+    }
+    libusb_device_handle* handle = nullptr;
+    int opened = LIBUSB_ERROR_OTHER;
+    for (int attempt = 1; attempt <= ClaimDevice::kOpenAttempts; ++attempt) {
+        opened = usb.open(target, &handle);
+        if (opened == LIBUSB_SUCCESS)
+            break;
+        EVKLog(kDbg) << "waiting before trying again";
+        EVKSleep(ClaimDevice::theRetryMs);
+    }
+    if (opened != LIBUSB_SUCCESS) {
+        if (opened == LIBUSB_ERROR_BUSY || opened == LIBUSB_ERROR_ACCESS)
+            EVKLog(kErr) << "Error: USBDeviceOpenSeize failed; cannot get exclusive access";
+        else
+            EVKLog(kErr) << "Error: USBDeviceOpenSeize failed, error code " << UsbBackend::errorText(opened);
+        usb.freeDeviceList(list, 1);
+        return;
+    }
+    DetachDrivers(usb, target, handle);
+    // "Not found" afterwards means the device re-enumerated, which is what was asked.
+    const int reset = usb.resetDevice(handle);
+    if (reset < 0 && reset != LIBUSB_ERROR_NOT_FOUND)
+        EVKLog(kErr) << "Error: USBDeviceReEnumerate failed, error code " << UsbBackend::errorText(reset);
+    usb.close(handle);
+    usb.freeDeviceList(list, 1);
+}
+
+void VORN_libusb::EnumerateAttached()
+{
+    EVKLog(kTrc) << "EnumerateAttached()";
+    const QList<SystemUsbDevice> devices = Backend().systemDevices();
+    QMutexLocker lock(&theDeviceListMutex);
+    for (const SystemUsbDevice& device : devices) {
+        const QString text = QStringLiteral("VID:0x") + Hex(device.vendorId) + QStringLiteral(" PID:0x") + Hex(device.productId);
+        theConnectedUSBDevices.push_back(text);
+        theOSXObservedDevices.insert({device.vendorId, device.productId});
+        EVKLog(kTrc) << "EnumerateAttached() ENUM " << text;
+    }
+}
+
+void VORN_libusb::OSSpecificClaimDevice(unsigned short vid, unsigned short pid)
+{
+    EVKLog(kTrc) << "OSSpecificClaimDevice vid: " << vid << " pid: " << pid;
+    UsbBackend& usb = Backend();
+    const QList<SystemUsbDevice> devices = usb.systemDevices();
+    USBAttach(false);
+    for (const SystemUsbDevice& device : devices) {
+        const int v = device.vendorId;
+        const int p = device.productId;
+        EVKLog(kTrc) << "OSSpecificClaimDevice ENUM vid: " << v << " pid: " << p;
+        const bool wanted = vid == 0 ? theSupportedVidPid.count({v, p}) > 0 : v == vid && p == pid;
+        if (!wanted)
+            continue;
+        EVKLog(kDbg) << "OSSpecificClaimDevice RESET vid: " << v << " pid: " << p;
+        resetDevice(usb, device);
+    }
+    USBAttach(true);
+    EVKSql sql(EVKNODE(0, QString()));
+    QString delay = Settings::GetControllerSetting(sql, QStringLiteral("0"), QStringLiteral("usb.enum_delay_after_force_claim"));
+    if (delay.isEmpty())
+        delay = QStringLiteral("5");
+    EVKLog(kDbg) << "Calling TriggerEnumeration(" << delay << ")";
+    TriggerEnumeration(delay.toInt());
+}

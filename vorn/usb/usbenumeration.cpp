@@ -1,0 +1,435 @@
+// One enumeration pass of the USB transport, on the event thread: list the devices, force the
+// supported ones that only the system sees to re-enumerate, open, probe and configure every
+// supported device at a location without readers, claim its interfaces (usbinterfacesetup.cpp
+// makes their readers), cancel what vanished and hand the new readers to the primary thread.
+
+#include "vorn/usb/noreenter.h"
+#include "vorn/usb/usbbackend.h"
+#include "vorn/usb/usbkeys.h"
+#include "vorn/usb/usbpassdevice.h"
+#include "vorn/usb/usbreader.h"
+#include "vorn/usb/vorn_libusb.h"
+
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+#include "platform/pathmapper.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <vector>
+
+namespace {
+enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
+
+const unsigned kControlTimeoutMs = 2000;
+const unsigned kDescriptorTimeoutMs = 10000;
+// The fixed places of the probe: a HID class descriptor right behind the first interface
+// descriptor, and its report-descriptor length.
+const int kClassDescriptorAt = 18;
+const int kReportLengthAt = 25;
+
+QString Hex(int value)
+{
+    return QString::number(value, 16);
+}
+
+QString Ids(const libusb_device_descriptor& d)
+{
+    return QStringLiteral("VID:0x") + Hex(d.idVendor) + QStringLiteral(" PID:0x") + Hex(d.idProduct);
+}
+
+// Frees the device list, unreferencing the devices, when the pass leaves.
+class DeviceList
+{
+public:
+    explicit DeviceList(UsbBackend& usb)
+        : usb(usb)
+    {
+        count = usb.getDeviceList(&list);
+        if (count < 0) {
+            EVKLog(kErr) << "USB error: (get device list) " << UsbBackend::errorText(int(count));
+            count = 0;
+            list = nullptr;
+        }
+    }
+    ~DeviceList() { usb.freeDeviceList(list, 1); }
+    DeviceList(const DeviceList&) = delete;
+    DeviceList& operator=(const DeviceList&) = delete;
+
+    UsbBackend& usb;
+    libusb_device** list = nullptr;
+    ssize_t count = 0;
+};
+
+// A string descriptor as ASCII: empty without an index; an error line when it cannot be read.
+QString ReadString(libusb_device_handle* handle, uint8_t index, const char* errorText)
+{
+    if (index == 0)
+        return QString();
+    unsigned char text[1024] = {};
+    const int length = VORN_libusb::Backend().getStringDescriptorAscii(handle, index, text, int(sizeof text) - 1);
+    if (length < 0) {
+        EVKLog(kErr) << errorText << UsbBackend::errorText(length);
+        return QString();
+    }
+    return QString::fromLatin1(reinterpret_cast<const char*>(text), qstrnlen(reinterpret_cast<const char*>(text), size_t(length)));
+}
+}
+
+void VORN_libusb::OnEnumerateConnected()
+{
+    if (theTerminated)
+        return;
+    NoReenter guard;
+    if (guard.Count() > 1)
+        return;
+    QMutexLocker enumActive(&theMutexEnumActive);
+    if (!theAttached)
+        return;
+    {
+        QMutexLocker lock(&enumStartMutex);
+        enumStartTime = QDateTime::currentDateTime();
+    }
+    const QString marker = PathMapper::map(QString::fromLatin1(kStallMarker));
+    if (QFile::exists(marker)) {
+        QFile::remove(marker);
+        // Woken early only by Terminate.
+        QMutexLocker lock(&theNewReadersMutex);
+        QDeadlineTimer deadline(theStallMarkerSleepMs);
+        while (!theTerminated && !deadline.hasExpired())
+            theNewReadersWait.wait(&theNewReadersMutex, deadline);
+    }
+
+    DeviceList devices(Backend());
+    {
+        QMutexLocker lock(&theDeviceListMutex);
+        theConnectedUSBDevices.clear();
+        theOSXObservedDevices.clear();
+    }
+    EnumerateAttached();
+    std::map<QString, libusb_device_handle*> previous;
+    {
+        QMutexLocker lock(&theMutex);
+        for (const auto& [location, entry] : openLocations)
+            previous[location] = entry.second;
+    }
+    CompareWithSystem(devices.list, devices.count);
+
+    EVKLog(kTrc) << "Enumerating devices";
+    int ordinal = 0;
+    RDRLIST newReaders;
+    for (ssize_t i = 0; i < devices.count && !theTerminated; ++i) {
+        // One device's failure (a settings lookup, say) leaves the others to this pass.
+        try {
+            EnumerateDevice(devices.list[i], ordinal, previous, newReaders);
+        } catch (const EVKError& error) {
+            EVKLog(kErr) << "USB error: (enumerating a device) " << QString(error);
+        }
+    }
+    CancelVanished(previous);
+    HandOver(newReaders);
+    EVKLog(kTrc) << "Enumeration ends";
+}
+
+void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
+{
+    EVKLog(kTrc) << "Enumerating all devices for comparison with iokit";
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor descriptor{};
+        if (Backend().getDeviceDescriptor(list[i], &descriptor) < 0) {
+            EVKLog(kTrc) << "Can't get dev descriptor; treat as not there";
+            continue;
+        }
+        theOSXObservedDevices.erase({descriptor.idVendor, descriptor.idProduct});
+    }
+    const std::set<std::pair<int, int>> unseen = theOSXObservedDevices;
+    for (const auto& [vid, pid] : unseen) {
+        const QString ids = QStringLiteral("VID:0x") + Hex(vid) + QStringLiteral(" PID:0x") + Hex(pid);
+        EVKLog(kTrc) << "iokit found device not reported by libusb " << ids;
+        if (!matchKeys.count(UsbKeys::MatchKey(vid, pid)))
+            continue;
+        EVKLog(kTrc) << ids << " is supported by this VORN package";
+        OSSpecificClaimDevice(static_cast<unsigned short>(vid), static_cast<unsigned short>(pid));
+    }
+}
+
+void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<QString, libusb_device_handle*>& previous,
+                                  RDRLIST& newReaders)
+{
+    UsbBackend& usb = Backend();
+    UsbPassDevice pass(device);
+    const libusb_device_descriptor& d = pass.descriptor;
+    if (usb.getDeviceDescriptor(device, &pass.descriptor) < 0) {
+        EVKLog(kTrc) << "Can't get dev descriptor; treat as not there";
+        return;
+    }
+    EVKLog(kTrc) << "Found " << Ids(d) << " BCD:0x" << Hex(d.bcdDevice);
+
+    QString key = UsbKeys::MatchKey(d.idVendor, d.idProduct);
+    EVKLog(kTrc) << "Looking for key " << key;
+    auto match = matchKeys.find(key);
+    if (match == matchKeys.end()) {
+        key = UsbKeys::QualifiedMatchKey(d.idVendor, d.idProduct, d.bcdDevice);
+        EVKLog(kTrc) << "Looking for key " << key;
+        match = matchKeys.find(key);
+    }
+    if (match == matchKeys.end()) {
+        EVKLog(kTrc) << "Key not found";
+        return;
+    }
+    EVKLog(kTrc) << Ids(d) << " BCD:0x" << Hex(d.bcdDevice) << " is supported by this VORN package";
+    pass.controllerId = match->second;
+
+    uint8_t ports[16] = {};
+    const int depth = usb.getPortNumbers(device, ports, int(sizeof ports));
+    QList<int> path;
+    for (int i = 0; i < depth; ++i)
+        path.append(ports[i]);
+    pass.location = UsbKeys::Location(usb.getBusNumber(device), path);
+    EVKLog(kTrc) << "USB location " << pass.location;
+    {
+        QMutexLocker lock(&theMutex);
+        if (openLocations.count(pass.location)) {
+            EVKLog(kTrc) << "Location already connected";
+            previous.erase(pass.location);
+            return;
+        }
+    }
+
+    pass.ReadSettings();
+    const int opened = usb.open(device, &pass.handle);
+    pass.ordinal = ++ordinal;
+    if (opened < 0) {
+        EVKLog(kErr) << "USB error: (open) " << UsbBackend::errorText(opened);
+        pass.handle = nullptr;
+        OSSpecificClaimDevice(d.idVendor, d.idProduct);
+        return;
+    }
+    ReferenceHandle(pass.handle, __LINE__);
+    pass.referenced = true;
+    DoUSBMacro(pass.handle, pass.controllerId, QStringLiteral("before_probe"));
+    if (!ProbeDevice(pass))
+        return;
+
+    int active = -1;
+    if (usb.getConfiguration(pass.handle, &active) < 0)
+        active = -1;
+    if (active != 1) {
+        EVKLog(kTrc) << "USB warning: active configuration " << active << " != desired (1), will try to set 1";
+        const int set = usb.setConfiguration(pass.handle, 1);
+        if (set < 0)
+            EVKLog(kTrc) << "USB warning: (set configuration failed; will try active then index zero) "
+                         << UsbBackend::errorText(set);
+    }
+    int got = usb.getActiveConfigDescriptor(device, &pass.config);
+    if (got < 0) {
+        EVKLog(kDbg) << "USB warning: (get config active descriptor; failed will try index zero) " << UsbBackend::errorText(got);
+        pass.config = nullptr;
+        got = usb.getConfigDescriptor(device, 0, &pass.config);
+        if (got < 0) {
+            pass.config = nullptr;
+            EVKLog(kErr) << "USB error: (get config descriptor) " << UsbBackend::errorText(got);
+            GiveUp(pass);
+            return;
+        }
+    }
+    EVKLog(kTrc) << "Configuration has " << pass.config->bNumInterfaces << " interfaces ";
+    if (!ReadStrings(pass))
+        return;
+
+    if (pass.disableRemoteWakeup) {
+        EVKLog(kTrc) << "Issuing clear feature remote wakeup";
+        const int cleared = my_libusb_control_transfer(pass.handle, 0x00, 1, 1, 0, nullptr, 0, kControlTimeoutMs);
+        if (cleared < 0)
+            EVKLog(kErr) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
+    }
+    pass.selectionRule = pass.Setting(QStringLiteral("hid.report_descriptor.selection_rule"));
+    SetUpInterfaces(pass, newReaders);
+}
+
+// Device and configuration descriptors, configuration 1, SET_IDLE and one read of the report
+// descriptor of interface 0. False: the device was given up.
+bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
+{
+    libusb_device_handle* handle = pass.handle;
+    unsigned char device[18] = {};
+    if (my_libusb_control_transfer(handle, 0x80, 6, 0x0100, 0, device, sizeof device, kControlTimeoutMs) < 0) {
+        GiveUp(pass);
+        return false;
+    }
+    std::vector<unsigned char> head(40, 0);
+    const int headLength = my_libusb_control_transfer(handle, 0x80, 6, 0x0200, 0, head.data(), 40, kControlTimeoutMs);
+    if (headLength < 0) {
+        GiveUp(pass);
+        return false;
+    }
+    const int total = headLength >= 4 ? head[2] | (head[3] << 8) : 0;
+    if (total < LIBUSB_DT_CONFIG_SIZE) {
+        EVKLog(kErr) << "USB error: (configuration descriptor too short) " << qMax(headLength, total) << " bytes";
+        GiveUp(pass);
+        return false;
+    }
+    std::vector<unsigned char> config(size_t(total), 0);
+    const int length = my_libusb_control_transfer(handle, 0x80, 6, 0x0200, 0, config.data(), uint16_t(total), kControlTimeoutMs);
+    if (length < 0) {
+        GiveUp(pass);
+        return false;
+    }
+    if (!pass.disableSetConfig) {
+        const int set = Backend().setConfiguration(handle, 1);
+        if (set < 0) {
+            EVKLog(kErr) << "USB error: (set configuration) " << UsbBackend::errorText(set);
+            GiveUp(pass);
+            return false;
+        }
+    }
+    if (!pass.disableInterfaceProlog
+        && my_libusb_control_transfer(handle, 0x21, 0x0A, 0, 0, nullptr, 0, kControlTimeoutMs) < 0) {
+        GiveUp(pass);
+        return false;
+    }
+    // Only bytes the device sent are looked at: a short descriptor is not read past its end.
+    const bool hid = length > kClassDescriptorAt + 1 && config[kClassDescriptorAt] == 9 && config[kClassDescriptorAt + 1] == 0x21;
+    if (!hid) {
+        EVKLog(kTrc) << "Not an HID device";
+        return true;
+    }
+    if (length < kReportLengthAt + 2) {
+        EVKLog(kErr) << "USB error: (configuration descriptor cuts its HID descriptor short) " << length << " bytes";
+        GiveUp(pass);
+        return false;
+    }
+    const int reportLength = config[kReportLengthAt] | (config[kReportLengthAt + 1] << 8);
+    EVKLog(kTrc) << "HID Report Descriptor Length " << reportLength;
+    const uint16_t requested = uint16_t(reportLength + 1024);
+    std::vector<unsigned char> report(requested, 0);
+    const int read = my_libusb_control_transfer(handle, 0x81, 6, 0x2200, 0, report.data(), requested, kDescriptorTimeoutMs);
+    if (read < 0) {
+        EVKLog(kErr) << "USB error: (get hid descriptor - prolog) " << UsbBackend::errorText(read);
+        GiveUp(pass);
+        return false;
+    }
+    return true;
+}
+
+// Serial number, product and manufacturer; false when a required one is missing (the device
+// is tried again at the next pass, without a claim).
+bool VORN_libusb::ReadStrings(UsbPassDevice& pass)
+{
+    const libusb_device_descriptor& d = pass.descriptor;
+    pass.serialNumber = ReadString(pass.handle, d.iSerialNumber, "USB error: (get serial number) ");
+    if (d.iSerialNumber)
+        EVKLog(kTrc) << "Serial number: " << pass.serialNumber;
+    else
+        EVKLog(kTrc) << "Device does not have a serial number";
+    if (pass.serialRequired && pass.serialNumber.isEmpty()) {
+        EVKLog(kErr) << "Missing serial number when usb_serial_required";
+        pass.ReleaseReference();
+        return false;
+    }
+    pass.product = ReadString(pass.handle, d.iProduct, "USB error: (get product) ");
+    if (d.iProduct)
+        EVKLog(kTrc) << "Product: " << pass.product;
+    else
+        EVKLog(kTrc) << "Device does not have a product name";
+    if (pass.productRequired && pass.product.isEmpty()) {
+        EVKLog(kErr) << "Missing product name when usb_product_required";
+        pass.ReleaseReference();
+        return false;
+    }
+    pass.manufacturer = ReadString(pass.handle, d.iManufacturer, "USB error: (get manufacturer) ");
+    if (d.iManufacturer)
+        EVKLog(kTrc) << "Manufacturer: " << pass.manufacturer;
+    else
+        EVKLog(kTrc) << "Device does not have a manufacturer";
+    return true;
+}
+
+void VORN_libusb::SetUpInterfaces(UsbPassDevice& pass, RDRLIST& newReaders)
+{
+    UsbBackend& usb = Backend();
+    for (int i = 0; i < pass.config->bNumInterfaces; ++i) {
+        const libusb_interface& interface = pass.config->interface[i];
+        if (interface.num_altsetting < 1 || !interface.altsetting)
+            continue;
+        const libusb_interface_descriptor& alternate = interface.altsetting[0];
+        EVKLog(kTrc) << "Found interface " << i << " class " << alternate.bInterfaceClass;
+        if (alternate.iInterface) {
+            const QString name = ReadString(pass.handle, alternate.iInterface, "USB error: (get interface name) ");
+            if (!name.isEmpty())
+                EVKLog(kTrc) << "Interface: " << name;
+        }
+        if (!InterfaceSuppported(i, pass.interfaces)) {
+            EVKLog(kTrc) << "Interface " << i << " not specified by this VORN configuration, skipping";
+            continue;
+        }
+        EVKLog(kTrc) << "Interface " << i << " is supported";
+        pass.hidIsAuto = pass.UnsignedSetting(QStringLiteral("hid.is_auto"));
+        // Linux answers "not found" where no kernel driver holds the interface.
+        const int detached = usb.detachKernelDriver(pass.handle, i);
+        if (detached < 0 && detached != LIBUSB_ERROR_NOT_SUPPORTED && detached != LIBUSB_ERROR_NOT_FOUND) {
+            EVKLog(kErr) << "USB error: (removing builtin driver) " << UsbBackend::errorText(detached);
+            EVKLog(kErr) << "VORN will try to access this interface but this may fail due to previous error";
+        }
+        const int claimed = usb.claimInterface(pass.handle, i);
+        if (claimed < 0) {
+            EVKLog(kErr) << "USB error: (claiming interface) " << UsbBackend::errorText(claimed);
+            GiveUp(pass);
+            return;
+        }
+        if (!pass.disableSetAlt0) {
+            const int selected = usb.setInterfaceAltSetting(pass.handle, i, 0);
+            if (selected < 0) {
+                EVKLog(kErr) << "USB error: (setting alt=0) " << UsbBackend::errorText(selected);
+                EVKLog(kErr) << "Skipping this interface";
+                continue;
+            }
+        }
+        DoUSBMacro(pass.handle, pass.controllerId, QStringLiteral("before_hid"));
+        if (!SetUpInterface(pass, i, newReaders))
+            return;
+    }
+}
+
+// The pass's reference goes, released handles are closed, and the device is made to
+// re-enumerate: the next passes find it anew.
+void VORN_libusb::GiveUp(UsbPassDevice& pass)
+{
+    pass.ReleaseReference();
+    HousekeepHandles();
+    OSSpecificClaimDevice(pass.descriptor.idVendor, pass.descriptor.idProduct);
+}
+
+void VORN_libusb::CancelVanished(const std::map<QString, libusb_device_handle*>& previous)
+{
+    for (const auto& [location, handle] : previous) {
+        if (ValidateHandle(handle))
+            VORN_libusb_Reader::CancelTransfersOf(handle);
+    }
+}
+
+// The readers go to the primary thread, which starts them; the pass waits until it has. The
+// device requests of the API need theLibusbEventsMutex, which the pass gives up meanwhile, so
+// that a request queued on the primary thread before the hand-over does not wait for it.
+void VORN_libusb::HandOver(RDRLIST& newReaders)
+{
+    if (newReaders.isEmpty())
+        return;
+    QMutexLocker lock(&theNewReadersMutex);
+    if (theTerminated) {
+        lock.unlock();
+        DiscardReaders(newReaders);
+        return;
+    }
+    theHandOffPending = true;
+    emit sigNewReaders(newReaders);
+    theMutexEnumActive.unlock();
+    theLibusbEventsMutex.unlock();
+    while (theHandOffPending && !theTerminated)
+        theNewReadersWait.wait(&theNewReadersMutex);
+    lock.unlock();
+    theLibusbEventsMutex.lock();
+    theMutexEnumActive.lock();
+}

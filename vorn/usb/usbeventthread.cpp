@@ -1,0 +1,69 @@
+// The libusb event thread: event handling in rounds of theEventTimeoutMs, with an enumeration
+// pass at start, every usb.enum_time_secs seconds and on request.
+
+#include "vorn/usb/usbbackend.h"
+#include "vorn/usb/vorn_libusb.h"
+
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
+
+#include <QDateTime>
+
+#include <exception>
+
+namespace {
+enum : int { kErr = 0x04 };
+}
+
+void VORN_libusb::EventThread::run()
+{
+    UsbBackend& usb = VORN_libusb::Backend();
+    // Handles are closed only with this mutex held, so a legacy macro never finds its handle
+    // closed under it; the first pass takes it too.
+    theLibusbEventsMutex.lock();
+    GuardedPass(false);
+    theLibusbEventsMutex.unlock();
+    QDateTime lastPass = QDateTime::currentDateTime();
+
+    while (!theTerminated) {
+        timeval timeout{theEventTimeoutMs / 1000, (theEventTimeoutMs % 1000) * 1000};
+        if (usb.handleEventsTimeout(&timeout) < 0)
+            QThread::msleep(ulong(theEventTimeoutMs));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 seconds = lastPass.secsTo(now);
+        bool due = seconds >= gUSBEnumTimeSecs || seconds < 0;
+        bool requested = false;
+        if (!due && theTriggerEnumerateInSecs > 0)
+            due = requested = --theTriggerEnumerateInSecs == 0;
+        if (!due || theTerminated)
+            continue;
+        // Busy with a legacy macro: the next round tries again, a request included.
+        if (!theLibusbEventsMutex.tryLock()) {
+            if (requested)
+                theTriggerEnumerateInSecs = 1;
+            continue;
+        }
+        GuardedPass(true);
+        lastPass = QDateTime::currentDateTime();
+        theLibusbEventsMutex.unlock();
+    }
+}
+
+// A failed pass must not end the thread: USB input would stop for the rest of the run.
+void VORN_libusb::EventThread::GuardedPass(bool housekeep)
+{
+    try {
+        if (housekeep)
+            HousekeepHandles();
+        transport->OnEnumerateConnected();
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(): " << QString(error)
+                     << "; the next pass tries again";
+    } catch (const std::exception& error) {
+        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(): " << error.what()
+                     << "; the next pass tries again";
+    } catch (...) {
+        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(); the next pass tries again";
+    }
+}

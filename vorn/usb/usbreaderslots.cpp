@@ -1,0 +1,115 @@
+// The primary thread's side of the readers: a pass's new readers are registered as connections
+// and started, and a finished reader leaves its connection disconnected and its location free
+// for the next pass.
+
+#include "vorn/connection.h"
+#include "vorn/usb/usbbackend.h"
+#include "vorn/usb/usbreader.h"
+#include "vorn/usb/vorn_libusb.h"
+
+#include "evk/evkcommon/evkfileutils.h"
+#include "evk/evkcommon/evklog.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+enum : int { kErr = 0x04, kTrc = 0x10 };
+
+const unsigned kControlTimeoutMs = 2000;
+}
+
+void VORN_libusb::OnNewReaders(RDRLIST readers)
+{
+    if (theTerminated) {
+        DiscardReaders(readers);
+    } else {
+        QMutexLocker lock(&theMutex);
+        for (VORN_libusb_Reader* reader : readers) {
+            const auto sharing = std::count_if(openLocations.begin(), openLocations.end(),
+                                               [reader](const auto& entry) { return entry.second.first == reader->bindPrefix; });
+            Connection* connection = Connection::RegisterDatasource(reader->bindKey, reader->location, sharing < 2,
+                                                                    reader->controllerId, true);
+            if (connection) {
+                connection->vid = reader->vid;
+                connection->pid = reader->pid;
+                connection->manufacturer = reader->manufacturer;
+                connection->dataSourceHandle = reader->handle;
+                reader->connectionId = connection->connectionId;
+            }
+            reader->Start();
+            EVKSleep(theReaderStartPauseMs);
+            // A reader whose device closed at once has nothing more to configure.
+            if (!ValidateHandle(reader->handle))
+                continue;
+            if (connection) {
+                int maxZ = 0;
+                for (const HIDParser2::hidmetrics& report : USBDataSource::GetHIDParser(reader->bindKey, reader->interfaceNumber).metrics)
+                    maxZ = std::max(maxZ, int(report.maxZ));
+                connection->maxZ = maxZ;
+            }
+            ConfigureStartedReader(*reader);
+            DoUSBMacro(reader->handle, reader->controllerId, QStringLiteral("after_start_interrupts"));
+        }
+    }
+    QMutexLocker lock(&theNewReadersMutex);
+    theHandOffPending = false;
+    theNewReadersWait.wakeAll();
+}
+
+void VORN_libusb::ConfigureStartedReader(VORN_libusb_Reader& reader)
+{
+    HIDParser2 parser = USBDataSource::GetHIDParser(reader.bindKey, reader.interfaceNumber);
+    const int countReport = parser.ReportForMaxContacts();
+    if (countReport != 0 && !reader.disableGetMaxContacts) {
+        EVKLog(kTrc) << "Getting max contacts";
+        unsigned char reply[2] = {};
+        const int result = my_libusb_control_transfer(reader.handle, 0xA1, 0x01, uint16_t(0x0300 + (countReport & 0xFF)),
+                                                      uint16_t(reader.interfaceNumber), reply, sizeof reply, kControlTimeoutMs);
+        if (result < 0)
+            EVKLog(kErr) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
+    }
+    const int modeReport = parser.ReportForDeviceMode();
+    if (modeReport == 0 || reader.disableSetDeviceMode || !parser.metrics.contains(modeReport))
+        return;
+    HIDParser2::hidmetrics& metrics = parser.metrics[modeReport];
+    if (metrics.deviceSettingsLength < 3) {
+        // The store hands out copies: the corrected layout goes back into it.
+        DeviceModeReport(metrics);
+        const HidDescriptorStore::Map store = USBDataSource::GetHidReportDescriptors();
+        const auto entry = store.find({reader.bindKey, reader.interfaceNumber});
+        if (entry != store.end())
+            USBDataSource::SetHIDReportDescriptor(reader.bindKey, reader.interfaceNumber, entry->second.second, parser);
+    }
+    SendDeviceMode(reader.handle, reader.interfaceNumber, metrics);
+}
+
+void VORN_libusb::OnReadFinished()
+{
+    auto* reader = qobject_cast<VORN_libusb_Reader*>(sender());
+    if (!reader)
+        return;
+    QMutexLocker lock(&theMutex);
+    liveReaders.erase(reader);
+    // The device's other readers may still run: its location and connection wait for them.
+    const bool last = std::none_of(liveReaders.begin(), liveReaders.end(),
+                                   [reader](const VORN_libusb_Reader* other) { return other->location == reader->location; });
+    if (last) {
+        Connection::SetDisconnected(reader->bindKey);
+        openLocations.erase(reader->location);
+    }
+    reader->deleteLater();
+}
+
+void VORN_libusb::DiscardReaders(const RDRLIST& readers)
+{
+    QMutexLocker lock(&theMutex);
+    for (VORN_libusb_Reader* reader : readers) {
+        liveReaders.erase(reader);
+        openLocations.erase(reader->location);
+        if (ValidateHandle(reader->handle))
+            DereferenceHandle(reader->handle, __LINE__, false);
+        reader->deleteLater();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The USB watchdog: a thread of its own that looks at the USB transport every tick and, when an
+// event named in the global setting watchdog.events is seen ("usbenum": an enumeration pass that
+// does not finish; "maxreaderrors": the transport's read-error flag), starts the installation's
+// recovery script "/Library/Application Support/VORN/recover.sh" with the event's name, at most
+// once per spacing. The transport holds it and stops it in its Terminate.
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <set>
+
+class EVKSql;
+
+class WatchdogThread : public QThread
+{
+    Q_OBJECT
+public:
+    // Reads watchdog.events, starts the thread and processes events until its timer runs.
+    explicit WatchdogThread(EVKSql& sql);
+    ~WatchdogThread() override;
+
+    // Ask the thread to quit, then wait for it; safe to call when it has already ended.
+    void Stop();
+
+    // Time between two looks, and the least time between two script starts (also after the
+    // first look); tests shorten them before the transport is made.
+    static int theTickMs;
+    static int theSpacingMs;
+    // The script, as its macOS path (mapped to this host when run).
+    static const char* const kRecoveryScript;
+
+    static WatchdogThread* theInstance;
+
+    std::atomic<bool> readyFlag{false};
+
+signals:
+    void sigReady();
+    void sigTerminate();
+
+public slots:
+    void OnStarted();
+    void OnReady();
+    void OnQuit();
+    void OnTimer();
+    void DoEvent(const QString& aEvent);
+
+private:
+    QTimer* timer;
+    std::set<QString> events;
+    QDateTime lastEventTime;
+    bool first = false; // the first tick has been seen
+};
