@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 const QStringList ProbeClient::kReplyScalars = {
-    QStringLiteral("version"), QStringLiteral("value"), QStringLiteral("result"), QStringLiteral("error"),
+    QStringLiteral("version"),   QStringLiteral("value"),     QStringLiteral("result"),       QStringLiteral("error"),
+    QStringLiteral("newhandle"), QStringLiteral("handle"),    QStringLiteral("index"),        QStringLiteral("connected"),
+    QStringLiteral("maxz"),      QStringLiteral("vid"),       QStringLiteral("pid"),          QStringLiteral("manufacturer"),
 };
 
 namespace {
