@@ -13,6 +13,8 @@
 #include <string.h>
 #include <time.h>
 
+enum { kTouches = 10000 };
+
 static volatile int theConnected = 0;
 static volatile int theDisconnected = 0;
 static volatile int theSettingsChanged = 0;
@@ -34,6 +36,18 @@ static void onConfiguration(unsigned long context, _PointerEvent* record)
     default:
         break;
     }
+}
+
+/* The raw x of every position record of the injected touches, in arrival order. */
+static int thePositions[kTouches];
+static volatile int thePositionCount = 0;
+
+static void onPosition(unsigned long context, _PointerEvent* record)
+{
+    (void)context;
+    if (thePositionCount < kTouches)
+        thePositions[thePositionCount] = record->_pe._xyEvent.rx;
+    thePositionCount++;
 }
 
 static void report(const char* step, int ok, const char* detail)
@@ -58,6 +72,13 @@ static void sleepMs(long ms)
     delay.tv_sec = ms / 1000;
     delay.tv_nsec = (ms % 1000) * 1000000L;
     nanosleep(&delay, NULL);
+}
+
+static long nowMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
 /* Waits up to timeoutMs for *counter to reach at least target. */
@@ -102,7 +123,31 @@ int main(void)
     lastError(text, 5);
     report("bounded-copy", text[4] == '\0' && strlen(text) == 4 && text[5] == 'x', text);
 
-    HXApiClose();
+    /* 10,000 touches on a virtual device of its own, injected in a tight loop. */
+    {
+        unsigned char device = 0;
+        long started;
+        int i;
+        int inOrder = 1;
+        report("add-device", HXApiAddDevice(2, "capi", &device) == 1 && device != 0, NULL);
+        report("register-positions", HXApiRegisterEvent(device, 0, _EventTypeXY, onPosition) == 1, NULL);
+        started = nowMs();
+        for (i = 0; i < kTouches; ++i)
+            HXApiInjectTouch(device, (unsigned)(1000 + i), 2000, 0, (unsigned short)(i + 1 < kTouches));
+        snprintf(text, sizeof text, "%ld ms", nowMs() - started);
+        report("inject-without-waiting", nowMs() - started < 3000, text);
+        report("every-record", waitFor(&thePositionCount, kTouches, 20000), "records missing");
+        for (i = 0; i < kTouches && i < thePositionCount; ++i)
+            inOrder = inOrder && thePositions[i] == 1000 + i;
+        report("in-order", inOrder && thePositionCount == kTouches, "out of order");
+    }
+
+    {
+        long started = nowMs();
+        HXApiClose();
+        snprintf(text, sizeof text, "%ld ms", nowMs() - started);
+        report("close-in-time", nowMs() - started < 5000, text);
+    }
     report("closed", HXApiGetDriverVersion(text) == 0, "still answering");
     lastError(text, sizeof text);
     report("not-connected-after-close", strcmp(text, "Not Connected") == 0, text);

@@ -3,6 +3,7 @@
 // order on one daemon and one open library.
 
 #include "apitest.h"
+#include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "librarytarget.h"
 
@@ -35,12 +36,27 @@ private:
     RecordSink theConfiguration;
     RecordSink theGestures;
     RecordSink theSounds;
+    RecordSink theTouches;
 };
+
+namespace {
+// A virtual device of the catalogue's controller 2, made before the daemon first starts.
+const unsigned char kDevice = 7;
+
+void touch()
+{
+    HXApiInjectTouch(kDevice, 1000, 1000, 0, 1);
+    HXApiInjectTouch(kDevice, 1000, 1000, 0, 0);
+}
+}
 
 void TestApiConnection::initTestCase()
 {
     theDaemon.reset(new DaemonProcess("logerrors=y\n"));
     QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
+    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
+    sqlOnFile(theDaemon->databaseFile(),
+              {"insert into vorn_connection (id, id_vorn_controller, connection_key) values (7, 2, 'virtual.c')"});
     QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
 }
 
@@ -98,9 +114,14 @@ void TestApiConnection::registrationsSurviveADaemonRestart()
     // One function, two contexts with masks of their own: the daemon must keep both.
     QCOMPARE(HXApiRegisterEvent(0, theGestures.context(), _EventTypeGesture, &RecordSink::callback), 1);
     QCOMPARE(HXApiRegisterEvent(0, theSounds.context(), _EventTypeSound, &RecordSink::callback), 1);
+    QCOMPARE(HXApiRegisterEvent(kDevice, theTouches.context(), _EventTypeDigitiserEvent, &RecordSink::callback), 1);
+    touch();
+    QVERIFY(theTouches.waitForCount(2));
 
     killAndRestart();
 
+    // Touches again, without registering again.
+    QVERIFY(triggerUntil(theTouches, touch, ofType(_EventTypeDigitiserEvent)));
     const _PointerEvent gesture = record(_EventTypeGesture, 0, 0x31);
     const _PointerEvent sound = record(_EventTypeSound, 0, 0x32);
     QVERIFY(triggerUntil(theGestures, [&] { HXApiPostPointerEvent(&gesture); }, ofType(_EventTypeGesture)));
@@ -133,24 +154,27 @@ void TestApiConnection::closeEndsCallsAndOpenConnectsAgain()
 }
 
 // A post thread still in its request when its wait ends is left to end by itself, never deleted
-// while it runs (that would stop the process); the library opens again afterwards.
+// while it runs (that would stop the process); the library opens again afterwards. The stopped
+// daemon is killed, not continued: the library reconnects while it is stopped, and the daemon
+// then stalls ending the old connection's pending command (reported; not the library's part).
 void TestApiConnection::closeWhileTheDaemonHangs()
 {
     const qint64 daemon = theDaemon->process().processId();
     QCOMPARE(::kill(pid_t(daemon), SIGSTOP), 0);
-    QCOMPARE(HXApiInjectTouch(1, 100, 100, 0, 1), 1);
+    QCOMPARE(HXApiInjectTouch(kDevice, 100, 100, 0, 1), 1);
     QElapsedTimer timer;
     timer.start();
     HXApiClose();
     QVERIFY(timer.elapsed() < 20000);
-    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
+    theDaemon->process().kill();
+    QVERIFY(theDaemon->process().waitForFinished(5000));
 
+    QVERIFY(theDaemon->start());
     HXApiOpen();
     QVERIFY(waitUntilConnected());
     char version[16];
-    QVERIFY(triggerUntil(theConfiguration, [] { HXApiSetSetting(0, "apitest.connection", "3", 0); },
-                         configuration(_ConfigSettingsChanged)));
     QCOMPARE(HXApiGetDriverVersion(version), 1);
+    QVERIFY(triggerUntil(theTouches, touch, ofType(_EventTypeDigitiserEvent)));
 }
 
 void TestApiConnection::killAndRestart()
