@@ -385,7 +385,12 @@ void Connection::StopSerialThread()
 
 void Connection::OnSettingsTimer()
 {
-    GetConnectionSettings();
+    // A slot must not throw: the next tick or report tries the reload again.
+    try {
+        GetConnectionSettings();
+    } catch (const EVKError& error) {
+        EVKLog(kErr) << "Connection::OnSettingsTimer() " << QString(error);
+    }
 }
 
 void Connection::OnLiftoffTimer()

@@ -5,8 +5,12 @@
 
 #include "pipelinetest.h"
 
+#include "vorn/osxtouch.h"
+
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace pipelinetest;
 
@@ -64,6 +68,7 @@ private slots:
     void clickModes_data();
     void clickModes();
     void postingWhileClientsAreConnected();
+    void systemPoster();
     void contactTimeout();
     void deltaMode();
     void assistedDoubleClick();
@@ -270,6 +275,71 @@ void TestTouchEpilog::postingWhileClientsAreConnected()
     device.Tap({1000});
     QVERIFY(PostedTypes().isEmpty());
     SetGlobal(QStringLiteral("toip.routing"), QString());
+}
+
+namespace {
+class UnreachablePoster : public HidEventPoster
+{
+public:
+    bool open() override { return false; }
+};
+
+_PointerEvent DigitiserAt(int sx, int sy, quint8 status, quint8 changed)
+{
+    _PointerEvent record;
+    std::memset(&record, 0, sizeof record);
+    record.type = _EventTypeDigitiserEvent;
+    record._pe._digitiserEvent.sx = sx;
+    record._pe._digitiserEvent.sy = sy;
+    record._pe._digitiserEvent.contactStatus = status;
+    record._pe._digitiserEvent.statusChanged = changed;
+    return record;
+}
+}
+
+void TestTouchEpilog::systemPoster()
+{
+    OSXTouch poster;
+    QVERIFY(poster.opened);
+    // Any changed status bit posts a button event; coordinates are cut to 16 bits.
+    poster.PostTouchEvent(DigitiserAt(40000, 10, 9, 9));
+    QVERIFY(poster.buttonDown);
+    poster.PostTouchEvent(DigitiserAt(20, 10, 8, 1));
+    poster.PostTouchEvent(DigitiserAt(20, 10, 0, 8));
+    QVERIFY(!poster.buttonDown);
+    const QList<HidMouseEvent> posted = HidEventPoster::instance().posted();
+    QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Up, Moved, Up, Moved}));
+    QCOMPARE(int(posted.first().x), 40000 - 65536);
+    // The classic mode delays the button events only.
+    HidEventPoster::instance().clearPosted();
+    poster.classic = true;
+    poster.classicDelayMs = 30;
+    QElapsedTimer timer;
+    timer.start();
+    poster.PostTouchEvent(DigitiserAt(20, 10, 9, 1));
+    QVERIFY(timer.elapsed() >= 30);
+    timer.restart();
+    poster.PostTouchEvent(DigitiserAt(20, 10, 9, 0));
+    QVERIFY(timer.elapsed() < 30);
+    QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Dragged}));
+
+    // Without the service nothing goes anywhere, and the button state is still followed.
+    UnreachablePoster unreachable;
+    HidEventPoster::setInstance(&unreachable);
+    OSXTouch closed;
+    HidEventPoster::setInstance(nullptr);
+    QVERIFY(!closed.opened);
+    closed.PostTouchEvent(DigitiserAt(1, 1, 9, 1));
+    QVERIFY(closed.buttonDown);
+    QVERIFY(unreachable.posted().isEmpty());
+
+    // The recorder keeps the latest events only.
+    HidEventPoster recorder;
+    for (int i = 0; i < HidEventPoster::kRecordLimit + 3; ++i)
+        recorder.postMouseEvent({HidMouseEvent::MouseMoved, qint16(i), 0});
+    QCOMPARE(recorder.posted().size(), HidEventPoster::kRecordLimit);
+    QCOMPARE(int(recorder.posted().first().x), 3);
+    QCOMPARE(int(recorder.posted().last().x), HidEventPoster::kRecordLimit + 2);
 }
 
 void TestTouchEpilog::contactTimeout()
