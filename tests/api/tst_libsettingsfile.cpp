@@ -141,8 +141,10 @@ void TestLibSettingsFile::exportWritesTheFileFormat()
 
 void TestLibSettingsFile::importIntoAFreshDaemonGivesTheSameValues()
 {
+    // The global scope and every device the daemon knows (5 and 6).
     const QString file = path("all.txt");
-    QCOMPARE(HXApiExportSettings("0,5,6", "*", file.toUtf8().constData(), 1), 1);
+    QCOMPARE(HXApiExportSettings("**", "*", file.toUtf8().constData(), 1), 1);
+    QVERIFY(readFile(file).startsWith("[Name=*]\n[Device=0]\n"));
     const QStringList source = snapshot(theSourceProbe);
     QVERIFY(source.contains("0|file.latin1=" + QString::fromUtf8("caf\u00e9")));
     QVERIFY(snapshot(theFreshProbe) != source);
@@ -210,8 +212,8 @@ void TestLibSettingsFile::exportFileRules()
     QCOMPARE(lastError(), QString("Error: file exists"));
     QCOMPARE(readFile(file), QByteArray("old"));
 
-    // Without the flag the file is replaced; no names: only the device lines.
-    QCOMPARE(HXApiExportSettings("5,6", "", file.toUtf8().constData(), 0), 1);
+    // Without the flag the file is replaced; no names: only the device lines; "*" every device.
+    QCOMPARE(HXApiExportSettings("*", "", file.toUtf8().constData(), 0), 1);
     QCOMPARE(readFile(file), QByteArray("[Device=5]\n[Device=6]\n"));
 
     QCOMPARE(HXApiExportSettings("5,x", "file.*", path("invalid.txt").toUtf8().constData(), 1), 0);
