@@ -63,6 +63,7 @@ private slots:
 
     void recordsOfATap();
     void injectFlags();
+    void penAndTouchStatusBits();
     void sampleRates_data();
     void sampleRates();
     void clickModes_data();
@@ -179,6 +180,30 @@ void TestTouchEpilog::injectFlags()
     device.Tap({1000});
     QVERIFY(PostedTypes().isEmpty());
     QCOMPARE(int(Digitisers(theOut).first().mousePortOff), 1);
+}
+
+// The record has one layout for its status, changed and valid bits: a pen's invert in bit 2 and
+// eraser in bit 4 (decoded the other way round); a touch carries neither.
+void TestTouchEpilog::penAndTouchStatusBits()
+{
+    Device device;
+    DataEvent pen = device.Report(100, 100, true);
+    pen.digitiserType = 2;
+    pen.contactStatus = 0x0D; // tip, eraser, in range as decoded
+    pen.statusValid = 0x0D;
+    device.Send(pen);
+    DataEvent touch = device.Report(100, 100, true, 1);
+    touch.contactStatus = 0x1F;
+    touch.statusValid = 0x1F;
+    device.Send(touch);
+    const QList<_PointerEvent> records = Digitisers(theOut);
+    QCOMPARE(int(records[0]._pe._digitiserEvent.contactStatus), 0x19);
+    QCOMPARE(int(records[0]._pe._digitiserEvent.statusChanged), 0x19);
+    QCOMPARE(int(records[0]._pe._digitiserEvent.statusValid), 0x19);
+    QCOMPARE(int(records[1]._pe._digitiserEvent.contactStatus), 0x0B);
+    QCOMPARE(int(records[1]._pe._digitiserEvent.statusValid), 0x0B);
+    device.Send(device.Report(100, 100, false));
+    device.Send(device.Report(100, 100, false, 1));
 }
 
 void TestTouchEpilog::sampleRates_data()
