@@ -11,6 +11,7 @@
 #include "vornapiinternal.h"
 
 #include "evk/evkcommon/evkargs.h"
+#include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkparsedargs.h"
 
 #include <QFile>
@@ -393,6 +394,8 @@ void TestApiSettings::genericRequest()
     EVKParsedArgs parsed(reply);
     parsed.Parse();
     QCOMPARE(parsed.NamedVector("value"), std::vector<QString>{"2"});
+    // The library's error type crosses into the program, which can catch it.
+    QVERIFY_EXCEPTION_THROWN(parsed.NamedScalar("absent", false), EVKError);
 
     std::vector<QString> items;
     EVKArgs::MakeArg(items, "mode", "nosuchverb");
