@@ -79,7 +79,7 @@ bool DaemonProcess::start(const QStringList& arguments, int timeoutMs)
 {
     theProcess.setProcessEnvironment(environment());
     theProcess.setProcessChannelMode(QProcess::MergedChannels);
-    theProcess.start(program(), QStringList{QStringLiteral("-e")} + arguments);
+    theProcess.start(executable(), QStringList{QStringLiteral("-e")} + arguments);
     return theProcess.waitForStarted(timeoutMs) && waitUntilListening(timeoutMs);
 }
 
@@ -104,7 +104,7 @@ int DaemonProcess::run(const QStringList& arguments, int timeoutMs)
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program(), arguments);
+    process.start(executable(), arguments);
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished(2000);

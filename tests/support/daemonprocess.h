@@ -42,6 +42,8 @@ public:
     QString iniFile() const;
 
     static QString program();     // the daemon's executable
+    // Runs this executable instead: a test build of the daemon.
+    void setProgram(const QString& path) { theProgram = path; }
     // A loopback port that nothing listens on now.
     static quint16 freePort();
 
@@ -49,7 +51,10 @@ private:
     QProcessEnvironment environment() const;
     bool waitUntilListening(int timeoutMs);
 
+    QString executable() const { return theProgram.isEmpty() ? program() : theProgram; }
+
     QTemporaryDir theRoot;
+    QString theProgram;
     quint16 thePort = 0;
     QString theError;
     QProcess theProcess;

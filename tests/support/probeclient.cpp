@@ -12,6 +12,7 @@ const QStringList ProbeClient::kReplyScalars = {
     QStringLiteral("version"),   QStringLiteral("value"),     QStringLiteral("result"),       QStringLiteral("error"),
     QStringLiteral("newhandle"), QStringLiteral("handle"),    QStringLiteral("index"),        QStringLiteral("connected"),
     QStringLiteral("maxz"),      QStringLiteral("vid"),       QStringLiteral("pid"),          QStringLiteral("manufacturer"),
+    QStringLiteral("response_data"), QStringLiteral("val"),
 };
 
 namespace {

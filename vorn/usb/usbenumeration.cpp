@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
+enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
 
 const unsigned kControlTimeoutMs = 2000;
 const unsigned kDescriptorTimeoutMs = 10000;
@@ -100,9 +100,18 @@ void VORN_libusb::OnEnumerateConnected()
         QDeadlineTimer deadline(theStallMarkerSleepMs);
         while (!theTerminated && !deadline.hasExpired())
             theNewReadersWait.wait(&theNewReadersMutex, deadline);
+        if (theTerminated)
+            return;
     }
 
     DeviceList devices(Backend());
+    // Said once each time the bus turns out empty, not at every pass.
+    const bool none = devices.count == 0;
+    if (none != reportedNoDevices) {
+        reportedNoDevices = none;
+        if (none)
+            EVKLog(kAlways) << "USB: libusb reports no USB devices";
+    }
     {
         QMutexLocker lock(&theDeviceListMutex);
         theConnectedUSBDevices.clear();

@@ -120,6 +120,7 @@ VORN_libusb::~VORN_libusb()
     HousekeepHandles();
     if (libusbReady && drained)
         theBackend->exit();
+    theBackend = nullptr;
 }
 
 UsbBackend& VORN_libusb::Backend()

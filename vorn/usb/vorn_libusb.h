@@ -200,6 +200,8 @@ private:
     mutable QMutex enumStartMutex;
     EventThread eventThread;
     bool libusbReady = false;
+    bool reportedNoDevices = false; // event thread
+
     // Readers started and not yet finished; primary thread.
     std::set<VORN_libusb_Reader*> liveReaders;
 };

@@ -1,0 +1,95 @@
+// Linked with the daemon's own main into vornfakeusb: the daemon with the scripted USB host in
+// place of libusb, which the test drives through the daemon's standard input, one command a
+// line; every command is answered on standard output with a line "fakeusb: done <word>",
+// after what it reports.
+//
+//   plug <vid> <pid> <bus> <ports,...> <report descriptor hex>   -> "fakeusb: plugged <id>"
+//   unplug <id> | replug <id>
+//   packet <id> <endpoint> <hex>
+//   answer <id> <bmRequestType> <bRequest> <wValue> <hex>        (numbers hexadecimal)
+//   setups <id>                                                  -> "fakeusb: setups <s>|<s>|..."
+//   clear
+
+#include "fakeusbbackend.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+FakeUsbBackend& Host()
+{
+    static FakeUsbBackend host;
+    return host;
+}
+
+void Say(const QString& line)
+{
+    std::printf("fakeusb: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int Hex(const QString& text)
+{
+    return text.toInt(nullptr, 16);
+}
+
+void Plug(const QStringList& words)
+{
+    FakeUsbBackend::Device device;
+    device.vendorId = Hex(words.value(1));
+    device.productId = Hex(words.value(2));
+    device.bus = words.value(3).toInt();
+    device.ports.clear();
+    for (const QString& port : words.value(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        device.ports.append(port.toInt());
+    device.interfaces[0].reportDescriptor = QByteArray::fromHex(words.value(5).toLatin1());
+    Say(QStringLiteral("plugged %1").arg(Host().plug(device)));
+}
+
+void Command(const QString& line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.value(0);
+    const int id = words.value(1).toInt();
+    if (verb == QLatin1String("plug")) {
+        Plug(words);
+    } else if (verb == QLatin1String("unplug")) {
+        Host().unplug(id);
+    } else if (verb == QLatin1String("replug")) {
+        Host().replug(id);
+    } else if (verb == QLatin1String("packet")) {
+        Host().sendPacket(id, Hex(words.value(2)), QByteArray::fromHex(words.value(3).toLatin1()));
+    } else if (verb == QLatin1String("answer")) {
+        Host().answer(id, quint8(Hex(words.value(2))), quint8(Hex(words.value(3))), quint16(Hex(words.value(4))), -1,
+                      {LIBUSB_TRANSFER_COMPLETED, QByteArray::fromHex(words.value(5).toLatin1()), false});
+    } else if (verb == QLatin1String("setups")) {
+        QStringList texts;
+        for (const FakeUsbBackend::Setup& setup : Host().controlTransfers(id))
+            texts << setup.text();
+        Say(QStringLiteral("setups ") + texts.join(QLatin1Char('|')));
+    } else if (verb == QLatin1String("clear")) {
+        Host().clearRecords();
+    }
+    Say(QStringLiteral("done ") + verb);
+}
+
+// Installed before main runs, so that the transport the daemon makes finds it.
+struct Installer
+{
+    Installer()
+    {
+        UsbBackend::setInstance(&Host());
+        std::thread([] {
+            std::string line;
+            while (std::getline(std::cin, line))
+                Command(QString::fromStdString(line));
+        }).detach();
+    }
+} theInstaller;
+}

@@ -1,0 +1,301 @@
+// The transports in the running daemon, talked to by API clients: the real daemon on this
+// machine's libusb; the daemon with the scripted USB host (vornfakeusb), whose device's packets
+// reach a registered client as digitiser records and which answers the device verbs; and a
+// serial device on a pty pair.
+
+#include "../daemon/daemonfixture.h"
+#include "daemonprocess.h"
+#include "hidfixtures.h"
+#include "hidreports.h"
+#include "probeclient.h"
+#include "ptypair.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+const QString kScreenKey = QStringLiteral("eef:7224..bus:0001-port:0001.");
+
+QString FakeDaemon()
+{
+    return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/usb/vornfakeusb");
+}
+
+hidfixtures::Device Egalax()
+{
+    for (const hidfixtures::Device& device : hidfixtures::RecordedDevices()) {
+        if (device.name == QLatin1String("egalax_capacitive_0eef_7224"))
+            return device;
+    }
+    return {};
+}
+
+// The scripted host inside vornfakeusb, through the daemon's standard input and output.
+class Host
+{
+public:
+    explicit Host(QProcess& daemon)
+        : daemon(daemon)
+    {
+    }
+
+    // The lines the command reported before it was done.
+    QStringList command(const QString& line)
+    {
+        daemon.write((line + QLatin1Char('\n')).toUtf8());
+        const QString done = QStringLiteral("done ") + line.section(QLatin1Char(' '), 0, 0);
+        QStringList said;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            while (daemon.canReadLine()) {
+                const QString text = QString::fromUtf8(daemon.readLine()).trimmed();
+                if (!text.startsWith(QLatin1String("fakeusb: ")))
+                    continue;
+                if (text.mid(9) == done)
+                    return said;
+                said << text.mid(9);
+            }
+            daemon.waitForReadyRead(50);
+        }
+        return said;
+    }
+
+    QStringList setups(int id)
+    {
+        const QString line = command(QStringLiteral("setups %1").arg(id)).value(0);
+        return line.mid(7).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+
+    QProcess& daemon;
+};
+
+bool IsStatus(const _PointerEvent& event, const char* text)
+{
+    return ProbeClient::isConfiguration(event, _ConfigDeviceStatus) && qstrcmp(event._pe._configEvent.text, text) == 0;
+}
+
+QString Base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+int CountRecords(ProbeClient& client, const std::function<bool(const _PointerEvent&)>& test)
+{
+    int n = 0;
+    for (const _PointerEvent& event : client.records())
+        n += test(event) ? 1 : 0;
+    return n;
+}
+}
+
+class TestUsbDaemon : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutUsbTheDaemonServes();
+    void scriptedDeviceDeliversRecords();
+    void deviceVerbs();
+    void serialDevice();
+};
+
+void TestUsbDaemon::withoutUsbTheDaemonServes()
+{
+    DaemonProcess daemon;
+    QVERIFY2(daemon.isValid(), qPrintable(daemon.error()));
+    QVERIFY(daemon.start());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.call(QStringLiteral("getdriverversion")).ok);
+    const ProbeClient::Reply devices = client.call(QStringLiteral("usbdevices"));
+    QVERIFY(devices.ok);
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QVERIFY(client.call(QStringLiteral("usbattach"), {QStringLiteral("attach=y")}).ok);
+    QCOMPARE(client.call(QStringLiteral("hidgetfeature"), {"id=1", "expected_length=2", "iface=0", "data="}).error,
+             QStringLiteral("Not connected"));
+    QCOMPARE(client.call(QStringLiteral("hidgetfeature"), {"id=1"}).error,
+             QStringLiteral("Internal error missing scalar expected_length"));
+    QVERIFY(client.call(QStringLiteral("getdriverversion")).ok);
+    QVERIFY(daemon.isRunning());
+    if (!QDir(QStringLiteral("/dev/bus/usb")).exists()) {
+        QVERIFY(devices.vector(QStringLiteral("device")).isEmpty());
+        QFile log(daemon.logFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll().replace("\r\n", "").replace(' ', "");
+        // libusb either cannot start, or starts and lists nothing.
+        QVERIFY(text.contains("noUSBdeviceswillbefound") || text.contains("libusbreportsnoUSBdevices"));
+    }
+}
+
+void TestUsbDaemon::scriptedDeviceDeliversRecords()
+{
+    DaemonProcess daemon;
+    daemon.setProgram(FakeDaemon());
+    QVERIFY(daemon.start());
+    Host host(daemon.process());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.registerEvents(_EventTypeConfiguration | _EventTypeDigitiserEvent));
+
+    const hidfixtures::Device screen = Egalax();
+    QVERIFY(!screen.descriptor.isEmpty());
+    QCOMPARE(host.command(QStringLiteral("plug 0eef 7224 1 1 ") + QString::fromLatin1(screen.descriptor.toHex())),
+             QStringList{"plugged 1"});
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }, 10000) >= 0);
+    const QStringList ids = sqlOnFile(daemon.databaseFile(),
+                                      {QStringLiteral("select id from vorn_connection where connection_key = '%1'").arg(kScreenKey)});
+    QCOMPARE(ids.size(), 1);
+    const int handle = ids.first().toInt();
+
+    // A touch and its lift, as the device's report 1 carries them.
+    const hidfixtures::ContactLayout layout = screen.reports.first();
+    host.command(QStringLiteral("packet 1 81 ") + QString::fromLatin1(hidreports::InputReport(layout, {{0, 1000, 2000}}).toHex()));
+    host.command(QStringLiteral("packet 1 81 ") + QString::fromLatin1(hidreports::InputReport(layout, {{0, 1000, 2000, false}}).toHex()));
+    auto digitiser = [handle](bool tip) {
+        return [handle, tip](const _PointerEvent& e) {
+            return e.type == _EventTypeDigitiserEvent && e.hDevice == handle && bool(e._pe._digitiserEvent.contactStatus & 1) == tip;
+        };
+    };
+    const int down = client.waitForRecord(digitiser(true), 5000);
+    QVERIFY(down >= 0);
+    QVERIFY(client.waitForRecord(digitiser(false), 5000, down) > down);
+
+    // Unplugged: one notice; back at the next pass.
+    host.command(QStringLiteral("unplug 1"));
+    QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device disconnected"); }, 5000) >= 0);
+    QTest::qWait(500);
+    QCOMPARE(CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device disconnected"); }), 1);
+    QCOMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
+             QStringLiteral("n"));
+    host.command(QStringLiteral("replug 1"));
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }), 2, 10000);
+    QCOMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
+             QStringLiteral("y"));
+}
+
+void TestUsbDaemon::deviceVerbs()
+{
+    DaemonProcess daemon;
+    daemon.setProgram(FakeDaemon());
+    QVERIFY(daemon.start());
+    Host host(daemon.process());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.registerEvents(_EventTypeConfiguration));
+    host.command(QStringLiteral("plug 0eef 7224 1 1 ") + QString::fromLatin1(Egalax().descriptor.toHex()));
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }, 10000) >= 0);
+    const QString id = QStringLiteral("id=") + sqlOnFile(daemon.databaseFile(),
+        {QStringLiteral("select id from vorn_connection where connection_key = '%1'").arg(kScreenKey)}).value(0);
+    QCOMPARE(client.call(QStringLiteral("usbdevices")).vector(QStringLiteral("device")), QStringList{"VID:0xeef PID:0x7224"});
+
+    // The device's answer comes back as response_data, padded with zeros.
+    host.command(QStringLiteral("answer 1 a1 01 0302 aabbcc"));
+    host.command(QStringLiteral("clear"));
+    ProbeClient::Reply reply = client.call(QStringLiteral("hidgetfeature"),
+                                           {id, "expected_length=4", "iface=0", "data=" + Base64(QByteArray(1, char(2)))});
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(reply.scalar(QStringLiteral("response_data")), Base64(QByteArray::fromHex("aabbcc00")));
+    QVERIFY(client.call(QStringLiteral("hidsetfeature"), {id, "buffer_length=3", "iface=0", "data=" + Base64("\x05\x01")}).ok);
+    reply = client.call(QStringLiteral("sendlegacymacrosynchronous"),
+                        {id, "macro=[USB type=CLASS_INTERFACE flags=1 req=01 val=0302 idx=0000 len=0002][END]"});
+    QCOMPARE(reply.scalar(QStringLiteral("response_data")), Base64(QByteArray::fromHex("aabb")));
+    reply = client.call(QStringLiteral("sendmacrosynchronous"), {id, "macro=after_start_interrupts"});
+    QVERIFY(reply.ok);
+    QCOMPARE(reply.scalar(QStringLiteral("response_data")), QString());
+    QCOMPARE(host.setups(1), (QStringList{"a1 01 0302 0000 0004", "21 09 0305 0000 0003 050100", "a1 01 0302 0000 0002"}));
+
+    // The threshold sequence: 36 requests, the value twice among them, read back from 0xC8.
+    QByteArray c8(350, '\0');
+    c8[348] = char(0x01);
+    c8[349] = char(0x2c);
+    host.command(QStringLiteral("answer 1 a1 01 03c8 ") + QString::fromLatin1(c8.toHex()));
+    host.command(QStringLiteral("clear"));
+    reply = client.call(QStringLiteral("setcooltouchthreshold"), {id, "val=70000"});
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(reply.scalar(QStringLiteral("val")), QStringLiteral("300"));
+    const QStringList steps = host.setups(1);
+    QCOMPARE(steps.size(), 36);
+    QCOMPARE(steps.at(0), QStringLiteral("a1 01 0344 0000 03ff"));
+    const QString threshold = QStringLiteral("21 09 03c2 0000 0010 c20203002b0002117000000000000000");
+    QCOMPARE(steps.at(18), threshold);
+    QCOMPARE(steps.at(24), threshold);
+    QCOMPARE(steps.at(35), QStringLiteral("21 09 03c2 0000 0010 c201a600000000000000000000000000"));
+
+    // Handles that lead to no USB device, or to none at all.
+    QCOMPARE(client.call(QStringLiteral("hidsetfeature"), {"id=999", "buffer_length=1", "iface=0", "data="}).error,
+             QStringLiteral("Not connected"));
+    QCOMPARE(client.call(QStringLiteral("sendrs232"), {"id=999", "delayms=0", "data="}).error, QStringLiteral("Device not found"));
+    QVERIFY(client.call(QStringLiteral("sendrs232"), {id, "delayms=0", "data=" + Base64("x")}).ok);
+
+    // Detached, the device's transfers end and passes find nothing; attached, it is back.
+    QVERIFY(client.call(QStringLiteral("usbattach"), {QStringLiteral("attach=n")}).ok);
+    QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device disconnected"); }, 5000) >= 0);
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QTest::qWait(1500);
+    QCOMPARE(CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }), 1);
+    QVERIFY(client.call(QStringLiteral("usbattach"), {QStringLiteral("attach=y")}).ok);
+    QVERIFY(client.call(QStringLiteral("device_change")).ok);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }), 2, 10000);
+}
+
+void TestUsbDaemon::serialDevice()
+{
+    PtyPair line;
+    QVERIFY(line.isValid());
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({QStringLiteral("-dbinitonly")}), 0);
+    // A serial controller with three-byte packets (sync and tip, x, y) and the per-device
+    // defaults of the catalogue's screen, and one device of it on the pty.
+    QStringList statements{
+        QStringLiteral("insert into vorn_controller (id, name) values (50, 'Serial screen')"),
+        QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller, is_int, is_connection_specific) "
+                       "select name, value, 50, is_int, is_connection_specific from vorn_setting "
+                       "where id_vorn_controller = 1 and is_connection_specific = 1"),
+        QStringLiteral("insert into vorn_connection (id_vorn_controller, connection_key) values (50, '')")};
+    for (const char* setting : {"port_type=serial", "hid.is_hid=0", "legacy.packet_length=3", "legacy.1mask=80",
+                                "legacy.xshift=FF 18", "legacy.yshift=FF FF 18", "legacy.tipshift=18", "legacy.tipmask=40",
+                                "rs232.baudrate=9600", "rs232.databits=8", "rs232.parity=0", "rs232.stopbits=1",
+                                "rs232.macro=0d0a"}) {
+        const QStringList parts = QString::fromLatin1(setting).split(QLatin1Char('='));
+        statements << QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values ('%1', '%2', 50)")
+                          .arg(parts.at(0), parts.at(1));
+    }
+    statements << QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection, is_connection_specific) "
+                                 "values ('rs232.port', '%1', (select max(id) from vorn_connection), 1)").arg(line.slavePath());
+    statements << QStringLiteral("select max(id) from vorn_connection");
+    const QString device = sqlOnFile(daemon.databaseFile(), statements).value(0);
+    QVERIFY(!device.isEmpty());
+
+    QVERIFY(daemon.start());
+    QCOMPARE(line.read(2).toHex(), QByteArray("0d0a"));
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.registerEvents(_EventTypeDigitiserEvent));
+    const QString id = QStringLiteral("id=") + device;
+    QVERIFY(client.call(QStringLiteral("sendrs232"), {id, "delayms=500", "data=" + Base64("hello")}).ok);
+    QCOMPARE(line.read(5), QByteArray("hello"));
+    QCOMPARE(client.call(QStringLiteral("hidgetfeature"), {id, "expected_length=2", "iface=0", "data="}).error,
+             QStringLiteral("Not connected"));
+
+    // Bytes on the line become the device's touches.
+    QVERIFY(line.write(QByteArray::fromHex("C00A14" "800A14")));
+    auto digitiser = [&device](bool tip) {
+        return [&device, tip](const _PointerEvent& e) {
+            return e.type == _EventTypeDigitiserEvent && e.hDevice == device.toInt()
+                   && bool(e._pe._digitiserEvent.contactStatus & 1) == tip;
+        };
+    };
+    const int down = client.waitForRecord(digitiser(true), 5000);
+    QVERIFY(down >= 0);
+    QVERIFY(client.waitForRecord(digitiser(false), 5000, down) > down);
+}
+
+QTEST_MAIN(TestUsbDaemon)
+#include "tst_usbdaemon.moc"
