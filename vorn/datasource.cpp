@@ -8,6 +8,7 @@
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QMetaObject>
 
@@ -74,6 +75,8 @@ void DataSource::customEvent(QEvent* event)
 {
     if (event->type() != DataEvent::kType)
         return;
+    // Made on the transport's thread.
+    EVK_HAPPENS_AFTER(event);
     DataEvent& packet = *static_cast<DataEvent*>(event);
     theRawCapture.Record(packet);
     // An error must not leave the event loop: the packet is lost, the next one tries again.

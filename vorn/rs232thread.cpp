@@ -5,6 +5,7 @@
 
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -94,8 +95,9 @@ void RS232Thread::OnReadyRead()
         line << "Received: ";
         for (const char byte : bytes)
             line << "0x" << QString::number(quint8(byte), 16) << " ";
-        QCoreApplication::postEvent(DataSource::theInstance,
-                                    new DataEvent(controllerId, portName, QString(), bytes.constData(), bytes.size(), 0, 0));
+        auto* event = new DataEvent(controllerId, portName, QString(), bytes.constData(), bytes.size(), 0, 0);
+        EVK_HAPPENS_BEFORE(event);
+        QCoreApplication::postEvent(DataSource::theInstance, event);
     }
 }
 
@@ -173,5 +175,6 @@ void RS232Thread::OnQuit()
         delete port;
         port = nullptr;
     }
+    EVK_HAPPENS_BEFORE(this);
     quit();
 }

@@ -4,6 +4,7 @@
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
 
@@ -48,10 +49,10 @@ WatchdogThread::~WatchdogThread()
 
 void WatchdogThread::Stop()
 {
-    if (!isRunning())
-        return;
-    emit sigTerminate();
+    if (isRunning())
+        emit sigTerminate();
     wait();
+    EVK_HAPPENS_AFTER(this);
 }
 
 void WatchdogThread::OnStarted()
@@ -71,6 +72,7 @@ void WatchdogThread::OnQuit()
 {
     // The timer lives here: stopped on its own thread.
     timer->stop();
+    EVK_HAPPENS_BEFORE(this);
     quit();
 }
 

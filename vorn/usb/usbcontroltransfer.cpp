@@ -24,6 +24,12 @@ QString Hex(int value)
     return QString::number(value, 16);
 }
 
+// The completion flag is set on whichever thread handles the events and read on this one.
+bool Completed(const int& flag)
+{
+    return __atomic_load_n(&flag, __ATOMIC_ACQUIRE) != 0;
+}
+
 // What libusb's own synchronous call answers for a transfer that did not complete.
 int StatusError(int status)
 {
@@ -96,7 +102,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
     }
 
     int result = 0;
-    for (int round = 0; round < kWaitRounds && !completed; ++round) {
+    for (int round = 0; round < kWaitRounds && !Completed(completed); ++round) {
         timeval wait = EventRound();
         const int events = usb.handleEventsTimeoutCompleted(&wait, &completed);
         if (events < 0) {
@@ -104,15 +110,15 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
             break;
         }
     }
-    if (!completed) {
+    if (!Completed(completed)) {
         EVKLog(kDbg) << "  Status         : " << int(transfer->status);
         usb.cancelTransfer(transfer);
         // The transfer and its buffer stay until libusb is done with them.
-        for (int round = 0; round < 10 * kWaitRounds && !completed; ++round) {
+        for (int round = 0; round < 10 * kWaitRounds && !Completed(completed); ++round) {
             timeval wait = EventRound();
             usb.handleEventsTimeoutCompleted(&wait, &completed);
         }
-        if (!completed)
+        if (!Completed(completed))
             return result < 0 ? result : LIBUSB_ERROR_TIMEOUT;
         usb.freeTransfer(transfer);
         delete buffer;
@@ -140,7 +146,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
 void VORN_libusb::my_libusb_control_transfer_callback(libusb_transfer* transfer)
 {
     EVKLog(kDbg) << "  Status         : " << int(transfer->status);
-    *static_cast<int*>(transfer->user_data) = 1;
+    __atomic_store_n(static_cast<int*>(transfer->user_data), 1, __ATOMIC_RELEASE);
 }
 
 void VORN_libusb::_HIDGetFeature(void* handle, int interfaceNumber, QByteArray& data, int length)

@@ -6,6 +6,7 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QDateTime>
 
@@ -48,6 +49,7 @@ void VORN_libusb::EventThread::run()
         lastPass = QDateTime::currentDateTime();
         theLibusbEventsMutex.unlock();
     }
+    EVK_HAPPENS_BEFORE(this);
 }
 
 // A failed pass must not end the thread: USB input would stop for the rest of the run.

@@ -9,6 +9,7 @@
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evksql.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -82,6 +83,7 @@ void VORN_libusb_Reader::Start()
     }
     if (finishNow) {
         ReleaseOwnReference();
+        EVK_HAPPENS_BEFORE(this);
         emit sigFinished();
     }
 }
@@ -182,8 +184,10 @@ void VORN_libusb_Reader::EndTransfer(libusb_transfer* transfer, const char* clos
         CloseDevice(closingText);
     else if (readerDone)
         ReleaseOwnReference();
-    if (readerDone)
+    if (readerDone) {
+        EVK_HAPPENS_BEFORE(this);
         emit sigFinished();
+    }
 }
 
 void VORN_libusb_Reader::CloseDevice(const char* closingText)
@@ -215,9 +219,10 @@ void VORN_libusb_Reader::ReadEpilog(int length, const unsigned char* bytes)
         EVKLog(kErr) << "DoHIDReportDescriptorSelectionRule failed: " << QString(error);
         selectionRule.clear();
     }
-    QCoreApplication::postEvent(transport, new DataEvent(controllerId, bindKey, location,
-                                                         reinterpret_cast<const char*>(bytes), length,
-                                                         interfaceNumber, endpointAddress));
+    auto* event = new DataEvent(controllerId, bindKey, location, reinterpret_cast<const char*>(bytes), length,
+                                interfaceNumber, endpointAddress);
+    EVK_HAPPENS_BEFORE(event);
+    QCoreApplication::postEvent(transport, event);
 }
 
 // The rule picks the controller's override descriptor by the length of the first packet:

@@ -9,6 +9,7 @@
 
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QMutexLocker>
 
@@ -22,6 +23,7 @@ const unsigned kControlTimeoutMs = 2000;
 
 void VORN_libusb::OnNewReaders(RDRLIST readers)
 {
+    EVK_HAPPENS_AFTER(this);
     if (theTerminated) {
         DiscardReaders(readers);
     } else {
@@ -90,6 +92,7 @@ void VORN_libusb::OnReadFinished()
     auto* reader = qobject_cast<VORN_libusb_Reader*>(sender());
     if (!reader)
         return;
+    EVK_HAPPENS_AFTER(reader);
     QMutexLocker lock(&theMutex);
     liveReaders.erase(reader);
     // The device's other readers may still run: its location and connection wait for them.

@@ -8,6 +8,7 @@
 
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/tsanannotations.h"
 
 #include <QMutexLocker>
 
@@ -195,8 +196,11 @@ void VORN_libusb::Terminate()
         QMutexLocker lock(&theNewReadersMutex);
         theNewReadersWait.wakeAll();
     }
-    if (eventThread.isRunning() && QThread::currentThread() != &eventThread)
+    // Also when it has just ended by itself: what it did is then seen here.
+    if (QThread::currentThread() != &eventThread) {
         eventThread.wait();
+        EVK_HAPPENS_AFTER(&eventThread);
+    }
 }
 
 void VORN_libusb::ArmHotPlug()
