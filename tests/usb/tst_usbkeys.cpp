@@ -1,8 +1,9 @@
 // The texts that name USB devices: the supported-device table of controller_matching, match
-// keys, locations and bind keys.
+// keys, locations and bind keys; and the system's list of its USB devices.
 
 #include "testframework.h"
 
+#include "vorn/usb/libusbbackend.h"
 #include "vorn/usb/usbkeys.h"
 
 #include <QtTest>
@@ -22,6 +23,7 @@ private slots:
     void bindKeys_data();
     void bindKeys();
     void numberLists();
+    void systemDeviceList();
 };
 
 void TestUsbKeys::controllerMatching_data()
@@ -114,6 +116,30 @@ void TestUsbKeys::numberLists()
     // An empty setting is one empty entry: interface 0.
     QVERIFY(UsbKeys::InList(0, QString().split(QLatin1Char(','))));
     QVERIFY(!UsbKeys::InList(2, {"0", "1"}));
+}
+
+void TestUsbKeys::systemDeviceList()
+{
+    // A root hub, a device on its first port and that device's interface, as sysfs lists them.
+    const QString folder = TestFramework::root() + QStringLiteral("/sys-usb");
+    for (const auto& [entry, attributes] : std::vector<std::pair<QString, QStringList>>{
+             {"usb1", {"idVendor=1d6b", "idProduct=0002", "busnum=1", "devnum=1"}},
+             {"1-1", {"idVendor=0eef", "idProduct=7224", "busnum=1", "devnum=4"}},
+             {"1-1:1.0", {"bInterfaceClass=03"}}}) {
+        for (const QString& attribute : attributes) {
+            const QStringList parts = attribute.split(QLatin1Char('='));
+            QVERIFY(TestFramework::writeFile(folder + QLatin1Char('/') + entry + QLatin1Char('/') + parts.at(0),
+                                             parts.at(1).toLatin1() + "\n"));
+        }
+    }
+    const QList<SystemUsbDevice> devices = LibusbBackend::ReadSysfsDevices(folder);
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(0).vendorId, 0x0eef);
+    QCOMPARE(devices.at(0).productId, 0x7224);
+    QCOMPARE(devices.at(0).deviceAddress, 4);
+    QCOMPARE(devices.at(1).vendorId, 0x1d6b);
+    QCOMPARE(devices.at(1).busNumber, 1);
+    QVERIFY(LibusbBackend::ReadSysfsDevices(folder + QStringLiteral("/none")).isEmpty());
 }
 
 QTEST_MAIN(TestUsbKeys)
