@@ -33,7 +33,7 @@ struct FakeUsbBackend::FakeDevice
     using AnswerKey = std::tuple<int, int, int, int>; // request type, request, value, index (-1: any)
 
     int id = 0;
-    Device spec;
+    Device plan;
     int address = 0;
     bool plugged = true;
     QByteArray configuration;
@@ -237,7 +237,7 @@ int FakeUsbBackend::plug(const Device& device)
     std::lock_guard<std::mutex> lock(theMutex);
     FakeDevice fake;
     fake.id = theNextId++;
-    fake.spec = device;
+    fake.plan = device;
     fake.address = fake.id + 1;
     fake.configuration = ConfigurationDescriptor(device);
     theDevices.push_back(fake);
@@ -434,7 +434,7 @@ ssize_t FakeUsbBackend::getDeviceList(libusb_device*** list)
         return error;
     std::vector<FakeDevice*> present;
     for (FakeDevice& device : theDevices) {
-        if (device.plugged && !device.spec.systemOnly)
+        if (device.plugged && !device.plan.systemOnly)
             present.push_back(&device);
     }
     auto** devices = static_cast<libusb_device**>(std::calloc(present.size() + 1, sizeof(libusb_device*)));
@@ -458,7 +458,7 @@ int FakeUsbBackend::getDeviceDescriptor(libusb_device* device, libusb_device_des
 {
     std::lock_guard<std::mutex> lock(theMutex);
     const auto* fake = reinterpret_cast<FakeDevice*>(device);
-    const QByteArray bytes = DeviceDescriptor(fake->spec);
+    const QByteArray bytes = DeviceDescriptor(fake->plan);
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     descriptor->bLength = b[0];
     descriptor->bDescriptorType = b[1];
@@ -467,9 +467,9 @@ int FakeUsbBackend::getDeviceDescriptor(libusb_device* device, libusb_device_des
     descriptor->bDeviceSubClass = 0;
     descriptor->bDeviceProtocol = 0;
     descriptor->bMaxPacketSize0 = b[7];
-    descriptor->idVendor = quint16(fake->spec.vendorId);
-    descriptor->idProduct = quint16(fake->spec.productId);
-    descriptor->bcdDevice = quint16(fake->spec.bcdDevice);
+    descriptor->idVendor = quint16(fake->plan.vendorId);
+    descriptor->idProduct = quint16(fake->plan.productId);
+    descriptor->bcdDevice = quint16(fake->plan.bcdDevice);
     descriptor->iManufacturer = b[14];
     descriptor->iProduct = b[15];
     descriptor->iSerialNumber = b[16];
@@ -480,7 +480,7 @@ int FakeUsbBackend::getDeviceDescriptor(libusb_device* device, libusb_device_des
 uint8_t FakeUsbBackend::getBusNumber(libusb_device* device)
 {
     std::lock_guard<std::mutex> lock(theMutex);
-    return uint8_t(reinterpret_cast<FakeDevice*>(device)->spec.bus);
+    return uint8_t(reinterpret_cast<FakeDevice*>(device)->plan.bus);
 }
 
 uint8_t FakeUsbBackend::getDeviceAddress(libusb_device* device)
@@ -492,7 +492,7 @@ uint8_t FakeUsbBackend::getDeviceAddress(libusb_device* device)
 int FakeUsbBackend::getPortNumbers(libusb_device* device, uint8_t* ports, int length)
 {
     std::lock_guard<std::mutex> lock(theMutex);
-    const QList<int>& path = reinterpret_cast<FakeDevice*>(device)->spec.ports;
+    const QList<int>& path = reinterpret_cast<FakeDevice*>(device)->plan.ports;
     if (path.size() > length)
         return LIBUSB_ERROR_OVERFLOW;
     for (int i = 0; i < path.size(); ++i)
@@ -577,8 +577,8 @@ int FakeUsbBackend::getStringDescriptorAscii(libusb_device_handle* handle, uint8
     FakeHandle* fake = HandleOf(handle);
     if (!fake)
         return LIBUSB_ERROR_NO_DEVICE;
-    const Device& spec = fake->device->spec;
-    const QString text = index == 1 ? spec.manufacturer : index == 2 ? spec.product : index == 3 ? spec.serialNumber : QString();
+    const Device& plan = fake->device->plan;
+    const QString text = index == 1 ? plan.manufacturer : index == 2 ? plan.product : index == 3 ? plan.serialNumber : QString();
     if (text.isEmpty())
         return LIBUSB_ERROR_PIPE;
     const QByteArray ascii = text.toLatin1().left(length - 1);
@@ -688,14 +688,14 @@ FakeUsbBackend::Answer FakeUsbBackend::ControlAnswer(const FakeDevice& device, c
     if (setup.requestType == 0x80 && setup.request == LIBUSB_REQUEST_GET_DESCRIPTOR) {
         const int type = setup.value >> 8;
         if (type == LIBUSB_DT_DEVICE)
-            reply.data = DeviceDescriptor(device.spec);
+            reply.data = DeviceDescriptor(device.plan);
         else if (type == LIBUSB_DT_CONFIG)
             reply.data = device.configuration;
         else
             reply.status = LIBUSB_TRANSFER_STALL;
     } else if (setup.requestType == 0x81 && setup.request == LIBUSB_REQUEST_GET_DESCRIPTOR && setup.value == 0x2200) {
-        if (setup.index < device.spec.interfaces.size())
-            reply.data = device.spec.interfaces.at(setup.index).reportDescriptor;
+        if (setup.index < device.plan.interfaces.size())
+            reply.data = device.plan.interfaces.at(setup.index).reportDescriptor;
         else
             reply.status = LIBUSB_TRANSFER_STALL;
     }
@@ -830,7 +830,7 @@ QList<SystemUsbDevice> FakeUsbBackend::systemDevices()
     QList<SystemUsbDevice> devices;
     for (const FakeDevice& device : theDevices) {
         if (device.plugged)
-            devices.append({device.spec.vendorId, device.spec.productId, device.spec.bus, device.address});
+            devices.append({device.plan.vendorId, device.plan.productId, device.plan.bus, device.address});
     }
     return devices;
 }
