@@ -2,6 +2,8 @@
 
 #include "vorn/vornmessagedispatcher.h"
 
+#include "evk/evkcomms/evkdispatchthread.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -22,8 +24,13 @@ bool ApiDispatchObject::Run()
         Qt::QueuedConnection);
 
     QMutexLocker lock(&shared->mutex);
-    while (!shared->done)
-        shared->condition.wait(&shared->mutex);
+    while (!shared->done) {
+        if (!shared->started && EVKDispatchThread::IsThreadAborting()) {
+            shared->givenUp = true;
+            EVKThrow(QStringLiteral("Failed: connection error"));
+        }
+        shared->condition.wait(&shared->mutex, kEndCheckMs);
+    }
     if (shared->failed)
         EVKThrow(QString(shared->error));
     return true;
@@ -31,6 +38,13 @@ bool ApiDispatchObject::Run()
 
 void ApiDispatchObject::OnRun(VORNMessageDispatcher* dispatcher, void* threadId, const std::shared_ptr<Shared>& shared)
 {
+    {
+        // A given-up verb's dispatcher may be gone with its thread's stack.
+        QMutexLocker lock(&shared->mutex);
+        if (shared->givenUp)
+            return;
+        shared->started = true;
+    }
     EVKError error;
     bool failed = false;
     // The verb's rows and items become the reply that the waiting dispatch thread sends.

@@ -1,8 +1,11 @@
 #pragma once
 
 // The hand-over of one verb from a dispatch thread to the primary thread. Run posts the work to
-// the application object's thread and blocks, without a time limit, until it has run there; an
-// error raised there is raised again on the dispatch thread with the same message.
+// the application object's thread and blocks until it has run there; an error raised there is
+// raised again on the dispatch thread with the same message. A verb that has not started when
+// its dispatch thread is being ended is given up and never runs: the primary thread may be the
+// one ending that thread (a peer dropped or reattached, the server stopping), and would otherwise
+// wait for a verb that waits for it.
 //
 // The state both threads touch lives in a shared block, so the dispatch thread may return (and
 // drop its stack) as soon as it is woken, whatever the primary thread still does afterwards.
@@ -29,10 +32,15 @@ private:
     {
         QMutex mutex;
         QWaitCondition condition;
+        bool started = false;
+        bool givenUp = false;
         bool done = false;
         bool failed = false;
         EVKError error;
     };
+
+    // How often a waiting dispatch thread looks whether it is being ended.
+    static const int kEndCheckMs = 50;
 
     // On the primary thread.
     static void OnRun(VORNMessageDispatcher* dispatcher, void* threadId, const std::shared_ptr<Shared>& shared);

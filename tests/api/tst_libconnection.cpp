@@ -154,9 +154,9 @@ void TestApiConnection::closeEndsCallsAndOpenConnectsAgain()
 }
 
 // A post thread still in its request when its wait ends is left to end by itself, never deleted
-// while it runs (that would stop the process); the library opens again afterwards. The stopped
-// daemon is killed, not continued: the library reconnects while it is stopped, and the daemon
-// then stalls ending the old connection's pending command (reported; not the library's part).
+// while it runs (that would stop the process); the library opens again afterwards. When the
+// daemon goes on, it drops the old connection while that connection's command still waits for
+// its primary thread, and serves the new one at once.
 void TestApiConnection::closeWhileTheDaemonHangs()
 {
     const qint64 daemon = theDaemon->process().processId();
@@ -166,10 +166,8 @@ void TestApiConnection::closeWhileTheDaemonHangs()
     timer.start();
     HXApiClose();
     QVERIFY(timer.elapsed() < 20000);
-    theDaemon->process().kill();
-    QVERIFY(theDaemon->process().waitForFinished(5000));
+    QCOMPARE(::kill(pid_t(daemon), SIGCONT), 0);
 
-    QVERIFY(theDaemon->start());
     HXApiOpen();
     QVERIFY(waitUntilConnected());
     char version[16];
