@@ -29,18 +29,7 @@ QByteArray latin1(const QString& text)
 
 void printUsage(const QString& program)
 {
-    std::printf("\n%s -[i|u|e|s|v|h]\n"
-                "\t-i(nstall) [account] [password]\t: Install the service, optionally using given account and password\n"
-                "\t-u(ninstall)\t: Uninstall the service.\n"
-                "\t-e(xec)\t\t: Run as a regular application. Useful for debugging.\n"
-                "\t-s(tart)    \t: Start the service.\n"
-                "\t-stop       \t: Stop the service.\n"
-                "\t-t(erminate)\t: Stop the service.\n"
-                "\t-c(ommand) num\t: Send command code num to the service.\n"
-                "\t-v(ersion)\t: Print version and status information.\n"
-                "\t-h(elp)   \t: Show this help\n"
-                "\tNo arguments\t: Start the service.\n",
-                latin1(program).constData());
+    std::fputs(QtServiceBasePrivate::usage(program).constData(), stdout);
 }
 
 // The program file of this process: what the service re-runs of itself, whatever argv[0] says.
@@ -61,6 +50,22 @@ QtServiceBasePrivate::QtServiceBasePrivate(const QString& name)
 QtServiceBasePrivate::~QtServiceBasePrivate()
 {
     delete sysd;
+}
+
+QByteArray QtServiceBasePrivate::usage(const QString& program)
+{
+    return "\n" + latin1(program)
+           + " -[i|u|e|s|v|h]\n"
+             "\t-i(nstall) [account] [password]\t: Install the service, optionally using given account and password\n"
+             "\t-u(ninstall)\t: Uninstall the service.\n"
+             "\t-e(xec)\t\t: Run as a regular application. Useful for debugging.\n"
+             "\t-s(tart)    \t: Start the service.\n"
+             "\t-stop       \t: Stop the service.\n"
+             "\t-t(erminate)\t: Stop the service.\n"
+             "\t-c(ommand) num\t: Send command code num to the service.\n"
+             "\t-v(ersion)\t: Print version and status information.\n"
+             "\t-h(elp)   \t: Show this help\n"
+             "\tNo arguments\t: Start the service.\n";
 }
 
 void QtServiceBasePrivate::startService()

@@ -25,6 +25,8 @@ public:
     // The program's absolute path, resolved from the first argument as a shell would.
     QString filePath() const;
     void startService();
+    // The text the options print when they are not understood, for the program's path.
+    static QByteArray usage(const QString& program);
 
     void sysInit();
     void sysSetPath();

@@ -14,18 +14,7 @@
 namespace {
 const QString kProbe = QStringLiteral(SVCPROBE_PATH);
 
-const QByteArray kUsage = "\n" + kProbe.toLatin1() +
-                          " -[i|u|e|s|v|h]\n"
-                          "\t-i(nstall) [account] [password]\t: Install the service, optionally using given account and password\n"
-                          "\t-u(ninstall)\t: Uninstall the service.\n"
-                          "\t-e(xec)\t\t: Run as a regular application. Useful for debugging.\n"
-                          "\t-s(tart)    \t: Start the service.\n"
-                          "\t-stop       \t: Stop the service.\n"
-                          "\t-t(erminate)\t: Stop the service.\n"
-                          "\t-c(ommand) num\t: Send command code num to the service.\n"
-                          "\t-v(ersion)\t: Print version and status information.\n"
-                          "\t-h(elp)   \t: Show this help\n"
-                          "\tNo arguments\t: Start the service.\n";
+const QByteArray kUsage = QtServiceBasePrivate::usage(kProbe);
 
 QByteArray versionText(const QString& name, const char* state)
 {
