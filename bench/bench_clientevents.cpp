@@ -14,6 +14,9 @@
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evkstart.h"
 
+#include "benchsetup.h"
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,18 +47,13 @@ const double kTargetLatencyMs = 1.0;
 QString theSink;
 quint16 theDaemonPort = 0;
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 _PointerEvent stamped(char phase)
 {
     _PointerEvent event;
     std::memset(&event, 0, sizeof event);
     event.type = _EventTypeGesture;
     event._pe.bytes[0] = quint8(phase);
-    const qint64 now = nowNs();
+    const qint64 now = NowNs();
     std::memcpy(event._pe.bytes + 8, &now, sizeof now);
     return event;
 }
@@ -107,8 +105,7 @@ struct Sinks
         figures.rate = kBurst / (*std::max_element(bursts.begin(), bursts.end()) / 1e9);
         if (figures.ok) {
             // The median of the clients' medians: the median delivery, as near as the sinks tell.
-            std::sort(medians.begin(), medians.end());
-            figures.latencyMs = medians[medians.size() / 2] / 1e6;
+            figures.latencyMs = Percentile(medians, 50) / 1e6;
         }
         for (auto& process : processes) {
             process->closeWriteChannel();
@@ -246,7 +243,6 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     if (!root.isValid())
         return 2;
-    qputenv("VORN_ROOT", QFile::encodeName(root.path()));
     theSink = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/helpers/bench_eventsink");
     theDaemonPort = freePort();
     QDir().mkpath(root.path() + QStringLiteral("/Library/Preferences/vorn"));
@@ -256,11 +252,7 @@ int main(int argc, char** argv)
     ini.write("[vorn]\nlisteningport=" + QByteArray::number(theDaemonPort) + "\n");
     ini.close();
 
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("463"), QStringLiteral("06_00"));
+    StartBenchFramework(root.path(), QStringLiteral("463"));
     VORNMessageDispatcher::Register();
     EVKSetServiceDescription(QStringLiteral("VORN benchmark"));
     const int result = EVKExec(argc, argv, false, false, true, eEVKAppWindowless, false, false, false, serve);

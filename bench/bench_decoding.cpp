@@ -16,14 +16,12 @@
 #include "vorn/usb/packetdecoder.h"
 
 #include "evk/evkcommon/evkerror.h"
-#include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evksql.h"
-#include "evk/evkcommon/evkstart.h"
+
+#include "benchsetup.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -90,56 +88,27 @@ private:
 
 double BestRate(const QList<QByteArray>& reports, const QString& bindKey, const std::function<void(DataEvent&)>& decode)
 {
-    double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const qint64 ns = ShortestRunNs(kRounds, [&] {
         for (int i = 0; i < kPackets; ++i) {
             const QByteArray& report = reports.at(i % reports.size());
             DataEvent event(kController, bindKey, kLocation, report.constData(), report.size(), 0, 0x81);
             decode(event);
         }
-        best = std::max(best, kPackets / (timer.nsecsElapsed() / 1e9));
-    }
-    return best;
+        return true;
+    });
+    return PerSecond(kPackets, ns);
 }
 
 bool Report(const char* what, double rate, double baseline, qint64 contacts, qint64 expected)
 {
-    const bool ok = rate >= kTarget && contacts == expected;
-    std::printf("%-28s %10.0f packets/s (%.2f us each)   hand-written %10.0f packets/s   ratio %.2f   target %.0f%s\n",
-                what, rate, 1e6 / rate, baseline, baseline / rate, kTarget,
-                contacts == expected ? "" : "   WRONG CONTACT COUNT");
-    return ok;
+    PrintAgainstHandWritten(what, 28, "packets", rate, baseline, kTarget, contacts == expected ? "" : "   WRONG CONTACT COUNT");
+    return rate >= kTarget && contacts == expected;
 }
 
 bool Setup(const QString& root)
 {
-    qputenv("VORN_ROOT", QFile::encodeName(root));
-    QDir().mkpath(root + QStringLiteral("/Library/Preferences/vorn"));
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("463"), QStringLiteral("06_00"));
-    EVKSql::InitDbms(false);
-    EVKSql sql(EVKNODE(0, QString()));
-    try {
-        sql.DatabaseRequest(QStringLiteral("create table vorn_setting (id INTEGER PRIMARY KEY, name TEXT, value TEXT, "
-                                           "id_vorn_controller INTEGER, id_vorn_connection INTEGER, is_int INTEGER, "
-                                           "is_connection_specific INTEGER, help_text TEXT)"),
-                            EVKSql::eNoTransaction);
-        sql.DatabaseRequest(QStringLiteral("create table vorn_connection (id INTEGER PRIMARY KEY, id_vorn_controller INTEGER, "
-                                           "connection_key TEXT)"),
-                            EVKSql::eNoTransaction);
-        sql.DatabaseRequest(QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values "
-                                           "('hid.is_hid', '1', 1), ('hid.is_auto', '1', 1), ('hid.parallel_epilog', '1', 1)"),
-                            EVKSql::eNoTransaction);
-    } catch (const EVKError& error) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(QString(error)));
-        return false;
-    }
-    return true;
+    return StartBenchWithSettings(root, QStringLiteral("('hid.is_hid', '1', 1), ('hid.is_auto', '1', 1), "
+                                                       "('hid.parallel_epilog', '1', 1)"));
 }
 }
 

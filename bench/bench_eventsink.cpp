@@ -19,14 +19,14 @@
 #include "evk/evkcommon/messagedispatcher.h"
 #include "evk/evkcomms/clientsocket.h"
 
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutex>
 #include <QTcpSocket>
 #include <QThread>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -35,18 +35,13 @@ namespace {
 int theThroughputCount = 0;
 int theLatencyCount = 0;
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Collects what arrives; any thread.
 class Tally
 {
 public:
     void take(const QByteArray& encoded)
     {
-        const qint64 now = nowNs();
+        const qint64 now = NowNs();
         const QByteArray bytes = QByteArray::fromBase64(encoded);
         if (bytes.size() != kPointerEventSize)
             return;
@@ -65,8 +60,7 @@ public:
         }
         if (theThroughput == theThroughputCount && int(theLatencies.size()) == theLatencyCount && !theDone) {
             theDone = true;
-            std::sort(theLatencies.begin(), theLatencies.end());
-            std::printf("done %lld\n", static_cast<long long>(theLatencies.empty() ? 0 : theLatencies[theLatencies.size() / 2]));
+            std::printf("done %lld\n", static_cast<long long>(theLatencies.empty() ? 0 : Percentile(theLatencies, 50)));
             std::fflush(stdout);
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         }

@@ -16,6 +16,9 @@
 #include "evk/evkcommon/evkstart.h"
 #include "evk/evkcommon/messagedispatcher.h"
 
+#include "benchsetup.h"
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -25,7 +28,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <netinet/in.h>
@@ -74,10 +76,9 @@ struct Figures
     double p99;
 };
 
-Figures figures(std::vector<double> microseconds)
+Figures figures(const std::vector<double>& microseconds)
 {
-    std::sort(microseconds.begin(), microseconds.end());
-    return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
+    return {Percentile(microseconds, 50), Percentile(microseconds, 99)};
 }
 
 // "mode=echo" and a value that make exactly kMessageBytes of wire form.
@@ -185,16 +186,12 @@ std::vector<QString> payloadVector()
 
 double frameworkPayload(const std::vector<QString>& args, bool& ok)
 {
-    double best = 0;
-    for (int round = 0; round < kRounds && ok; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const qint64 ns = ShortestRunNs(kRounds, [&] {
         QString size;
-        ok = call(args, &size) && size == QString::number(kPayloadBytes);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        best = round == 0 ? ms : std::min(best, ms);
-    }
-    return best;
+        return call(args, &size) && size == QString::number(kPayloadBytes);
+    });
+    ok = ns >= 0;
+    return ns / 1e6;
 }
 
 // zlib at the level the framework's payloads use (Qt's default, 6), on the same wire bytes, into
@@ -202,10 +199,7 @@ double frameworkPayload(const std::vector<QString>& args, bool& ok)
 double zlibPayload(const std::vector<QString>& args)
 {
     const QByteArray wire = EVKArgs::AsByteArray(args);
-    double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const qint64 ns = ShortestRunNs(kRounds, [&] {
         QByteArray compressed(int(compressBound(uLong(wire.size()))), Qt::Uninitialized);
         uLongf packed = uLongf(compressed.size());
         compress2(reinterpret_cast<Bytef*>(compressed.data()), &packed, reinterpret_cast<const Bytef*>(wire.constData()),
@@ -214,10 +208,9 @@ double zlibPayload(const std::vector<QString>& args)
         uLongf unpacked = uLongf(plain.size());
         uncompress(reinterpret_cast<Bytef*>(plain.data()), &unpacked, reinterpret_cast<const Bytef*>(compressed.constData()),
                    packed);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        best = round == 0 ? ms : std::min(best, ms);
-    }
-    return best;
+        return true;
+    });
+    return ns / 1e6;
 }
 
 int run()
@@ -252,13 +245,8 @@ int run()
 int main(int argc, char** argv)
 {
     QTemporaryDir root; // nothing of the run stays behind
-    qputenv("VORN_ROOT", QFile::encodeName(root.path()));
     QCoreApplication app(argc, argv);
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("465"), QStringLiteral("06_00"));
+    StartBenchFramework(root.path(), QStringLiteral("465"));
     EVKMessageType::DeclareMessage(eMsgAPIOperation, QStringLiteral("eMsgAPIOperation"));
     EVKRegisterDispatcherInstantiationFunc(makeDispatcher, eMsgAPIOperation, eMsgAPIOperation);
 

@@ -15,19 +15,16 @@
 #include "vorn/pipeline/pipelineoutput.h"
 
 #include "evk/evkcommon/evkerror.h"
-#include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evksql.h"
-#include "evk/evkcommon/evkstart.h"
 #include "platform/hideventposter.h"
 
+#include "benchsetup.h"
+#include "benchstats.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPoint>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -112,62 +109,32 @@ QList<DataEvent> Strokes()
 
 double BestRate(const QList<DataEvent>& reports, const std::function<void(DataEvent&)>& run)
 {
-    double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    const qint64 ns = ShortestRunNs(kRounds, [&] {
         for (int i = 0; i < kReports; ++i) {
             DataEvent event = reports.at(i % reports.size());
             run(event);
         }
-        best = std::max(best, kReports / (timer.nsecsElapsed() / 1e9));
-    }
-    return best;
+        return true;
+    });
+    return PerSecond(kReports, ns);
 }
 
 bool Print(const char* what, double rate, double baseline, qint64 records)
 {
-    const bool ok = rate >= kTarget && records > 0;
-    std::printf("%-34s %10.0f reports/s (%.2f us each)   hand-written %10.0f reports/s   ratio %.2f   target %.0f%s\n", what,
-                rate, 1e6 / rate, baseline, baseline / rate, kTarget, records > 0 ? "" : "   NO RECORDS");
-    return ok;
+    PrintAgainstHandWritten(what, 34, "reports", rate, baseline, kTarget, records > 0 ? "" : "   NO RECORDS");
+    return rate >= kTarget && records > 0;
 }
 
 bool Setup(const QString& root)
 {
-    qputenv("VORN_ROOT", QFile::encodeName(root));
-    QDir().mkpath(root + QStringLiteral("/Library/Preferences/vorn"));
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("463"), QStringLiteral("06_00"));
-    EVKSql::InitDbms(false);
-    EVKSql sql(EVKNODE(0, QString()));
-    try {
-        sql.DatabaseRequest(QStringLiteral("create table vorn_setting (id INTEGER PRIMARY KEY, name TEXT NOT NULL, value TEXT "
-                                           "NOT NULL DEFAULT '', id_vorn_controller INTEGER, id_vorn_connection INTEGER, "
-                                           "is_int INTEGER NOT NULL DEFAULT 0, is_connection_specific INTEGER NOT NULL DEFAULT 0, "
-                                           "help_text TEXT NOT NULL DEFAULT '')"),
-                            EVKSql::eNoTransaction);
-        sql.DatabaseRequest(QStringLiteral("create table vorn_connection (id INTEGER PRIMARY KEY, id_vorn_controller INTEGER, "
-                                           "connection_key TEXT NOT NULL DEFAULT '')"),
-                            EVKSql::eNoTransaction);
-        // A 4-point calibration of a screen whose raw range is about 400..3700, the filters on.
-        sql.DatabaseRequest(
-            QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values "
-                           "('monitorsetupmetrics', '0:0:1079:1919:0:0:1079:1919:', 0), ('monitorsetupcount', '1', 0), "
-                           "('calibration_points', '4', 1), ('calibration_margin', '10', 1), "
-                           "('calx0', '720', 1), ('caly0', '740', 1), ('calx1', '735', 1), ('caly1', '3370', 1), "
-                           "('calx2', '3390', 1), ('caly2', '725', 1), ('calx3', '3400', 1), ('caly3', '3380', 1), "
-                           "('edge_adjust_margin', '2', 1), ('filter.low_pass.gain', '2', 1), "
-                           "('deglitch.packets', '2', 1), ('deglitch.cal_points', '8000', 1), ('enabled', '1', 1)"),
-            EVKSql::eNoTransaction);
-    } catch (const EVKError& error) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(QString(error)));
-        return false;
-    }
-    return true;
+    // A 4-point calibration of a screen whose raw range is about 400..3700, the filters on.
+    return StartBenchWithSettings(
+        root, QStringLiteral("('monitorsetupmetrics', '0:0:1079:1919:0:0:1079:1919:', 0), ('monitorsetupcount', '1', 0), "
+                             "('calibration_points', '4', 1), ('calibration_margin', '10', 1), "
+                             "('calx0', '720', 1), ('caly0', '740', 1), ('calx1', '735', 1), ('caly1', '3370', 1), "
+                             "('calx2', '3390', 1), ('caly2', '725', 1), ('calx3', '3400', 1), ('caly3', '3380', 1), "
+                             "('edge_adjust_margin', '2', 1), ('filter.low_pass.gain', '2', 1), "
+                             "('deglitch.packets', '2', 1), ('deglitch.cal_points', '8000', 1), ('enabled', '1', 1)"));
 }
 }
 

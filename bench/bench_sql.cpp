@@ -4,17 +4,17 @@
 // overhead is meant to stay within 1.5 times the plain figures.
 
 #include "evk/evkcommon/evkidentity.h"
-#include "evk/evkcommon/evkstart.h"
 #include "evk/evkcommon/evksql.h"
 
+#include "benchsetup.h"
+#include "benchstats.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -61,16 +61,13 @@ struct Side
 
 qint64 bestOf(const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    qint64 best = -1;
-    for (int round = 0; round < kRounds; ++round) {
-        prepare();
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        const qint64 elapsed = clock.nsecsElapsed();
-        best = best < 0 ? elapsed : std::min(best, elapsed);
-    }
-    return best;
+    return ShortestRunNs(
+        kRounds,
+        [&] {
+            work();
+            return true;
+        },
+        prepare);
 }
 
 bool report(const char* what, qint64 plain, qint64 framework)
@@ -94,12 +91,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     if (!root.isValid())
         fail("no temporary folder");
-    qputenv("VORN_ROOT", QFile::encodeName(root.path()));
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("465"), QStringLiteral("06_00"));
+    StartBenchFramework(root.path(), QStringLiteral("465"));
     EVKSql::InitDbms(true);
 
     QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));

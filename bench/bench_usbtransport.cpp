@@ -16,15 +16,11 @@
 #include "vorn/pipeline/pipelineoutput.h"
 #include "vorn/usb/vorn_libusb.h"
 
-#include "evk/evkcommon/evkerror.h"
-#include "evk/evkcommon/evkidentity.h"
-#include "evk/evkcommon/evksql.h"
-#include "evk/evkcommon/evkstart.h"
+#include "benchsetup.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -76,38 +72,13 @@ QList<QByteArray> Strokes()
 
 bool Setup(const QString& root)
 {
-    qputenv("VORN_ROOT", QFile::encodeName(root));
-    QDir().mkpath(root + QStringLiteral("/Library/Preferences/vorn"));
-    EVKSetUseAllUsers(true);
-    EVKSetProgramName(QStringLiteral("vornbench"));
-    EVKSetIniName(QStringLiteral("vorn"));
-    EVKSetDataFolder(QStringLiteral("vorn"), QString());
-    EVKInit(QStringLiteral("463"), QStringLiteral("06_00"));
-    EVKSql::InitDbms(false);
-    EVKSql sql(EVKNODE(0, QString()));
-    try {
-        sql.DatabaseRequest(QStringLiteral("create table vorn_setting (id INTEGER PRIMARY KEY, name TEXT NOT NULL, value TEXT "
-                                           "NOT NULL DEFAULT '', id_vorn_controller INTEGER, id_vorn_connection INTEGER, "
-                                           "is_int INTEGER NOT NULL DEFAULT 0, is_connection_specific INTEGER NOT NULL DEFAULT 0, "
-                                           "help_text TEXT NOT NULL DEFAULT '')"),
-                            EVKSql::eNoTransaction);
-        sql.DatabaseRequest(QStringLiteral("create table vorn_connection (id INTEGER PRIMARY KEY, id_vorn_controller INTEGER, "
-                                           "connection_key TEXT NOT NULL DEFAULT '')"),
-                            EVKSql::eNoTransaction);
-        sql.DatabaseRequest(
-            QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values "
-                           "('usb.enum_time_secs', '3600', 0), ('disable_initial_claim_device', '1', 0), "
-                           "('monitorsetupmetrics', '0:0:1079:1919:0:0:1079:1919:', 0), ('monitorsetupcount', '1', 0), "
-                           "('controller_matching', '1a2b;10', 1), ('bindmode', '5', 1), ('usb_interfaces', '0', 1), "
-                           "('libusb.concurrent_interrupts', '8', 1), ('hid.is_hid', '1', 1), ('hid.is_auto', '1', 1), "
-                           "('hid.parallel_epilog', '1', 1), ('enabled', '1', 1), ('calibration_points', '2', 1), "
-                           "('calx0', '0', 1), ('caly0', '0', 1), ('calx1', '4095', 1), ('caly1', '4095', 1)"),
-            EVKSql::eNoTransaction);
-    } catch (const EVKError& error) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(QString(error)));
-        return false;
-    }
-    return true;
+    return StartBenchWithSettings(
+        root, QStringLiteral("('usb.enum_time_secs', '3600', 0), ('disable_initial_claim_device', '1', 0), "
+                             "('monitorsetupmetrics', '0:0:1079:1919:0:0:1079:1919:', 0), ('monitorsetupcount', '1', 0), "
+                             "('controller_matching', '1a2b;10', 1), ('bindmode', '5', 1), ('usb_interfaces', '0', 1), "
+                             "('libusb.concurrent_interrupts', '8', 1), ('hid.is_hid', '1', 1), ('hid.is_auto', '1', 1), "
+                             "('hid.parallel_epilog', '1', 1), ('enabled', '1', 1), ('calibration_points', '2', 1), "
+                             "('calx0', '0', 1), ('caly0', '0', 1), ('calx1', '4095', 1), ('caly1', '4095', 1)"));
 }
 
 // Runs the primary thread's loop until the records reach the count or the time is out.
@@ -129,21 +100,16 @@ struct Road
     std::function<void(const QByteArray&)> send;
 };
 
-// Packets per second over the road, the best of the rounds.
+// Packets per second over the road, the best of the rounds; 0 when the records do not come.
 double Rate(const Road& road, const QList<QByteArray>& strokes, Counter& counter)
 {
-    double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    const qint64 ns = ShortestRunNs(kRounds, [&] {
         const qint64 target = counter.records + kPackets;
-        QElapsedTimer timer;
-        timer.start();
         for (int i = 0; i < kPackets; ++i)
             road.send(strokes.at(i % kStroke));
-        if (!DeliverUntil(counter, target))
-            return 0;
-        best = std::max(best, kPackets / (timer.nsecsElapsed() / 1e9));
-    }
-    return best;
+        return DeliverUntil(counter, target);
+    });
+    return ns < 0 ? 0 : PerSecond(kPackets, ns);
 }
 
 // The median time from sending one packet to its digitiser record, in microseconds.
@@ -160,8 +126,7 @@ double MedianLatencyUs(const Road& road, const QList<QByteArray>& strokes, Count
             return -1;
         samples.push_back(timer.nsecsElapsed() / 1e3);
     }
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    return Percentile(samples, 50);
 }
 }
 

@@ -11,6 +11,8 @@
 
 #include "vornapi.h"
 
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,11 +45,6 @@ struct Figures
     double rate = 0;
     bool ok = false;
 };
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 QString sinkProgram()
 {
@@ -119,9 +116,9 @@ Figures measureBaseline()
     };
     for (int i = 0; i < kStamped; ++i) {
         _PointerEvent record = recordOf(_EventTypeRaw);
-        for (const qint64 due = nowNs() + kBaselineGapNs; nowNs() < due;) {
+        for (const qint64 due = NowNs() + kBaselineGapNs; NowNs() < due;) {
         }
-        const qint64 stamp = nowNs();
+        const qint64 stamp = NowNs();
         std::memcpy(record._pe.bytes, &stamp, sizeof stamp);
         send(record);
         socket->flush();
@@ -154,7 +151,7 @@ Figures measureLibrary(const DaemonProcess& daemon, unsigned char device)
     if (lineOf(sink, "ready").isEmpty())
         return Figures();
     for (int i = 0; i < kStamped; ++i) {
-        if (!HXApiPostPacketBytes(device, packetText(nowNs()).constData())) {
+        if (!HXApiPostPacketBytes(device, packetText(NowNs()).constData())) {
             sink.kill();
             return Figures();
         }

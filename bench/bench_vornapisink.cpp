@@ -10,6 +10,8 @@
 
 #include "vornapi.h"
 
+#include "benchstats.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -26,11 +28,6 @@
 namespace {
 const int kQuietMs = 500;
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 class Tally
 {
 public:
@@ -43,7 +40,7 @@ public:
     // Any thread, one record at a time.
     void take(const _PointerEvent& record)
     {
-        const qint64 now = nowNs();
+        const qint64 now = NowNs();
         std::lock_guard<std::mutex> lock(theMutex);
         if (record.type == _EventTypeRaw) {
             if (int(theLatencies.size()) == theStamped)
@@ -66,7 +63,7 @@ public:
     bool floodOver()
     {
         std::lock_guard<std::mutex> lock(theMutex);
-        if (theFlood == 0 || nowNs() - theLast < qint64(kQuietMs) * 1000000)
+        if (theFlood == 0 || NowNs() - theLast < qint64(kQuietMs) * 1000000)
             return false;
         std::printf("flood %lld %lld\n", static_cast<long long>(theFlood), static_cast<long long>(theLast - theFirst));
         std::fflush(stdout);
@@ -76,10 +73,8 @@ public:
 private:
     void printLatency()
     {
-        std::vector<qint64> sorted = theLatencies;
-        std::sort(sorted.begin(), sorted.end());
-        const qint64 median = sorted[sorted.size() / 2];
-        const qint64 p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        const qint64 median = Percentile(theLatencies, 50);
+        const qint64 p99 = Percentile(theLatencies, 99);
         std::printf("latency %lld %lld\n", static_cast<long long>(median), static_cast<long long>(p99));
         std::fflush(stdout);
     }
