@@ -3,6 +3,7 @@
 // Helpers of the library's tests: the records a callback receives, the last error as text, and
 // waiting for the connection.
 
+#include "pointerrecords.h"
 #include "vornapi.h"
 
 #include <QElapsedTimer>
@@ -13,7 +14,6 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include <cstring>
 #include <functional>
 
 namespace apitest {
@@ -109,16 +109,8 @@ inline std::function<bool(const _PointerEvent&)> ofType(quint64 type)
     return [type](const _PointerEvent& e) { return e.type == type; };
 }
 
-// A record of the type and device whose payload bytes all hold fill.
-inline _PointerEvent record(quint64 type, quint8 device, quint8 fill = 0)
-{
-    _PointerEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.hDevice = device;
-    std::memset(event._pe.bytes, fill, sizeof event._pe.bytes);
-    return event;
-}
+using pointerrecords::bytesOf;
+using pointerrecords::record;
 
 inline QString lastError()
 {

@@ -16,11 +16,6 @@
 using namespace apitest;
 
 namespace {
-QByteArray bytesOf(const _PointerEvent& event)
-{
-    return QByteArray(reinterpret_cast<const char*>(&event), sizeof event);
-}
-
 // A second callback function, so that removal by function can be told from removal by context.
 void otherCallback(unsigned long context, _PointerEvent* record)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers of the tests that run the real daemon: SQL on its database file from the test
-// process, and the sqlite3 program's view of it.
+// process, the sqlite3 program's view of it, and files written for it.
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QUuid>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // Runs statements on the database file through a connection of the test's own; the first
 // column of the last statement's rows.
@@ -38,6 +41,16 @@ inline QStringList sqlOnFile(const QString& file, const QStringList& statements)
     }
     QSqlDatabase::removeDatabase(name);
     return values;
+}
+
+// Writes the file whole with the given permission bits; false when any of it fails.
+inline bool writeText(const QString& path, const QByteArray& text, int mode = 0644)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
 // What "sqlite3 <file> .tables" lists, word by word.

@@ -1,5 +1,6 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
+#include "pointerrecords.h"
 #include "probeclient.h"
 
 #include <QDir>
@@ -18,20 +19,8 @@
 namespace {
 const QString kTray = "VORN Daemon";
 
-_PointerEvent record(quint64 type, quint8 device, quint8 fill)
-{
-    _PointerEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.type = type;
-    event.hDevice = device;
-    std::memset(event._pe.bytes, fill, sizeof event._pe.bytes);
-    return event;
-}
-
-QByteArray bytesOf(const _PointerEvent& event)
-{
-    return QByteArray(reinterpret_cast<const char*>(&event), sizeof event);
-}
+using pointerrecords::bytesOf;
+using pointerrecords::record;
 
 QString encoded(const QByteArray& bytes)
 {

@@ -29,15 +29,6 @@ QStringList snapshot(const QString& database)
     return rows;
 }
 
-bool writeText(const QString& path, const QByteArray& text, int mode = 0644)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
-}
-
 uint ownerOf(const QString& path)
 {
     struct stat info{};

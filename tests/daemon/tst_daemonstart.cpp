@@ -28,15 +28,6 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool writeText(const QString& path, const QByteArray& text, int mode = 0644)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        return false;
-    file.close();
-    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
-}
-
 QStringList autoloadRows(const DaemonProcess& daemon)
 {
     return sqlOnFile(daemon.databaseFile(), {"select value || '/' || id_vorn_controller || '/' || is_int from vorn_setting "
