@@ -42,6 +42,7 @@ struct FakeUsbBackend::FakeDevice
     std::map<int, std::deque<libusb_transfer*>> inFlight; // reader transfers by endpoint
     std::map<int, std::deque<QByteArray>> waiting;         // packets that came before a transfer
     std::list<libusb_transfer*> pendingControls;
+    std::set<libusb_transfer*> deafToCancel; // pending controls a cancel leaves pending
 };
 
 struct FakeUsbBackend::FakeHandle
@@ -259,6 +260,7 @@ void FakeUsbBackend::unplug(int id)
     for (libusb_transfer* transfer : device->pendingControls)
         Finish(transfer, LIBUSB_TRANSFER_NO_DEVICE);
     device->pendingControls.clear();
+    device->deafToCancel.clear();
 }
 
 void FakeUsbBackend::replug(int id)
@@ -746,6 +748,8 @@ int FakeUsbBackend::submitTransfer(libusb_transfer* transfer)
     const Answer reply = ControlAnswer(device, setup);
     if (reply.pending) {
         device.pendingControls.push_back(transfer);
+        if (reply.ignoresCancel)
+            device.deafToCancel.insert(transfer);
         return LIBUSB_SUCCESS;
     }
     transfer->actual_length = 0;
@@ -777,6 +781,8 @@ int FakeUsbBackend::cancelTransfer(libusb_transfer* transfer)
         }
         for (auto it = device.pendingControls.begin(); it != device.pendingControls.end(); ++it) {
             if (*it == transfer) {
+                if (device.deafToCancel.count(transfer))
+                    return LIBUSB_SUCCESS;
                 device.pendingControls.erase(it);
                 Finish(transfer, LIBUSB_TRANSFER_CANCELLED);
                 return LIBUSB_SUCCESS;

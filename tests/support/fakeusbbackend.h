@@ -67,6 +67,8 @@ public:
         QByteArray data;
         // The request is never answered (until cancelled).
         bool pending = false;
+        // A pending request that a cancel does not end either; only unplugging does.
+        bool ignoresCancel = false;
     };
 
     // One control request as the device saw it.

@@ -66,6 +66,7 @@ private slots:
     void deviceWithTwoInterfaces();
     void identicalDevicesWithoutSerialNumbers();
     void featureReports();
+    void unansweredRequests();
     void legacyMacros_data();
     void legacyMacros();
     void textMacros();
@@ -388,6 +389,35 @@ void TestUsbTransport::featureReports()
     QCOMPARE(ErrorOf([&] { USBDataSource::HIDGetFeature(handle, 0, stalled, 2); }), QStringLiteral("USB error: Pipe error"));
     QCOMPARE(stalled, QByteArray(1, char(0x04)));
     QCOMPARE(ErrorOf([&] { USBDataSource::HIDGetFeature(nullptr, 0, stalled, 2); }), QStringLiteral("Not connected"));
+}
+
+void TestUsbTransport::unansweredRequests()
+{
+    Rig rig;
+    const int id = rig.usb->plug(Screen(kMain, 0x10));
+    QVERIFY(rig.start());
+    Connection* connection = rig.connection(Key(kMain, 0x10));
+    QVERIFY(connection);
+    void* handle = connection->dataSourceHandle;
+    FakeUsbBackend::Answer silent{LIBUSB_TRANSFER_COMPLETED, QByteArray(), true};
+    rig.usb->answer(id, 0xA1, 0x01, 0x0306, -1, silent);
+    silent.ignoresCancel = true;
+    rig.usb->answer(id, 0xA1, 0x01, 0x0307, -1, silent);
+    const QString timedOut = QStringLiteral("USB error: Operation timed out");
+
+    // Never answered: cancelled after the wait, and the request fails with a time-out.
+    QByteArray data(1, char(0x06));
+    QCOMPARE(ErrorOf([&] { USBDataSource::HIDGetFeature(handle, 0, data, 4); }), timedOut);
+    QCOMPARE(data, QByteArray(1, char(0x06)));
+    QCOMPARE(rig.usb->liveTransfers(), 1);
+
+    // Not even the cancel ends it: the caller goes, and the transfer is freed once it ends.
+    data[0] = char(0x07);
+    QCOMPARE(ErrorOf([&] { USBDataSource::HIDGetFeature(handle, 0, data, 4); }), timedOut);
+    QCOMPARE(rig.usb->liveTransfers(), 2);
+    rig.usb->unplug(id);
+    QTRY_COMPARE(rig.usb->liveTransfers(), 0);
+    QTRY_VERIFY(!connection->connected);
 }
 
 void TestUsbTransport::legacyMacros_data()

@@ -10,6 +10,7 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -24,10 +25,33 @@ QString Hex(int value)
     return QString::number(value, 16);
 }
 
-// The completion flag is set on whichever thread handles the events and read on this one.
-bool Completed(const int& flag)
+// What a synchronous transfer shares with its completion handler. The caller and the handler
+// each hold it, and the last to let go frees it with the transfer: a transfer that outlives its
+// caller (a cancel that never completes) then neither writes into the caller's gone frame nor
+// stays allocated.
+struct ControlWait
 {
-    return __atomic_load_n(&flag, __ATOMIC_ACQUIRE) != 0;
+    explicit ControlWait(size_t size)
+        : buffer(size, 0)
+    {
+    }
+    std::vector<unsigned char> buffer;
+    // libusb's completion flag: set on whichever thread handles the events, read on the caller's.
+    int completed = 0;
+    std::atomic<int> holders{2};
+};
+
+bool Completed(const ControlWait& wait)
+{
+    return __atomic_load_n(&wait.completed, __ATOMIC_ACQUIRE) != 0;
+}
+
+void Release(ControlWait* wait, libusb_transfer* transfer)
+{
+    if (wait->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        VORN_libusb::Backend().freeTransfer(transfer);
+        delete wait;
+    }
 }
 
 // What libusb's own synchronous call answers for a transfer that did not complete.
@@ -77,51 +101,49 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
     EVKLog(kDbg) << "  wLength     : 0x" << Hex(wLength);
     UsbBackend& usb = Backend();
     const bool in = bmRequestType & LIBUSB_ENDPOINT_IN;
-    // On the heap: a transfer that never comes back keeps its buffer.
-    auto* buffer = new std::vector<unsigned char>(LIBUSB_CONTROL_SETUP_SIZE + size_t(wLength), 0);
+    auto* wait = new ControlWait(LIBUSB_CONTROL_SETUP_SIZE + size_t(wLength));
+    unsigned char* buffer = wait->buffer.data();
     if (!in && data && wLength) {
-        std::memcpy(buffer->data() + LIBUSB_CONTROL_SETUP_SIZE, data, wLength);
+        std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, wLength);
         EVKLog line(kDbg);
         line << "  DATA OUT    :";
         for (int i = 0; i < wLength; ++i)
             line << " " << Hex(data[i]);
     }
-    libusb_fill_control_setup(buffer->data(), bmRequestType, bRequest, wValue, wIndex, wLength);
+    libusb_fill_control_setup(buffer, bmRequestType, bRequest, wValue, wIndex, wLength);
     libusb_transfer* transfer = usb.allocTransfer(0);
     if (!transfer) {
-        delete buffer;
+        delete wait;
         return LIBUSB_ERROR_NO_MEM;
     }
-    int completed = 0;
-    libusb_fill_control_transfer(transfer, handle, buffer->data(), &my_libusb_control_transfer_callback, &completed, timeoutMs);
+    libusb_fill_control_transfer(transfer, handle, buffer, &my_libusb_control_transfer_callback, wait, timeoutMs);
     const int submitted = usb.submitTransfer(transfer);
     if (submitted < 0) {
         usb.freeTransfer(transfer);
-        delete buffer;
+        delete wait;
         return submitted;
     }
 
     int result = 0;
-    for (int round = 0; round < kWaitRounds && !Completed(completed); ++round) {
-        timeval wait = EventRound();
-        const int events = usb.handleEventsTimeoutCompleted(&wait, &completed);
+    for (int round = 0; round < kWaitRounds && !Completed(*wait); ++round) {
+        timeval timeout = EventRound();
+        const int events = usb.handleEventsTimeoutCompleted(&timeout, &wait->completed);
         if (events < 0) {
             result = events;
             break;
         }
     }
-    if (!Completed(completed)) {
+    if (!Completed(*wait)) {
         EVKLog(kDbg) << "  Status         : " << int(transfer->status);
         usb.cancelTransfer(transfer);
-        // The transfer and its buffer stay until libusb is done with them.
-        for (int round = 0; round < 10 * kWaitRounds && !Completed(completed); ++round) {
-            timeval wait = EventRound();
-            usb.handleEventsTimeoutCompleted(&wait, &completed);
+        for (int round = 0; round < 10 * kWaitRounds && !Completed(*wait); ++round) {
+            timeval timeout = EventRound();
+            usb.handleEventsTimeoutCompleted(&timeout, &wait->completed);
         }
-        if (!Completed(completed))
-            return result < 0 ? result : LIBUSB_ERROR_TIMEOUT;
-        usb.freeTransfer(transfer);
-        delete buffer;
+        // Still not back: the handler frees the transfer whenever it ends.
+        if (!Completed(*wait))
+            EVKLog(kErr) << "USB error: (control transfer) a cancelled request has not ended; left to its completion";
+        Release(wait, transfer);
         return result < 0 ? result : LIBUSB_ERROR_TIMEOUT;
     }
 
@@ -129,7 +151,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
     if (transfer->status == LIBUSB_TRANSFER_COMPLETED) {
         result = qBound(0, transfer->actual_length, int(wLength));
         if (in && data && wLength) {
-            std::memcpy(data, buffer->data() + LIBUSB_CONTROL_SETUP_SIZE, wLength);
+            std::memcpy(data, buffer + LIBUSB_CONTROL_SETUP_SIZE, wLength);
             EVKLog line(kDbg);
             line << "  DATA IN     :";
             for (int i = 0; i < result; ++i)
@@ -138,15 +160,16 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
     } else {
         result = StatusError(transfer->status);
     }
-    usb.freeTransfer(transfer);
-    delete buffer;
+    Release(wait, transfer);
     return result;
 }
 
 void VORN_libusb::my_libusb_control_transfer_callback(libusb_transfer* transfer)
 {
     EVKLog(kDbg) << "  Status         : " << int(transfer->status);
-    __atomic_store_n(static_cast<int*>(transfer->user_data), 1, __ATOMIC_RELEASE);
+    auto* wait = static_cast<ControlWait*>(transfer->user_data);
+    __atomic_store_n(&wait->completed, 1, __ATOMIC_RELEASE);
+    Release(wait, transfer);
 }
 
 void VORN_libusb::_HIDGetFeature(void* handle, int interfaceNumber, QByteArray& data, int length)
