@@ -619,6 +619,20 @@ void TestUsbTransport::failedPassLeavesTheThreadRunning()
     QVERIFY(logged(QStringLiteral("USB error: (enumerating a device) ")));
     QVERIFY(rig.pass());
     QVERIFY(rig.connection(Key(kMain, 0x10)));
+
+    // A failure outside any one device (the claim of one only the system lists) ends the pass,
+    // logged, and the thread goes on with the next.
+    FakeUsbBackend::Device hidden = Screen(kMain, 0x11, 1, {2});
+    hidden.systemOnly = true;
+    rig.usb->plug(hidden);
+    execute(QStringLiteral("alter table vorn_setting rename to vorn_setting_away"));
+    const bool ended = rig.pass();
+    execute(QStringLiteral("alter table vorn_setting_away rename to vorn_setting"));
+    QVERIFY(ended);
+    QVERIFY(logged(QStringLiteral("Handling exception in VORN_libusb::EventThread::run()")));
+    rig.usb->plug(Screen(kMain, 0x12, 1, {3}));
+    QVERIFY(rig.pass());
+    QVERIFY(rig.connection(Key(kMain, 0x12, 1, QStringLiteral("0003"))));
 }
 
 void TestUsbTransport::withoutUsb()
