@@ -13,6 +13,17 @@ const QString kNullValue = QStringLiteral("<NULL-VALUE>");
 const QString kRotation = QStringLiteral("private.screen_rotation.angle");
 // HXApiGetSettingAsInt reads through a buffer of this size.
 const int kIntBufferSize = 64;
+
+// Sends the read and copies the first value into the caller's buffer; 0 when there is none.
+unsigned short CopyFirstValue(ApiCall& call, char* buffer, int length)
+{
+    QString value;
+    if (!ReadFirstValue(call, value))
+        return 0;
+    CopyOut(value, buffer, length);
+    call.Leave();
+    return 1;
+}
 }
 
 void AddGetSettingArgs(ApiCall& call, unsigned char handle, const QString& name)
@@ -70,12 +81,7 @@ unsigned short HXApiGetSetting(unsigned char handle, const char* name, char* buf
         const QString text = FromC(name);
         ApiCall call("HXApiGetSetting", QStringLiteral(" ") + text);
         AddGetSettingArgs(call, handle, text);
-        QString value;
-        if (!ReadFirstValue(call, value))
-            return 0;
-        CopyOut(value, buffer, length);
-        call.Leave();
-        return 1;
+        return CopyFirstValue(call, buffer, length);
     });
 }
 
@@ -85,12 +91,7 @@ unsigned short HXApiGetControllerSetting(unsigned char controllerId, const char*
         const QString text = FromC(name);
         ApiCall call("HXApiGetControllerSetting", text);
         AddGetControllerSettingArgs(call, controllerId, text);
-        QString value;
-        if (!ReadFirstValue(call, value))
-            return 0;
-        CopyOut(value, buffer, length);
-        call.Leave();
-        return 1;
+        return CopyFirstValue(call, buffer, length);
     });
 }
 
