@@ -187,6 +187,8 @@ private:
     QIODevice* BuildFilePayload(QFile* file, const QString& password);
     EVKError WaitForResponse(SocketControl& control, QMutexLocker& lock);
     EVKError DecodeResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response, const QString& password);
+    EVKError ReceiveResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response, const QString& password,
+                             QMutexLocker& lock);
     void PrepareFileProgress(DataChannel& own, const std::vector<QString>& args);
 
     void WriteControlRecord(const ControlPtr& control, QTcpSocket* socket, const QByteArray& record, const char* failure);

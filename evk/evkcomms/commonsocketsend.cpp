@@ -278,10 +278,7 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
         QMutexLocker lock(&control->theControlMutex);
         if (control->theFileResponsePending) {
             control->theFileResponsePending = false;
-            EVKError failed = WaitForResponse(*control, lock);
-            if (!!failed)
-                return failed;
-            failed = DecodeResponse(*control, own, response, password);
+            const EVKError failed = ReceiveResponse(*control, own, response, password, lock);
             if (!!failed)
                 return failed;
             own.theAckedFiles.push_back(response->NamedScalar(QStringLiteral("file_id"), true));
@@ -321,10 +318,7 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
 
     {
         QMutexLocker lock(&control->theControlMutex);
-        EVKError failed = WaitForResponse(*control, lock);
-        if (!!failed)
-            return failed;
-        failed = DecodeResponse(*control, own, response, password);
+        const EVKError failed = ReceiveResponse(*control, own, response, password, lock);
         if (!!failed)
             return failed;
     }
@@ -393,6 +387,14 @@ EVKError CommonSocket::WaitForResponse(SocketControl& control, QMutexLocker& loc
         }
         control.theResponseCondition.wait(&control.theControlMutex, kResponseSliceMs);
     }
+}
+
+// With theControlMutex held: the response once it has come, decoded.
+EVKError CommonSocket::ReceiveResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response,
+                                       const QString& password, QMutexLocker& lock)
+{
+    const EVKError failed = WaitForResponse(control, lock);
+    return !!failed ? failed : DecodeResponse(control, own, response, password);
 }
 
 // Fills the response from the own channel's received payload; an error response becomes the error.
