@@ -41,9 +41,20 @@ void checkLockCode(const EVKParsedArgs& args)
         fail("The file lock has expired, please close and reopen the dialog");
 }
 
-// An existing target is replaced only when it is read-only or the sender allows it.
-void prepareExisting(const QString& path, bool clobberable)
+// The local path of a transfer's target, its environment strings expanded.
+QString targetPath(const QString& target)
 {
+    if (target.isEmpty())
+        fail("File transfer without target");
+    return EVKExpandEnvironmentStrings(NativePath(target));
+}
+
+// With the sender's rights: a peer other than our own server must be allowed to create the
+// target; an existing target is replaced only when it is read-only or the sender allows it.
+void prepareTarget(const QString& path, bool clobberable, bool fromOwnServer)
+{
+    if (!fromOwnServer && !PeerFileRights::MayCreate(path))
+        fail("Not authorised");
     if (!QFile::exists(path))
         return;
     if (!clobberable && EVKIsFileWriteable(path))
@@ -74,15 +85,8 @@ void MessageDispatcher::SetupFileTransferCmd()
         gTestFailFile.clear();
         _EVKThrow(QStringLiteral("TEST ERROR STC"), __FILE__, __LINE__);
     }
-    if (target.isEmpty())
-        fail("File transfer without target");
-
-    const QString path = EVKExpandEnvironmentStrings(NativePath(target));
-    RunWithPeerRights([&] {
-        if (!FromOwnServer() && !PeerFileRights::MayCreate(path))
-            fail("Not authorised");
-        prepareExisting(path, clobberable);
-    });
+    const QString path = targetPath(target);
+    RunWithPeerRights([&] { prepareTarget(path, clobberable, FromOwnServer()); });
     checkLockCode(theArgs);
     Reply(QStringLiteral("target"), target);
     Reply(QStringLiteral("debugtag"), QStringLiteral("c"));
@@ -94,14 +98,9 @@ void MessageDispatcher::EmptyFileTransferCmd()
     const bool clobberable = theArgs.NamedBool(QStringLiteral("clobberable"), true);
     const QString fileId = theArgs.NamedScalar(QStringLiteral("file_id"), true);
     checkLockCode(theArgs);
-    if (target.isEmpty())
-        fail("File transfer without target");
-
-    const QString path = EVKExpandEnvironmentStrings(NativePath(target));
+    const QString path = targetPath(target);
     RunWithPeerRights([&] {
-        if (!FromOwnServer() && !PeerFileRights::MayCreate(path))
-            fail("Not authorised");
-        prepareExisting(path, clobberable);
+        prepareTarget(path, clobberable, FromOwnServer());
         const int fd = PeerFileRights::OpenForWriting(path);
         if (fd < 0)
             fail("Unable to open file");
