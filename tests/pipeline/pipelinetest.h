@@ -24,6 +24,12 @@ inline qint64 Cal(qint64 raw)
     return 65535 * raw / 4095;
 }
 
+// The digitiser records the pipeline handed out, in order.
+inline QList<_PointerEvent> Digitisers(const RecordingPipelineOutput& out)
+{
+    return out.ofType(_EventTypeDigitiserEvent);
+}
+
 inline void SetGlobal(const QString& name, const QString& value)
 {
     execute(QStringLiteral("delete from vorn_setting where id_vorn_controller = 0 and name = %1").arg(EVKSql::Quote(name)));

@@ -15,11 +15,6 @@
 using namespace pipelinetest;
 
 namespace {
-QList<_PointerEvent> Digitisers(const RecordingPipelineOutput& out)
-{
-    return out.ofType(_EventTypeDigitiserEvent);
-}
-
 // "tip/changed-bit" of every digitiser record.
 QStringList TipsAndChanges(const RecordingPipelineOutput& out)
 {

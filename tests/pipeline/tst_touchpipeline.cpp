@@ -11,11 +11,6 @@
 using namespace pipelinetest;
 
 namespace {
-QList<_PointerEvent> Digitisers(const RecordingPipelineOutput& out)
-{
-    return out.ofType(_EventTypeDigitiserEvent);
-}
-
 // "x,y:tip" of every digitiser record.
 QStringList Positions(const RecordingPipelineOutput& out)
 {
