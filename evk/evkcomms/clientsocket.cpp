@@ -44,15 +44,6 @@ EVKError clientError(const QString& message)
     return EVKError(message, QStringLiteral(__FILE__), __LINE__);
 }
 
-// The name part of a transfer's target, cut before its last "#".
-QString transferName(const std::vector<QString>& args)
-{
-    QString folder;
-    QString name;
-    SplitPath(EVKArgs::NamedArg(args, QStringLiteral("target"), true), folder, name);
-    const int hash = name.lastIndexOf(QLatin1Char('#'));
-    return hash >= 0 ? name.left(hash) : name;
-}
 }
 
 ClientSocket::ClientSocket(const QString& target, QObject* parent)
@@ -134,7 +125,7 @@ EVKError ClientSocket::SendCommand(unsigned long type, const std::vector<QString
     if (type == eMsgFileTransfer) {
         const int files = EVKArgs::NamedArg(args, QStringLiteral("nfiles"), true).toInt();
         const int file = EVKArgs::NamedArg(args, QStringLiteral("nfile"), true).toInt();
-        DoSigFileProgress(transferName(args), 0, 100, file, files);
+        DoSigFileProgress(TransferName(EVKArgs::NamedArg(args, QStringLiteral("target"), true)), 0, 100, file, files);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     QFile* payload = nullptr;
@@ -417,6 +408,15 @@ void SplitPath(const QString& path, QString& folder, QString& name)
     }
     folder = separator >= 0 ? text.left(separator + 1) : QString();
     name = separator >= 0 ? text.mid(separator + 1) : text;
+}
+
+QString TransferName(const QString& target)
+{
+    QString folder;
+    QString name;
+    SplitPath(target, folder, name);
+    const int hash = name.lastIndexOf(QLatin1Char('#'));
+    return hash >= 0 ? name.left(hash) : name;
 }
 
 QString FormatSocketState(QAbstractSocket::SocketState state)

@@ -118,6 +118,8 @@ private:
 // Splits a path at its last '/' or '\' (a separator at the very end is dropped first): folder up
 // to and including the separator, name after it; no separator gives an empty folder.
 void SplitPath(const QString& path, QString& folder, QString& name);
+// The name a client shows for a transfer's target: its name part, cut before its last "#".
+QString TransferName(const QString& target);
 // The state's name for the log: "UnconnectedState" ... "ClosingState", else "???".
 QString FormatSocketState(QAbstractSocket::SocketState state);
 // Sets ClientSocket::theAutoLoginAs.

@@ -42,11 +42,13 @@ bool onApplicationThread()
 // The file-name part of a transfer's "target", cut before its last "#" on a client.
 QString progressName(const std::vector<QString>& args, bool cutAtHash)
 {
+    const QString target = EVKArgs::NamedArg(args, QStringLiteral("target"), true);
+    if (cutAtHash)
+        return TransferName(target);
     QString folder;
     QString name;
-    SplitPath(EVKArgs::NamedArg(args, QStringLiteral("target"), true), folder, name);
-    const int hash = name.lastIndexOf(QLatin1Char('#'));
-    return cutAtHash && hash >= 0 ? name.left(hash) : name;
+    SplitPath(target, folder, name);
+    return name;
 }
 
 // Clears the send reservation and marks the control idle when a sender leaves early.

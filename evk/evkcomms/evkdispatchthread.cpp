@@ -31,15 +31,6 @@ namespace {
 {
     _EVKThrow(message, __FILE__, __LINE__);
 }
-
-QString transferName(const QString& path)
-{
-    QString folder;
-    QString name;
-    SplitPath(path, folder, name);
-    const int hash = name.lastIndexOf(QLatin1Char('#'));
-    return hash >= 0 ? name.left(hash) : name;
-}
 }
 
 EVKDispatchThread::EVKDispatchThread(bool isServer, const EVKNODE& node, const QString& peerAddress,
@@ -339,7 +330,7 @@ void EVKDispatchThread::FinishFileTransfer(std::vector<QString>& response)
         target = theDispatchFilePath;
         fileId = theFileId;
     }
-    if (gTestFailFileLocation == QLatin1String("eMsgFileTransfer") && transferName(target) == gTestFailFile) {
+    if (gTestFailFileLocation == QLatin1String("eMsgFileTransfer") && TransferName(target) == gTestFailFile) {
         gTestFailFileLocation.clear();
         gTestFailFile.clear();
         fail(QStringLiteral("TEST ERROR MFT"));

@@ -24,16 +24,6 @@ namespace {
     _EVKThrow(QString::fromUtf8(::tr(message)), __FILE__, __LINE__);
 }
 
-// The name a client shows: the target's file name cut before its last "#".
-QString transferName(const QString& target)
-{
-    QString folder;
-    QString name;
-    SplitPath(target, folder, name);
-    const int hash = name.lastIndexOf(QLatin1Char('#'));
-    return hash >= 0 ? name.left(hash) : name;
-}
-
 void checkLockCode(const EVKParsedArgs& args)
 {
     if (args.HasNamedArg(QStringLiteral("file_lock_code"))
@@ -80,7 +70,7 @@ void MessageDispatcher::SetupFileTransferCmd()
     const bool clobberable = theArgs.NamedBool(QStringLiteral("clobberable"), true);
     theArgs.NamedScalar(QStringLiteral("file_id"), true);
     if (gTestFailFileLocation == QLatin1String("MessageDispatcher::SetupFileTransferCmd")
-        && transferName(target) == gTestFailFile) {
+        && TransferName(target) == gTestFailFile) {
         gTestFailFileLocation.clear();
         gTestFailFile.clear();
         _EVKThrow(QStringLiteral("TEST ERROR STC"), __FILE__, __LINE__);

@@ -42,6 +42,8 @@ private slots:
     void nativePath();
     void splitPath_data();
     void splitPath();
+    void transferName_data();
+    void transferName();
     void socketStateNames();
     void encryptionControl();
     void payloadForm();
@@ -227,6 +229,23 @@ void TestControlRecords::splitPath()
     SplitPath(path, gotFolder, gotName);
     QCOMPARE(gotFolder, folder);
     QCOMPARE(gotName, name);
+}
+
+void TestControlRecords::transferName_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("cut at the hash") << "dir/report.txt#2" << "report.txt";
+    QTest::newRow("only the last hash") << "dir/a#b#3" << "a#b";
+    QTest::newRow("a hash in the folder only") << "a#1/b" << "b";
+    QTest::newRow("no hash") << "c:\\x\\y.ini" << "y.ini";
+}
+
+void TestControlRecords::transferName()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, name);
+    QCOMPARE(TransferName(target), name);
 }
 
 void TestControlRecords::socketStateNames()
