@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -833,6 +834,8 @@ int FakeUsbBackend::HandleEvents(timeval* timeout, int* completed)
 QList<SystemUsbDevice> FakeUsbBackend::systemDevices()
 {
     std::lock_guard<std::mutex> lock(theMutex);
+    if (Fail("systemDevices"))
+        throw std::runtime_error("the system's device list cannot be read");
     QList<SystemUsbDevice> devices;
     for (const FakeDevice& device : theDevices) {
         if (device.plugged)

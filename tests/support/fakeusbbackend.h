@@ -111,7 +111,8 @@ public:
     // The answer to requests with these fields (index -1: any wIndex).
     void answer(int id, quint8 requestType, quint8 request, quint16 value, int index, const Answer& answer);
     // The next call of the named backend function fails with the error: "open",
-    // "claimInterface", "setConfiguration", "submitTransfer", "getDeviceList", "init".
+    // "claimInterface", "setConfiguration", "submitTransfer", "getDeviceList", "init"; the system's
+    // list ("systemDevices") fails by throwing.
     void failNext(const QString& call, int error);
 
     QList<Setup> controlTransfers(int id = -1) const;

@@ -620,16 +620,11 @@ void TestUsbTransport::failedPassLeavesTheThreadRunning()
     QVERIFY(rig.pass());
     QVERIFY(rig.connection(Key(kMain, 0x10)));
 
-    // A failure outside any one device (the claim of one only the system lists) ends the pass,
-    // logged, and the thread goes on with the next.
-    FakeUsbBackend::Device hidden = Screen(kMain, 0x11, 1, {2});
-    hidden.systemOnly = true;
-    rig.usb->plug(hidden);
-    execute(QStringLiteral("alter table vorn_setting rename to vorn_setting_away"));
-    const bool ended = rig.pass();
-    execute(QStringLiteral("alter table vorn_setting_away rename to vorn_setting"));
-    QVERIFY(ended);
-    QVERIFY(logged(QStringLiteral("Handling exception in VORN_libusb::EventThread::run()")));
+    // A failure outside any one device ends the pass, logged, and the thread goes on with the
+    // next one.
+    rig.usb->failNext(QStringLiteral("systemDevices"), LIBUSB_ERROR_OTHER);
+    QVERIFY(rig.pass());
+    QVERIFY(logged(QStringLiteral("Handling exception in VORN_libusb::EventThread::run(): the system's device list cannot be read")));
     rig.usb->plug(Screen(kMain, 0x12, 1, {3}));
     QVERIFY(rig.pass());
     QVERIFY(rig.connection(Key(kMain, 0x12, 1, QStringLiteral("0003"))));
