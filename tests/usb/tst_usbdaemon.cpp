@@ -82,6 +82,26 @@ QString Base64(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// The handle of the scripted screen once the daemon has registered it as connected: its
+// "connected" notice goes out while the pass sets it up, before the primary thread takes it over.
+QString ConnectedScreen(DaemonProcess& daemon, ProbeClient& client)
+{
+    QString id;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        id = sqlOnFile(daemon.databaseFile(),
+                       {QStringLiteral("select id from vorn_connection where connection_key = '%1'").arg(kScreenKey)})
+                 .value(0);
+        if (!id.isEmpty()
+            && client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=") + id}).scalar(QStringLiteral("connected"))
+                   == QLatin1String("y"))
+            return id;
+        QTest::qWait(20);
+    }
+    return QString();
+}
+
 int CountRecords(ProbeClient& client, const std::function<bool(const _PointerEvent&)>& test)
 {
     int n = 0;
@@ -145,10 +165,9 @@ void TestUsbDaemon::scriptedDeviceDeliversRecords()
              QStringList{"plugged 1"});
     QVERIFY(client.call(QStringLiteral("device_change")).ok);
     QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }, 10000) >= 0);
-    const QStringList ids = sqlOnFile(daemon.databaseFile(),
-                                      {QStringLiteral("select id from vorn_connection where connection_key = '%1'").arg(kScreenKey)});
-    QCOMPARE(ids.size(), 1);
-    const int handle = ids.first().toInt();
+    const QString device = ConnectedScreen(daemon, client);
+    QVERIFY(!device.isEmpty());
+    const int handle = device.toInt();
 
     // A touch and its lift, as the device's report 1 carries them.
     const hidfixtures::ContactLayout layout = screen.reports.first();
@@ -168,14 +187,15 @@ void TestUsbDaemon::scriptedDeviceDeliversRecords()
     QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device disconnected"); }, 5000) >= 0);
     QTest::qWait(500);
     QCOMPARE(CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device disconnected"); }), 1);
-    QCOMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
-             QStringLiteral("n"));
+    // The notice comes from the event thread; the primary thread marks the device a moment later.
+    QTRY_COMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
+                 QStringLiteral("n"));
     host.command(QStringLiteral("replug 1"));
     QVERIFY(client.call(QStringLiteral("device_change")).ok);
     QTRY_COMPARE_WITH_TIMEOUT(
         CountRecords(client, [](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }), 2, 10000);
-    QCOMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
-             QStringLiteral("y"));
+    QTRY_COMPARE(client.call(QStringLiteral("isdeviceconnected"), {QStringLiteral("id=%1").arg(handle)}).scalar(QStringLiteral("connected")),
+                 QStringLiteral("y"));
 }
 
 void TestUsbDaemon::deviceVerbs()
@@ -190,8 +210,9 @@ void TestUsbDaemon::deviceVerbs()
     host.command(QStringLiteral("plug 0eef 7224 1 1 ") + QString::fromLatin1(Egalax().descriptor.toHex()));
     QVERIFY(client.call(QStringLiteral("device_change")).ok);
     QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return IsStatus(e, "VORN device connected"); }, 10000) >= 0);
-    const QString id = QStringLiteral("id=") + sqlOnFile(daemon.databaseFile(),
-        {QStringLiteral("select id from vorn_connection where connection_key = '%1'").arg(kScreenKey)}).value(0);
+    const QString screen = ConnectedScreen(daemon, client);
+    QVERIFY(!screen.isEmpty());
+    const QString id = QStringLiteral("id=") + screen;
     QCOMPARE(client.call(QStringLiteral("usbdevices")).vector(QStringLiteral("device")), QStringList{"VID:0xeef PID:0x7224"});
 
     // The device's answer comes back as response_data, padded with zeros.
