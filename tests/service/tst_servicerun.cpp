@@ -124,6 +124,7 @@ private slots:
     void execRunsInTheForeground();
     void optionsWithoutAService_data();
     void optionsWithoutAService();
+    void usageNamesEveryOption();
     void installRecordAndControllerStart();
     void installFailsWhenTheRecordCannotBeWritten();
 };
@@ -260,6 +261,19 @@ void TestServiceRun::optionsWithoutAService()
     QCOMPARE(run.output, output);
     QCOMPARE(run.errors, errors);
     QVERIFY(world.recorded().isEmpty());
+}
+
+// The wording users see; the run tests above only check that each option prints it.
+void TestServiceRun::usageNamesEveryOption()
+{
+    const QByteArray usage = QtServiceBasePrivate::usage(QStringLiteral("svc"));
+    QVERIFY(usage.startsWith("\nsvc -[i|u|e|s|v|h]\n"));
+    for (const char* line : {"\t-i(nstall) [account] [password]\t: Install the service, optionally using given account and password\n",
+                             "\t-u(ninstall)\t: Uninstall the service.\n", "\t-stop       \t: Stop the service.\n",
+                             "\t-c(ommand) num\t: Send command code num to the service.\n"})
+        QVERIFY2(usage.contains(line), line);
+    QVERIFY(usage.endsWith("\t-h(elp)   \t: Show this help\n\tNo arguments\t: Start the service.\n"));
+    QCOMPARE(usage.count('\n'), 12);
 }
 
 void TestServiceRun::installRecordAndControllerStart()
