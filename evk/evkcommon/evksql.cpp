@@ -220,6 +220,12 @@ int EVKSql::DatabaseRequest(const QString& sql, eTransactionControl ctl, const B
     try {
         rows = Run(record, sql, ctl, bound, lock);
     } catch (...) {
+        // A failed request holds no transaction: a flag left set would make every other
+        // record wait for a commit its caller, told of the failure, never sends.
+        if (ctl != eNoTransaction && record.theTransactionStarted) {
+            record.theTransactionStarted = false;
+            theSQLDatabase.rollback();
+        }
         EVKThrow(QStringLiteral("Database error"));
     }
     CheckDispatchThread();
@@ -272,6 +278,10 @@ int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, const
             TerminateDbms(false);
             InitDbms(theForeignKeySuport);
             lock.relock();
+            // The new connection has no transaction: one the request opened is opened again, so
+            // the statements after it still commit or roll back as one.
+            if (ctl == eBeginTransaction && !theSQLDatabase.transaction())
+                EVKThrow(QStringLiteral("Database error - transaction sequence error"));
             retried = Execute(record, sql, bound, rows, error);
         }
         if (!retried) {

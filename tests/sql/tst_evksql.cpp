@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -65,6 +66,8 @@ private slots:
     void failuresReachTheCallerAsDatabaseError_data();
     void failuresReachTheCallerAsDatabaseError();
     void transactionSpansRequests();
+    void failedOpeningRequestHoldsNoTransaction();
+    void reconnectedOpeningRequestKeepsItsTransaction();
     void eachThreadHasItsOwnWorkingState();
     void anotherThreadWaitsForTheTransaction();
     void heldTransactionTimesOutOthers_data();
@@ -181,6 +184,42 @@ void TestEVKSql::transactionSpansRequests()
     QCOMPARE(errorOf([&] { sql.DatabaseRequest("select 1", EVKSql::eCommitTransaction); }), QString("Database error"));
     QVERIFY(!sql.TransactionStarted());
     QCOMPARE(count("people"), 3);
+}
+
+void TestEVKSql::failedOpeningRequestHoldsNoTransaction()
+{
+    EVKSql sql(kLocal);
+    QCOMPARE(errorOf([&] { sql.DatabaseRequest("select * from nosuch", EVKSql::eBeginTransaction); }),
+             QString("Database error"));
+    QVERIFY(!sql.TransactionStarted());
+
+    // Nobody waits for a commit that will never come.
+    QElapsedTimer clock;
+    clock.start();
+    exec("insert into people (name) values ('next')");
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(count("people"), 1);
+}
+
+void TestEVKSql::reconnectedOpeningRequestKeepsItsTransaction()
+{
+    // The first attempt fails on the old connection only; the retry runs on a fresh one.
+    QSqlQuery(EVKSql::theSQLDatabase).exec("PRAGMA query_only = ON");
+    EVKSql sql(kLocal);
+    sql.DatabaseRequest("insert into people (name) values ('first')", EVKSql::eBeginTransaction);
+    QVERIFY(sql.TransactionStarted());
+
+    // A later failure rolls back the retried statement with the rest of the transaction.
+    QCOMPARE(errorOf([&] { sql.DatabaseRequest("select * from nosuch", EVKSql::eInTransaction); }),
+             QString("Database error"));
+    QCOMPARE(count("people"), 0);
+
+    // And its commit succeeds.
+    QSqlQuery(EVKSql::theSQLDatabase).exec("PRAGMA query_only = ON");
+    sql.DatabaseRequest("insert into people (name) values ('a')", EVKSql::eBeginTransaction);
+    sql.DatabaseRequest("insert into people (name) values ('b')", EVKSql::eCommitTransaction);
+    QVERIFY(!sql.TransactionStarted());
+    QCOMPARE(count("people"), 2);
 }
 
 void TestEVKSql::eachThreadHasItsOwnWorkingState()
