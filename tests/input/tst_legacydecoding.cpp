@@ -70,6 +70,7 @@ private slots:
     void elo2515_data();
     void elo2515();
     void elo2515KeepsBytesPerDevice();
+    void elo2515PendingBytesAreBounded();
     void misconfigurationIsRefused_data();
     void misconfigurationIsRefused();
 };
@@ -277,6 +278,21 @@ void TestLegacyDecoding::elo2515KeepsBytesPerDevice()
     rig.feed(QStringLiteral("elo.a"), one.mid(7));
     rig.feed(QStringLiteral("elo.b"), two.mid(7));
     QCOMPARE(Decoded(rig.out.contacts), (QStringList{"1,2,1", "3,4,1"}));
+}
+
+// A device that sends two reports a packet gets one decoded a packet: the rest must not pile up
+// (nor delay a later touch by as many packets as have come).
+void TestLegacyDecoding::elo2515PendingBytesAreBounded()
+{
+    Rig rig(kElo);
+    const QByteArray noTouch = EloReport(0x05, 6, 0, -1, 0, 0, 0);
+    for (int i = 0; i < 200; ++i)
+        rig.feed(kDevice, noTouch + noTouch);
+    rig.feed(kDevice, EloReport(0x0D, 14, 0x01, 5, 306, 10, 406));
+    for (int i = 0; i < 100 && !Decoded(rig.out.contacts).contains(QStringLiteral("306,406,1")); ++i)
+        rig.feed(kDevice, QByteArray());
+    QVERIFY(Decoded(rig.out.contacts).contains(QStringLiteral("306,406,1")));
+    QVERIFY(logged(QStringLiteral("pending bytes of ") + kDevice + QStringLiteral(" dropped")) >= 1);
 }
 
 void TestLegacyDecoding::misconfigurationIsRefused_data()

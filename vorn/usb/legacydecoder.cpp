@@ -93,6 +93,11 @@ bool LegacyDecoder::ProtocolPreprocessELO2515(DataEvent& event)
             if (kind.byte4 >= 0 && static_cast<quint8>(b[4]) != kind.byte4)
                 continue;
             pending = buffer.mid(at + kind.length);
+            if (pending.size() > kMaxEloPending) {
+                EVKLog(kErr) << "ELO2515: " << pending.size() - kMaxEloPending << " pending bytes of " << event.bindKey
+                             << " dropped";
+                pending.remove(0, pending.size() - kMaxEloPending);
+            }
             if (kind.x < 0)
                 return false;
             event.packet = EloPacket(kind.y > 0, b + kind.x, b + kind.y);

@@ -19,6 +19,11 @@ class DecoderOutput;
 class LegacyDecoder
 {
 public:
+    // The "ELO2515" preprocessor turns one report into a packet per packet received: a device
+    // that sends several reports a packet would make its pending bytes grow without end. Beyond
+    // this many the oldest are dropped.
+    static constexpr int kMaxEloPending = 256;
+
     explicit LegacyDecoder(DecoderOutput& output);
 
     // True when the packet is to be decoded. An unknown preprocessor name is a configuration
