@@ -55,16 +55,17 @@ void MessageDispatcher::Login()
     const QString samName = theArgs.NamedScalar(QStringLiteral("usersamname"), false);
     const QString password = theArgs.NamedScalar(QStringLiteral("password"), false);
 
-    // The operating-system account name first, then the login name.
+    // The operating-system account name first, then the login name. An account that is not
+    // enabled may not be used, so it logs in as little as one that does not exist.
     int found = 0;
     if (!samName.isEmpty()) {
         MakeSQLQ(QStringLiteral("select user_id, name, password from evk_user where sam_name = "), samName);
-        MakeSQLL(QStringLiteral("order by user_id limit 1"));
+        MakeSQLL(QStringLiteral("and enabled = 'y' order by user_id limit 1"));
         found = DatabaseRequest(eNoTransaction);
     }
     if (found == 0) {
         MakeSQLQ(QStringLiteral("select user_id, name, password from evk_user where name = "), userName);
-        MakeSQLL(QStringLiteral("order by user_id limit 1"));
+        MakeSQLL(QStringLiteral("and enabled = 'y' order by user_id limit 1"));
         found = DatabaseRequest(eNoTransaction);
     }
     if (found == 0)

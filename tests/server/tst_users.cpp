@@ -105,6 +105,8 @@ void TestUsers::loginChecksUserAndPassword_data()
     QTest::newRow("account name first") << "bob" << "OSX\\ann" << ServerFixture::clientDigest("bobs") << "Incorrect password";
     QTest::newRow("without a stored password") << "carl" << "" << stored("") << "Incorrect password";
     QTest::newRow("local from the loopback") << "local" << "" << kPassword << "";
+    QTest::newRow("disabled account") << "dan" << "" << kPassword << "User not found";
+    QTest::newRow("disabled account by account name") << "dan" << "OSX\\dan" << kPassword << "User not found";
 }
 
 void TestUsers::loginChecksUserAndPassword()
@@ -117,6 +119,8 @@ void TestUsers::loginChecksUserAndPassword()
     ServerFixture::addUser("bob", ServerFixture::clientDigest("bobs"));
     ServerFixture::addUser("local", kPassword);
     ServerFixture::exec("insert into evk_user (name) values ('carl')");
+    ServerFixture::addUser("dan", kPassword, "y", "OSX\\dan");
+    ServerFixture::exec("update evk_user set enabled = 'n' where name = 'dan'");
 
     const EVKError outcome = ServerFixture::call(eMsgLogin, loginArgs(user, password, samName));
     QCOMPARE(QString(outcome), error.isEmpty() ? QString("ok!") : error);
