@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool PeerFiles::PeerUid(const EVKNODE& node, uint& uid)
@@ -34,11 +35,19 @@ bool PeerFiles::Open(const EVKNODE& node, const QString& path, Access access, QF
         flags = O_WRONLY | O_CREAT | O_APPEND;
         mode = QIODevice::WriteOnly | QIODevice::Append;
     }
-    const int fd = PeerCredentials::instance().openAsUser(path, uid, flags, 0644);
+    // Not blocking, so that the open of a pipe without its other end returns at once.
+    const int fd = PeerCredentials::instance().openAsUser(path, uid, flags | O_NONBLOCK, 0644);
     if (fd < 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = QStringLiteral("not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         reason = file.errorString();

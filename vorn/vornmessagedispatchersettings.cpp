@@ -24,6 +24,8 @@ const QString kNotify = QStringLiteral("<notify>");
 const QString kConnectionKey = QStringLiteral("connection_key");
 const QString kControllerName = QStringLiteral("<controller_name>");
 const QString kDumpFile = QStringLiteral("vorn_dump.sql");
+// Far above any real dump; a bigger file is refused rather than read whole into the daemon.
+const qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
 
 // Ids are numbers; anything else reads as 0, the global scope.
 qlonglong idOf(const QString& text)
@@ -252,6 +254,10 @@ void VORNMessageDispatcher::LoadSettings(const EVKParsedArgs& args)
     const QString path = GetPassedFile(args, kDumpFile);
     QFile file;
     OpenCallerFile(path, PeerFiles::Read, file);
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        EVKThrow(QStringLiteral("Unable to read file %1").arg(path));
+    if (bytes.size() > kMaxSettingsFileBytes)
+        EVKThrow(QStringLiteral("File too large: %1").arg(path));
     SettingsScript::Run(*this, SettingsScript::Statements(SettingsScript::Decode(bytes)));
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,8 @@ private slots:
     void loadRefusesOtherStatements_data();
     void loadRefusesOtherStatements();
     void filesOpenWithTheCallersRights();
+    void callerFilesMustBeRegular_data();
+    void callerFilesMustBeRegular();
     void badRequestsGetErrors();
 
 private:
@@ -420,6 +423,53 @@ void TestApiSettings::filesOpenWithTheCallersRights()
     QVERIFY(call("dumpsettings", shared + "/mine.sql").ok);
     QCOMPARE(ownerOf(shared + "/mine.sql"), kNobody);
     QCOMPARE(sqlOnFile(theDaemon->databaseFile(), {"select count(*) from vorn_setting"}).value(0).toInt() > 0, true);
+}
+
+void TestApiSettings::callerFilesMustBeRegular_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // followed by the path
+
+    QTest::newRow("load a folder") << "loadsettings" << "folder" << "Unable to open file ";
+    QTest::newRow("load a device") << "loadsettings" << "device" << "Unable to open file ";
+    QTest::newRow("load a pipe") << "loadsettings" << "pipe" << "Unable to open file ";
+    QTest::newRow("dump to a pipe") << "dumpsettings" << "pipe" << "Unable to open file ";
+    QTest::newRow("load a huge file") << "loadsettings" << "huge" << "File too large: ";
+}
+
+// A pipe would hold the primary thread in its open; a folder, a device or a file cut short would
+// load nothing and report success.
+void TestApiSettings::callerFilesMustBeRegular()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QString path = theFiles.filePath(kind);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "device") {
+        path = "/dev/null";
+    } else if (kind == "pipe") {
+        QFile::remove(path);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(huge.resize(16 * 1024 * 1024 + 1)); // sparse: zeros cost nothing to make
+    }
+    const QStringList before = snapshot(theDaemon->databaseFile());
+    const ProbeClient::Reply reply = theClient.call(mode, {"filepath=" + path, "cwd=/"}, 5000);
+    if (kind == "pipe") {
+        // Lets a daemon caught in the open go on, so that the failure shows here alone.
+        const int other = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        if (other >= 0)
+            ::close(other);
+    }
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, error + path);
+    QCOMPARE(snapshot(theDaemon->databaseFile()), before);
+    QVERIFY(theClient.call("getdriverversion").ok);
 }
 
 void TestApiSettings::badRequestsGetErrors()
