@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cstdio>
 #include <unistd.h>
 
 struct MessageDispatcher::LegacyFileEntry
@@ -42,15 +43,22 @@ bool copyInto(QTemporaryFile& from, int fd)
     return true;
 }
 
-// The target replaced by the collected pieces; false when it cannot be written.
+// The target replaced by the collected pieces; false when it cannot be written. The pieces go
+// into target + "~~~" first, so a copy that fails half-way leaves the old target as it was and
+// no partial file behind.
 bool replaceWith(QTemporaryFile& pieces, const QString& target)
 {
-    QFile::remove(target);
-    const int fd = PeerFileRights::OpenForWriting(target);
+    const QString unfinished = target + QStringLiteral("~~~");
+    const int fd = PeerFileRights::OpenForWriting(unfinished);
     if (fd < 0)
         return false;
     const bool copied = copyInto(pieces, fd);
-    return ::close(fd) == 0 && copied;
+    const bool closed = ::close(fd) == 0;
+    if (copied && closed
+        && ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    QFile::remove(unfinished);
+    return false;
 }
 }
 
@@ -95,10 +103,15 @@ void MessageDispatcher::LegacyCompleteFileReceive(const QString& target)
         || (theArgs.HasNamedArg(QStringLiteral("blocks"))
             && theArgs.NamedScalar(QStringLiteral("blocks"), true).toInt() != entry->theCount))
         fail("Internal error");
-    // The outcome of the copy is not the command's.
-    RunWithPeerRights([&] { replaceWith(entry->theFile, target); });
-    QMutexLocker lock(&theLegacyFileMutex);
-    theLegacyFileControl.erase(theNode);
+    bool stored = false;
+    RunWithPeerRights([&] { stored = replaceWith(entry->theFile, target); });
+    {
+        QMutexLocker lock(&theLegacyFileMutex);
+        theLegacyFileControl.erase(theNode);
+    }
+    // An upload that could not be stored is no success.
+    if (!stored)
+        fail("File error");
 }
 
 EVKError MessageDispatcher::LegacyClientCompleteFileReceive(const QString& target)

@@ -432,8 +432,8 @@ void TestFileTransfer::legacyTransferInPieces()
     const QString source = theClient + "/pieces";
     const QString stored = theServer + "/pieces";
     QVERIFY(write(source, bytes));
-    const std::vector<QString> complete = ServerFixture::args({{"mode", "legacycomplete"}, {"target", stored}});
-    auto send = [&] {
+    auto send = [&](const QString& target) {
+        const std::vector<QString> complete = ServerFixture::args({{"mode", "legacycomplete"}, {"target", target}});
         EVKError outcome;
         std::thread sender([&] {
             EVKParsedArgs reply;
@@ -445,12 +445,19 @@ void TestFileTransfer::legacyTransferInPieces()
 
     // The pieces need a session with a user.
     ServerFixture::logout();
-    QCOMPARE(send(), QString("Not authorised"));
+    QCOMPARE(send(stored), QString("Not authorised"));
     ServerFixture::clearUsers();
     ServerFixture::addUser("ann", kPassword);
     QVERIFY(ServerFixture::login("ann", kPassword));
-    QCOMPARE(send(), QString("ok!"));
+    QCOMPARE(send(stored), QString("ok!"));
     QCOMPARE(read(stored), bytes);
+
+    // A target that cannot be written is no success; the pieces are gone all the same.
+    QVERIFY(write(theServer + "/plain", "x"));
+    QCOMPARE(send(theServer + "/plain/pieces"), QString("File error"));
+    QCOMPARE(listing(theServer), (QStringList{theServer + "/pieces", theServer + "/plain"}));
+    QCOMPARE(QString(ServerFixture::call(eMsgAPIOperation, ServerFixture::args({{"mode", "legacycomplete"}, {"target", stored}}))),
+             QString("Internal error"));
 
     // A piece out of order is refused; a new piece 0 starts over.
     QCOMPARE(QString(ServerFixture::call(eMsgSendFileAsBase64Block, ServerFixture::args({{"nblock", "1"}, {"encoded", "AA=="}}))),
