@@ -141,7 +141,7 @@ void TestDaemonStart::failedUpdateDoesNotStartTheService()
     const QString script = daemon.root() + "/Library/Application Support/VORN/bootstrap/dbms/vorn/004_broken.sqlite";
     QVERIFY(writeText(script, "create tabel nonsense\n/*sep*/\n"));
     QVERIFY(!daemon.start({}, 5000));
-    QVERIFY(daemon.process().waitForFinished(5000));
+    QVERIFY(daemon.process().state() == QProcess::NotRunning || daemon.process().waitForFinished(5000));
     QVERIFY(daemon.process().exitCode() != 0);
     QVERIFY(readText(daemon.logFile()).contains("Failed updating database"));
 }

@@ -94,7 +94,8 @@ bool DaemonProcess::waitUntilListening(int timeoutMs)
             socket.abort();
             return true;
         }
-        QThread::msleep(20);
+        // Also notices a daemon that ended without listening, so a failed start fails at once.
+        theProcess.waitForFinished(20);
     }
     return false;
 }
