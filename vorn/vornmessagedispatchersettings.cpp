@@ -241,9 +241,10 @@ void VORNMessageDispatcher::GetHelp(const EVKParsedArgs& args)
 void VORNMessageDispatcher::DumpSettings(const EVKParsedArgs& args)
 {
     const QString path = GetPassedFile(args, kDumpFile);
+    // The tables are read before the file is truncated, so a failed read leaves an earlier dump.
+    const QByteArray text = SettingsScript::Dump(*this).toUtf8();
     QFile file;
     OpenCallerFile(path, PeerFiles::Write, file);
-    const QByteArray text = SettingsScript::Dump(*this).toUtf8();
     if (file.write(text) != text.size() || !file.flush())
         EVKThrow(QStringLiteral("Unable to write file %1").arg(path));
 }

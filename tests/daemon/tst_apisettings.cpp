@@ -59,6 +59,7 @@ private slots:
     void utilsGetRows();
     void dumpThenLoadRestoresEverything();
     void dumpFileLocation();
+    void failedDumpKeepsTheEarlierFile();
     void loadRefusesOtherStatements_data();
     void loadRefusesOtherStatements();
     void filesOpenWithTheCallersRights();
@@ -361,6 +362,22 @@ void TestApiSettings::dumpFileLocation()
     QCOMPARE(relative.error, QString("Unable to open file rel.sql"));
     const ProbeClient::Reply missing = theClient.call("loadsettings", {"filepath=" + theFiles.filePath("absent.sql"), "cwd=/"});
     QCOMPARE(missing.error, QString("Unable to open file ") + theFiles.filePath("absent.sql"));
+}
+
+void TestApiSettings::failedDumpKeepsTheEarlierFile()
+{
+    const QString dump = theFiles.filePath("kept.sql");
+    QVERIFY(theClient.call("dumpsettings", {"filepath=" + dump, "cwd=/"}).ok);
+    const qint64 size = QFileInfo(dump).size();
+    QVERIFY(size > 0);
+    // The last table cannot be read for the time of one dump.
+    sqlOnFile(theDaemon->databaseFile(), {"alter table vorn_controller rename to t_hidden_controller"});
+    const ProbeClient::Reply failed = theClient.call("dumpsettings", {"filepath=" + dump, "cwd=/"});
+    sqlOnFile(theDaemon->databaseFile(), {"alter table t_hidden_controller rename to vorn_controller"});
+    QVERIFY(!failed.ok);
+    QCOMPARE(failed.error, QString("Database error"));
+    QCOMPARE(QFileInfo(dump).size(), size);
+    QVERIFY(theClient.call("dumpsettings", {"filepath=" + dump, "cwd=/"}).ok);
 }
 
 void TestApiSettings::loadRefusesOtherStatements_data()
