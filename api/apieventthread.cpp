@@ -54,8 +54,12 @@ QString APIEventThread::HandleText(HXApiCallback callback)
 
 void APIEventThread::Create()
 {
-    // A stopped thread of an earlier open: its loop and its re-registrations have ended.
-    delete theInstance;
+    // The stopped thread of an earlier open. After a callback closed the library it may still be
+    // returning from that callback; on that very thread (it opens again) it is left to end.
+    if (theInstance && theInstance != QThread::currentThread()) {
+        theInstance->wait();
+        delete theInstance;
+    }
     new APIEventThread; // deleted by the next Create
 }
 

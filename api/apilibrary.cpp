@@ -11,6 +11,9 @@
 #include "evk/evkcomms/clientsocket.h"
 
 #include <QMutex>
+#include <QThread>
+
+#include <mutex>
 
 std::atomic<bool> ApiLibrary::evkOk{false};
 std::atomic<bool> ApiLibrary::theFrameworkRunning{false};
@@ -22,12 +25,22 @@ char* theArguments[] = {theProgramWord, nullptr};
 
 // Open and close never overlap.
 QMutex theOpenMutex;
+
+// A callback that opens or closes while another thread does so gives way: that thread waits for
+// the event thread the callback runs on, and would never see it end.
+bool lockOpenClose(std::unique_lock<QMutex>& lock)
+{
+    if (qobject_cast<APIEventThread*>(QThread::currentThread()))
+        return lock.try_lock();
+    lock.lock();
+    return true;
+}
 }
 
 void ApiLibrary::Open()
 {
-    QMutexLocker lock(&theOpenMutex);
-    if (evkOk.load())
+    std::unique_lock<QMutex> lock(theOpenMutex, std::defer_lock);
+    if (!lockOpenClose(lock) || evkOk.load())
         return;
     EVKMain(1, theArguments);
     evkOk = true;
@@ -37,8 +50,8 @@ void ApiLibrary::Open()
 
 void ApiLibrary::Close()
 {
-    QMutexLocker lock(&theOpenMutex);
-    if (!evkOk.load())
+    std::unique_lock<QMutex> lock(theOpenMutex, std::defer_lock);
+    if (!lockOpenClose(lock) || !evkOk.load())
         return;
     APIPostThread::Finish();
     APIEventThread::Stop();

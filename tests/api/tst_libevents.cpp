@@ -7,6 +7,7 @@
 #include "daemonprocess.h"
 #include "librarytarget.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QtTest>
 
@@ -62,6 +63,8 @@ private slots:
     void removalByFunctionOrContext();
     void callbacksMayCallTheLibrary();
     void runOfRecordsArrivesInOrder();
+    void callbackClosesTheLibrary();
+    void callbackClosesWhileTheHostCloses();
 
 private:
     std::unique_ptr<DaemonProcess> theDaemon;
@@ -206,6 +209,81 @@ void TestLibEvents::runOfRecordsArrivesInOrder()
     QCOMPARE(sink.threads().size(), 1);
     QVERIFY(!sink.threads().contains(QThread::currentThread()));
     QCOMPARE(HXApiUnregisterEventContext(sink.context()), 1);
+}
+
+namespace {
+// A callback that closes the library the first time it runs, then lingers on its thread.
+struct Closer
+{
+    bool afterTheHost = false;            // closes only once the host has begun its own close
+    std::atomic<bool> hostClosing{false};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> closed{false};
+};
+
+void closingCallback(unsigned long context, _PointerEvent*)
+{
+    Closer* closer = reinterpret_cast<Closer*>(context);
+    if (closer->entered.exchange(true))
+        return;
+    if (closer->afterTheHost) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!closer->hostClosing.load() && timer.elapsed() < 2000)
+            QThread::msleep(1);
+        QThread::msleep(200); // the host's close waits for this thread by now
+    }
+    HXApiClose();
+    closer->closed = true;
+    QThread::msleep(300);
+}
+
+bool postGesture()
+{
+    const _PointerEvent gesture = record(_EventTypeGesture, 0, 1);
+    return HXApiPostPointerEvent(&gesture) == 1;
+}
+}
+
+// A new open after a callback closed the library waits for the old event thread to end: it is
+// never deleted while it still runs.
+void TestLibEvents::callbackClosesTheLibrary()
+{
+    Closer closer;
+    const unsigned long context = reinterpret_cast<unsigned long>(&closer);
+    QCOMPARE(HXApiRegisterEvent(0, context, _EventTypeGesture, &closingCallback), 1);
+    QVERIFY(postGesture());
+    QTRY_VERIFY_WITH_TIMEOUT(closer.closed.load(), 5000);
+    QCOMPARE(HXApiIsDriverConnected(), 0);
+
+    HXApiOpen();
+    QVERIFY(waitUntilConnected());
+    QCOMPARE(HXApiUnregisterEventContext(context), 1);
+    QVERIFY(postThenSentinel({}, theSentinels));
+}
+
+// A callback that closes while the host closes too: the host's close waits for the callback's
+// thread, so the callback's close must not wait for the host's in turn.
+void TestLibEvents::callbackClosesWhileTheHostCloses()
+{
+    Closer closer;
+    closer.afterTheHost = true;
+    const unsigned long context = reinterpret_cast<unsigned long>(&closer);
+    QCOMPARE(HXApiRegisterEvent(0, context, _EventTypeGesture, &closingCallback), 1);
+    QVERIFY(postGesture());
+    QTRY_VERIFY_WITH_TIMEOUT(closer.entered.load(), 5000);
+    closer.hostClosing = true;
+    QElapsedTimer timer;
+    timer.start();
+    HXApiClose();
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(closer.closed.load());
+    QCOMPARE(HXApiIsDriverConnected(), 0);
+
+    HXApiOpen();
+    QVERIFY(waitUntilConnected());
+    QCOMPARE(HXApiUnregisterEventContext(context), 1);
+    QVERIFY(postThenSentinel({}, theSentinels));
 }
 
 QTEST_GUILESS_MAIN(TestLibEvents)
