@@ -23,10 +23,15 @@ uint UserIdentity::currentUid() const
 
 QString UserIdentity::currentUserName() const
 {
+    return userName(currentUid());
+}
+
+QString UserIdentity::userName(uint uid) const
+{
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(currentUid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return QString();
     return QString::fromLocal8Bit(found->pw_name);
 }

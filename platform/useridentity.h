@@ -20,6 +20,8 @@ public:
     virtual uint currentUid() const;
     // The login name of currentUid(); empty when the account database has no entry.
     virtual QString currentUserName() const;
+    // The login name of uid; empty when the account database has no entry.
+    virtual QString userName(uint uid) const;
     // Whether this process may take privileged steps (effective uid 0).
     virtual bool isPrivileged() const;
     // The local users: accounts with uid 1000 or more (nobody, 65534, excluded), by uid.

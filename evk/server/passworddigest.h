@@ -7,3 +7,8 @@
 #include <QString>
 
 QString EVKPasswordDigest(const QString& text, bool utf8);
+
+// The password a client's automatic login sends for the name it logs in as: SHA-1 of the name's
+// UTF-8 bytes and a fixed salt, as 40 lower-case hexadecimal digits. Every client computes the
+// same, so it proves nothing but which operating-system account is asking.
+QString EVKAutoLoginPassword(const QString& autoLoginAs);

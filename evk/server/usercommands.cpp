@@ -9,6 +9,7 @@
 #include "evk/evkcommon/messagedispatcher.h"
 
 #include "evk/evkcomms/evkdispatchthread.h"
+#include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcomms/serversocket.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evkparsedargs.h"
@@ -16,6 +17,8 @@
 #include "evk/evkcommon/evkutils.h"
 #include "evk/server/passworddigest.h"
 #include "evk/server/sqlvalues.h"
+
+#include "platform/useridentity.h"
 
 #include <QHostInfo>
 
@@ -32,6 +35,16 @@ const char* const kNotChanged = "notchanged";
 }
 
 const char* const kSecuredQuery = "select 1 from evk_user where user_id >= 4 and admin = 'y' and enabled = 'y'";
+
+// Whether samName ("OSX\\<login name>") is the account owning the peer's end of the connection.
+bool isPeersOwnAccount(const EVKNODE& node, const QString& samName)
+{
+    const int uid = ServerSocket::PeerUid(node);
+    if (uid == PeerFileRights::kUnidentified)
+        return false;
+    const QString name = UserIdentity::instance().userName(uint(uid));
+    return !name.isEmpty() && samName == QStringLiteral("OSX\\") + name;
+}
 }
 
 void MessageDispatcher::LoginCmd()
@@ -59,12 +72,12 @@ void MessageDispatcher::Login()
     // enabled may not be used, so it logs in as little as one that does not exist.
     int found = 0;
     if (!samName.isEmpty()) {
-        MakeSQLQ(QStringLiteral("select user_id, name, password from evk_user where sam_name = "), samName);
+        MakeSQLQ(QStringLiteral("select user_id, name, password, sam_name from evk_user where sam_name = "), samName);
         MakeSQLL(QStringLiteral("and enabled = 'y' order by user_id limit 1"));
         found = DatabaseRequest(eNoTransaction);
     }
     if (found == 0) {
-        MakeSQLQ(QStringLiteral("select user_id, name, password from evk_user where name = "), userName);
+        MakeSQLQ(QStringLiteral("select user_id, name, password, sam_name from evk_user where name = "), userName);
         MakeSQLL(QStringLiteral("and enabled = 'y' order by user_id limit 1"));
         found = DatabaseRequest(eNoTransaction);
     }
@@ -73,8 +86,13 @@ void MessageDispatcher::Login()
     const QString userId = NamedScalarArgFromVector(QStringLiteral("user_id"));
     const QString accountName = NamedScalarArgFromVector(QStringLiteral("name"));
     const QString stored = NamedScalarArgFromVector(QStringLiteral("password"));
+    const QString accountSamName = NamedScalarArgFromVector(QStringLiteral("sam_name"));
     ClearResult();
     if (stored.isEmpty() || stored != EVKPasswordDigest(password, true))
+        fail("Incorrect password", kLoginSource);
+    // Every client knows the automatic login's password: it admits only the operating-system
+    // account that the user row names, asking for itself.
+    if (password == EVKAutoLoginPassword(QStringLiteral("<WINDOWS>")) && !isPeersOwnAccount(theNode, accountSamName))
         fail("Incorrect password", kLoginSource);
 
     theArgs.NamedScalar(QStringLiteral("clienttime"), false);

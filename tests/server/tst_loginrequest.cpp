@@ -12,6 +12,8 @@
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evkplatform.h"
 
+#include "platform/useridentity.h"
+
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QTimer>
@@ -124,6 +126,9 @@ void TestLoginRequest::automaticLoginAsTheSystemUser()
     // What the client's automatic login sends as its password.
     const QByteArray salted = QByteArray("<WINDOWS>") + "~#@+=-;:";
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(salted, QCryptographicHash::Sha1).toHex());
+    // The account it names is the one a login session's LOGNAME gives; the server admits it only
+    // as the account owning the client's end of the connection, this process's.
+    qputenv("LOGNAME", UserIdentity::instance().currentUserName().toLocal8Bit());
     const QString id = ServerFixture::addUser("system", digest, "n", EVKGetUserSamCompatibleName());
 
     ClientSocket::PrimaryInstance()->DoLogin(); // nothing without an automatic-login name

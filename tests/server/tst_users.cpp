@@ -12,12 +12,21 @@
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evkparsedargs.h"
 #include "evk/evkcommon/evksql.h"
+#include "platform/useridentity.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 
 namespace {
 const QString kPassword = ServerFixture::clientDigest("secret");
+// What every client's automatic login sends: SHA-1 of "<WINDOWS>" and the fixed salt.
+const QString kAutoLogin = QString::fromLatin1(
+    QCryptographicHash::hash(QByteArray("<WINDOWS>~#@+=-;:"), QCryptographicHash::Sha1).toHex());
+// The account owning the test's client end, which is this process's.
+QString ownAccount()
+{
+    return "OSX\\" + UserIdentity::instance().currentUserName();
+}
 
 std::vector<QString> loginArgs(const QString& user, const QString& password, const QString& samName = QString())
 {
@@ -107,6 +116,9 @@ void TestUsers::loginChecksUserAndPassword_data()
     QTest::newRow("local from the loopback") << "local" << "" << kPassword << "";
     QTest::newRow("disabled account") << "dan" << "" << kPassword << "User not found";
     QTest::newRow("disabled account by account name") << "dan" << "OSX\\dan" << kPassword << "User not found";
+    QTest::newRow("automatic login of the peer's own account") << "whatever" << ownAccount() << kAutoLogin << "";
+    QTest::newRow("automatic login claiming another account") << "whatever" << "OSX\\eve" << kAutoLogin << "Incorrect password";
+    QTest::newRow("automatic login by another account's user name") << "eve" << "" << kAutoLogin << "Incorrect password";
 }
 
 void TestUsers::loginChecksUserAndPassword()
@@ -121,6 +133,8 @@ void TestUsers::loginChecksUserAndPassword()
     ServerFixture::exec("insert into evk_user (name) values ('carl')");
     ServerFixture::addUser("dan", kPassword, "y", "OSX\\dan");
     ServerFixture::exec("update evk_user set enabled = 'n' where name = 'dan'");
+    ServerFixture::addUser("eve", kAutoLogin, "n", "OSX\\eve");
+    ServerFixture::addUser("self", kAutoLogin, "n", ownAccount());
 
     const EVKError outcome = ServerFixture::call(eMsgLogin, loginArgs(user, password, samName));
     QCOMPARE(QString(outcome), error.isEmpty() ? QString("ok!") : error);
