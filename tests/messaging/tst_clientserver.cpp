@@ -249,7 +249,8 @@ void TestClientServer::aTwoBlockPayloadWaitsForEachAcknowledgement()
     const Call blob = call(QStringLiteral("blob"), {{"size", QString::number(responseSize)}, {"seed", "91"}});
     QVERIFY(blob.ok);
     QCOMPARE(blob.reply.NamedScalar(QStringLiteral("data"), true), TestPayload::random(responseSize, 91));
-    QCOMPARE(blockOrder(theTap->seen(), WireTap::ToClient), QString("H0(65535) A0 H1(1) A1"));
+    // The last acknowledgement may pass the tap just after the call has returned.
+    QTRY_COMPARE(blockOrder(theTap->seen(), WireTap::ToClient), QString("H0(65535) A0 H1(1) A1"));
 
     // This client's command, exactly 65,536 bytes with the standard arguments.
     auto commandPayload = [](int size) {
@@ -264,7 +265,7 @@ void TestClientServer::aTwoBlockPayloadWaitsForEachAcknowledgement()
     const Call digest = call(QStringLiteral("digest"), {{"data", TestPayload::random(commandSize, 92)}});
     QVERIFY(digest.ok);
     QCOMPARE(digest.reply.NamedScalar(QStringLiteral("sha1"), true), sha1(TestPayload::random(commandSize, 92)));
-    QCOMPARE(blockOrder(theTap->seen(), WireTap::ToServer), QString("H0(65535) A0 H1(1) A1"));
+    QTRY_COMPARE(blockOrder(theTap->seen(), WireTap::ToServer), QString("H0(65535) A0 H1(1) A1"));
 }
 
 void TestClientServer::fiveMebibytesArriveIntact()

@@ -271,12 +271,13 @@ void TestEVKSql::anotherThreadWaitsForTheTransaction()
     });
     started.acquire();
     QThread::msleep(300);
-    holder.DatabaseRequest("insert into people (name) values ('b')", EVKSql::eCommitTransaction);
+    // Taken before the commit: the other thread may be answered before this thread runs again.
     committedAt = clock.elapsed();
+    holder.DatabaseRequest("insert into people (name) values ('b')", EVKSql::eCommitTransaction);
     other.join();
 
     QVERIFY2(answeredAt >= committedAt, qPrintable(QString("answered %1 ms, committed %2 ms").arg(answeredAt).arg(committedAt.load())));
-    QCOMPARE(seen, 2);
+    QCOMPARE(seen, 2); // both rows: it read after the commit
 }
 
 void TestEVKSql::heldTransactionTimesOutOthers_data()
