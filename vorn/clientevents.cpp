@@ -48,6 +48,9 @@ ClientEvents::ClientEvents(const EVKNODE& aNode)
 {
     connect(this, &QThread::started, this, &ClientEvents::OnStarted, Qt::DirectConnection);
     moveToThread(this);
+    // Before the thread runs: a disconnect meanwhile waits in its queue instead of being lost.
+    if (ServerSocket::theInstance)
+        connect(ServerSocket::theInstance, &ServerSocket::evkSigDisconnect, this, &ClientEvents::OnDisconnect);
     start(QThread::TimeCriticalPriority);
 }
 
@@ -262,8 +265,6 @@ void ClientEvents::OnStarted()
     connect(this, &QThread::finished, this, &ClientEvents::OnFinished, Qt::DirectConnection);
     connect(this, &ClientEvents::sigEvent, this, &ClientEvents::OnEvent);
     connect(this, &ClientEvents::sigDisconnected, this, &ClientEvents::OnDisconnect);
-    if (ServerSocket::theInstance)
-        connect(ServerSocket::theInstance, &ServerSocket::evkSigDisconnect, this, &ClientEvents::OnDisconnect);
     housekeepTimer = new QTimer;
     housekeepTimer->setSingleShot(true);
     housekeepTimer->setInterval(theHousekeepIntervalMs);
