@@ -82,6 +82,14 @@ private:
     QString theMacroControllerA, theMacroControllerB;
 };
 
+// One main screen plugged and the transport started: the scripted device and its connection.
+bool startMainScreen(Rig& rig, int& id, Connection*& connection)
+{
+    id = rig.usb->plug(Screen(kMain, 0x10));
+    connection = rig.start() ? rig.connection(Key(kMain, 0x10)) : nullptr;
+    return connection != nullptr;
+}
+
 void TestUsbTransport::initTestCase()
 {
     inputtest::initDatabase();
@@ -365,10 +373,9 @@ void TestUsbTransport::identicalDevicesWithoutSerialNumbers()
 void TestUsbTransport::featureReports()
 {
     Rig rig;
-    const int id = rig.usb->plug(Screen(kMain, 0x10));
-    QVERIFY(rig.start());
-    Connection* connection = rig.connection(Key(kMain, 0x10));
-    QVERIFY(connection);
+    int id = 0;
+    Connection* connection = nullptr;
+    QVERIFY(startMainScreen(rig, id, connection));
     void* handle = connection->dataSourceHandle;
     rig.usb->answer(id, 0xA1, 0x01, 0x0302, -1, {LIBUSB_TRANSFER_COMPLETED, QByteArray::fromHex("112233"), false});
     rig.usb->answer(id, 0xA1, 0x01, 0x0304, -1, {LIBUSB_TRANSFER_STALL, QByteArray(), false});
@@ -394,10 +401,9 @@ void TestUsbTransport::featureReports()
 void TestUsbTransport::unansweredRequests()
 {
     Rig rig;
-    const int id = rig.usb->plug(Screen(kMain, 0x10));
-    QVERIFY(rig.start());
-    Connection* connection = rig.connection(Key(kMain, 0x10));
-    QVERIFY(connection);
+    int id = 0;
+    Connection* connection = nullptr;
+    QVERIFY(startMainScreen(rig, id, connection));
     void* handle = connection->dataSourceHandle;
     FakeUsbBackend::Answer silent{LIBUSB_TRANSFER_COMPLETED, QByteArray(), true};
     rig.usb->answer(id, 0xA1, 0x01, 0x0306, -1, silent);
