@@ -113,8 +113,11 @@ std::vector<QString> EVKRequest::StdArgs(QObject* object, const std::vector<QStr
 
 void EVKRequest::Dispatch()
 {
-    QMutexLocker lock(&theRequestMutex);
-    theRequests[theSessionIndex].push_back(this);
+    {
+        QMutexLocker lock(&theRequestMutex);
+        theRequests[theSessionIndex].push_back(this);
+    }
+    // Outside the lock: the request thread woken under it would at once block on it again.
     theRequestCondition.wakeAll();
 }
 

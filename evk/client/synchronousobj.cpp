@@ -66,9 +66,13 @@ bool SynchronousObj::Exec()
 
 void SynchronousObj::Epilog(const EVKError& error, const EVKParsedArgs& reply)
 {
-    QMutexLocker lock(&theMutex);
-    theError = error;
-    theReply = reply;
+    {
+        QMutexLocker lock(&theMutex);
+        theError = error;
+        theReply = reply;
+    }
+    // Outside the lock, so that the caller does not wake only to wait for it; the object cannot
+    // go meanwhile, as its destructor waits for theObjectsMutex that SafeEpilog holds.
     theCondition.wakeAll();
 }
 

@@ -34,7 +34,8 @@ public:
     // Sends the message and blocks until the outcome; true exactly when it is success. Never on the
     // request thread. Part of a dialog on the primary thread, it pumps events while it waits.
     bool Exec();
-    // Delivers the outcome and wakes the caller.
+    // Delivers the outcome and wakes the caller; the object must outlive the call (SafeEpilog sees
+    // to that).
     void Epilog(const EVKError& error, const EVKParsedArgs& reply);
     // Delivers the outcome only to an object that still exists.
     static void SafeEpilog(SynchronousObj* object, const EVKError& error, const EVKParsedArgs& reply);

@@ -194,6 +194,8 @@ private:
     void WriteControlRecord(const ControlPtr& control, QTcpSocket* socket, const QByteArray& record, const char* failure);
     void WriteBlock(const ControlPtr& control, DataChannel& channel, QTcpSocket* socket);
 
+    // Takes the records of DoCommonReadyRead one at a time.
+    void ReadRecords(QTcpSocket* socket);
     // Record handlers: false stops this read (the peer was dropped).
     bool HandleRecord(QTcpSocket* socket, const ControlPtr& control, const QByteArray& record);
     bool HandleHeader(const ControlPtr& control, const QByteArray& record);

@@ -46,6 +46,16 @@ void restartTimer(const CommonSocket::ControlPtr& control)
 
 void CommonSocket::DoCommonReadyRead(QTcpSocket* socket)
 {
+    ReadRecords(socket);
+    // The acknowledgements written meanwhile leave now, after the commands and responses they
+    // confirm have been handed on, instead of on the event loop's next round; a block sent
+    // later then finds the socket's buffer empty and goes straight out.
+    if (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState)
+        socket->flush();
+}
+
+void CommonSocket::ReadRecords(QTcpSocket* socket)
+{
     for (;;) {
         const ControlPtr control = GetSocketControl(socket);
         char first = 0;
@@ -260,14 +270,20 @@ void CommonSocket::CompleteMessage(const ControlPtr& control, DataChannel& chann
 {
     const int type = header.theMessageType;
     if (type < 2) {
-        QMutexLocker lock(&control->theControlMutex);
-        if (header.theSequence == channel.theSequence) {
-            channel.theReceiveMessageType = type;
-            control->theWaitingForResponse = false;
-            control->theResponseCondition.wakeAll();
+        bool answered = false;
+        {
+            QMutexLocker lock(&control->theControlMutex);
+            if (header.theSequence == channel.theSequence) {
+                channel.theReceiveMessageType = type;
+                control->theWaitingForResponse = false;
+                answered = true;
+            }
+            if (type == eMsgError)
+                --channel.theSequence;
         }
-        if (type == eMsgError)
-            --channel.theSequence;
+        // Woken once the lock is free: a waiter woken under it would only block on it again.
+        if (answered)
+            control->theResponseCondition.wakeAll();
         return;
     }
 
@@ -292,11 +308,13 @@ void CommonSocket::CompleteMessage(const ControlPtr& control, DataChannel& chann
     if (!thread)
         return;
     const EVKMessageType messageType(short(header.theMessageType)); // the field read as signed
-    QMutexLocker lock(&control->theControlMutex);
-    if (failure.isEmpty())
-        thread->SetDispatchData(messageType, channel.theReceiveData, channel.theSequence);
-    else
-        thread->SetDispatchFailure(messageType, channel.theSequence, failure);
+    {
+        QMutexLocker lock(&control->theControlMutex);
+        if (failure.isEmpty())
+            thread->SetDispatchData(messageType, channel.theReceiveData, channel.theSequence);
+        else
+            thread->SetDispatchFailure(messageType, channel.theSequence, failure);
+    }
     thread->Wake();
 }
 

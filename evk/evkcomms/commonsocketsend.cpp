@@ -16,9 +16,15 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QThread>
+
+#include <cerrno>
+#include <initializer_list>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 QString gTestFailFileLocation;
 QString gTestFailFile;
@@ -27,6 +33,57 @@ namespace {
 enum : int { kErr = 0x04 };
 const int kSendSliceMs = 100;
 const int kResponseSliceMs = 500;
+
+struct Piece
+{
+    const char* data;
+    qint64 size;
+};
+
+// Whether the socket's descriptor is the connection itself, not a proxy's.
+bool direct(const QTcpSocket* socket)
+{
+    const QNetworkProxy::ProxyType proxy = socket->proxy().type();
+    return proxy == QNetworkProxy::NoProxy
+           || (proxy == QNetworkProxy::DefaultProxy && QNetworkProxy::applicationProxy().type() == QNetworkProxy::NoProxy);
+}
+
+// The leading bytes of the pieces that the descriptor took at once: a block then leaves in one
+// system call instead of waiting for the event loop's next round to flush the socket. Nothing
+// while bytes of the socket's own buffer wait (they go first), the socket is not connected or
+// goes through a proxy.
+qint64 sendAtOnce(QTcpSocket* socket, std::initializer_list<Piece> pieces)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0 || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0
+        || !direct(socket))
+        return 0;
+    iovec vectors[3];
+    msghdr message{};
+    message.msg_iov = vectors;
+    for (const Piece& piece : pieces) {
+        if (message.msg_iovlen == 3)
+            break;
+        vectors[message.msg_iovlen].iov_base = const_cast<char*>(piece.data);
+        vectors[message.msg_iovlen].iov_len = size_t(piece.size);
+        ++message.msg_iovlen;
+    }
+    ssize_t sent;
+    do
+        sent = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < 0 && errno == EINTR);
+    // A refusal is left to the socket, which then reports it as it reports any failed write.
+    return sent < 0 ? 0 : sent;
+}
+
+// Writes through the socket what sendAtOnce left of one piece; sent counts what went of this
+// piece and of those after it. False when the socket refused the rest.
+bool writeRest(QTcpSocket* socket, const Piece& piece, qint64& sent)
+{
+    const qint64 done = qMin(sent, piece.size);
+    sent -= done;
+    return done == piece.size || socket->write(piece.data + done, piece.size - done) == piece.size - done;
+}
 
 EVKError engineError(const char* message)
 {
@@ -589,12 +646,17 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
         header.theSequence = channel.theSendSequence;
     }
 
-    if (socket->write(header.Encode()) != ControlRecord::kSize) {
+    const QByteArray record = header.Encode();
+    const Piece head{record.constData(), record.size()};
+    const Piece mark{"P", 1};
+    const Piece body{file ? nullptr : data.constData() + from, length};
+    qint64 sent = file ? 0 : sendAtOnce(socket, {head, mark, body});
+    if (!writeRest(socket, head, sent)) {
         EVKLog(kErr) << "Failed to write to socket !sizeof(hm)";
         _DoAbort(control, true);
         return;
     }
-    if (socket->write("P", 1) != 1) {
+    if (!writeRest(socket, mark, sent)) {
         EVKLog(kErr) << "Failed to write payload header";
         _DoAbort(control, true);
         return;
@@ -603,7 +665,7 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
         DoSigFileProgress(fileName, 0, 0, fileIndex, fileCount);
 
     if (!file) {
-        if (socket->write(data.constData() + from, length) != length) {
+        if (!writeRest(socket, body, sent)) {
             EVKLog(kErr) << "Failed to write to socket !hm.thePayloadSize 2";
             _DoAbort(control, true);
         }

@@ -70,9 +70,12 @@ void EVKDispatchThread::SetDispatchFailure(const EVKMessageType& type, unsigned 
 
 void EVKDispatchThread::Wake()
 {
-    QMutexLocker lock(&theDataMutex);
+    {
+        QMutexLocker lock(&theDataMutex);
+        theWakeTaken = false;
+    }
+    // Outside the lock: the thread woken under it would at once block on it again.
     theDataCondition.wakeAll();
-    theWakeTaken = false;
 }
 
 QString EVKDispatchThread::GetDispatchFilePath() const
