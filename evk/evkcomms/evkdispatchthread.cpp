@@ -382,24 +382,34 @@ void EVKDispatchThread::MoveServerFile(const QString& target)
     QFile::remove(received);
 }
 
-// A client uncompresses (and decrypts) what it receives into the target.
+// A client uncompresses (and decrypts) what it receives, into a file beside the target that then
+// replaces it: a damaged transfer leaves the old target as it was.
 void EVKDispatchThread::FinishClientFile(const QString& target)
 {
     const QString received = target + QStringLiteral("~~~");
-    if (QFile::exists(target) && !EVKSetFileWriteable(target))
-        fail(QStringLiteral("Unable to set writeable"));
-    QFile output(target);
+    const QString unpacked = target + QStringLiteral("~~~~");
+    const auto failWith = [&](const QString& message) {
+        QFile::remove(unpacked);
+        fail(message);
+    };
+    QFile output(unpacked);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(QStringLiteral("Unable to open %1").arg(target));
     QFile input(received);
     if (thePassword.isEmpty()) {
         if (!CommonSocket::Uncompress(&input, &output))
-            fail(QStringLiteral("Uncompress of %1 failed").arg(received));
+            failWith(QStringLiteral("Uncompress of %1 failed").arg(received));
     } else if (!input.open(QIODevice::ReadOnly) || !BlowFishZ(false, thePassword, &input, &output, true)) {
-        fail(QStringLiteral("Encryption error"));
+        failWith(QStringLiteral("Encryption error"));
     }
     input.close();
     output.close();
+    if (QFile::exists(target) && !EVKSetFileWriteable(target))
+        failWith(QStringLiteral("Unable to set writeable"));
+    if (QFile::exists(target) && !QFile::remove(target))
+        failWith(QStringLiteral("File error - unable to remove"));
+    if (!QFile::rename(unpacked, target))
+        failWith(QStringLiteral("File error - unable to rename"));
     bool readOnly;
     {
         QMutexLocker lock(&theDataMutex);

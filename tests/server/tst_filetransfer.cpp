@@ -165,6 +165,7 @@ private slots:
     void roundTripKeepsTheBytes_data();
     void roundTripKeepsTheBytes();
     void emptyAndReadOnlyDownloads();
+    void damagedDownloadKeepsTheOldTarget();
     void existingTargets_data();
     void existingTargets();
     void lockCode_data();
@@ -252,6 +253,19 @@ void TestFileTransfer::emptyAndReadOnlyDownloads()
     QCOMPARE(download(stored, back, true), QString("ok!"));
     QCOMPARE(read(back), QByteArray("new contents"));
     QCOMPARE(QFileInfo(back).permissions() & QFile::WriteOwner, QFile::Permissions());
+}
+
+void TestFileTransfer::damagedDownloadKeepsTheOldTarget()
+{
+    // What the server keeps is not a compressed stream: the client cannot unpack it.
+    const QString stored = theServer + "/damaged";
+    const QString back = theClient + "/kept";
+    QVERIFY(write(stored, "plain bytes, never compressed") && write(back, "old"));
+    QVERIFY(chmodTo(back, 0444)); // a target the download may replace
+    const QString outcome = download(stored, back);
+    QVERIFY2(outcome.startsWith("Uncompress of"), qPrintable(outcome));
+    QCOMPARE(read(back), QByteArray("old"));
+    QCOMPARE(unfinished(theDir.path()), QStringList());
 }
 
 void TestFileTransfer::existingTargets_data()
