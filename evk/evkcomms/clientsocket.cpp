@@ -12,9 +12,9 @@
 #include "evk/evkcommon/evkplatform.h"
 #include "evk/evkcommon/evksettings.h"
 #include "evk/evkcommon/evktempfile.h"
+#include "evk/server/passworddigest.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
@@ -389,9 +389,7 @@ std::vector<QString> ClientSocket::AutoLoginArguments()
     EVKArgs::MakeBoolArg(args, QStringLiteral("autologinas"), true);
     EVKArgs::MakeArg(args, QStringLiteral("modulename"), EVKSettings::GetApplicationBaseName());
     EVKArgs::MakeArg(args, QStringLiteral("pid"), QString::number(QCoreApplication::applicationPid()));
-    const QByteArray salted = theAutoLoginAs.toUtf8() + QByteArray("~#@+=-;:");
-    EVKArgs::MakeArg(args, QStringLiteral("password"),
-                     QString::fromLatin1(QCryptographicHash::hash(salted, QCryptographicHash::Sha1).toHex()));
+    EVKArgs::MakeArg(args, QStringLiteral("password"), EVKAutoLoginPassword(theAutoLoginAs));
     return args;
 }
 
