@@ -78,8 +78,15 @@ ClientEvents* ClientEvents::LockedFindOrCreate(const EVKNODE& aNode)
 
 void ClientEvents::Register(const EVKNODE& aNode, const QString& function, const QString& context, quint64 mask)
 {
+    // Asked first: the server's lock is never taken under the registry's.
+    const bool connected = ServerSocket::IsConnected(aNode);
     QMutexLocker lock(&theMutex);
-    LockedFindOrCreate(aNode)->RegisterMember(function, context, mask);
+    ClientEvents* client = LockedFindOrCreate(aNode);
+    client->RegisterMember(function, context, mask);
+    // A command that came just before its client went may run after the disconnect: without this
+    // the client would stay registered, and held, for ever.
+    if (!connected)
+        client->Disconnected();
 }
 
 void ClientEvents::RegisterMember(const QString& function, const QString& context, quint64 mask)

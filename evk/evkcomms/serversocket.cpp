@@ -149,6 +149,15 @@ int ServerSocket::PeerUid(const EVKNODE& node)
     return control ? control->thePeerUid : PeerFileRights::kUnidentified;
 }
 
+bool ServerSocket::IsConnected(const EVKNODE& node)
+{
+    if (!theInstance)
+        return true;
+    QMutexLocker lock(&theMutex);
+    const ControlPtr control = theInstance->LockedFindControl(node);
+    return control && control->theConnectedSocket;
+}
+
 QString ServerSocket::GetPwd(const QString& peerAddress) const
 {
     QMutexLocker lock(&pwMutex);

@@ -48,6 +48,9 @@ public:
     // The uid owning the node's end of its latest connection (a file it sent is finished with it
     // after a drop too); PeerFileRights::kUnidentified for an unknown node or owner.
     static int PeerUid(const EVKNODE& node);
+    // Whether the node has a live connection now (a dropped peer may still come back); true when
+    // the process has no server to ask.
+    static bool IsConnected(const EVKNODE& node);
 
     // The peer's password; an empty entry is made for a peer without one.
     QString GetPwd(const QString& peerAddress) const override;
