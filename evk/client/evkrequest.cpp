@@ -35,6 +35,8 @@ QWaitCondition& theRequestCondition = *new QWaitCondition;
 std::deque<EVKRequest*> theRequests[2];
 // The request whose background action runs now.
 EVKRequest* theRunningRequest = nullptr;
+// Request processing was stopped: nothing would ever run a request queued now.
+bool theProcessingStopped = false;
 EVKRequestListener* listener[2] = {nullptr, nullptr};
 
 EVKRequestThread& theRequestThread()
@@ -113,9 +115,16 @@ std::vector<QString> EVKRequest::StdArgs(QObject* object, const std::vector<QStr
 
 void EVKRequest::Dispatch()
 {
+    bool dropped = false;
     {
         QMutexLocker lock(&theRequestMutex);
-        theRequests[theSessionIndex].push_back(this);
+        dropped = theProcessingStopped;
+        if (!dropped)
+            theRequests[theSessionIndex].push_back(this);
+    }
+    if (dropped) {
+        delete this; // tells its waiter, as a request dropped by Stop does
+        return;
     }
     // Outside the lock: the request thread woken under it would at once block on it again.
     theRequestCondition.wakeAll();
@@ -219,6 +228,7 @@ void EVKRequest::Start(QObject* mainObject)
     if (session != 0)
         return;
     QMutexLocker lock(&theRequestMutex);
+    theProcessingStopped = false;
     theRequestThread().theRunning = true;
     theRequestThread().start(QThread::InheritPriority);
 }
@@ -237,6 +247,7 @@ void EVKRequest::Stop(QObject* mainObject)
         {
             QMutexLocker lock(&theRequestMutex);
             theRequestThread().theRunning = false;
+            theProcessingStopped = true;
             theRequestCondition.wakeAll();
         }
         if (theRequestThread().wait(theStopWaitMs))

@@ -98,7 +98,7 @@ private slots:
     void abortDropsTheWaitingRequests();
     void aDialogStopsWaitingWhenTheConnectionGoes();
     void aDestroyedCallIsNeverTouched();
-    void stopReturnsAfterItsBound();
+    void stopReturnsAfterItsBoundAndDropsLaterRequests();
 };
 
 void TestRequests::initTestCase()
@@ -239,7 +239,7 @@ void TestRequests::aDestroyedCallIsNeverTouched()
 }
 
 // Last: it ends request processing for the process.
-void TestRequests::stopReturnsAfterItsBound()
+void TestRequests::stopReturnsAfterItsBoundAndDropsLaterRequests()
 {
     QSemaphore gate;
     Trace stuck;
@@ -252,6 +252,14 @@ void TestRequests::stopReturnsAfterItsBound()
     QVERIFY(timer.elapsed() >= 250 && timer.elapsed() < 2000);
     gate.release(); // the request finishes on its own; the thread then ends
     QTRY_VERIFY(stuck.deleted);
+
+    // Nothing runs requests now: a later one is dropped at once, and its waiting call told so.
+    Trace late;
+    (new TestRequest(late))->Dispatch();
+    QVERIFY(late.deleted && late.backgroundStart < 0);
+    SynchronousObj call{QString()};
+    SynchronousRequest::Factory(nullptr, {}, EVKMessageType(eMsgAPIOperation), &call, QString());
+    QCOMPARE(QString(call.theError), QString("Cancelled by user"));
 }
 
 QTEST_MAIN(TestRequests)
