@@ -277,9 +277,11 @@ void CommonSocket::CompleteMessage(const ControlPtr& control, DataChannel& chann
                 channel.theReceiveMessageType = type;
                 control->theWaitingForResponse = false;
                 answered = true;
+                // Only the error of the command waited for steps back: a late one of a
+                // superseded command would leave the current response unrecognised.
+                if (type == eMsgError)
+                    --channel.theSequence;
             }
-            if (type == eMsgError)
-                --channel.theSequence;
         }
         // Woken once the lock is free: a waiter woken under it would only block on it again.
         if (answered)

@@ -113,6 +113,7 @@ private slots:
     void aTypeWithoutHandlerFailsOnlyThatCommand();
     void anAbortIsEchoedAndTheCommandAnswersNothing();
     void serverCommandOnTheServerChannel();
+    void aLateErrorOfASupersededCommandChangesNothing();
     void aResponseThatNeverComesIsBounded();
     void theEndReleasesASenderWaitingForItsChannel();
     void notificationsReachTheirPeers();
@@ -391,6 +392,35 @@ void TestServerEngine::serverCommandOnTheServerChannel()
     server.join();
     QVERIFY2(!error, qPrintable(QString(error)));
     QCOMPARE(result.NamedScalar(QStringLiteral("seen"), true), QString("3"));
+}
+
+void TestServerEngine::aLateErrorOfASupersededCommandChangesNothing()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5441);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5441, QStringLiteral("peer-computer"));
+    const int bound = CommonSocket::theResponseTimeoutSecs;
+    CommonSocket::theResponseTimeoutSecs = 2;
+    EVKParsedArgs result;
+    EVKError error;
+    std::thread server([&] {
+        error = ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), {}, &result, node, QString());
+    });
+    QByteArray payload;
+    HeaderMessage header;
+    QVERIFY(peer.raw.receiveMessage(payload, header));
+    // The error of an earlier, superseded command arrives first; then this command's answer.
+    std::vector<QString> stale;
+    EVKArgs::MakeArg(stale, QStringLiteral("msg"), QStringLiteral("too late"));
+    QVERIFY(peer.raw.sendMessage(eMsgError, RawPeer::payloadOf(stale), quint8(header.theSequence - 1)));
+    std::vector<QString> answer;
+    EVKArgs::MakeArg(answer, QStringLiteral("seen"), QStringLiteral("1"));
+    QVERIFY(peer.raw.sendMessage(eMsgResultSet, RawPeer::payloadOf(answer), header.theSequence));
+    server.join();
+    CommonSocket::theResponseTimeoutSecs = bound;
+    QVERIFY2(!error, qPrintable(QString(error)));
+    QCOMPARE(result.NamedScalar(QStringLiteral("seen"), true), QString("1"));
 }
 
 void TestServerEngine::aResponseThatNeverComesIsBounded()
