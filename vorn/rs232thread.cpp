@@ -28,6 +28,8 @@ RS232Thread::RS232Thread(const std::map<QString, QString>& settings, const QStri
 
 RS232Thread::~RS232Thread()
 {
+    // Its owner has waited for the thread, whose end (OnQuit) this follows.
+    EVK_HAPPENS_AFTER(this);
     delete port;
 }
 

@@ -132,7 +132,7 @@ public slots:
     void OnReadFinished();
     // One pass; on the event thread, with theLibusbEventsMutex held.
     void OnEnumerateConnected();
-    void OnNewReaders(RDRLIST readers);
+    void OnNewReaders(const RDRLIST& readers);
     void USBAttach();
 
 protected:
