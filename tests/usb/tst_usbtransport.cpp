@@ -580,7 +580,8 @@ void TestUsbTransport::claims()
         QVERIFY(rig.start());
         QVERIFY(logged(QStringLiteral("iokit found device not reported by libusb VID:0x1a2b PID:0x11")));
         QVERIFY(logged(QStringLiteral("OSSpecificClaimDevice vid: 6699 pid: 17")));
-        QCOMPARE(VORN_libusb::ConnectedUSBDevices(), (std::vector<QString>{"VID:0x1a2b PID:0x11"}));
+        // Each pass empties the list before it reads the system's devices again.
+        QTRY_COMPARE(VORN_libusb::ConnectedUSBDevices(), (std::vector<QString>{"VID:0x1a2b PID:0x11"}));
     }
 }
 
