@@ -8,7 +8,6 @@
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
-#include "evk/evkcommon/tsanannotations.h"
 
 #include <QCoreApplication>
 
@@ -380,7 +379,6 @@ void Connection::StopSerialThread()
         return;
     emit serialThread->sigTerminate();
     serialThread->wait();
-    EVK_HAPPENS_AFTER(serialThread);
     delete serialThread;
     serialThread = nullptr;
 }

@@ -164,6 +164,11 @@ QString ServerFixture::clientDigest(const QString& password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+QString ServerFixture::autoLoginDigest()
+{
+    return clientDigest(QStringLiteral("<WINDOWS>~#@+=-;:"));
+}
+
 std::vector<QString> ServerFixture::args(std::initializer_list<std::pair<const char*, QString>> items)
 {
     std::vector<QString> out;

@@ -47,6 +47,9 @@ public:
 
     // The digest a client sends for a typed password.
     static QString clientDigest(const QString& password);
+    // What every client's automatic login sends: SHA-1 of "<WINDOWS>" and the fixed salt, written
+    // out here so that a change of the wire value shows.
+    static QString autoLoginDigest();
     // args as name=value pairs.
     static std::vector<QString> args(std::initializer_list<std::pair<const char*, QString>> items);
 };

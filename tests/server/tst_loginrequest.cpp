@@ -14,7 +14,6 @@
 
 #include "platform/useridentity.h"
 
-#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest>
@@ -123,9 +122,7 @@ void TestLoginRequest::refusedLoginEndsTheEventLoop()
 
 void TestLoginRequest::automaticLoginAsTheSystemUser()
 {
-    // What the client's automatic login sends as its password.
-    const QByteArray salted = QByteArray("<WINDOWS>") + "~#@+=-;:";
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(salted, QCryptographicHash::Sha1).toHex());
+    const QString digest = ServerFixture::autoLoginDigest();
     // The account it names is the one a login session's LOGNAME gives; the server admits it only
     // as the account owning the client's end of the connection, this process's.
     qputenv("LOGNAME", UserIdentity::instance().currentUserName().toLocal8Bit());

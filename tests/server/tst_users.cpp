@@ -19,9 +19,7 @@
 
 namespace {
 const QString kPassword = ServerFixture::clientDigest("secret");
-// What every client's automatic login sends: SHA-1 of "<WINDOWS>" and the fixed salt.
-const QString kAutoLogin = QString::fromLatin1(
-    QCryptographicHash::hash(QByteArray("<WINDOWS>~#@+=-;:"), QCryptographicHash::Sha1).toHex());
+const QString kAutoLogin = ServerFixture::autoLoginDigest();
 // The account owning the test's client end, which is this process's.
 QString ownAccount()
 {

@@ -12,7 +12,6 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
-#include "evk/evkcommon/tsanannotations.h"
 #include "platform/pathmapper.h"
 
 #include <QDeadlineTimer>
@@ -434,7 +433,6 @@ void VORN_libusb::HandOver(RDRLIST& newReaders)
         return;
     }
     theHandOffPending = true;
-    EVK_HAPPENS_BEFORE(this);
     emit sigNewReaders(newReaders);
     theMutexEnumActive.unlock();
     theLibusbEventsMutex.unlock();

@@ -26,7 +26,6 @@ void VORN_libusb::OnNewReaders(const RDRLIST& readers)
     // The hand-over emits under this lock and keeps it until it waits: taking it here orders the
     // readers and the event's copy of their list before what this thread reads of them.
     { QMutexLocker lock(&theNewReadersMutex); }
-    EVK_HAPPENS_AFTER(this);
     if (theTerminated) {
         DiscardReaders(readers);
     } else {
