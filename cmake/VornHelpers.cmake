@@ -1,13 +1,3 @@
-# vorn_sources(<var> <dir>...): the .cpp/.h files of the folders, picked up as they are added.
-function(vorn_sources var)
-  set(files)
-  foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
-    list(APPEND files ${found})
-  endforeach()
-  set(${var} ${files} PARENT_SCOPE)
-endfunction()
-
 # vorn_add_qtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
 # A QtTest executable registered with CTest; runs offscreen, with its own HOME and XDG folders.
 function(vorn_add_qtest name)

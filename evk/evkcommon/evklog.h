@@ -3,10 +3,7 @@
 // The framework's diagnostic log: one file per program, one typed line per EVKLog object, written
 // when the object is destroyed. Lines of a type that is switched off cost only a flag test.
 //
-//   EVKLog(0x08) << "port=" << port;
-//
-// Type flags: 0x01 SQL, 0x02 CMD, 0x04 ERR, 0x08 DBG, 0x10 TRC, 0x100 HTP, 0x20 always ("***: ");
-// 0x40 echoes the line to Qt's debug output, 0x80 indents it by five spaces.
+//   EVKLog(EVKLog::Dbg) << "port=" << port;
 
 #include <QMutex>
 #include <QString>
@@ -20,6 +17,20 @@ class EVKMessageType;
 class EVKLog
 {
 public:
+    // Line types and modifiers; a line takes one or more of them, or'ed.
+    enum Type : int {
+        Sql = 0x01,       // "SQL: "
+        Cmd = 0x02,       // "CMD: "
+        Err = 0x04,       // "ERR: "
+        Dbg = 0x08,       // "DBG: "
+        Trc = 0x10,       // "TRC: "
+        Always = 0x20,    // "***: ", written whenever the file is open
+        Echo = 0x40,      // also to Qt's debug output
+        Indent = 0x80,    // five spaces after the prefix
+        Htp = 0x100,      // "HTP: ", enabled only by a program's own mask
+        DebugHigh = 0x200 // in the enabled mask: keep the file open with no type enabled
+    };
+
     explicit EVKLog(int flags);
     ~EVKLog();
 

@@ -3,6 +3,7 @@
 // Recording fakes of the platform services, and a guard that puts one in place for a scope.
 
 #include "platform/commandrunner.h"
+#include "platform/displaylist.h"
 #include "platform/machineid.h"
 #include "platform/processtable.h"
 #include "platform/systemlog.h"
@@ -115,4 +116,12 @@ public:
 private:
     mutable QMutex theMutex;
     QList<Entry> theEntries;
+};
+
+// A desktop of the test's choosing.
+class FakeDisplayList : public DisplayList
+{
+public:
+    QList<DisplayInfo> list;
+    QList<DisplayInfo> displays() const override { return list; }
 };

@@ -1,0 +1,50 @@
+#include "platform/displaylist.h"
+#include "platform/platformservice.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+int rotationOf(const QScreen* screen)
+{
+    // The angle between the screen's native orientation and the one it is shown in.
+    return screen->angleBetween(screen->nativeOrientation(), screen->orientation());
+}
+
+quint32 idOf(const QScreen* screen)
+{
+    // Qt gives screens no number; the output's name stays the same while it is connected.
+    return qHash(screen->name());
+}
+}
+
+QList<DisplayInfo> DisplayList::displays() const
+{
+    QList<DisplayInfo> list;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return list;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        DisplayInfo info;
+        info.id = idOf(screen);
+        info.name = screen->model().isEmpty() ? screen->name() : screen->model();
+        info.geometry = screen->geometry();
+        info.availableGeometry = screen->availableGeometry();
+        info.rotation = rotationOf(screen);
+        info.physicalSize = screen->physicalSize();
+        info.primary = screen == primary;
+        list.append(info);
+    }
+    return list;
+}
+
+DisplayList& DisplayList::instance()
+{
+    return PlatformService<DisplayList>::get();
+}
+
+void DisplayList::setInstance(DisplayList* fake)
+{
+    PlatformService<DisplayList>::set(fake);
+}

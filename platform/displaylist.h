@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+
+// One display of the desktop, as the screen services describe it.
+struct DisplayInfo
+{
+    quint32 id = 0;          // stable while the display stays connected
+    QString name;            // the monitor's model, else the output's name
+    QRect geometry;          // desktop pixels
+    QRect availableGeometry; // without panels and docks
+    int rotation = 0;        // degrees clockwise: 0, 90, 180 or 270
+    QSizeF physicalSize;     // millimetres; empty when unknown
+    bool primary = false;
+};
+
+// The displays of the user's desktop: the Linux counterpart of the Quartz display list and the
+// IOKit display services, read from QScreen.
+class DisplayList
+{
+public:
+    virtual ~DisplayList() = default;
+
+    // The displays in Qt's order. Empty when the process has no GUI application object.
+    virtual QList<DisplayInfo> displays() const;
+
+    static DisplayList& instance();
+    // Tests put a fake in place; null restores the system implementation.
+    static void setInstance(DisplayList* fake);
+};
