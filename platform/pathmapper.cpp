@@ -33,6 +33,18 @@ QString PathMapper::map(const QString& path)
     return base + path;
 }
 
+QString PathMapper::bundleExecutable(const QString& path)
+{
+    QString bundle = path;
+    while (bundle.size() > 1 && bundle.endsWith(QLatin1Char('/')))
+        bundle.chop(1);
+    const QString suffix = QStringLiteral(".app");
+    const QString name = QFileInfo(bundle).fileName();
+    if (!name.endsWith(suffix) || name.size() == suffix.size())
+        return path;
+    return bundle + QStringLiteral("/Contents/MacOS/") + name.left(name.size() - suffix.size());
+}
+
 void PathMapper::useMappedSystemSettings()
 {
     const QString folder = map(QStringLiteral("/etc/xdg"));

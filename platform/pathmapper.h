@@ -18,6 +18,10 @@ public:
     // empty paths are returned unchanged. A trailing slash is kept.
     static QString map(const QString& path);
 
+    // The program inside an application bundle folder: "X.app" (a trailing slash allowed) gives
+    // "X.app/Contents/MacOS/X"; any other path is returned unchanged. The path is not mapped.
+    static QString bundleExecutable(const QString& path);
+
     // Points Qt's system-scope settings (native and ini formats) at the mapped "/etc/xdg", so that
     // system-wide values such as the framework's data root stay inside root(). Must run before the
     // first system-scope settings read; calling it again is harmless.

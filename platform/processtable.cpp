@@ -53,6 +53,11 @@ bool ProcessTable::isRunning(qint64 pid) const
     return std::any_of(table.begin(), table.end(), [pid](const ProcessInfo& p) { return p.pid == pid; });
 }
 
+bool ProcessTable::commandNameMatches(const QString& commandName, const QString& name)
+{
+    return commandName.left(kCommandNameLength) == name.left(kCommandNameLength);
+}
+
 ProcessTable& ProcessTable::instance()
 {
     return PlatformService<ProcessTable>::get();

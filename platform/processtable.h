@@ -23,6 +23,12 @@ public:
     // Whether a process with that id is in processes().
     bool isRunning(qint64 pid) const;
 
+    // The longest command name the kernel keeps (/proc/<pid>/comm); a longer name is cut to it.
+    static constexpr int kCommandNameLength = 15;
+    // Whether a process's command name stands for name: the two are equal on their first
+    // kCommandNameLength characters, so "VORNInstallerMe" stands for "VORNInstallerMessage".
+    static bool commandNameMatches(const QString& commandName, const QString& name);
+
     static ProcessTable& instance();
     // Tests put a fake in place; null restores the system implementation.
     static void setInstance(ProcessTable* fake);

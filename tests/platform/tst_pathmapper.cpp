@@ -38,6 +38,8 @@ private slots:
     void mapsPathTexts_data();
     void mapsPathTexts();
     void relativeRootIsMadeAbsolute();
+    void bundleFoldersGiveTheirProgram_data();
+    void bundleFoldersGiveTheirProgram();
     void systemSettingsFollowTheRoot();
 };
 
@@ -79,6 +81,28 @@ void TestPathMapper::relativeRootIsMadeAbsolute()
     ScopedRoot scoped("run");
     QCOMPARE(PathMapper::root(), QDir::current().absoluteFilePath("run"));
     QCOMPARE(PathMapper::map("/var/tmp/"), QDir::current().absoluteFilePath("run") + "/var/tmp/");
+}
+
+void TestPathMapper::bundleFoldersGiveTheirProgram_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("bundle folder") << "/Applications/Utilities/VORN Gestures.app"
+                                   << "/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures";
+    QTest::newRow("trailing slash") << "/Applications/VORN Test.app/" << "/Applications/VORN Test.app/Contents/MacOS/VORN Test";
+    QTest::newRow("relative bundle") << "Tool.app" << "Tool.app/Contents/MacOS/Tool";
+    QTest::newRow("program inside a bundle") << "/A/X.app/Contents/MacOS/X" << "/A/X.app/Contents/MacOS/X";
+    QTest::newRow("plain program") << "/usr/bin/true" << "/usr/bin/true";
+    QTest::newRow("only the suffix") << "/A/.app" << "/A/.app";
+    QTest::newRow("suffix inside the name") << "/A/x.apple" << "/A/x.apple";
+}
+
+void TestPathMapper::bundleFoldersGiveTheirProgram()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(PathMapper::bundleExecutable(path), expected);
 }
 
 void TestPathMapper::systemSettingsFollowTheRoot()

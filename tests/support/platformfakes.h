@@ -4,6 +4,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/displaylist.h"
+#include "platform/inputsources.h"
 #include "platform/machineid.h"
 #include "platform/processtable.h"
 #include "platform/systemlog.h"
@@ -124,4 +125,22 @@ class FakeDisplayList : public DisplayList
 public:
     QList<DisplayInfo> list;
     QList<DisplayInfo> displays() const override { return list; }
+};
+
+// Input sources of the test's choosing; records what was selected.
+class FakeInputSources : public InputSources
+{
+public:
+    QStringList enabled;
+    QStringList selected;
+
+    QStringList enabledSources(const QString& sourceId) const override
+    {
+        return enabled.contains(sourceId) ? QStringList{sourceId} : QStringList();
+    }
+    bool select(const QString& sourceId) override
+    {
+        selected.append(sourceId);
+        return enabled.contains(sourceId);
+    }
 };
