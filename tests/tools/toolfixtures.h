@@ -1,0 +1,61 @@
+#pragma once
+
+// Small fixtures of the tools' tests: environment variables for a scope and files in a test root.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// Sets (or, with a null value, unsets) an environment variable until the object goes.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : theName(name)
+        , theOld(qgetenv(name))
+        , theHadOld(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (theHadOld)
+            qputenv(theName, theOld);
+        else
+            qunsetenv(theName);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* theName;
+    QByteArray theOld;
+    bool theHadOld;
+};
+
+// Writes a file, creating its folders; false on error.
+inline bool writeFile(const QString& path, const QByteArray& contents = QByteArray("x"))
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether anything is at path, a dangling link included.
+inline bool pathExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}

@@ -1,0 +1,420 @@
+#include "tools/uninstall/uninstallcommand.h"
+#include "tools/uninstall/uninstallstart.h"
+#include "tools/uninstall/welcome.h"
+
+#include "outputcapture.h"
+#include "platformfakes.h"
+#include "screenshot.h"
+#include "modalanswer.h"
+#include "toolfixtures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+enum Page { Introduction, Uninstall, Complete };
+
+QStringList describe(const QList<RecordingCommandRunner::Call>& calls)
+{
+    QStringList lines;
+    for (const RecordingCommandRunner::Call& call : calls)
+        lines << (call.detached ? "detached: " : "run: ") + (QStringList{call.program} + call.arguments).join(" | ");
+    return lines;
+}
+
+QStringList warnings;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+}
+
+class TestUninstaller : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void firstArgumentChoosesTheRun_data();
+    void firstArgumentChoosesTheRun();
+    void silentRunShowsNoWindowInteractiveShowsIntroduction();
+    void stepsRunTheirCommandsOnceInOrder();
+    void withoutRootContinueWarnsAndNothingRuns();
+    void closing_data();
+    void closing();
+    void removalsFollowTheRulesOfRm_data();
+    void removalsFollowTheRulesOfRm();
+    void pagesScreenshots();
+
+private:
+    QString rooted(const QString& path) const { return theRoot->path() + path; }
+    QStackedWidget* pages(Welcome& dialog) const { return dialog.findChild<QStackedWidget*>("thePages"); }
+    QPushButton* button(Welcome& dialog) const { return dialog.findChild<QPushButton*>("theContinue"); }
+    QProgressBar* bar(Welcome& dialog) const { return dialog.findChild<QProgressBar*>("theProgress"); }
+    QStringList enabledSteps(Welcome& dialog) const;
+    bool runToComplete(Welcome& dialog);
+
+    std::unique_ptr<QTemporaryDir> theRoot;
+    std::unique_ptr<ScopedEnvironment> theRootVariable;
+    std::unique_ptr<RecordingCommandRunner> theRunner;
+    std::unique_ptr<FakeUserIdentity> theUsers;
+    std::unique_ptr<ScopedPlatformFake<CommandRunner>> theRunnerGuard;
+    std::unique_ptr<ScopedPlatformFake<UserIdentity>> theUsersGuard;
+};
+
+void TestUninstaller::init()
+{
+    theRoot = std::make_unique<QTemporaryDir>();
+    QVERIFY(theRoot->isValid());
+    theRootVariable = std::make_unique<ScopedEnvironment>("VORN_ROOT", QFile::encodeName(theRoot->path()));
+    theRunner = std::make_unique<RecordingCommandRunner>();
+    theUsers = std::make_unique<FakeUserIdentity>();
+    theUsers->privileged = true;
+    theRunnerGuard = std::make_unique<ScopedPlatformFake<CommandRunner>>(theRunner.get());
+    theUsersGuard = std::make_unique<ScopedPlatformFake<UserIdentity>>(theUsers.get());
+}
+
+void TestUninstaller::cleanup()
+{
+    theUsersGuard.reset();
+    theRunnerGuard.reset();
+    theRootVariable.reset();
+    theRoot.reset();
+}
+
+QStringList TestUninstaller::enabledSteps(Welcome& dialog) const
+{
+    QStringList enabled;
+    for (const char* row : {"theIntroductionStep", "theUninstallStep", "theCompleteStep"}) {
+        QWidget* step = dialog.findChild<QWidget*>(row);
+        if (step && step->isEnabled())
+            enabled << row;
+    }
+    return enabled;
+}
+
+bool TestUninstaller::runToComplete(Welcome& dialog)
+{
+    dialog.setStepInterval(1);
+    dialog.OnContinue();
+    return QTest::qWaitFor([&] { return pages(dialog)->currentIndex() == Complete; }, 10000);
+}
+
+void TestUninstaller::firstArgumentChoosesTheRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("privileged");
+    QTest::addColumn<bool>("startSucceeds");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("status"); // -1: goes on to the dialog
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QByteArray>("errors");
+
+    const QStringList throughPkexec{"/usr/bin/pkexec", "/usr/bin/env", "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority",
+                                    "VORN_ROOT=<root>", "<self>", "-auth"};
+    const int authorise = int(UninstallMode::Authorise);
+    QTest::newRow("none: pkexec starts the copy") << QStringList() << false << true << authorise << 0 << throughPkexec
+                                                  << QByteArray("MacAuthorise\n") << QByteArray();
+    QTest::newRow("unknown one: as none") << QStringList{"-x"} << false << true << authorise << 0 << throughPkexec
+                                          << QByteArray("MacAuthorise\n") << QByteArray();
+    QTest::newRow("none as root: the copy itself") << QStringList() << true << true << authorise << 0
+                                                   << QStringList{"<self>", "-auth"} << QByteArray("MacAuthorise\n")
+                                                   << QByteArray();
+    QTest::newRow("start fails") << QStringList() << false << false << authorise << 0 << throughPkexec
+                                 << QByteArray("MacAuthorise\nFailed to execute privileged command -1!\n") << QByteArray();
+    QTest::newRow("-s as root") << QStringList{"-s"} << true << true << int(UninstallMode::Silent) << -1 << QStringList()
+                                << QByteArray() << QByteArray();
+    QTest::newRow("-s without root: refused") << QStringList{"-s"} << false << true << int(UninstallMode::Silent) << 1
+                                              << QStringList() << QByteArray()
+                                              << QByteArray("VORN Uninstall needs administrator rights (root).\n");
+    QTest::newRow("-auth: the dialog asks at Continue") << QStringList{"-auth"} << false << true
+                                                        << int(UninstallMode::Interactive) << -1 << QStringList()
+                                                        << QByteArray() << QByteArray();
+    QTest::newRow("only the first one counts") << QStringList{"-auth", "-s"} << true << true
+                                               << int(UninstallMode::Interactive) << -1 << QStringList() << QByteArray()
+                                               << QByteArray();
+}
+
+void TestUninstaller::firstArgumentChoosesTheRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, privileged);
+    QFETCH(bool, startSucceeds);
+    QFETCH(int, mode);
+    QFETCH(int, status);
+    QFETCH(QStringList, started);
+    QFETCH(QByteArray, printed);
+    QFETCH(QByteArray, errors);
+
+    ScopedEnvironment display("DISPLAY", ":7");
+    ScopedEnvironment authority("XAUTHORITY", "/home/u/.Xauthority");
+    theUsers->privileged = privileged;
+    theRunner->startResult = startSucceeds;
+    started.replaceInStrings("<root>", theRoot->path());
+    started.replaceInStrings("<self>", QFile::symLinkTarget("/proc/self/exe"));
+
+    QCOMPARE(int(uninstallModeFor(arguments)), mode);
+    OutputCapture out(STDOUT_FILENO);
+    OutputCapture err(STDERR_FILENO);
+    const std::optional<int> result = prepareUninstall(UninstallMode(mode));
+    const QByteArray errText = err.text();
+    QCOMPARE(out.text(), printed);
+    QCOMPARE(errText, errors);
+    QCOMPARE(result.value_or(-1), status);
+
+    const QList<RecordingCommandRunner::Call> calls = theRunner->calls();
+    if (started.isEmpty()) {
+        QVERIFY(calls.isEmpty());
+    } else {
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(calls.first().detached);
+        QCOMPARE(QStringList{calls.first().program} + calls.first().arguments, started);
+    }
+}
+
+void TestUninstaller::silentRunShowsNoWindowInteractiveShowsIntroduction()
+{
+    Welcome silent;
+    silent.setStepInterval(60000);
+    startUninstall(UninstallMode::Silent, silent);
+    QVERIFY(!silent.isVisible());
+    QCOMPARE(pages(silent)->currentIndex(), int(Uninstall));
+
+    Welcome interactive;
+    startUninstall(UninstallMode::Interactive, interactive);
+    QVERIFY(interactive.isVisible());
+    QCOMPARE(interactive.windowTitle(), QString("Uninstall VORN"));
+    QCOMPARE(pages(interactive)->currentIndex(), int(Introduction));
+    QCOMPARE(button(interactive)->text(), QString("Continue"));
+    QCOMPARE(enabledSteps(interactive), QStringList{"theIntroductionStep"});
+    QCOMPARE(bar(interactive)->value(), 0);
+    QVERIFY(theRunner->calls().isEmpty());
+}
+
+void TestUninstaller::stepsRunTheirCommandsOnceInOrder()
+{
+    Welcome dialog;
+    dialog.setCloseDelay(60000);
+    dialog.setStepInterval(1);
+    QSignalSpy values(bar(dialog), &QProgressBar::valueChanged);
+    startUninstall(UninstallMode::Interactive, dialog);
+    QTest::mouseClick(button(dialog), Qt::LeftButton);
+    QCOMPARE(pages(dialog)->currentIndex(), int(Uninstall));
+    QCOMPARE(enabledSteps(dialog), QStringList{"theUninstallStep"});
+    QVERIFY(!button(dialog)->isEnabled());
+    // A second Continue, by the button or by the slot, starts nothing more.
+    QTest::mouseClick(button(dialog), Qt::LeftButton);
+    dialog.OnContinue();
+    QVERIFY(QTest::qWaitFor([&] { return pages(dialog)->currentIndex() == Complete; }, 10000));
+
+    const QString killall = rooted("/usr/bin/killall");
+    const QString processes = rooted("/usr/local/bin/vornprocesses");
+    const QStringList kills{"run: " + killall + " | VORN Daemon", "run: " + killall + " | VORN Test",
+                            "run: " + killall + " | vorn"};
+    const QStringList expected = QStringList{
+        "run: " + rooted("/usr/local/bin/vornutils") + " | unload",
+        "run: " + processes + " | stop | --all-users",
+        "run: " + processes + " | stop | -d",
+        "run: " + processes + " | stop | -a"}
+        + kills
+        + QStringList{
+            "run: " + rooted("/Applications/Utilities/VORN TUIO.app/Contents/MacOS/VORN TUIO") + " | -uninstall",
+            "run: " + rooted("/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures") + " | -uninstall",
+            "run: " + rooted("/Applications/Utilities/Skylin Multi-touch.app/Contents/MacOS/Skylin Multi-touch")
+                + " | -uninstall"}
+        + kills;
+    QCOMPARE(describe(theRunner->calls()), expected);
+
+    QCOMPARE(bar(dialog)->value(), 100);
+    for (const QList<QVariant>& value : values)
+        QVERIFY2(value.first().toInt() <= 100, qPrintable(value.first().toString()));
+    QCOMPARE(values.size(), 10);
+    QCOMPARE(enabledSteps(dialog), QStringList{"theCompleteStep"});
+    QVERIFY(button(dialog)->isEnabled());
+    QCOMPARE(button(dialog)->text(), QString("Close"));
+}
+
+void TestUninstaller::withoutRootContinueWarnsAndNothingRuns()
+{
+    theUsers->privileged = false;
+    const QString kept = rooted("/Library/Application Support/VORN/recover.sh");
+    QVERIFY(writeFile(kept));
+
+    Welcome dialog;
+    dialog.setStepInterval(1);
+    startUninstall(UninstallMode::Interactive, dialog);
+    QString shown;
+    answerNextModal(this, [&shown](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        shown = box->text();
+        saveScreenshot(*box, "uninstall-needs-root");
+        box->buttons().first()->click();
+    });
+    QTest::mouseClick(button(dialog), Qt::LeftButton);
+    QCOMPARE(shown, QString("VORN Uninstall needs administrator rights (root)."));
+    QCOMPARE(pages(dialog)->currentIndex(), int(Introduction));
+    QVERIFY(button(dialog)->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(theRunner->calls().isEmpty());
+    QVERIFY(pathExists(kept));
+}
+
+void TestUninstaller::closing_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("removes");
+
+    QTest::newRow("Close before the timer") << int(Complete) << "button" << true;
+    QTest::newRow("the close timer") << int(Complete) << "timer" << true;
+    QTest::newRow("close button on Complete") << int(Complete) << "window" << true;
+    QTest::newRow("Escape on Complete") << int(Complete) << "escape" << true;
+    QTest::newRow("close button on Introduction") << int(Introduction) << "window" << false;
+    QTest::newRow("close button while uninstalling") << int(Uninstall) << "window" << false;
+}
+
+void TestUninstaller::closing()
+{
+    QFETCH(int, page);
+    QFETCH(QString, how);
+    QFETCH(bool, removes);
+
+    const QStringList inUse{rooted("/Library/Application Support/VORN/VORN Uninstall.app/Contents/MacOS/VORN Uninstall"),
+                            rooted("/Library/Preferences/vorn/vorn.ini"),
+                            rooted("/usr/local/lib/libvornapi.1.0.0.dylib")};
+    const QString sentinel = rooted("/Library/Preferences/com.other.plist");
+    for (const QString& path : inUse + QStringList{sentinel})
+        QVERIFY(writeFile(path));
+
+    Welcome dialog;
+    dialog.setCloseDelay(how == "timer" ? 20 : Welcome::kCloseDelayMs);
+    startUninstall(UninstallMode::Interactive, dialog);
+    if (page == Complete) {
+        QVERIFY(runToComplete(dialog));
+    } else if (page == Uninstall) {
+        // Closed before the first tick: no step may run afterwards.
+        dialog.setStepInterval(1);
+        dialog.OnContinue();
+    }
+    const int commandsBefore = theRunner->calls().size();
+
+    if (how == "button")
+        QTest::mouseClick(button(dialog), Qt::LeftButton);
+    else if (how == "window")
+        dialog.close();
+    else if (how == "escape")
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        QVERIFY(QTest::qWaitFor([&] { return !pathExists(inUse.first()); }, 10000));
+
+    QVERIFY(!dialog.isVisible());
+    for (const QString& path : inUse)
+        QCOMPARE(pathExists(path), !removes);
+    QVERIFY(pathExists(sentinel));
+    // The timer's close does not follow a Close, and nothing runs after a close.
+    for (QTimer* timer : dialog.findChildren<QTimer*>())
+        QVERIFY(!timer->isActive());
+    QTest::qWait(30);
+    QCOMPARE(theRunner->calls().size(), commandsBefore);
+}
+
+void TestUninstaller::removalsFollowTheRulesOfRm_data()
+{
+    // Paths are below the test root, or with "@" below a folder outside it.
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("warns");
+
+    QTest::newRow("-rf folder: links inside removed, not followed")
+        << QStringList{"rm", "-rf", "/app"} << QStringList{"/app"} << QStringList{"@/target/keep", "/file"} << false;
+    QTest::newRow("-rf link to a folder: the link only")
+        << QStringList{"rm", "-rf", "/applink"} << QStringList{"/applink"} << QStringList{"/app/Contents/x", "@/target/keep"}
+        << false;
+    QTest::newRow("-rf file") << QStringList{"rm", "-rf", "/file"} << QStringList{"/file"} << QStringList{"/app"} << false;
+    QTest::newRow("-rf several") << QStringList{"rm", "-rf", "/file", "/app"} << QStringList{"/file", "/app"}
+                                 << QStringList{"@/target/keep"} << false;
+    QTest::newRow("file") << QStringList{"rm", "/file"} << QStringList{"/file"} << QStringList{"/app"} << false;
+    QTest::newRow("link to a file: the link only") << QStringList{"rm", "/filelink"} << QStringList{"/filelink"}
+                                                   << QStringList{"/file"} << false;
+    QTest::newRow("dangling link") << QStringList{"rm", "/dangling"} << QStringList{"/dangling"} << QStringList{"/file"}
+                                   << false;
+    QTest::newRow("a folder is left") << QStringList{"rm", "/app"} << QStringList() << QStringList{"/app/Contents/x"}
+                                      << true;
+    QTest::newRow("missing costs nothing") << QStringList{"rm", "-rf", "/none"} << QStringList{"/none"}
+                                           << QStringList{"/file", "/app"} << false;
+    QTest::newRow("missing file costs nothing") << QStringList{"rm", "/none"} << QStringList{"/none"}
+                                                << QStringList{"/file"} << false;
+}
+
+void TestUninstaller::removalsFollowTheRulesOfRm()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, warns);
+
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(writeFile(rooted("/app/Contents/x")));
+    QVERIFY(writeFile(rooted("/file")));
+    QVERIFY(writeFile(outside.path() + "/target/keep"));
+    QVERIFY(QFile::link(outside.path() + "/target", rooted("/app/Contents/link")));
+    QVERIFY(QFile::link(rooted("/app"), rooted("/applink")));
+    QVERIFY(QFile::link(rooted("/file"), rooted("/filelink")));
+    QVERIFY(QFile::link(rooted("/nowhere"), rooted("/dangling")));
+    auto place = [&](const QString& path) {
+        return path.startsWith('@') ? outside.path() + path.mid(1) : rooted(path);
+    };
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    runUninstallCommand({command.first(), command.mid(1)});
+    qInstallMessageHandler(previous);
+
+    for (const QString& path : gone)
+        QVERIFY2(!pathExists(place(path)), qPrintable(path));
+    for (const QString& path : kept)
+        QVERIFY2(pathExists(place(path)), qPrintable(path));
+    QCOMPARE(!warnings.isEmpty(), warns);
+    QVERIFY(theRunner->calls().isEmpty());
+}
+
+void TestUninstaller::pagesScreenshots()
+{
+    Welcome dialog;
+    dialog.setStepInterval(60000);
+    startUninstall(UninstallMode::Interactive, dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!saveScreenshot(dialog, "uninstall-introduction").isEmpty());
+
+    dialog.OnContinue();
+    for (int tick = 0; tick < 4; ++tick)
+        dialog.OnTimer();
+    QCOMPARE(bar(dialog)->value(), 40);
+    QVERIFY(!saveScreenshot(dialog, "uninstall-uninstalling").isEmpty());
+
+    while (pages(dialog)->currentIndex() != Complete)
+        dialog.OnTimer();
+    QVERIFY(!saveScreenshot(dialog, "uninstall-complete").isEmpty());
+}
+
+QTEST_MAIN(TestUninstaller)
+#include "tst_uninstaller.moc"

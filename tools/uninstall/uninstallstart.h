@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+class Welcome;
+
+// How the uninstaller was asked to run, from its first argument.
+enum class UninstallMode {
+    Authorise,   // none or an unknown one: start the privileged copy, then end
+    Silent,      // "-s": every step without a window
+    Interactive, // "-auth": the Welcome dialog
+};
+
+// arguments: the command line without the program name; only the first one counts.
+UninstallMode uninstallModeFor(const QStringList& arguments);
+
+// What must happen before the application object exists. Authorise starts the privileged copy
+// and gives 0; Silent without root rights writes why to standard error and gives 1 (nothing is
+// run or removed). Nothing means: go on to the dialog.
+std::optional<int> prepareUninstall(UninstallMode mode);
+
+// Begins the dialog's run: the silent one starts its steps at once without showing a window,
+// the interactive one shows the Introduction page.
+void startUninstall(UninstallMode mode, Welcome& dialog);

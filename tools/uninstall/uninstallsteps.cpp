@@ -1,0 +1,76 @@
+#include "tools/uninstall/uninstallsteps.h"
+
+namespace {
+UninstallCommand run(const char* program, QStringList arguments = QStringList())
+{
+    return {QString::fromUtf8(program), arguments};
+}
+
+UninstallCommand removeTree(const char* path)
+{
+    return {QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromUtf8(path)}};
+}
+
+UninstallCommand removeFile(const char* path)
+{
+    return {QStringLiteral("rm"), {QString::fromUtf8(path)}};
+}
+
+// The launchd jobs and their processes go twice: once to stop what runs, and again after the job
+// files are gone, in case launchd restarted one in between.
+QList<UninstallCommand> killSuiteProcesses()
+{
+    return {run("/usr/bin/killall", {"VORN Daemon"}), run("/usr/bin/killall", {"VORN Test"}),
+            run("/usr/bin/killall", {"vorn"})};
+}
+}
+
+QList<UninstallCommand> uninstallStep(int progress)
+{
+    switch (progress) {
+    case 0:
+        return {run("/usr/local/bin/vornutils", {"unload"})};
+    case 10:
+        return QList<UninstallCommand>{run("/usr/local/bin/vornprocesses", {"stop", "--all-users"}),
+                                       run("/usr/local/bin/vornprocesses", {"stop", "-d"}),
+                                       run("/usr/local/bin/vornprocesses", {"stop", "-a"})}
+            + killSuiteProcesses();
+    case 20:
+        return {run("/Applications/Utilities/VORN TUIO.app/Contents/MacOS/VORN TUIO", {"-uninstall"}),
+                run("/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures", {"-uninstall"}),
+                run("/Applications/Utilities/Skylin Multi-touch.app/Contents/MacOS/Skylin Multi-touch", {"-uninstall"})};
+    case 70:
+        return {removeTree("/Applications/Utilities/VORN Calibrate.app"),
+                removeTree("/Applications/Utilities/VORN Test.app"),
+                removeTree("/Applications/Utilities/VORN Console.app"),
+                removeTree("/Applications/Utilities/VORN Uninstall.app"),
+                removeFile("/usr/local/bin/vornutils"),
+                removeTree("/Applications/Utilities/VORN Annotate.app"),
+                removeTree("/Applications/Utilities/VORN Gestures.app"),
+                removeTree("/Applications/Utilities/Skylin Multi-touch.app"),
+                removeTree("/Applications/Utilities/VORN TUIO.app"),
+                removeTree("/Library/PreferencePanes/Skylin.prefpane")};
+    case 90:
+        return QList<UninstallCommand>{removeFile("/usr/local/bin/vornprocesses"),
+                                       removeFile("/Library/LaunchDaemons/com.brellin.vorn.plist"),
+                                       removeFile("/Library/LaunchAgents/com.brellin.vorndaemon.plist")}
+            + killSuiteProcesses();
+    default:
+        return {};
+    }
+}
+
+QList<UninstallCommand> finalRemovals()
+{
+    return {removeTree("/Library/Application Support/VORN"),
+            removeTree("/Library/Preferences/vorn"),
+            removeFile("/Library/LaunchDaemons/com.brellin.vorn.plist"),
+            removeFile("/Library/LaunchAgents/com.brellin.vorndaemon.plist"),
+            removeTree("/System/Library/Extensions/hxvornmxhid.kext"),
+            removeTree("/System/Library/Extensions/vorn.kext"),
+            removeTree("/Library/Extensions/hxvornmxhid.kext"),
+            removeTree("/Library/Extensions/vorn.kext"),
+            removeFile("/usr/local/lib/libvornapi.1.dylib"),
+            removeFile("/usr/local/lib/libvornapi.1.0.dylib"),
+            removeFile("/usr/local/lib/libvornapi.1.0.0.dylib")};
+}
