@@ -1,0 +1,6 @@
+#include "tools/kbdviewer/keyboardviewer.h"
+
+int main()
+{
+    return KeyboardViewer::show();
+}

@@ -1,0 +1,36 @@
+#include "tools/relaunch/relaunch.h"
+
+#include "platform/commandrunner.h"
+#include "platform/pathmapper.h"
+#include "platform/processtable.h"
+
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+int Relaunch::run(const QStringList& arguments, int checks, int intervalMs)
+{
+    if (arguments.size() != 2) {
+        std::printf("Wrong number of arguments\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    const QByteArray application = arguments.at(0).toUtf8();
+    const QByteArray pidText = arguments.at(1).toUtf8();
+    std::printf("Relaunching: %s\nWhen process with pid %s terminates\n", application.constData(),
+                pidText.constData());
+    std::fflush(stdout);
+
+    // The C library's plain conversion: letters give 0, and no process has the id 0.
+    const qint64 pid = std::strtol(pidText.constData(), nullptr, 10);
+    for (int check = 0; check < checks; ++check) {
+        if (!ProcessTable::instance().isRunning(pid)) {
+            CommandRunner::instance().startDetached(PathMapper::bundleExecutable(arguments.at(0)),
+                                                    {QStringLiteral("restartedFromSleep")});
+            break;
+        }
+        QThread::msleep(intervalMs);
+    }
+    return 0;
+}
