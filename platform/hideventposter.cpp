@@ -3,6 +3,10 @@
 
 #include <QLoggingCategory>
 
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+
 namespace {
 Q_LOGGING_CATEGORY(lcHidEvents, "vorn.platform.hidevents", QtWarningMsg)
 
@@ -16,46 +20,96 @@ const char* nameOf(int type)
     default: return "unknown";
     }
 }
+
+constexpr UinputEvent kSynReport{EV_SYN, SYN_REPORT, 0};
+
+// The window system shows device value v at pixel v * extent / (kAxisMaximum + 1), rounded down;
+// the smallest v that lands on the pixel is taken.
+qint32 axisValue(int pixel, int origin, int extent)
+{
+    const int maximum = HidEventPoster::kAxisMaximum;
+    if (extent <= 0)
+        return std::clamp(pixel, 0, maximum);
+    const qint64 scaled = qint64(pixel - origin) * (maximum + 1);
+    if (scaled <= 0)
+        return 0;
+    return qint32(std::min<qint64>((scaled + extent - 1) / extent, maximum));
 }
+}
+
+HidEventPoster::HidEventPoster() = default;
+
+HidEventPoster::~HidEventPoster() = default;
 
 bool HidEventPoster::open()
 {
+    QMutexLocker lock(&theMutex);
+    if (theDevice)
+        return true;
+    QString reason;
+    theDevice = UinputPointer::create(uinputPath, kAxisMaximum, &reason);
+    if (!theDevice) {
+        qCWarning(lcHidEvents, "No virtual pointer, mouse events are only recorded: %s", qPrintable(reason));
+        return false;
+    }
     return true;
+}
+
+void HidEventPoster::useDevice(std::unique_ptr<UinputSink> sink)
+{
+    QMutexLocker lock(&theMutex);
+    theDevice = std::move(sink);
+}
+
+void HidEventPoster::setDesktop(const QRect& desktop)
+{
+    QMutexLocker lock(&theMutex);
+    theDesktop = desktop;
 }
 
 bool HidEventPoster::postMouseEvent(const HidMouseEvent& event)
 {
     qCDebug(lcHidEvents, "%s at %d,%d", nameOf(event.type), int(event.x), int(event.y));
     record(event);
+    QMutexLocker lock(&theMutex);
+    if (!theDevice)
+        return false;
+    const qint32 x = axisValue(event.x, theDesktop.left(), theDesktop.width());
+    const qint32 y = axisValue(event.y, theDesktop.top(), theDesktop.height());
+    // The HID system moves the cursor before a button event too; the kernel drops the move when
+    // the position has not changed.
+    const bool moved = writeFrame({{EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}, kSynReport});
+    switch (event.type) {
+    case HidMouseEvent::MouseMoved:
+    case HidMouseEvent::LeftMouseDragged: return moved;
+    case HidMouseEvent::LeftMouseDown: return moved && writeFrame({{EV_KEY, BTN_LEFT, 1}, kSynReport});
+    case HidMouseEvent::LeftMouseUp: return moved && writeFrame({{EV_KEY, BTN_LEFT, 0}, kSynReport});
+    default: return false;
+    }
+}
+
+bool HidEventPoster::writeFrame(std::initializer_list<UinputEvent> events)
+{
+    for (const UinputEvent& event : events) {
+        if (!theDevice->write(event))
+            return false;
+    }
     return true;
 }
 
 void HidEventPoster::record(const HidMouseEvent& event)
 {
-    QMutexLocker lock(&theMutex);
-    if (theEvents.size() < size_t(kRecordLimit)) {
-        theEvents.push_back(event);
-        return;
-    }
-    theEvents[theNext] = event;
-    theNext = (theNext + 1) % theEvents.size();
+    theRecorder.record(event);
 }
 
 QList<HidMouseEvent> HidEventPoster::posted() const
 {
-    QMutexLocker lock(&theMutex);
-    QList<HidMouseEvent> events;
-    events.reserve(int(theEvents.size()));
-    for (size_t i = 0; i < theEvents.size(); ++i)
-        events.append(theEvents[(theNext + i) % theEvents.size()]);
-    return events;
+    return theRecorder.events();
 }
 
 void HidEventPoster::clearPosted()
 {
-    QMutexLocker lock(&theMutex);
-    theEvents.clear();
-    theNext = 0;
+    theRecorder.clear();
 }
 
 HidEventPoster& HidEventPoster::instance()

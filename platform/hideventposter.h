@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/eventrecorder.h"
+#include "platform/uinputpointer.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QRect>
 
-#include <vector>
+#include <memory>
 
 // One left-button mouse event for the system's HID event stream, at a screen point in global
 // pixels (each coordinate the low 16 bits of the pixel position, as the HID system takes it).
@@ -21,26 +26,42 @@ struct HidMouseEvent
 };
 
 // Posts mouse events into the system as if they came from a mouse: the Linux counterpart of
-// IOHIDPostEvent on the HID system service. Linux has no such service here, so the system
-// implementation records every event (the latest kRecordLimit of them) and writes it to the
-// "vorn.platform.hidevents" logging category at debug level (off unless QT_LOGGING_RULES switch
-// it on). No real pointer moves.
+// IOHIDPostEvent on the HID system service. open() creates the "VORN virtual pointer" through
+// uinput, once per process; moves and drags become absolute moves, presses and releases BTN_LEFT
+// 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput cannot be used the service only
+// records. Either way it records every event (the latest kRecordLimit of them) and writes it to
+// the "vorn.platform.hidevents" logging category at debug level (off unless QT_LOGGING_RULES
+// switch it on).
 class HidEventPoster
 {
 public:
     static constexpr int kRecordLimit = 4096;
+    // The device's axes run over 0..kAxisMaximum: the non-negative positions of the signed 16-bit
+    // point the HID system takes.
+    static constexpr int kAxisMaximum = 32767;
 
-    virtual ~HidEventPoster() = default;
+    HidEventPoster();
+    virtual ~HidEventPoster();
 
-    // Opens the HID event service; false when it cannot be reached. Posting after a failed open
-    // has no effect.
+    // Creates the virtual pointer unless it exists; false, after one warning naming the reason,
+    // when the uinput node cannot be used. Posting still records then.
     virtual bool open();
-    // Posts one event; false when it went nowhere.
+    // Records the event and writes it to the virtual pointer; false when it reached no device.
     virtual bool postMouseEvent(const HidMouseEvent& event);
+
+    // The desktop in global pixels: the window system stretches the device's range over the whole
+    // desktop, so pixel positions are scaled into it. Until it is set (or for an empty rectangle)
+    // a pixel is one device unit. Positions outside the range are clamped, never wrapped.
+    void setDesktop(const QRect& desktop);
 
     // The recorded events, oldest first, and their removal.
     QList<HidMouseEvent> posted() const;
     void clearPosted();
+
+    // The uinput node open() uses; tests point it elsewhere.
+    QByteArray uinputPath = QByteArrayLiteral("/dev/uinput");
+    // Posts go to sink from now on, as to the virtual pointer: tests record what would be written.
+    void useDevice(std::unique_ptr<UinputSink> sink);
 
     static HidEventPoster& instance();
     // Tests put a fake in place; null restores the system implementation.
@@ -50,8 +71,10 @@ protected:
     void record(const HidMouseEvent& event);
 
 private:
+    bool writeFrame(std::initializer_list<UinputEvent> events);
+
+    EventRecorder<HidMouseEvent> theRecorder{kRecordLimit};
     mutable QMutex theMutex;
-    // A ring of at most kRecordLimit events: a daemon that runs for weeks keeps only the latest.
-    std::vector<HidMouseEvent> theEvents;
-    size_t theNext = 0;
+    std::unique_ptr<UinputSink> theDevice;
+    QRect theDesktop;
 };

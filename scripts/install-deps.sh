@@ -14,6 +14,8 @@ packages=(
   libqt5sql5-sqlite libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   # zlib, libusb-1.0, oscpack
   zlib1g-dev libusb-1.0-0-dev liboscpack-dev
+  # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests
+  libevdev-dev libxtst-dev libx11-dev xvfb
   # the sqlite3 shell and ps/pgrep for tests and scripts
   sqlite3 procps
 )

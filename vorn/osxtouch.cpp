@@ -1,24 +1,22 @@
 #include "vorn/osxtouch.h"
 
 #include "vorn/daemonlog.h"
+#include "vorn/globals.h"
+#include "vorn/pipeline/monitorlayout.h"
 #include "vorn/settings.h"
 
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evklog.h"
 #include "platform/hideventposter.h"
 
-namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-}
-
 OSXTouch::OSXTouch()
     : QObject(nullptr)
     , EVKSql(EVKNODE(0, QString()))
 {
-    EVKLog(kTrc) << "OSXTouch::OSXTouch()";
+    EVKLog(EVKLog::Trc) << "OSXTouch::OSXTouch()";
     opened = HidEventPoster::instance().open();
     if (!opened) {
-        EVKLog(kErr) << "IOServiceOpen() failed";
+        EVKLog(EVKLog::Err) << "IOServiceOpen() failed";
         return;
     }
     classic = Settings::GetControllerSetting(*this, QStringLiteral("0"), QStringLiteral("osxtouch.classic")).toInt() != 0;
@@ -32,6 +30,7 @@ OSXTouch* OSXTouch::Instance()
 
 void OSXTouch::PostTouchEvent(const _PointerEvent& record)
 {
+    FollowDesktop();
     const auto& digitiser = record._pe._digitiserEvent;
     const auto x = qint16(digitiser.sx);
     const auto y = qint16(digitiser.sy);
@@ -45,10 +44,23 @@ void OSXTouch::PostTouchEvent(const _PointerEvent& record)
     Post(tip ? HidMouseEvent::LeftMouseDragged : HidMouseEvent::MouseMoved, x, y);
 }
 
+// The layout is read from the settings cache with every record, but parsed only when it changed.
+void OSXTouch::FollowDesktop()
+{
+    Globals* globals = Globals::Instance();
+    const QString metrics = globals->GetSetting(QStringLiteral("monitorsetupmetrics"));
+    const QString count = globals->GetSetting(QStringLiteral("monitorsetupcount"));
+    if (metrics == theMetrics && count == theMonitorCount)
+        return;
+    theMetrics = metrics;
+    theMonitorCount = count;
+    const MonitorRect desktop = MonitorLayout(metrics).Desktop(count.toLongLong());
+    HidEventPoster::instance().setDesktop(desktop.ToRect());
+}
+
 void OSXTouch::Post(int type, qint16 x, qint16 y)
 {
-    if (!opened)
-        return;
+    // Without the service the event still goes to it: its recorder keeps what would be posted.
     HidMouseEvent event;
     event.type = type;
     event.x = x;
@@ -56,5 +68,5 @@ void OSXTouch::Post(int type, qint16 x, qint16 y)
     HidEventPoster::instance().postMouseEvent(event);
     // One line a posted event: only with the verbose debug option.
     if (DaemonLog::Options() & DaemonLog::kDebugHigh)
-        EVKLog(kDbg) << "OSXTouch posted event " << type << " at " << x << "," << y;
+        EVKLog(EVKLog::Dbg) << "OSXTouch posted event " << type << " at " << x << "," << y;
 }

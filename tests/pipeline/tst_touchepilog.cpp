@@ -4,6 +4,7 @@
 // interactive touch.
 
 #include "pipelinetest.h"
+#include "platformfakes.h"
 
 #include "vorn/osxtouch.h"
 
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <linux/input-event-codes.h>
 
 using namespace pipelinetest;
 
@@ -65,6 +67,7 @@ private slots:
     void clickModes();
     void postingWhileClientsAreConnected();
     void systemPoster();
+    void touchesMoveTheVirtualPointer();
     void contactTimeout();
     void deltaMode();
     void assistedDoubleClick();
@@ -319,7 +322,10 @@ _PointerEvent DigitiserAt(int sx, int sy, quint8 status, quint8 changed)
 
 void TestTouchEpilog::systemPoster()
 {
+    QList<UinputEvent> written;
+    HidEventPoster::instance().useDevice(std::make_unique<RecordingUinputSink>(&written));
     OSXTouch poster;
+    HidEventPoster::instance().useDevice(nullptr);
     QVERIFY(poster.opened);
     // Any changed status bit posts a button event; coordinates are cut to 16 bits.
     poster.PostTouchEvent(DigitiserAt(40000, 10, 9, 9));
@@ -343,15 +349,16 @@ void TestTouchEpilog::systemPoster()
     QVERIFY(timer.elapsed() < 30);
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Dragged}));
 
-    // Without the service nothing goes anywhere, and the button state is still followed.
+    // Without the device the events only reach the service's recorder, and the button state is
+    // still followed.
     UnreachablePoster unreachable;
     HidEventPoster::setInstance(&unreachable);
     OSXTouch closed;
-    HidEventPoster::setInstance(nullptr);
     QVERIFY(!closed.opened);
     closed.PostTouchEvent(DigitiserAt(1, 1, 9, 1));
+    HidEventPoster::setInstance(nullptr);
     QVERIFY(closed.buttonDown);
-    QVERIFY(unreachable.posted().isEmpty());
+    QCOMPARE(unreachable.posted(), (QList<HidMouseEvent>{{Down, 1, 1}, {Dragged, 1, 1}}));
 
     // The recorder keeps the latest events only.
     HidEventPoster recorder;
@@ -360,6 +367,37 @@ void TestTouchEpilog::systemPoster()
     QCOMPARE(recorder.posted().size(), HidEventPoster::kRecordLimit);
     QCOMPARE(int(recorder.posted().first().x), 3);
     QCOMPARE(int(recorder.posted().last().x), HidEventPoster::kRecordLimit + 2);
+}
+
+// On a desktop of two monitors the virtual pointer's range spans both: a touch on the second
+// monitor lands on its pixels, not on the first monitor's.
+void TestTouchEpilog::touchesMoveTheVirtualPointer()
+{
+    SetGlobal(QStringLiteral("monitorsetupmetrics"), QStringLiteral("0:0:899:1439:0:0:899:1439:1440:0:1079:3359:0:0:"));
+    SetGlobal(QStringLiteral("monitorsetupcount"), QStringLiteral("2"));
+    QList<UinputEvent> written;
+    HidEventPoster::instance().useDevice(std::make_unique<RecordingUinputSink>(&written));
+    Device device({"monitor_number=2", "identified=1"}); // no reminder to configure at the lift
+    device.Send(0, 0, true);
+    device.Send(4095, 4095, false);
+    const QList<UinputEvent> touch = written;
+    // A monitor count from a client beyond all reason costs no more than the layout's groups.
+    written.clear();
+    SetGlobal(QStringLiteral("monitorsetupcount"), QStringLiteral("1000000000000"));
+    device.Tap({1000});
+    QVERIFY(!written.isEmpty());
+    HidEventPoster::instance().useDevice(nullptr);
+    SetGlobal(QStringLiteral("monitorsetupmetrics"), QStringLiteral("0:0:1079:1919:0:0:1079:1919:"));
+    SetGlobal(QStringLiteral("monitorsetupcount"), QStringLiteral("1"));
+
+    const UinputEvent syn{EV_SYN, SYN_REPORT, 0};
+    auto at = [](int x, int y) { return QList<UinputEvent>{{EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}}; };
+    // Pixel (1440, 0) of the 3360 x 1080 desktop, then (3359, 1079).
+    const QList<UinputEvent> press = at(14044, 0) << syn << UinputEvent{EV_KEY, BTN_LEFT, 1} << syn;
+    const QList<UinputEvent> drag = at(14044, 0) << syn;
+    const QList<UinputEvent> release = at(32759, 32738) << syn << UinputEvent{EV_KEY, BTN_LEFT, 0} << syn;
+    const QList<UinputEvent> move = at(32759, 32738) << syn;
+    QCOMPARE(touch, press + drag + release + move);
 }
 
 void TestTouchEpilog::contactTimeout()

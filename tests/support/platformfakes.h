@@ -8,7 +8,9 @@
 #include "platform/machineid.h"
 #include "platform/processtable.h"
 #include "platform/systemlog.h"
+#include "platform/uinputpointer.h"
 #include "platform/useridentity.h"
+#include "platform/x11/syntheticinput.h"
 
 #include <QList>
 #include <QMutex>
@@ -143,4 +145,57 @@ public:
         selected.append(sourceId);
         return enabled.contains(sourceId);
     }
+};
+
+// The session poster without an X server: every request is recorded and answered with available,
+// and the cursor is where the last mouse event or warp put it.
+class RecordingSyntheticInput : public SyntheticInput
+{
+public:
+    bool available = true;
+
+    bool isAvailable() override { return available; }
+    bool postMouseEvent(const SyntheticMouseEvent& event) override
+    {
+        return answer(SyntheticEvent::of(event));
+    }
+    bool postScrollEvent(const SyntheticScrollEvent& event) override
+    {
+        return answer(SyntheticEvent::of(event));
+    }
+    bool postKeyEvent(const SyntheticKeyEvent& event) override
+    {
+        return answer(SyntheticEvent::of(event));
+    }
+    bool warpCursor(const QPointF& position) override
+    {
+        return answer(SyntheticEvent::warpTo(position));
+    }
+    QPointF cursorLocation() override { return lastPostedLocation(); }
+
+private:
+    bool answer(const SyntheticEvent& request)
+    {
+        record(request);
+        return available;
+    }
+};
+
+// Stands in for the virtual pointer device: every event written goes to a list the test keeps
+// (the poster owns the sink).
+class RecordingUinputSink : public UinputSink
+{
+public:
+    explicit RecordingUinputSink(QList<UinputEvent>* events)
+        : theEvents(events)
+    {
+    }
+    bool write(const UinputEvent& event) override
+    {
+        theEvents->append(event);
+        return true;
+    }
+
+private:
+    QList<UinputEvent>* theEvents;
 };

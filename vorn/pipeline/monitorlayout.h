@@ -5,6 +5,7 @@
 // group 0 the primary monitor and group g monitor g; further fields may follow. A layout that
 // is shorter than a group asked for reads as if padded with groups "0", "0", "768", "1024".
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@ struct MonitorRect
 
     qint64 Width() const { return right - left + 1; }
     qint64 Height() const { return bottom - top + 1; }
+    // As a QRect; an empty one when the rectangle has no area or does not fit in int.
+    QRect ToRect() const;
 };
 
 class MonitorLayout
@@ -30,6 +33,8 @@ public:
     QString Field(qint64 k) const;
     // Group g (g >= 0) as numbers; a field that is not a number reads 0.
     MonitorRect Group(qint64 g) const;
+    // The rectangle around monitors 1 to monitors (the primary monitor alone when monitors < 1).
+    MonitorRect Desktop(qint64 monitors) const;
 
 private:
     QStringList theFields;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+// The suite's one table of macOS virtual key codes (the ANSI layout's key positions, as Quartz key
+// events and the stored keystroke preferences carry them) and of the Quartz modifier flags, with
+// the X keysym each stands for on Linux.
+//
+// Modifiers follow Qt's reading of them, so a keystroke recorded from a Qt key event posts the
+// same keys again: Command is the shortcut key, Control on Linux; Control is the Meta (Super) key.
+class MacKeyTable
+{
+public:
+    enum Flag : quint64 {
+        Shift = 0x20000,
+        Control = 0x40000,
+        Option = 0x80000,
+        Command = 0x100000,
+    };
+
+    // The keysym of a key code; 0 for a code the table does not know.
+    static quint32 keysym(quint16 keyCode);
+    // The keysyms of the modifier keys that the flags hold down, in the order Shift, Control,
+    // Option, Command; other bits of flags are ignored.
+    static QList<quint32> modifierKeysyms(quint64 flags);
+};

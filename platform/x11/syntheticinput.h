@@ -1,0 +1,176 @@
+#pragma once
+
+#include "platform/eventrecorder.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QPointF>
+
+#include <memory>
+
+class XTestConnection;
+
+// A Quartz mouse event, as the apps post them in the user's session.
+struct SyntheticMouseEvent
+{
+    enum Type {
+        LeftMouseDown = 1,
+        LeftMouseUp = 2,
+        RightMouseDown = 3,
+        RightMouseUp = 4,
+        MouseMoved = 5,
+        LeftMouseDragged = 6,
+        RightMouseDragged = 7,
+        OtherMouseDown = 25,
+        OtherMouseUp = 26,
+        OtherMouseDragged = 27,
+    };
+    int type = MouseMoved;
+    QPointF position;      // global pixels
+    int button = 0;        // the Quartz button number: 0 left, 1 right, 2 middle, 3 and up the others
+    qint64 clickState = 0; // the click count the caller worked out
+
+    bool operator==(const SyntheticMouseEvent& other) const
+    {
+        return type == other.type && position == other.position && button == other.button
+            && clickState == other.clickState;
+    }
+};
+
+// A scroll-wheel event in pixels: wheel 1 vertical (positive up), wheel 2 horizontal (positive
+// left).
+struct SyntheticScrollEvent
+{
+    int wheel1 = 0;
+    int wheel2 = 0;
+
+    bool operator==(const SyntheticScrollEvent& other) const
+    {
+        return wheel1 == other.wheel1 && wheel2 == other.wheel2;
+    }
+};
+
+// A key going down or up: a macOS virtual key code and the Quartz modifier flags held with it
+// (MacKeyTable).
+struct SyntheticKeyEvent
+{
+    quint16 keyCode = 0;
+    bool down = true;
+    quint64 flags = 0;
+
+    bool operator==(const SyntheticKeyEvent& other) const
+    {
+        return keyCode == other.keyCode && down == other.down && flags == other.flags;
+    }
+};
+
+// One request to the session poster, as it was asked.
+struct SyntheticEvent
+{
+    enum Kind { Mouse, Scroll, Key, Warp };
+    Kind kind = Mouse;
+    SyntheticMouseEvent mouse;
+    SyntheticScrollEvent scroll;
+    SyntheticKeyEvent key;
+    QPointF warp; // where a Warp put the cursor
+
+    static SyntheticEvent of(const SyntheticMouseEvent& event)
+    {
+        SyntheticEvent request;
+        request.kind = Mouse;
+        request.mouse = event;
+        return request;
+    }
+    static SyntheticEvent of(const SyntheticScrollEvent& event)
+    {
+        SyntheticEvent request;
+        request.kind = Scroll;
+        request.scroll = event;
+        return request;
+    }
+    static SyntheticEvent of(const SyntheticKeyEvent& event)
+    {
+        SyntheticEvent request;
+        request.kind = Key;
+        request.key = event;
+        return request;
+    }
+    static SyntheticEvent warpTo(const QPointF& position)
+    {
+        SyntheticEvent request;
+        request.kind = Warp;
+        request.warp = position;
+        return request;
+    }
+};
+
+// Posts input into the user's session: the Linux counterpart of the Quartz event services
+// (CGEventPost at the HID event tap, CGWarpMouseCursorPosition and the current pointer location).
+// It uses XTEST on the X server of the display it was given ($DISPLAY by default), connecting on
+// first use. Without one, or once that server has gone, it only records and answers false. Either
+// way it records every request (the latest kRecordLimit of them). Thread-safe: calls are
+// serialised.
+class SyntheticInput
+{
+public:
+    static constexpr int kRecordLimit = 4096;
+    // X knows wheels only as button clicks. One click scrolls about three lines, which is what
+    // this many pixels are worth in a Quartz scroll event; smaller amounts add up until they make
+    // a click.
+    static constexpr int kPixelsPerWheelStep = 30;
+    // Clicks of one scroll event beyond this are dropped, so a runaway amount cannot stall the
+    // poster.
+    static constexpr int kMaxWheelStepsPerEvent = 100;
+
+    explicit SyntheticInput(const QByteArray& display = QByteArray());
+    virtual ~SyntheticInput();
+
+    SyntheticInput(const SyntheticInput&) = delete;
+    SyntheticInput& operator=(const SyntheticInput&) = delete;
+
+    // True when the events reach an X server with XTEST.
+    virtual bool isAvailable();
+    // Moves the pointer to the event's position and, for the press and release types, presses or
+    // releases its button (left for types 1, 2, 6; right for 3, 4, 7; the event's button number
+    // for 25 to 27). Dragged types move with the pressed button held. The click state is only
+    // recorded: X counts clicks itself. False when it was not posted.
+    virtual bool postMouseEvent(const SyntheticMouseEvent& event);
+    // Scrolls as X wheel buttons 4 and 5 (wheel 1 up, down) and 6 and 7 (wheel 2 left, right),
+    // one click per kPixelsPerWheelStep pixels. False when it was not posted.
+    virtual bool postScrollEvent(const SyntheticScrollEvent& event);
+    // Presses or releases the key, with the modifier keys of the flags held around it. False,
+    // with nothing posted, for a key code that MacKeyTable does not map or a key or modifier that
+    // the keymap lacks.
+    virtual bool postKeyEvent(const SyntheticKeyEvent& event);
+    // Puts the cursor at a global pixel position without a mouse event.
+    virtual bool warpCursor(const QPointF& position);
+    // Where the pointer is in global pixels; without an X server, where the last mouse event or
+    // warp put it.
+    virtual QPointF cursorLocation();
+
+    // The recorded requests, oldest first, and their removal.
+    QList<SyntheticEvent> posted() const;
+    void clearPosted();
+
+    static SyntheticInput& instance();
+    // Tests put a fake in place; null restores the system implementation.
+    static void setInstance(SyntheticInput* fake);
+
+protected:
+    // Records a request; a mouse event or warp also becomes the last posted location.
+    void record(const SyntheticEvent& event);
+    QPointF lastPostedLocation() const;
+
+private:
+    XTestConnection* connection();
+    bool postClicks(XTestConnection& x, qint64& remainder, int pixels, int positiveButton, int negativeButton);
+
+    const QByteArray theDisplayName;
+    EventRecorder<SyntheticEvent> theRecorder{kRecordLimit};
+    mutable QMutex theMutex;
+    std::unique_ptr<XTestConnection> theConnection;
+    bool theConnectTried = false;
+    QPointF theLastLocation;
+    qint64 theWheel1Remainder = 0;
+    qint64 theWheel2Remainder = 0;
+};

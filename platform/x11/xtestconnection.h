@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+struct _XDisplay;
+
+// A connection to an X server with the XTEST extension, through which the session poster fakes
+// pointer and key input. Not thread-safe: its owner serialises the calls. Each call waits until
+// the server has handled the request, so what a caller posted is in effect when the call returns.
+// When the server goes away the connection reports false from every call instead of ending the
+// process.
+class XTestConnection
+{
+public:
+    // Connects to the display (empty: $DISPLAY); null, with the reason in *reason, when there is no
+    // such X server or it lacks XTEST.
+    static std::unique_ptr<XTestConnection> open(const QByteArray& display, QString* reason);
+    ~XTestConnection();
+
+    XTestConnection(const XTestConnection&) = delete;
+    XTestConnection& operator=(const XTestConnection&) = delete;
+
+    // False once the server has gone.
+    bool alive() const { return !theLost; }
+
+    // The pointer to a root-window position (coordinates clamped to the protocol's 16 bits).
+    bool motion(const QPoint& position);
+    // X button 1 (left), 2 (middle), 3 (right), 4 to 7 (wheels), 8, 9 (back, forward) ...; false for
+    // a button the pointer does not have.
+    bool button(int button, bool press);
+    // The server's key code of a keysym; 0 when no key of the keymap carries it.
+    quint8 keycode(quint32 keysym);
+    bool key(quint8 keycode, bool press);
+    // Moves the pointer without a device event.
+    bool warp(const QPoint& position);
+    // Where the pointer is, in root-window pixels; false when the server did not answer.
+    bool pointer(QPoint* position);
+
+private:
+    explicit XTestConnection(_XDisplay* display);
+    bool sync();
+    static void lost(_XDisplay* display, void* connection);
+
+    _XDisplay* theDisplay;
+    int theButtons = 0;
+    bool theLost = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// A private X server for a test: an Xvfb on a display it chooses itself (-displayfd), listening on
+// its local socket only, ended by its process id when the object goes (or at stop()).
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <sys/types.h>
+
+class XvfbServer
+{
+public:
+    explicit XvfbServer(const QSize& screen = QSize(1280, 1024));
+    ~XvfbServer();
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // Starts the server and waits until it names its display; false, with the reason in error(),
+    // when Xvfb is missing or ended first.
+    bool start();
+    // Ends the server and waits for it.
+    void stop();
+
+    // The display name for XOpenDisplay and DISPLAY (":N"); empty until started.
+    QByteArray displayName() const { return theDisplay; }
+    QSize screenSize() const { return theScreen; }
+    QString error() const { return theError; }
+
+private:
+    bool readDisplay(int descriptor);
+
+    const QSize theScreen;
+    pid_t thePid = -1;
+    QByteArray theDisplay;
+    QString theError;
+};

@@ -1,0 +1,407 @@
+// The session poster against a private X server: a window of the test's own sees what it posts.
+
+#include "platformfakes.h"
+#include "xvfbserver.h"
+
+#include "platform/x11/mackeytable.h"
+#include "platform/x11/syntheticinput.h"
+
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <poll.h>
+
+namespace {
+constexpr int kEventTimeoutMs = 5000;
+const QRect kWindow(0, 0, 400, 300);
+
+// A window at the top left of the screen that takes every pointer and key event, on a connection
+// of its own, as an application would.
+class EventWindow
+{
+public:
+    bool open(const QByteArray& display)
+    {
+        theDisplay = XOpenDisplay(display.constData());
+        if (!theDisplay)
+            return false;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
+            | KeyReleaseMask | StructureNotifyMask;
+        theWindow = XCreateWindow(theDisplay, DefaultRootWindow(theDisplay), kWindow.x(), kWindow.y(),
+                                  unsigned(kWindow.width()), unsigned(kWindow.height()), 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        XMapRaised(theDisplay, theWindow);
+        XEvent mapped;
+        if (!next(MapNotify, &mapped))
+            return false;
+        XSetInputFocus(theDisplay, theWindow, RevertToParent, CurrentTime);
+        XSync(theDisplay, False);
+        return true;
+    }
+
+    ~EventWindow()
+    {
+        if (theDisplay)
+            XCloseDisplay(theDisplay);
+    }
+
+    // Every event the server has sent so far: the poster waits for each request to be handled,
+    // and the events it caused are queued before the answer to this connection's round trip.
+    QList<XEvent> drain()
+    {
+        XSync(theDisplay, False);
+        QList<XEvent> events;
+        while (XPending(theDisplay) > 0) {
+            XEvent event;
+            XNextEvent(theDisplay, &event);
+            events.append(event);
+        }
+        return events;
+    }
+
+    QList<XEvent> drain(int type)
+    {
+        QList<XEvent> matching;
+        for (const XEvent& event : drain()) {
+            if (event.type == type)
+                matching.append(event);
+        }
+        return matching;
+    }
+
+    QPoint pointer()
+    {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
+        return QPoint(x, y);
+    }
+
+    Window window() const { return theWindow; }
+
+private:
+    bool next(int type, XEvent* event)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kEventTimeoutMs) {
+            while (XPending(theDisplay) > 0) {
+                XNextEvent(theDisplay, event);
+                if (event->type == type)
+                    return true;
+            }
+            pollfd poller{ConnectionNumber(theDisplay), POLLIN, 0};
+            poll(&poller, 1, kEventTimeoutMs);
+        }
+        return false;
+    }
+
+    Display* theDisplay = nullptr;
+    Window theWindow = 0;
+};
+
+SyntheticMouseEvent mouse(int type, QPointF position, int button = 0, qint64 clickState = 0)
+{
+    SyntheticMouseEvent event;
+    event.type = type;
+    event.position = position;
+    event.button = button;
+    event.clickState = clickState;
+    return event;
+}
+
+QList<unsigned> buttonsOf(const QList<XEvent>& events)
+{
+    QList<unsigned> buttons;
+    for (const XEvent& event : events)
+        buttons << event.xbutton.button;
+    return buttons;
+}
+
+using E = SyntheticMouseEvent;
+}
+
+Q_DECLARE_METATYPE(QList<int>)
+Q_DECLARE_METATYPE(QList<unsigned>)
+
+class TestSyntheticInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void movesThePointer_data();
+    void movesThePointer();
+    void pressesAndReleasesButtons_data();
+    void pressesAndReleasesButtons();
+    void dragsWithTheButtonHeld();
+    void scrollsInWheelClicks_data();
+    void scrollsInWheelClicks();
+    void postsKeysWithModifiers_data();
+    void postsKeysWithModifiers();
+    void unmappedKeysAreOnlyRecorded();
+    void withoutAServerItOnlyRecords();
+    void survivesTheServerGoing();
+
+private:
+    XvfbServer theServer;
+    EventWindow theWindow;
+    std::unique_ptr<SyntheticInput> theInput;
+};
+
+void TestSyntheticInput::initTestCase()
+{
+    QVERIFY2(theServer.start(), qPrintable(theServer.error()));
+    QVERIFY(theWindow.open(theServer.displayName()));
+    theInput.reset(new SyntheticInput(theServer.displayName()));
+    QVERIFY(theInput->isAvailable());
+}
+
+void TestSyntheticInput::init()
+{
+    // Each case starts inside the window, away from where it posts, with nothing left queued.
+    QVERIFY(theInput->warpCursor(QPointF(390, 290)));
+    theWindow.drain();
+    theInput->clearPosted();
+}
+
+void TestSyntheticInput::movesThePointer_data()
+{
+    QTest::addColumn<QPointF>("posted");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("inside the screen") << QPointF(123, 45) << QPoint(123, 45);
+    QTest::newRow("a fraction rounds") << QPointF(10.6, 20.4) << QPoint(11, 20);
+    QTest::newRow("left of the screen stops at its edge") << QPointF(-40, 70) << QPoint(0, 70);
+    // As a 16-bit protocol value 65836 would wrap to 300, inside the screen.
+    QTest::newRow("far right stops at the edge, no wrap") << QPointF(65836, 20) << QPoint(1279, 20);
+    QTest::newRow("no number is taken as 0") << QPointF(std::nan(""), 10) << QPoint(0, 10);
+}
+
+void TestSyntheticInput::movesThePointer()
+{
+    QFETCH(QPointF, posted);
+    QFETCH(QPoint, expected);
+    QVERIFY(theInput->postMouseEvent(mouse(E::MouseMoved, posted)));
+    QCOMPARE(theWindow.pointer(), expected);
+    QCOMPARE(theInput->cursorLocation(), QPointF(expected));
+
+    // A warp lands there too, and the location reads it back.
+    QVERIFY(theInput->warpCursor(QPointF(200, 100)));
+    QCOMPARE(theWindow.pointer(), QPoint(200, 100));
+    QCOMPARE(theInput->cursorLocation(), QPointF(200, 100));
+}
+
+void TestSyntheticInput::pressesAndReleasesButtons_data()
+{
+    QTest::addColumn<int>("down");
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("button");   // the Quartz button number
+    QTest::addColumn<unsigned>("xButton");
+    QTest::newRow("left") << int(E::LeftMouseDown) << int(E::LeftMouseUp) << 0 << 1u;
+    QTest::newRow("right, whatever the number says") << int(E::RightMouseDown) << int(E::RightMouseUp) << 0 << 3u;
+    QTest::newRow("other: middle") << int(E::OtherMouseDown) << int(E::OtherMouseUp) << 2 << 2u;
+    QTest::newRow("other: back, after the wheels") << int(E::OtherMouseDown) << int(E::OtherMouseUp) << 3 << 8u;
+}
+
+void TestSyntheticInput::pressesAndReleasesButtons()
+{
+    QFETCH(int, down);
+    QFETCH(int, up);
+    QFETCH(int, button);
+    QFETCH(unsigned, xButton);
+    QVERIFY(theInput->postMouseEvent(mouse(down, QPointF(50, 60), button, 1)));
+    QVERIFY(theInput->postMouseEvent(mouse(up, QPointF(52, 61), button, 1)));
+    const QList<XEvent> events = theWindow.drain();
+    QList<XEvent> presses, releases;
+    for (const XEvent& event : events) {
+        if (event.type == ButtonPress)
+            presses << event;
+        if (event.type == ButtonRelease)
+            releases << event;
+    }
+    QCOMPARE(buttonsOf(presses), QList<unsigned>{xButton});
+    QCOMPARE(buttonsOf(releases), QList<unsigned>{xButton});
+    // Each at its own position, in the test's window.
+    QCOMPARE(presses.first().xbutton.window, theWindow.window());
+    QCOMPARE(QPoint(presses.first().xbutton.x, presses.first().xbutton.y), QPoint(50, 60));
+    QCOMPARE(QPoint(releases.first().xbutton.x, releases.first().xbutton.y), QPoint(52, 61));
+}
+
+void TestSyntheticInput::dragsWithTheButtonHeld()
+{
+    QVERIFY(theInput->postMouseEvent(mouse(E::LeftMouseDown, QPointF(50, 50), 0, 2)));
+    QVERIFY(theInput->postMouseEvent(mouse(E::LeftMouseDragged, QPointF(80, 60), 0, 2)));
+    QList<XEvent> motions = theWindow.drain(MotionNotify);
+    QVERIFY(!motions.isEmpty());
+    QCOMPARE(QPoint(motions.last().xmotion.x, motions.last().xmotion.y), QPoint(80, 60));
+    QVERIFY(motions.last().xmotion.state & Button1Mask);
+
+    QVERIFY(theInput->postMouseEvent(mouse(E::LeftMouseUp, QPointF(80, 60), 0, 2)));
+    QVERIFY(theInput->postMouseEvent(mouse(E::MouseMoved, QPointF(90, 70))));
+    motions = theWindow.drain(MotionNotify);
+    QVERIFY(!motions.isEmpty());
+    QVERIFY(!(motions.last().xmotion.state & Button1Mask));
+
+    // X has no click count: it is kept in the recording, as it was asked for.
+    const QList<SyntheticEvent> posted = theInput->posted();
+    QCOMPARE(posted.size(), 4);
+    QCOMPARE(posted[1].kind, SyntheticEvent::Mouse);
+    QCOMPARE(posted[1].mouse, mouse(E::LeftMouseDragged, QPointF(80, 60), 0, 2));
+    QCOMPARE(posted[2].mouse.clickState, qint64(2));
+}
+
+void TestSyntheticInput::scrollsInWheelClicks_data()
+{
+    QTest::addColumn<QList<int>>("wheel1"); // one scroll event per element, with its wheel 2
+    QTest::addColumn<QList<int>>("wheel2");
+    QTest::addColumn<QList<unsigned>>("clicks");
+    const int step = SyntheticInput::kPixelsPerWheelStep;
+    QTest::newRow("up") << QList<int>{step} << QList<int>{0} << QList<unsigned>{4};
+    QTest::newRow("down, two steps") << QList<int>{-2 * step} << QList<int>{0} << QList<unsigned>{5, 5};
+    QTest::newRow("left") << QList<int>{0} << QList<int>{step} << QList<unsigned>{6};
+    QTest::newRow("right") << QList<int>{0} << QList<int>{-step} << QList<unsigned>{7};
+    QTest::newRow("both wheels") << QList<int>{step} << QList<int>{-step} << QList<unsigned>{4, 7};
+    QTest::newRow("small amounts add up") << QList<int>{step / 3, step / 3, step / 3 + 1} << QList<int>{0, 0, 0}
+                                          << QList<unsigned>{4};
+    QTest::newRow("less than a step is kept") << QList<int>{step - 1} << QList<int>{0} << QList<unsigned>{};
+    QTest::newRow("a turn back starts afresh") << QList<int>{step - 1, -step} << QList<int>{0, 0}
+                                               << QList<unsigned>{5};
+    const QVector<unsigned> bounded(SyntheticInput::kMaxWheelStepsPerEvent, 4);
+    QTest::newRow("a runaway amount is bounded") << QList<int>{1000 * step} << QList<int>{0} << bounded.toList();
+}
+
+void TestSyntheticInput::scrollsInWheelClicks()
+{
+    QFETCH(QList<int>, wheel1);
+    QFETCH(QList<int>, wheel2);
+    QFETCH(QList<unsigned>, clicks);
+    SyntheticInput input(theServer.displayName()); // what is left over belongs to one poster
+    for (int i = 0; i < wheel1.size(); ++i)
+        QVERIFY(input.postScrollEvent({wheel1[i], wheel2[i]}));
+    const QList<XEvent> events = theWindow.drain();
+    QList<unsigned> presses, releases;
+    for (const XEvent& event : events) {
+        if (event.type == ButtonPress)
+            presses << event.xbutton.button;
+        if (event.type == ButtonRelease)
+            releases << event.xbutton.button;
+    }
+    QCOMPARE(presses, clicks);
+    QCOMPARE(releases, clicks);
+    QCOMPARE(input.posted().last().scroll, (SyntheticScrollEvent{wheel1.last(), wheel2.last()}));
+}
+
+void TestSyntheticInput::postsKeysWithModifiers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<quint64>("flags");
+    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<unsigned>("state");
+    QTest::newRow("A") << 0 << quint64(0) << quint32(XK_a) << 0u;
+    QTest::newRow("Return") << 36 << quint64(0) << quint32(XK_Return) << 0u;
+    QTest::newRow("forward delete") << 117 << quint64(0) << quint32(XK_Delete) << 0u;
+    QTest::newRow("up arrow") << 126 << quint64(0) << quint32(XK_Up) << 0u;
+    QTest::newRow("Shift A") << 0 << quint64(MacKeyTable::Shift) << quint32(XK_a) << unsigned(ShiftMask);
+    QTest::newRow("Command C is the shortcut key") << 8 << quint64(MacKeyTable::Command) << quint32(XK_c)
+                                                   << unsigned(ControlMask);
+    QTest::newRow("Option Tab") << 48 << quint64(MacKeyTable::Option) << quint32(XK_Tab) << unsigned(Mod1Mask);
+    QTest::newRow("Control is the Meta key") << 123 << quint64(MacKeyTable::Control) << quint32(XK_Left)
+                                             << unsigned(Mod4Mask);
+    QTest::newRow("Command Shift Z") << 6 << quint64(MacKeyTable::Command | MacKeyTable::Shift) << quint32(XK_z)
+                                     << unsigned(ControlMask | ShiftMask);
+    QTest::newRow("other flag bits are ignored") << 1 << quint64(0x200000 | 0x100) << quint32(XK_s) << 0u;
+}
+
+void TestSyntheticInput::postsKeysWithModifiers()
+{
+    QFETCH(int, code);
+    QFETCH(quint64, flags);
+    QFETCH(quint32, keysym);
+    QFETCH(unsigned, state);
+    QVERIFY(theInput->postKeyEvent({quint16(code), true, flags}));
+    QVERIFY(theInput->postKeyEvent({quint16(code), false, flags}));
+    QList<XEvent> keys;
+    for (XEvent event : theWindow.drain()) {
+        if ((event.type == KeyPress || event.type == KeyRelease) && XLookupKeysym(&event.xkey, 0) == keysym)
+            keys << event;
+    }
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys[0].type, KeyPress);
+    QCOMPARE(keys[0].xkey.window, theWindow.window());
+    QCOMPARE(keys[0].xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), state);
+    QCOMPARE(keys[1].type, KeyRelease);
+
+    // No modifier stays down for the next key.
+    QVERIFY(theInput->postKeyEvent({0, true, 0}));
+    QVERIFY(theInput->postKeyEvent({0, false, 0}));
+    const QList<XEvent> next = theWindow.drain(KeyPress);
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(next.first().xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), 0u);
+}
+
+void TestSyntheticInput::unmappedKeysAreOnlyRecorded()
+{
+    // Fn (63) and a code past the table.
+    for (quint16 code : {quint16(63), quint16(200)}) {
+        QVERIFY(!theInput->postKeyEvent({code, true, MacKeyTable::Shift}));
+        QCOMPARE(theInput->posted().last().key, (SyntheticKeyEvent{code, true, MacKeyTable::Shift}));
+    }
+    QVERIFY(!theInput->postMouseEvent(mouse(99, QPointF(10, 10))));
+    QVERIFY(!theInput->postMouseEvent(mouse(E::OtherMouseDown, QPointF(10, 10), -1)));
+    const QList<XEvent> events = theWindow.drain();
+    for (const XEvent& event : events)
+        QVERIFY2(event.type != KeyPress && event.type != ButtonPress, "an unmapped request reached the window");
+    QCOMPARE(theInput->posted().size(), 4);
+}
+
+void TestSyntheticInput::withoutAServerItOnlyRecords()
+{
+    XvfbServer gone;
+    QVERIFY2(gone.start(), qPrintable(gone.error()));
+    const QByteArray display = gone.displayName();
+    gone.stop(); // its display is free now: nothing answers there
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for input, events are only recorded: "));
+    SyntheticInput input(display);
+    QVERIFY(!input.isAvailable());
+    QVERIFY(!input.postMouseEvent(mouse(E::LeftMouseDown, QPointF(5, 6), 0, 1)));
+    QVERIFY(!input.postScrollEvent({30, 0}));
+    QVERIFY(!input.postKeyEvent({0, true, 0}));
+    QCOMPARE(input.cursorLocation(), QPointF(5, 6));
+    QVERIFY(!input.warpCursor(QPointF(7, 8)));
+    QCOMPARE(input.cursorLocation(), QPointF(7, 8));
+    QCOMPARE(input.posted().size(), 4);
+
+    // The tests' fake answers the same way, and stands in for the system poster.
+    RecordingSyntheticInput fake;
+    fake.available = false;
+    ScopedPlatformFake<SyntheticInput> guard(&fake);
+    QVERIFY(!SyntheticInput::instance().postMouseEvent(mouse(E::MouseMoved, QPointF(1, 2))));
+    QCOMPARE(SyntheticInput::instance().cursorLocation(), QPointF(1, 2));
+    QCOMPARE(fake.posted().size(), 1);
+}
+
+void TestSyntheticInput::survivesTheServerGoing()
+{
+    XvfbServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    SyntheticInput input(server.displayName());
+    QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(30, 40))));
+    server.stop();
+    // Xlib would end the process here; the poster goes on recording.
+    QVERIFY(!input.postMouseEvent(mouse(E::MouseMoved, QPointF(31, 41))));
+    QVERIFY(!input.isAvailable());
+    QCOMPARE(input.cursorLocation(), QPointF(31, 41));
+    QCOMPARE(input.posted().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSyntheticInput)
+#include "tst_syntheticinput.moc"
