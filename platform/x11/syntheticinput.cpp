@@ -116,7 +116,7 @@ bool SyntheticInput::isAvailable()
 
 bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 {
-    record(SyntheticEvent::of(event));
+    record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     const MouseAction action = actionOf(event);
@@ -146,7 +146,7 @@ bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int pixel
 
 bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
 {
-    record(SyntheticEvent::of(event));
+    record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     if (!x)
@@ -158,7 +158,7 @@ bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
 
 bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
 {
-    record(SyntheticEvent::of(event));
+    record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     if (!x)

@@ -74,26 +74,21 @@ struct SyntheticEvent
     SyntheticKeyEvent key;
     QPointF warp; // where a Warp put the cursor
 
-    static SyntheticEvent of(const SyntheticMouseEvent& event)
+    SyntheticEvent() = default;
+    explicit SyntheticEvent(const SyntheticMouseEvent& event)
+        : kind(Mouse)
+        , mouse(event)
     {
-        SyntheticEvent request;
-        request.kind = Mouse;
-        request.mouse = event;
-        return request;
     }
-    static SyntheticEvent of(const SyntheticScrollEvent& event)
+    explicit SyntheticEvent(const SyntheticScrollEvent& event)
+        : kind(Scroll)
+        , scroll(event)
     {
-        SyntheticEvent request;
-        request.kind = Scroll;
-        request.scroll = event;
-        return request;
     }
-    static SyntheticEvent of(const SyntheticKeyEvent& event)
+    explicit SyntheticEvent(const SyntheticKeyEvent& event)
+        : kind(Key)
+        , key(event)
     {
-        SyntheticEvent request;
-        request.kind = Key;
-        request.key = event;
-        return request;
     }
     static SyntheticEvent warpTo(const QPointF& position)
     {

@@ -157,15 +157,15 @@ public:
     bool isAvailable() override { return available; }
     bool postMouseEvent(const SyntheticMouseEvent& event) override
     {
-        return answer(SyntheticEvent::of(event));
+        return answer(SyntheticEvent(event));
     }
     bool postScrollEvent(const SyntheticScrollEvent& event) override
     {
-        return answer(SyntheticEvent::of(event));
+        return answer(SyntheticEvent(event));
     }
     bool postKeyEvent(const SyntheticKeyEvent& event) override
     {
-        return answer(SyntheticEvent::of(event));
+        return answer(SyntheticEvent(event));
     }
     bool warpCursor(const QPointF& position) override
     {
