@@ -11,7 +11,8 @@
 namespace {
 // Xlib's own handler of a broken connection ends the process, and the handler is one for the
 // whole process. Ours lets Xlib go on to the connection's exit handler for our connections and
-// leaves every other one (the GUI's) to the handler that was there before.
+// leaves every other one (the GUI's) to the handler that was there before. A handler installed
+// after ours would take over; Qt installs its own at start-up, before any poster connects.
 QMutex gConnectionsLock;
 QSet<Display*> gConnections;
 XIOErrorHandler gPreviousHandler = nullptr;
