@@ -129,7 +129,7 @@ void APIEventThread::Deliver(const char* bytes)
         std::memcpy(&record, bytes, sizeof record);
         rows = Table();
     }
-    ApiTrace(ApiTrace::kTrace) << "OnReceivedEvent() hDevice = " << int(record.hDevice);
+    ApiTrace(EVKLog::Trc) << "OnReceivedEvent() hDevice = " << int(record.hDevice);
 
     unsigned long wanted = 0;
     std::vector<const Row*> selected;

@@ -13,7 +13,7 @@ Pending thePending = Pending::None;
 void apply(bool enable)
 {
     const int options = EVKLog::Options();
-    EVKLog::SetOptions(enable ? options | ApiTrace::kDebug : options & ~ApiTrace::kDebug);
+    EVKLog::SetOptions(enable ? options | EVKLog::Dbg : options & ~EVKLog::Dbg);
 }
 }
 

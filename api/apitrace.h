@@ -1,8 +1,8 @@
 #pragma once
 
-// One trace line of the exported functions, in the framework log's debug category (0x08, the
-// switch of HXApiEnableApiTrace) or its trace category (0x10). Pieces join without a separator.
-// Before the framework has started there is no log, and lines go nowhere.
+// One trace line of the exported functions, in the framework log's debug category (EVKLog::Dbg,
+// the switch of HXApiEnableApiTrace) or its trace category (EVKLog::Trc). Pieces join without a
+// separator. Before the framework has started there is no log, and lines go nowhere.
 
 #include "evk/evkcommon/evklog.h"
 
@@ -11,9 +11,7 @@
 class ApiTrace
 {
 public:
-    enum : int { kDebug = 0x08, kTrace = 0x10 };
-
-    explicit ApiTrace(int flags = kDebug);
+    explicit ApiTrace(int flags = EVKLog::Dbg);
 
     template <class T>
     ApiTrace& operator<<(const T& value)

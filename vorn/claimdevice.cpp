@@ -16,8 +16,6 @@
 int ClaimDevice::theRetryMs = 1000;
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-
 QString Hex(int value)
 {
     return QString::number(value, 16);
@@ -41,7 +39,7 @@ void DetachDrivers(UsbBackend& usb, libusb_device* device, libusb_device_handle*
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const int result = usb.detachKernelDriver(handle, i);
         if (result < 0 && result != LIBUSB_ERROR_NOT_FOUND && result != LIBUSB_ERROR_NOT_SUPPORTED)
-            EVKLog(kDbg) << "Interface " << i << " keeps its driver: " << UsbBackend::errorText(result);
+            EVKLog(EVKLog::Dbg) << "Interface " << i << " keeps its driver: " << UsbBackend::errorText(result);
     }
     usb.freeConfigDescriptor(config);
 }
@@ -49,12 +47,12 @@ void DetachDrivers(UsbBackend& usb, libusb_device* device, libusb_device_handle*
 
 void resetDevice(UsbBackend& usb, const SystemUsbDevice& device)
 {
-    EVKLog(kDbg) << "Resetting a device";
+    EVKLog(EVKLog::Dbg) << "Resetting a device";
     libusb_device** list = nullptr;
     const ssize_t count = usb.getDeviceList(&list);
     libusb_device* target = count > 0 ? FindDevice(list, count, usb, device) : nullptr;
     if (!target) {
-        EVKLog(kErr) << "Error: no libusb device at bus " << device.busNumber << " address " << device.deviceAddress;
+        EVKLog(EVKLog::Err) << "Error: no libusb device at bus " << device.busNumber << " address " << device.deviceAddress;
         usb.freeDeviceList(list, 1);
         return;
     }
@@ -64,14 +62,14 @@ void resetDevice(UsbBackend& usb, const SystemUsbDevice& device)
         opened = usb.open(target, &handle);
         if (opened == LIBUSB_SUCCESS)
             break;
-        EVKLog(kDbg) << "waiting before trying again";
+        EVKLog(EVKLog::Dbg) << "waiting before trying again";
         EVKSleep(ClaimDevice::theRetryMs);
     }
     if (opened != LIBUSB_SUCCESS) {
         if (opened == LIBUSB_ERROR_BUSY || opened == LIBUSB_ERROR_ACCESS)
-            EVKLog(kErr) << "Error: USBDeviceOpenSeize failed; cannot get exclusive access";
+            EVKLog(EVKLog::Err) << "Error: USBDeviceOpenSeize failed; cannot get exclusive access";
         else
-            EVKLog(kErr) << "Error: USBDeviceOpenSeize failed, error code " << UsbBackend::errorText(opened);
+            EVKLog(EVKLog::Err) << "Error: USBDeviceOpenSeize failed, error code " << UsbBackend::errorText(opened);
         usb.freeDeviceList(list, 1);
         return;
     }
@@ -79,38 +77,38 @@ void resetDevice(UsbBackend& usb, const SystemUsbDevice& device)
     // "Not found" afterwards means the device re-enumerated, which is what was asked.
     const int reset = usb.resetDevice(handle);
     if (reset < 0 && reset != LIBUSB_ERROR_NOT_FOUND)
-        EVKLog(kErr) << "Error: USBDeviceReEnumerate failed, error code " << UsbBackend::errorText(reset);
+        EVKLog(EVKLog::Err) << "Error: USBDeviceReEnumerate failed, error code " << UsbBackend::errorText(reset);
     usb.close(handle);
     usb.freeDeviceList(list, 1);
 }
 
 void VORN_libusb::EnumerateAttached()
 {
-    EVKLog(kTrc) << "EnumerateAttached()";
+    EVKLog(EVKLog::Trc) << "EnumerateAttached()";
     const QList<SystemUsbDevice> devices = Backend().systemDevices();
     QMutexLocker lock(&theDeviceListMutex);
     for (const SystemUsbDevice& device : devices) {
         const QString text = QStringLiteral("VID:0x") + Hex(device.vendorId) + QStringLiteral(" PID:0x") + Hex(device.productId);
         theConnectedUSBDevices.push_back(text);
         theOSXObservedDevices.insert({device.vendorId, device.productId});
-        EVKLog(kTrc) << "EnumerateAttached() ENUM " << text;
+        EVKLog(EVKLog::Trc) << "EnumerateAttached() ENUM " << text;
     }
 }
 
 void VORN_libusb::OSSpecificClaimDevice(unsigned short vid, unsigned short pid)
 {
-    EVKLog(kTrc) << "OSSpecificClaimDevice vid: " << vid << " pid: " << pid;
+    EVKLog(EVKLog::Trc) << "OSSpecificClaimDevice vid: " << vid << " pid: " << pid;
     UsbBackend& usb = Backend();
     const QList<SystemUsbDevice> devices = usb.systemDevices();
     USBAttach(false);
     for (const SystemUsbDevice& device : devices) {
         const int v = device.vendorId;
         const int p = device.productId;
-        EVKLog(kTrc) << "OSSpecificClaimDevice ENUM vid: " << v << " pid: " << p;
+        EVKLog(EVKLog::Trc) << "OSSpecificClaimDevice ENUM vid: " << v << " pid: " << p;
         const bool wanted = vid == 0 ? theSupportedVidPid.count({v, p}) > 0 : v == vid && p == pid;
         if (!wanted)
             continue;
-        EVKLog(kDbg) << "OSSpecificClaimDevice RESET vid: " << v << " pid: " << p;
+        EVKLog(EVKLog::Dbg) << "OSSpecificClaimDevice RESET vid: " << v << " pid: " << p;
         resetDevice(usb, device);
     }
     USBAttach(true);
@@ -118,6 +116,6 @@ void VORN_libusb::OSSpecificClaimDevice(unsigned short vid, unsigned short pid)
     QString delay = Settings::GetControllerSetting(sql, QStringLiteral("0"), QStringLiteral("usb.enum_delay_after_force_claim"));
     if (delay.isEmpty())
         delay = QStringLiteral("5");
-    EVKLog(kDbg) << "Calling TriggerEnumeration(" << delay << ")";
+    EVKLog(EVKLog::Dbg) << "Calling TriggerEnumeration(" << delay << ")";
     TriggerEnumeration(delay.toInt());
 }

@@ -26,8 +26,6 @@ int ClientEvents::theHousekeepIntervalMs = 2000;
 const QString ClientEvents::theKextPath = QStringLiteral("/Library/Extensions/hxvornmxhid.kext");
 
 namespace {
-enum : int { kDbg = 0x08, kTrc = 0x10 };
-
 const int kTerminateWaitMs = 5000;
 const QString kRawRecordProgram = QStringLiteral("UTILS_RAW_RECORD");
 const QString kCalibrateProgram = QStringLiteral("VORN Calibrate");
@@ -130,7 +128,7 @@ void ClientEvents::UnregisterFunction(const EVKNODE& aNode, const QString& funct
         return;
     for (auto it = client->registrations.begin(); it != client->registrations.end();)
         it = it->first.first == function ? client->registrations.erase(it) : std::next(it);
-    EVKLog(kTrc) << client->programName << " Unregistered cb: " << function;
+    EVKLog(EVKLog::Trc) << client->programName << " Unregistered cb: " << function;
 }
 
 void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& context)
@@ -141,7 +139,7 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
         return;
     for (auto it = client->registrations.begin(); it != client->registrations.end();)
         it = it->first.second == context ? client->registrations.erase(it) : std::next(it);
-    EVKLog(kTrc) << client->programName << " Unregistered context: " << context;
+    EVKLog(EVKLog::Trc) << client->programName << " Unregistered context: " << context;
 }
 
 QByteArray ClientEvents::Encode(const _PointerEvent& event)
@@ -216,13 +214,13 @@ void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program,
         if (!registerAsRunning) {
             if (!failIfRunning && !signalRunningApps) {
                 caller->programs.erase(program);
-                EVKLog(kTrc) << program << " Unregistered";
+                EVKLog(EVKLog::Trc) << program << " Unregistered";
             }
             return;
         }
         caller->programs.insert(program);
         caller->programName = program;
-        EVKLog(kTrc) << program << " Registered";
+        EVKLog(EVKLog::Trc) << program << " Registered";
     }
     PostConfiguration(_ConfigClientsChanged);
 }
@@ -239,8 +237,8 @@ bool ClientEvents::IsMousePortInterfaceEnabled()
     QMutexLocker lock(&theMutex);
     for (const auto& entry : theRegisteredClients) {
         if (entry.second->registered && entry.second->mousePortDisabled) {
-            if (DaemonLog::Options() & DaemonLog::kDebugHigh)
-                EVKLog(kDbg) << "IsMousePortInterfaceEnabled() returns false disabled by process " << entry.first.first;
+            if (DaemonLog::Options() & EVKLog::DebugHigh)
+                EVKLog(EVKLog::Dbg) << "IsMousePortInterfaceEnabled() returns false disabled by process " << entry.first.first;
             return false;
         }
     }

@@ -18,8 +18,6 @@ bool Connection::theAutoconfigureNeeded = false;
 std::map<QString, Connection*> Connection::theConnections;
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-
 const QString kIgnore = QStringLiteral("<ignore>");
 
 // A change of these restarts the serial thread; the line settings are read only at its start.
@@ -68,7 +66,7 @@ Connection::Connection(const QString& bindKey, const QString& location, bool mat
     , interactiveTouch(controllerId)
     , settingsCollectionId(Settings::GetNextSettingsCollectionId())
 {
-    EVKLog(kTrc) << "Connection::Connection()";
+    EVKLog(EVKLog::Trc) << "Connection::Connection()";
     connect(&liftoffTimer, &QTimer::timeout, this, &Connection::OnLiftoffTimer);
     liftoffTimer.setSingleShot(true);
     liftoffTimer.setInterval(INT_MAX);
@@ -223,16 +221,16 @@ void Connection::StoreDeviceSetting(const QString& name, const QString& value, b
 Connection* Connection::RegisterDatasource(const QString& bindKey, const QString& location, bool aMatchFamily,
                                            const QString& aControllerId, bool aIsConnected)
 {
-    EVKLog(kTrc) << "Connection::RegisterDatasource() bindkey " << bindKey << " aIsConnected="
-                 << (aIsConnected ? "true" : "false") << " aControllerId=" << aControllerId;
+    EVKLog(EVKLog::Trc) << "Connection::RegisterDatasource() bindkey " << bindKey << " aIsConnected="
+                        << (aIsConnected ? "true" : "false") << " aControllerId=" << aControllerId;
     auto entry = theConnections.find(bindKey);
     if (entry == theConnections.end()) {
-        EVKLog(kTrc) << "Connection::RegisterDatasource() bindkey not found";
+        EVKLog(EVKLog::Trc) << "Connection::RegisterDatasource() bindkey not found";
         try {
             Connection* connection = new Connection(bindKey, location, aMatchFamily, aControllerId, QString());
             entry = theConnections.emplace(bindKey, connection).first;
         } catch (const EVKError& error) {
-            EVKLog(kErr) << "Connection::RegisterDatasource() bindkey " << bindKey << " failed: " << QString(error);
+            EVKLog(EVKLog::Err) << "Connection::RegisterDatasource() bindkey " << bindKey << " failed: " << QString(error);
             return nullptr;
         }
     }
@@ -296,9 +294,9 @@ QString Connection::GetConnnectionIdFromBindKey(const QString& bindKey)
 void Connection::SetDisconnected(const QString& aDeviceHandle)
 {
     EVK_ASSERT(EVKIsPrimaryThread());
-    EVKLog(kDbg) << "Connection::SetDisconnected " << aDeviceHandle;
+    EVKLog(EVKLog::Dbg) << "Connection::SetDisconnected " << aDeviceHandle;
     for (const auto& [key, connection] : theConnections) {
-        EVKLog(kDbg) << "Connection::SetDisconnected found " << key;
+        EVKLog(EVKLog::Dbg) << "Connection::SetDisconnected found " << key;
         if (connection->bindKey == aDeviceHandle) {
             connection->SetDisconnected();
             return;
@@ -339,7 +337,7 @@ bool Connection::IsConnected()
 
 void Connection::SetDisconnected()
 {
-    EVKLog(kDbg) << "Connection::SetDisconnected";
+    EVKLog(EVKLog::Dbg) << "Connection::SetDisconnected";
     connected = false;
 }
 
@@ -389,7 +387,7 @@ void Connection::OnSettingsTimer()
     try {
         GetConnectionSettings();
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Connection::OnSettingsTimer() " << QString(error);
+        EVKLog(EVKLog::Err) << "Connection::OnSettingsTimer() " << QString(error);
     }
 }
 
@@ -404,16 +402,16 @@ void Connection::OnLiftoffTimer()
     try {
         PostTouchEvents(lift);
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Connection::OnLiftoffTimer() " << QString(error);
+        EVKLog(EVKLog::Err) << "Connection::OnLiftoffTimer() " << QString(error);
     }
 }
 
 void Connection::OnConnected(bool aConnected)
 {
-    EVKLog(kTrc) << "Connection::OnConnected() aConnected=" << (aConnected ? "true" : "false");
+    EVKLog(EVKLog::Trc) << "Connection::OnConnected() aConnected=" << (aConnected ? "true" : "false");
     connected = aConnected;
     if (settings[QStringLiteral("port_type")] == QLatin1String("serial") && aConnected) {
-        EVKLog(kTrc) << "Connection::OnConnected() serial && connected";
+        EVKLog(EVKLog::Trc) << "Connection::OnConnected() serial && connected";
         const QString port = settings[QStringLiteral("rs232.port")];
         theConnections[port] = this;
         RegisterDatasource(port, port, true, controllerId, true);

@@ -9,8 +9,6 @@
 #include "evk/evkcommon/evklog.h"
 
 namespace {
-enum : int { kErr = 0x04 };
-
 const char* const kExtentNames[] = {"edge_adjust_margin.x", "edge_adjust_margin.y", "edge_adjust_margin.w",
                                     "edge_adjust_margin.h"};
 }
@@ -33,7 +31,7 @@ void Connection::LoadEdgeExtents()
         for (int i = 0; i < 4; ++i)
             values[i] = Settings::GetConnectionSetting(*this, connectionId, QLatin1String(kExtentNames[i])).toLongLong();
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Device " << connectionId << ": learned edge extents not read: " << QString(error);
+        EVKLog(EVKLog::Err) << "Device " << connectionId << ": learned edge extents not read: " << QString(error);
         values[2] = 0;
     }
     edgeAdjustment.Load(values[0], values[1], values[2], values[3]);
@@ -63,6 +61,6 @@ void Connection::StoreEdgeExtents()
         }
         DatabaseRequest(QStringLiteral("select 1"), eCommitTransaction);
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Device " << connectionId << ": learned edge extents not stored: " << QString(error);
+        EVKLog(EVKLog::Err) << "Device " << connectionId << ": learned edge extents not stored: " << QString(error);
     }
 }

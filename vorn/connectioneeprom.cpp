@@ -12,10 +12,6 @@
 #include "evk/evkcommon/evklog.h"
 #include "platform/pathmapper.h"
 
-namespace {
-enum : int { kErr = 0x04, kTrc = 0x10 };
-}
-
 void Connection::DoEEEPROMCalibration()
 {
     try {
@@ -23,7 +19,7 @@ void Connection::DoEEEPROMCalibration()
             Settings::GetConnectionSetting(*this, connectionId, QStringLiteral("eeprom.protocol"));
         if (protocol.isEmpty())
             return;
-        EVKLog(kTrc) << "Connection::DoEEEPROMCalibration() eeprom_protocol=" << protocol;
+        EVKLog(EVKLog::Trc) << "Connection::DoEEEPROMCalibration() eeprom_protocol=" << protocol;
         const qlonglong id = connectionId.toLongLong();
         _SQL() << "select 1 from vorn_setting where name = 'eeprom.calibration.readstatus' and id_vorn_connection = " << id;
         if (DatabaseRequest(eNoTransaction) == 0) {
@@ -37,10 +33,10 @@ void Connection::DoEEEPROMCalibration()
         if (Settings::GetConnectionSetting(*this, connectionId, QStringLiteral("eeprom.calibration_on")).toInt() == 0)
             return;
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Connection::DoEEEPROMCalibration() device " << connectionId << ": " << QString(error);
+        EVKLog(EVKLog::Err) << "Connection::DoEEEPROMCalibration() device " << connectionId << ": " << QString(error);
         return;
     }
     const QString program = PathMapper::map(VORN::GetVORNUtilsFolder() + QStringLiteral("/vornutils"));
-    EVKLog(kTrc) << "Connection::DoEEEPROMCalibration() pgm=" << program << " device=" << connectionId;
+    EVKLog(EVKLog::Trc) << "Connection::DoEEEPROMCalibration() pgm=" << program << " device=" << connectionId;
     EepromCalibrationRead::Start(program, {QStringLiteral("device"), connectionId, QStringLiteral("readeepromcal")});
 }

@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 // The names the cache holds, in the order they are loaded.
 const std::vector<QString>& CachedNames()
 {
@@ -132,7 +130,7 @@ void Connection::SetMonitorGeometry(const std::map<QString, QString>& touchMetri
     const MonitorLayout layout(Globals::Instance()->GetSetting(QStringLiteral("monitorsetupmetrics")));
     int m = settings[QStringLiteral("monitor_number")].toInt();
     if (m < 0) {
-        EVKLog(kErr) << "Device " << connectionId << ": monitor_number " << m << " is taken as 0";
+        EVKLog(EVKLog::Err) << "Device " << connectionId << ": monitor_number " << m << " is taken as 0";
         m = 0;
     }
     const MonitorRect monitor = layout.Group(m);
@@ -164,8 +162,8 @@ void Connection::SetMonitorGeometry(const std::map<QString, QString>& touchMetri
     settings[QStringLiteral("primary_monitor_width")] = QString::number(primary.Width());
     settings[QStringLiteral("primary_monitor_height")] = QString::number(primary.Height());
     if (primary.Width() == 0 || primary.Height() == 0)
-        EVKLog(kErr) << "Device " << connectionId << ": the monitor layout's primary monitor has no size; "
-                     << "positions in primary-monitor units stay calibrated positions";
+        EVKLog(EVKLog::Err) << "Device " << connectionId << ": the monitor layout's primary monitor has no size; "
+                            << "positions in primary-monitor units stay calibrated positions";
 }
 
 QString Connection::GetMonitorSegmentMap()
@@ -193,8 +191,8 @@ void Connection::SetReferencePoints()
             globals->GetSetting(QStringLiteral("single_coordinate_system.height")).toLongLong(),
             globals->GetSetting(QStringLiteral("monitorsetupmetrics")), settings[QStringLiteral("monitor_number")].toInt());
         if (placement == SegmentMap::EmptyLayout)
-            EVKLog(kErr) << "Device " << connectionId << ": the monitor layout spans nothing; the segment is not "
-                         << "placed in the single coordinate system";
+            EVKLog(EVKLog::Err) << "Device " << connectionId << ": the monitor layout spans nothing; the segment is not "
+                                << "placed in the single coordinate system";
     }
     settings[QStringLiteral("private.refx0")] = QString::number(rect.x0);
     settings[QStringLiteral("private.refx1")] = QString::number(rect.x1);

@@ -16,8 +16,6 @@ DataSource* DataSource::theInstance = nullptr;
 RawCapture DataSource::theRawCapture;
 
 namespace {
-enum : int { kErr = 0x04 };
-
 void closeRawRecord()
 {
     DataSource::theRawCapture.End();
@@ -83,6 +81,6 @@ void DataSource::customEvent(QEvent* event)
     try {
         DataSink(packet);
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "DataSource: packet of " << packet.bindKey << " not decoded: " << QString(error);
+        EVKLog(EVKLog::Err) << "DataSource: packet of " << packet.bindKey << " not decoded: " << QString(error);
     }
 }

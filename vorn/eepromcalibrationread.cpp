@@ -5,10 +5,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-}
-
 int EepromCalibrationRead::theTimeoutMs = 120000;
 std::set<EepromCalibrationRead*> EepromCalibrationRead::theRunning;
 
@@ -51,12 +47,12 @@ void EepromCalibrationRead::OnEepromReadComplete()
 {
     theRunning.erase(this);
     if (!theStarted) {
-        EVKLog(kErr) << "Connection::DoEEEPROMCalibration() " << theProgram
-                     << " could not be started; the device keeps its calibration settings";
+        EVKLog(EVKLog::Err) << "Connection::DoEEEPROMCalibration() " << theProgram
+                            << " could not be started; the device keeps its calibration settings";
     } else {
-        EVKLog(kDbg) << "stdout " << QString::fromLocal8Bit(theOutput);
-        EVKLog(kDbg) << "stderr " << QString::fromLocal8Bit(theErrors);
-        EVKLog(kTrc) << "Connection::DoEEEPROMCalibration() exit code=" << theExitCode;
+        EVKLog(EVKLog::Dbg) << "stdout " << QString::fromLocal8Bit(theOutput);
+        EVKLog(EVKLog::Dbg) << "stderr " << QString::fromLocal8Bit(theErrors);
+        EVKLog(EVKLog::Trc) << "Connection::DoEEEPROMCalibration() exit code=" << theExitCode;
     }
     deleteLater();
 }

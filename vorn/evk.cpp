@@ -29,9 +29,7 @@
 namespace {
 const char* const BUILD = "463";
 const char* const RELEASE = "06_00";
-const int kAutoLogOptions = 28; // errors, debug and trace
-enum : int { kAlways = 0x20 };
-
+const int kAutoLogOptions = EVKLog::Err | EVKLog::Dbg | EVKLog::Trc;
 bool theDBInitRequired = false;
 bool theDBInitOnly = false;
 
@@ -94,7 +92,7 @@ void EVKListeningCallback()
         return;
     const quint16 port = gServerSocket->serverPort();
     gServerSocket->close();
-    EVKLog(kAlways) << "Listening on 127.0.0.1 only";
+    EVKLog(EVKLog::Always) << "Listening on 127.0.0.1 only";
     gServerSocket->listen(QHostAddress(QHostAddress::LocalHost), port);
 }
 

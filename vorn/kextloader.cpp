@@ -7,22 +7,18 @@
 
 int KextLoader::theTimeoutMs = 60000;
 
-namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
-}
-
 int KextLoader::Load(const QString& kextPath)
 {
     const QString program = EVKSettings::GetSetting(QStringLiteral("vorn"), QStringLiteral("kextload"), QString());
     if (program.isEmpty()) {
-        EVKLog(kDbg) << "kextload " << kextPath << ": no command configured, nothing run";
+        EVKLog(EVKLog::Dbg) << "kextload " << kextPath << ": no command configured, nothing run";
         return 0;
     }
     const CommandResult result = CommandRunner::instance().run(program, {PathMapper::map(kextPath)}, theTimeoutMs);
     if (result.outcome != CommandResult::Finished) {
-        EVKLog(kErr) << "kextload " << program << " did not finish";
+        EVKLog(EVKLog::Err) << "kextload " << program << " did not finish";
         return -1;
     }
-    EVKLog(kDbg) << "kextload " << program << " exit code " << result.exitCode;
+    EVKLog(EVKLog::Dbg) << "kextload " << program << " exit code " << result.exitCode;
     return result.exitCode;
 }

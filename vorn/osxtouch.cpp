@@ -67,6 +67,6 @@ void OSXTouch::Post(int type, qint16 x, qint16 y)
     event.y = y;
     HidEventPoster::instance().postMouseEvent(event);
     // One line a posted event: only with the verbose debug option.
-    if (DaemonLog::Options() & DaemonLog::kDebugHigh)
+    if (DaemonLog::Options() & EVKLog::DebugHigh)
         EVKLog(EVKLog::Dbg) << "OSXTouch posted event " << type << " at " << x << "," << y;
 }

@@ -12,8 +12,6 @@
 #include <QStringList>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
-
 const int kByteWrittenWaitMs = 500;
 }
 
@@ -67,19 +65,19 @@ void RS232Thread::OnReady()
     port->setPortName(portName);
 
     if (port->open(QIODevice::ReadWrite)) {
-        EVKLog(kDbg) << "Connection opened com port " << portName;
+        EVKLog(EVKLog::Dbg) << "Connection opened com port " << portName;
         const bool dtr = InitialLine("rs232.init_dtr");
         port->setDataTerminalReady(dtr);
-        EVKLog(kDbg) << "Setting DTR " << (dtr ? "true" : "false");
+        EVKLog(EVKLog::Dbg) << "Setting DTR " << (dtr ? "true" : "false");
         const bool rts = InitialLine("rs232.init_rts");
         port->setRequestToSend(rts);
-        EVKLog(kDbg) << "Setting RTS " << (rts ? "true" : "false");
+        EVKLog(EVKLog::Dbg) << "Setting RTS " << (rts ? "true" : "false");
         const QString macro = Setting("rs232.macro");
         if (!macro.isEmpty())
             DoRS232Macro(macro);
         emit sigConnected(true);
     } else {
-        EVKLog(kErr) << "Connection failed to open com port " << portName;
+        EVKLog(EVKLog::Err) << "Connection failed to open com port " << portName;
     }
     connect(port, &QSerialPort::readyRead, this, &RS232Thread::OnReadyRead);
     readyFlag = true;
@@ -93,7 +91,7 @@ void RS232Thread::OnReadyRead()
         const QByteArray bytes = port->read(kMaxPacket);
         if (bytes.isEmpty())
             return;
-        EVKLog line(kDbg);
+        EVKLog line(EVKLog::Dbg);
         line << "Received: ";
         for (const char byte : bytes)
             line << "0x" << QString::number(quint8(byte), 16) << " ";
@@ -105,7 +103,7 @@ void RS232Thread::OnReadyRead()
 
 void RS232Thread::DoRS232Macro(const QString& aMacro)
 {
-    EVKLog(kDbg) << "DoRS232Macro \n" << aMacro;
+    EVKLog(EVKLog::Dbg) << "DoRS232Macro \n" << aMacro;
     QString text = aMacro;
     text.remove(QLatin1Char('\r'));
     int at = 0;
@@ -141,13 +139,13 @@ void RS232Thread::RunMacroCommand(const QString& command)
     const QString argument = words.value(1);
     const int number = argument.toInt();
     if (words.first() == QLatin1String("dtr")) {
-        EVKLog(kDbg) << "Setting DTR " << argument;
+        EVKLog(EVKLog::Dbg) << "Setting DTR " << argument;
         port->setDataTerminalReady(number != 0);
     } else if (words.first() == QLatin1String("rts")) {
-        EVKLog(kDbg) << "Setting RTS " << argument;
+        EVKLog(EVKLog::Dbg) << "Setting RTS " << argument;
         port->setRequestToSend(number != 0);
     } else if (words.first() == QLatin1String("wait")) {
-        EVKLog(kDbg) << "Waiting for " << argument << " ms";
+        EVKLog(EVKLog::Dbg) << "Waiting for " << argument << " ms";
         EVKSleep(number);
     }
 }
@@ -157,7 +155,7 @@ void RS232Thread::SendMacroByte(const QString& pair)
     bool ok = false;
     const uint number = pair.toUInt(&ok, 16);
     const char value = ok ? char(number & 0xFF) : char(0);
-    EVKLog(kDbg) << "Sending 0x" << QString::number(quint8(value), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    EVKLog(EVKLog::Dbg) << "Sending 0x" << QString::number(quint8(value), 16).rightJustified(2, QLatin1Char('0')).toUpper();
     port->write(&value, 1);
     port->waitForBytesWritten(kByteWrittenWaitMs);
 }

@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 namespace {
-enum : int { kAlways = 0x20 };
-
 // The handler only writes the signal's number; the primary thread does the rest.
 int theSignalPipe[2] = {-1, -1};
 
@@ -59,7 +57,7 @@ void ShutdownSignal::OnSignal()
     if (::read(theSignalPipe[0], &byte, 1) != 1)
         return;
     theNotifier->setEnabled(false);
-    EVKLog(kAlways) << "Stopping on signal " << int(byte);
+    EVKLog(EVKLog::Always) << "Stopping on signal " << int(byte);
     terminate_with_exceptions();
     QCoreApplication::quit();
 }

@@ -15,10 +15,6 @@
 bool gAutoLogging = false;
 VORN* VORN::theInstance = nullptr;
 
-namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
-}
-
 VORN::VORN()
     : QObject(nullptr)
     , EVKSql(EVKNODE(0, QString()))
@@ -54,7 +50,7 @@ void VORN::Autoload()
     QString refusal;
     if (!AutoloadFile::Read(PathMapper::map(path), bytes, refusal)) {
         if (!refusal.isEmpty())
-            EVKLog(kErr) << "Autoload of " << path << " refused: " << refusal;
+            EVKLog(EVKLog::Err) << "Autoload of " << path << " refused: " << refusal;
         return;
     }
     try {
@@ -62,8 +58,8 @@ void VORN::Autoload()
                             {QStringLiteral("delete from vorn_setting where name = 'autoload_settings.done'"),
                              QStringLiteral("insert into vorn_setting (name,value,id_vorn_controller,is_int) "
                                             "values('autoload_settings.done', 1, 0, 1) ")});
-        EVKLog(kDbg) << "Autoload of " << path << " applied";
+        EVKLog(EVKLog::Dbg) << "Autoload of " << path << " applied";
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Autoload of " << path << " failed: " << QString(error);
+        EVKLog(EVKLog::Err) << "Autoload of " << path << " failed: " << QString(error);
     }
 }

@@ -15,10 +15,6 @@
 
 const QString kVORNBootstrapFolder = QStringLiteral("/Library/Application Support/VORN/bootstrap/");
 
-namespace {
-enum : int { kErr = 0x04 };
-}
-
 QString VORNDatabasePath()
 {
     const QString folder = ConcatNativePath(EVKDataStore(), QStringLiteral("db"));
@@ -37,7 +33,7 @@ bool UpdateDatabase(int argc, char** argv)
         EVKInitDatabase(QStringLiteral("vorn"), bootstrap, false, QStringLiteral("server"), EVKInstalledBuildLevel());
         return true;
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Failed updating database: " << QString(error);
+        EVKLog(EVKLog::Err) << "Failed updating database: " << QString(error);
     } catch (int) {
         // The script passes logged their own failure.
     }

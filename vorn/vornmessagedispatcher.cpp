@@ -15,8 +15,6 @@
 std::map<int, VORNMessageDispatcher::Handler> VORNMessageDispatcher::theCommandTable;
 
 namespace {
-enum : int { kErr = 0x04 };
-
 const int kFirstFrameworkType = 0;
 const int kLastFrameworkType = 25;
 const QChar kPostedSeparator(0x05);
@@ -193,6 +191,6 @@ void VORNMessageDispatcher::OpenCallerFile(const QString& path, int access, QFil
     QString reason;
     if (PeerFiles::Open(theNode, path, PeerFiles::Access(access), file, reason))
         return;
-    EVKLog(kErr) << "Unable to open file " << path << ": " << reason;
+    EVKLog(EVKLog::Err) << "Unable to open file " << path << ": " << reason;
     EVKThrow(QStringLiteral("Unable to open file %1").arg(path));
 }

@@ -26,7 +26,9 @@ namespace {
 // filedebug's levels and their log options.
 int logOptionsOfLevel(int level)
 {
-    static const int options[] = {0, 4, 30, 542, 31, 543};
+    const int verbose = EVKLog::Cmd | EVKLog::Err | EVKLog::Dbg | EVKLog::Trc;
+    static const int options[] = {0, EVKLog::Err, verbose, verbose | EVKLog::DebugHigh, verbose | EVKLog::Sql,
+                                  verbose | EVKLog::Sql | EVKLog::DebugHigh};
     return level >= 1 && level <= 5 ? options[level] : -1;
 }
 }

@@ -20,8 +20,6 @@
 #include <algorithm>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 const QString kApiLocation = QStringLiteral("api");
 const int kApiEndpoint = 0x81;
 
@@ -104,7 +102,7 @@ void VORNMessageDispatcher::RecordRaw(const EVKParsedArgs& args)
         QString reason = QStringLiteral("not an absolute path");
         if (QDir::isAbsolutePath(name) && PeerFiles::Open(theNode, name, PeerFiles::Write, file, reason))
             return true;
-        EVKLog(kErr) << "Unable to open log file " << name << ": " << reason;
+        EVKLog(EVKLog::Err) << "Unable to open log file " << name << ": " << reason;
         return false;
     });
 }

@@ -9,10 +9,6 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkparsedargs.h"
 
-namespace {
-enum : int { kDbg = 0x08 };
-}
-
 void VORNMessageDispatcher::UsbDevices(const EVKParsedArgs&)
 {
     const std::vector<QString> devices = VORN_libusb::ConnectedUSBDevices();
@@ -22,7 +18,7 @@ void VORNMessageDispatcher::UsbDevices(const EVKParsedArgs&)
 
 void VORNMessageDispatcher::DeviceChange(const EVKParsedArgs&)
 {
-    EVKLog(kDbg) << "Processing device change message";
+    EVKLog(EVKLog::Dbg) << "Processing device change message";
     VORN_libusb::TriggerEnumeration(0);
 }
 

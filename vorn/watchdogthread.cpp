@@ -16,10 +16,6 @@ int WatchdogThread::theSpacingMs = 60000;
 const char* const WatchdogThread::kRecoveryScript = "/Library/Application Support/VORN/recover.sh";
 WatchdogThread* WatchdogThread::theInstance = nullptr;
 
-namespace {
-enum : int { kTrc = 0x10 };
-}
-
 WatchdogThread::WatchdogThread(EVKSql& sql)
     : timer(new QTimer)
 {
@@ -86,11 +82,11 @@ void WatchdogThread::OnTimer()
         return;
     const VORN_libusb* transport = qobject_cast<VORN_libusb*>(USBDataSource::theInstance);
     if (events.count(QStringLiteral("usbenum")) && transport && transport->IsEnumStalled()) {
-        EVKLog(kTrc) << "Watchdog event usbenum";
+        EVKLog(EVKLog::Trc) << "Watchdog event usbenum";
         DoEvent(QStringLiteral("usbenum"));
     }
     if (events.count(QStringLiteral("maxreaderrors")) && VORN_libusb::MaxReadErrorsExceeded()) {
-        EVKLog(kTrc) << "Watchdog event maxreaderrors";
+        EVKLog(EVKLog::Trc) << "Watchdog event maxreaderrors";
         DoEvent(QStringLiteral("maxreaderrors"));
     }
 }

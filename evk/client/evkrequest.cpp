@@ -26,8 +26,6 @@ int EVKRequest::theStopWaitMs = 5000;
 QWidget* EVKRequest::theActiveWidget[2] = {nullptr, nullptr};
 
 namespace {
-enum : int { kTrc = 0x10 };
-
 // Never destroyed: a condition cannot be destroyed while the request thread waits on it, and a
 // program may end without stopping request processing.
 QMutex& theRequestMutex = *new QMutex;
@@ -216,7 +214,7 @@ void EVKRequest::RunForeground()
 
 void EVKRequest::Start(QObject* mainObject)
 {
-    EVKLog(kTrc) << "EVKRequest::Start()";
+    EVKLog(EVKLog::Trc) << "EVKRequest::Start()";
     const int session = sessionOf(mainObject);
     QWidget* widget = qobject_cast<QWidget*>(mainObject);
     EVKRequestListener* created = new EVKRequestListener(EVKGetMainObject(widget));
@@ -236,12 +234,12 @@ void EVKRequest::Start(QObject* mainObject)
 void EVKRequest::Started(QObject*)
 {
     // The transfer progress display belongs to programs whose main object is a widget.
-    EVKLog(kTrc) << "EVKRequest::Started()";
+    EVKLog(EVKLog::Trc) << "EVKRequest::Started()";
 }
 
 void EVKRequest::Stop(QObject* mainObject)
 {
-    EVKLog(kTrc) << "EVKRequest::Stop()";
+    EVKLog(EVKLog::Trc) << "EVKRequest::Stop()";
     const int session = sessionOf(mainObject);
     if (session == 0) {
         {

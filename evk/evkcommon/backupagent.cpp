@@ -11,8 +11,6 @@
 #include <QTimer>
 
 namespace {
-enum : int { kTrc = 0x10 };
-
 const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 const int kSaturday = 6;
 
@@ -107,7 +105,7 @@ BackupAgent::BackupAgent(Clock clock, int tickMs)
     , theClock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
     , theTickMs(tickMs)
 {
-    EVKLog(kTrc) << "BackupAgent::BackupAgent()";
+    EVKLog(EVKLog::Trc) << "BackupAgent::BackupAgent()";
     connect(theInitTimer, &QTimer::timeout, this, &BackupAgent::OnInitTimer);
     theInitTimer->start(theTickMs);
     CalculateNextBackupTime();

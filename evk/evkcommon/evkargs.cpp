@@ -76,7 +76,7 @@ QString EVKArgs::NamedArg(const std::vector<QString>& args, const QString& name,
             return item.mid(item.indexOf(QLatin1Char('=')) + 1);
     }
     if (!optional)
-        EVKLog(0x20 | 0x40) << "EVKArgs::NamedArg missing expected: " << name;
+        EVKLog(EVKLog::Always | EVKLog::Echo) << "EVKArgs::NamedArg missing expected: " << name;
     return QString();
 }
 

@@ -67,7 +67,7 @@ EVKError& EVKError::operator=(const QByteArray&)
 
 void _EVKThrow(const QString& message, const char* file, long line)
 {
-    EVKLog(0x04) << "About to throw exception at line #" << QString::number(line) << " in file " << file << "\n"
-                 << message;
+    EVKLog(EVKLog::Err) << "About to throw exception at line #" << QString::number(line) << " in file " << file << "\n"
+                        << message;
     throw EVKError(message, QString::fromLatin1(file), unsigned(line));
 }

@@ -83,7 +83,7 @@ EVKException::EVKException(unsigned code, const QString& file, unsigned long lin
             theArgs.push_back(*extra);
     }
     if (gIsServer)
-        EVKLog(0x04) << OurFormatMessage();
+        EVKLog(EVKLog::Err) << OurFormatMessage();
 }
 
 QString EVKException::GetErrorMessage(unsigned code)

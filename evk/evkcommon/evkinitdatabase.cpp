@@ -13,8 +13,6 @@
 #include <algorithm>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 const int kFirstLateScript = 900;
 const QString kAlways = QStringLiteral("_always_");
 const QString kGuard = QStringLiteral("#evkpragma");
@@ -179,7 +177,7 @@ void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag
         } catch (...) {
             rollBackOpenPass(sql);
             // The warning box shows nothing in a window-less program: the log carries it.
-            EVKLog(kErr) << "Failed updating database";
+            EVKLog(EVKLog::Err) << "Failed updating database";
             throw 1;
         }
     }

@@ -14,19 +14,6 @@
 #include <atomic>
 
 namespace {
-enum : int {
-    kSql = 0x01,
-    kCmd = 0x02,
-    kErr = 0x04,
-    kDbg = 0x08,
-    kTrc = 0x10,
-    kAlways = 0x20,
-    kEcho = 0x40,
-    kIndent = 0x80,
-    kHtp = 0x100,
-    kDebugHigh = 0x200,
-};
-
 const int kPieceWidth = 55;
 const QString kIndentText = QStringLiteral("     ");
 
@@ -43,13 +30,13 @@ thread_local bool theInitRunning = false;
 const char* prefixFor(int flags)
 {
     static const struct { int flag; const char* prefix; } prefixes[] = {
-        {kSql, "SQL: "}, {kCmd, "CMD: "}, {kErr, "ERR: "}, {kDbg, "DBG: "}, {kTrc, "TRC: "}, {kHtp, "HTP: "},
+        {EVKLog::Sql, "SQL: "}, {EVKLog::Cmd, "CMD: "}, {EVKLog::Err, "ERR: "}, {EVKLog::Dbg, "DBG: "}, {EVKLog::Trc, "TRC: "}, {EVKLog::Htp, "HTP: "},
     };
     for (const auto& p : prefixes) {
         if (flags & p.flag)
             return p.prefix;
     }
-    return (flags & kAlways) ? "***: " : nullptr;
+    return (flags & EVKLog::Always) ? "***: " : nullptr;
 }
 
 bool settingIsYes(const QString& key)
@@ -116,12 +103,12 @@ EVKLog::EVKLog(int flags)
     const char* prefix = prefixFor(flags);
     EVK_ASSERT(prefix != nullptr);
     const int enabled = theActiveLogOptions.load();
-    theActive = (flags & enabled) != 0 || (flags & kAlways) != 0;
-    theEcho = (enabled & kEcho) != 0 || (flags & kEcho) != 0;
+    theActive = (flags & enabled) != 0 || (flags & EVKLog::Always) != 0;
+    theEcho = (enabled & EVKLog::Echo) != 0 || (flags & EVKLog::Echo) != 0;
     if (!theActive)
         return;
     theStream << prefix;
-    if (flags & kIndent)
+    if (flags & EVKLog::Indent)
         theStream << kIndentText;
 }
 
@@ -179,28 +166,28 @@ void EVKLog::Init()
     theLogPath = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("logpath"), EVKDataStore());
     RollAndPrune();
 
-    int mask = 0;
-    if (settingIsYes(QStringLiteral("logsql")))
-        mask |= kSql;
-    if (settingIsYes(QStringLiteral("logerrors")))
-        mask |= kErr;
-    if (settingIsYes(QStringLiteral("logcommands")))
-        mask |= kCmd;
-    if (settingIsYes(QStringLiteral("logdebug")))
-        mask |= kDbg;
-    if (settingIsYes(QStringLiteral("logtrace")))
-        mask |= kTrc;
-    if (settingIsYes(QStringLiteral("logdebughigh")))
-        mask |= kDebugHigh;
-    // A folder that cannot be written leaves logging off; the program goes on.
-    if (mask != 0)
+    const int mask = Configured();
+    // A folder that cannot be written leaves logging off; the program goes on. Console echo alone
+    // does not open the file.
+    if ((mask & ~Echo) != 0)
         OpenLocked(GetLogFilePath(), "ab");
-    // Console echo alone does not open the file.
-    if (settingIsYes(QStringLiteral("logconsole")))
-        mask |= kEcho;
     theActiveLogOptions.store(mask);
     first.store(true);
     theInitRunning = false;
+}
+
+int EVKLog::Configured()
+{
+    static const struct { const char* key; int flag; } keys[] = {
+        {"logsql", Sql}, {"logerrors", Err}, {"logcommands", Cmd}, {"logdebug", Dbg},
+        {"logtrace", Trc}, {"logdebughigh", DebugHigh}, {"logconsole", Echo},
+    };
+    int mask = 0;
+    for (const auto& entry : keys) {
+        if (settingIsYes(QString::fromLatin1(entry.key)))
+            mask |= entry.flag;
+    }
+    return mask;
 }
 
 void EVKLog::RollAndPrune()
@@ -306,7 +293,7 @@ void EVKLog::LogStateReport(std::vector<QString>& report)
     report.push_back(QStringLiteral("logging is on (") + GetLogFilePath() + QStringLiteral(") for"));
     const int enabled = theActiveLogOptions.load();
     static const struct { int flag; const char* text; } types[] = {
-        {kErr, "  errors"}, {kCmd, "  commands"}, {kSql, "  sql"}, {kTrc, "  trace"}, {kDbg, "  debug"},
+        {EVKLog::Err, "  errors"}, {EVKLog::Cmd, "  commands"}, {EVKLog::Sql, "  sql"}, {EVKLog::Trc, "  trace"}, {EVKLog::Dbg, "  debug"},
     };
     bool any = false;
     for (const auto& type : types) {

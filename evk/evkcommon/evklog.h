@@ -59,6 +59,8 @@ public:
     static void Init();
     // <log folder>/<program base name>.log
     static QString GetLogFilePath();
+    // The mask the ini file configures: the evk/log* keys, "y" for on.
+    static int Configured();
     // The enabled mask.
     static int Options();
     // Replaces the enabled mask; a non-zero mask opens the file when it is closed.

@@ -8,8 +8,7 @@
 #include <cstring>
 
 namespace {
-const int kCmd = 0x02;
-const int kCmdIndented = 0x82;
+const int kCmdIndented = EVKLog::Cmd | EVKLog::Indent;
 
 const QString& sharedEmptyString()
 {
@@ -136,7 +135,7 @@ const std::map<QString, std::vector<QString>>& EVKParsedArgs::Vectors() const
 
 void EVKParsedArgs::Log(const EVKMessageType& type) const
 {
-    EVKLog(kCmd) << type;
+    EVKLog(EVKLog::Cmd) << type;
     for (const auto& scalar : theScalars)
         EVKLog(kCmdIndented) << scalar.first << ": " << logged(scalar.first, scalar.second);
     for (const auto& vector : theVectors) {

@@ -6,7 +6,7 @@
 EVKService::EVKService(int argc, char** argv, const QString& name, const QString& description)
     : QtService<QCoreApplication>(argc, argv, name)
 {
-    EVKLog(0x10) << "EVKService::EVKService()";
+    EVKLog(EVKLog::Trc) << "EVKService::EVKService()";
     setStartupType(QtServiceController::AutoStartup);
     setServiceDescription(description);
 }
@@ -25,7 +25,7 @@ void EVKService::SetFlags(bool gui, bool server, bool clientComms, bool initiali
 
 void EVKService::start()
 {
-    EVKLog(0x10) << "EVKService::start()";
+    EVKLog(EVKLog::Trc) << "EVKService::start()";
     // The GUI flag stands in for the app type on this path.
     start_with_exceptions(theInitialiseDatabase, theClientComms, theServer,
                           theGui ? eEVKAppMainWindow : eEVKAppWidgets, theBackupAgent, theSpare);
@@ -33,6 +33,6 @@ void EVKService::start()
 
 void EVKService::stop()
 {
-    EVKLog(0x10) << "EVKService::stop()";
+    EVKLog(EVKLog::Trc) << "EVKService::stop()";
     terminate_with_exceptions();
 }

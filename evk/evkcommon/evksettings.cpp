@@ -199,13 +199,13 @@ void EVKSettings::Init()
         theSettingsFile = ConcatNativePath(EVKDataRoot(), EVKGetDataFolder()) + QLatin1Char('/') + iniFile;
 
     // The file must be chosen before the first line: building it initialises the log.
-    EVKLog(0x08) << "Using settings from " << theSettingsFile;
+    EVKLog(EVKLog::Dbg) << "Using settings from " << theSettingsFile;
 
     QSettings::Status status;
     openIni(status);
     if (status != QSettings::NoError)
-        EVKLog(0x04 | 0x20) << "Settings file " << theSettingsFile << " is not used, " << statusText(status)
-                            << ": every setting takes its default";
+        EVKLog(EVKLog::Err | EVKLog::Always) << "Settings file " << theSettingsFile << " is not used, " << statusText(status)
+                                             << ": every setting takes its default";
 
     theServerInfo = GetSetting(QStringLiteral("evk"), QStringLiteral("serverinfo"), QString());
 }

@@ -34,8 +34,6 @@ bool EVKSql::theShuttingDown = false;
 std::set<EVKSql*> EVKSql::theEVKSql;
 
 namespace {
-enum : int { kSql = 0x01, kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-
 const int kConnectionNumber = 0;
 const int kWaitSliceMs = 10;
 
@@ -110,17 +108,17 @@ void EVKSql::InitDbms(bool foreignKeys)
         TerminateDbms(false);
 
     QMutexLocker lock(&_theSQLMutex);
-    EVKLog(kTrc) << "EVKSql::InitDbms()";
+    EVKLog(EVKLog::Trc) << "EVKSql::InitDbms()";
     theShuttingDown = false;
     theForeignKeySuport = foreignKeys;
 
     const QString sqlite = QStringLiteral("QSQLITE");
     const QString driver = sqlSetting("driver", sqlite);
     if (driver == sqlite)
-        EVKLog(kTrc) << "Run() driver == \"QSQLITE\"";
+        EVKLog(EVKLog::Trc) << "Run() driver == \"QSQLITE\"";
     theSQLDatabase = QSqlDatabase::addDatabase(driver, connectionName());
     if (!theSQLDatabase.isValid()) {
-        EVKLog(kErr) << "QSqlDatabase !valid";
+        EVKLog(EVKLog::Err) << "QSqlDatabase !valid";
         return;
     }
 
@@ -128,10 +126,10 @@ void EVKSql::InitDbms(bool foreignKeys)
     const QString password = sqlSetting("password", QString());
     const QString host = sqlSetting("host", QHostInfo::localHostName());
     const QString folder = ConcatNativePath(EVKDataStore(), QStringLiteral("db"));
-    EVKLog(kDbg) << "dbpath=" << folder;
+    EVKLog(EVKLog::Dbg) << "dbpath=" << folder;
 
     QString name = sqlSetting("dbname", _EVKGetProgramNameBase() + QStringLiteral(".db"));
-    EVKLog(kDbg) << "dbname=" << name;
+    EVKLog(EVKLog::Dbg) << "dbname=" << name;
     theDBName = name;
     if (sqlSetting("driver", sqlite) == sqlite) {
         name = ConcatNativePath(folder, name);
@@ -139,11 +137,11 @@ void EVKSql::InitDbms(bool foreignKeys)
             QDir().mkpath(folder);
     }
 
-    EVKLog(kTrc) << "Connecting to " << name << " @ " << host << "(#" << kConnectionNumber << ") ...";
+    EVKLog(EVKLog::Trc) << "Connecting to " << name << " @ " << host << "(#" << kConnectionNumber << ") ...";
     theSQLDatabase.setDatabaseName(name);
     theSQLDatabase.setHostName(host);
     if (!theSQLDatabase.open(user, password)) {
-        EVKLog(kSql) << "QSqlDatabase connect failed";
+        EVKLog(EVKLog::Sql) << "QSqlDatabase connect failed";
         return;
     }
     // Programs named qz... keep SQLite's default.
@@ -153,7 +151,7 @@ void EVKSql::InitDbms(bool foreignKeys)
 
 void EVKSql::TerminateDbms(bool shuttingDown)
 {
-    EVKLog(kTrc) << "EVKSql::DBDisconnect()";
+    EVKLog(EVKLog::Trc) << "EVKSql::DBDisconnect()";
     QMutexLocker lock(&_theSQLMutex);
     if (shuttingDown)
         theShuttingDown = true;
@@ -163,7 +161,7 @@ void EVKSql::TerminateDbms(bool shuttingDown)
     // Qt keeps the connection while any handle to it lives: drop ours before removing it.
     theSQLDatabase = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName());
-    EVKLog(kSql) << "Disconnect  (#" << kConnectionNumber << ") ok.\n";
+    EVKLog(EVKLog::Sql) << "Disconnect  (#" << kConnectionNumber << ") ok.\n";
 }
 
 QTextStream& EVKSql::_SQL()
@@ -213,8 +211,8 @@ int EVKSql::DatabaseRequest(const QString& sql, eTransactionControl ctl, const B
     WaitForOtherTransactions(record, lock);
     CheckDispatchThread();
     record.theResult.clear();
-    EVKLog(kSql) << "theTransactionStarted = " << (record.theTransactionStarted ? "true" : "false");
-    EVKLog(kSql) << sql;
+    EVKLog(EVKLog::Sql) << "theTransactionStarted = " << (record.theTransactionStarted ? "true" : "false");
+    EVKLog(EVKLog::Sql) << sql;
 
     int rows = 0;
     try {
@@ -265,8 +263,8 @@ int EVKSql::Run(data& record, const QString& sql, eTransactionControl ctl, const
     int rows = 0;
     QString error;
     if (!Execute(record, sql, bound, rows, error)) {
-        EVKLog(kErr) << sql;
-        EVKLog(kErr) << error;
+        EVKLog(EVKLog::Err) << sql;
+        EVKLog(EVKLog::Err) << error;
         bool retried = false;
         if (ctl == eInTransaction || ctl == eCommitTransaction) {
             record.theTransactionStarted = false;
@@ -333,7 +331,7 @@ bool EVKSql::Execute(data& record, const QString& sql, const Bindings& bound, in
             ++rows;
         }
         if (query.lastError().isValid()) {
-            EVKLog(kErr) << query.lastError().databaseText();
+            EVKLog(EVKLog::Err) << query.lastError().databaseText();
             EVKThrow(QStringLiteral("Database error"));
         }
     }

@@ -37,8 +37,6 @@ QString evkBuild;
 QString evkRelease;
 
 namespace {
-enum : int { kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
-
 // QCoreApplication keeps a reference to its argument count for its whole life.
 int theApplicationArgc = 0;
 
@@ -59,7 +57,7 @@ void createApplication(int argc, char** argv, EVKAppType appType)
 void startServer()
 {
     const int port = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("listeningport"), CommonSocket::theDefaultPort);
-    EVKLog(kDbg) << "port=" << port;
+    EVKLog(EVKLog::Dbg) << "port=" << port;
     gServerSocket = new ServerSocket;
     const int remoteDefault = _EVKGetProgramName().left(4) != QLatin1String("vorn") ? 1 : 0;
     const int remote = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("toip.client"), remoteDefault);
@@ -128,7 +126,7 @@ void EVKInit(const QString& build, const QString& release)
     // System-scope settings stay inside $VORN_ROOT from the first read on.
     PathMapper::useMappedSystemSettings();
     EVKSettings::Init();
-    EVKLog(kTrc) << "EVKInit()";
+    EVKLog(EVKLog::Trc) << "EVKInit()";
     evkRelease = release;
     evkBuild = build;
     MessageDispatcher::Register();
@@ -137,9 +135,9 @@ void EVKInit(const QString& build, const QString& release)
 int EVKExec(int argc, char** argv, bool initialiseDatabase, bool clientComms, bool server, EVKAppType appType,
             bool runAsService, bool backupAgent, bool spare, int (*execFunction)())
 {
-    EVKLog(kTrc) << "EVKExec()";
+    EVKLog(EVKLog::Trc) << "EVKExec()";
     evkHasGui = appType == eEVKAppMainWindow;
-    EVKLog(kTrc) << "EVKExec: checking args";
+    EVKLog(EVKLog::Trc) << "EVKExec: checking args";
 
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLatin1(argv[i]);
@@ -172,8 +170,8 @@ int EVKExec(int argc, char** argv, bool initialiseDatabase, bool clientComms, bo
 bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool server, EVKAppType appType,
                            bool backupAgent, bool)
 {
-    EVKLog(kAlways) << "EVK started: log path is " << EVKLog::GetLogFilePath();
-    EVKLog(kTrc) << "start_with_exceptions()";
+    EVKLog(EVKLog::Always) << "EVK started: log path is " << EVKLog::GetLogFilePath();
+    EVKLog(EVKLog::Trc) << "start_with_exceptions()";
     qRegisterMetaType<EVKNODE>("EVKNODE");
     EVKSetApplicationProxy();
 
@@ -208,7 +206,7 @@ bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool serve
 
 void terminate_with_exceptions()
 {
-    EVKLog(kTrc) << "terminate_with_exceptions()";
+    EVKLog(EVKLog::Trc) << "terminate_with_exceptions()";
     EVKRequest::Stop(theEVKMainObject);
     if (theEVKMainObject2)
         EVKRequest::Stop(theEVKMainObject2);

@@ -30,7 +30,7 @@ QString newFilePath()
         auto* folder = new QTemporaryDir(QDir::tempPath() + QLatin1Char('/') + _EVKGetProgramName() +
                                          QStringLiteral("-XXXXXX"));
         if (!folder->isValid()) {
-            EVKLog(0x04) << "Cannot create the temporary folder: " << folder->errorString();
+            EVKLog(EVKLog::Err) << "Cannot create the temporary folder: " << folder->errorString();
             delete folder;
             return QString();
         }

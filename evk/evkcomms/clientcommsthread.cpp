@@ -14,8 +14,6 @@
 std::map<QString, ClientCommsThread*> ClientCommsThread::theInstances;
 
 namespace {
-enum : int { kTrc = 0x10, kAlways = 0x20 };
-
 void terminateAtExit()
 {
     ClientCommsThread::TerminateAll();
@@ -38,9 +36,9 @@ void stopAtExit()
 
 bool ClientCommsInit(unsigned, const QString& target)
 {
-    EVKLog(kTrc) << "ClientCommsInit()";
+    EVKLog(EVKLog::Trc) << "ClientCommsInit()";
     if (ClientCommsThread::Instance(target)) {
-        EVKLog(kAlways) << "CommsInit - failed, already called for " << target;
+        EVKLog(EVKLog::Always) << "CommsInit - failed, already called for " << target;
         return false;
     }
     stopAtExit();
@@ -50,7 +48,7 @@ bool ClientCommsInit(unsigned, const QString& target)
 
 void ClientCommsTerminate()
 {
-    EVKLog(kTrc) << "ClientCommsTerminate()";
+    EVKLog(EVKLog::Trc) << "ClientCommsTerminate()";
     ClientCommsThread::TerminateAll();
 }
 

@@ -35,7 +35,6 @@ std::map<QString, bool> ClientSocket::theConnectedTargets;
 QMutex ClientSocket::theInstancesMutex;
 
 namespace {
-enum : int { kDbg = 0x08 };
 const char* const kKeyDefault = "Kw)82#";
 const int kPasswordBytes = 16;
 
@@ -280,13 +279,13 @@ void ClientSocket::OnTryConnection()
         host = theTestHost;
         port = theTestPort;
     }
-    EVKLog(kDbg) << "ClientSocket::OnTryConnection host " << host << " port " << port;
+    EVKLog(EVKLog::Dbg) << "ClientSocket::OnTryConnection host " << host << " port " << port;
     connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
 void ClientSocket::OnStateChanged(QAbstractSocket::SocketState state)
 {
-    EVKLog(kDbg) << "ClientSocket::OnStateChanged " << FormatSocketState(state);
+    EVKLog(EVKLog::Dbg) << "ClientSocket::OnStateChanged " << FormatSocketState(state);
     if (state == QAbstractSocket::ConnectedState) {
         theFailureCount = 0;
         DoCommonConnect(this, false);
@@ -373,7 +372,7 @@ void ClientSocket::OnKeptAliveTimeout()
 {
     if (state() != QAbstractSocket::ConnectedState)
         return;
-    EVKLog(kDbg) << "ClientSocket: the server stayed silent; disconnecting";
+    EVKLog(EVKLog::Dbg) << "ClientSocket: the server stayed silent; disconnecting";
     disconnectFromHost();
 }
 

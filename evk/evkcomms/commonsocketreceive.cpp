@@ -21,8 +21,6 @@
 #include <unistd.h>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 QString nameOf(const QString& path)
 {
     QString folder;
@@ -73,7 +71,7 @@ void CommonSocket::ReadRecords(QTcpSocket* socket)
             return; // the rest comes with the next readable signal
         const QByteArray record = socket->read(expected);
         if (record.size() < expected) {
-            EVKLog(kErr) << "Error reading socket !expectingBytes";
+            EVKLog(EVKLog::Err) << "Error reading socket !expectingBytes";
             if (control)
                 _DoAbort(control, true);
             else
@@ -122,8 +120,8 @@ bool CommonSocket::HandleRecord(QTcpSocket* socket, const ControlPtr& control, c
 
 bool CommonSocket::ProtocolViolation(QTcpSocket* socket, const ControlPtr& control, const QString& what)
 {
-    EVKLog(kErr) << GetSocketType() << ": protocol violation from " << socket->peerAddress().toString() << ": " << what
-                 << "; connection closed";
+    EVKLog(EVKLog::Err) << GetSocketType() << ": protocol violation from " << socket->peerAddress().toString() << ": " << what
+                        << "; connection closed";
     if (control)
         _DoAbort(control, true);
     else
@@ -198,7 +196,7 @@ bool CommonSocket::HandleBlock(QTcpSocket* socket, const ControlPtr& control, co
         channel.theReceiveFailure.clear();
     }
     if (block != channel.theLastBlockReceived + 1) {
-        EVKLog(kErr) << "Block received out of sequence";
+        EVKLog(EVKLog::Err) << "Block received out of sequence";
         _DoAbort(control, true);
         return false;
     }
@@ -244,7 +242,7 @@ bool CommonSocket::StoreBlock(const ControlPtr& control, DataChannel& channel, c
     DoSigFileProgress(nameOf(channel.theReceivePath), qint64(theSendBlockSize) * header.theBlockIndex + header.thePayloadSize,
                       channel.theReceiveSize, channel.theReceiveFileIndex, channel.theReceiveFileCount);
     if (channel.theReceiveFailure.isEmpty() && channel.theReceiveFile->write(payload) < payload.size()) {
-        EVKLog(kErr) << "Failed to write " << receiveFileName(channel);
+        EVKLog(EVKLog::Err) << "Failed to write " << receiveFileName(channel);
         channel.theReceiveFailure = QStringLiteral("Failed to write ") + receiveFileName(channel);
     }
     return true;
@@ -261,7 +259,7 @@ bool CommonSocket::Acknowledge(QTcpSocket* socket, const ControlPtr& control, co
     ack.theChannel = header.theChannel;
     if (socket->write(ack.Encode()) == ControlRecord::kSize)
         return true;
-    EVKLog(kErr) << failure;
+    EVKLog(EVKLog::Err) << failure;
     _DoAbort(control, true);
     return false;
 }
@@ -386,14 +384,14 @@ void CommonSocket::OpenReceiveFile(SocketControl& control, DataChannel& channel)
     channel.theReceiveFile = new QFile;
     int fd = -1;
     if (!RunWithPeerRights(control, [&] { fd = PeerFileRights::OpenForWriting(name); })) {
-        EVKLog(kErr) << "Failed to open " << name << ": the client may not write there";
+        EVKLog(EVKLog::Err) << "Failed to open " << name << ": the client may not write there";
         channel.theReceiveFailure = QStringLiteral("Not authorised");
         return;
     }
     if (fd < 0 || !channel.theReceiveFile->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
-        EVKLog(kErr) << "Failed to open " << name;
+        EVKLog(EVKLog::Err) << "Failed to open " << name;
         // The blocks are still taken and acknowledged; the transfer then fails with this text.
         channel.theReceiveFailure = QStringLiteral("Unable to open ") + name;
     }
@@ -461,7 +459,7 @@ bool CommonSocket::HandleIdent(QTcpSocket* socket, const QByteArray& record)
         Reattach(socket, existing, replyRef);
     } else {
         if (existing) {
-            EVKLog(kErr) << "iter->second->thePartnerRef != im->theSocketControlRef";
+            EVKLog(EVKLog::Err) << "iter->second->thePartnerRef != im->theSocketControlRef";
             _DoAbort(existing, true);
         }
         AttachNewNode(socket, node, ref, replyRef);

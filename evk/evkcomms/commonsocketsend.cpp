@@ -30,7 +30,6 @@ QString gTestFailFileLocation;
 QString gTestFailFile;
 
 namespace {
-enum : int { kErr = 0x04 };
 const int kSendSliceMs = 100;
 const int kResponseSliceMs = 500;
 
@@ -258,7 +257,7 @@ bool CommonSocket::ReserveChannel(SocketControl& control, DataChannel& channel, 
             return false;
         }
         if (deadline.hasExpired()) {
-            EVKLog(kErr) << "No acknowledgement from the peer: channel " << channel.theId << " stays busy";
+            EVKLog(EVKLog::Err) << "No acknowledgement from the peer: channel " << channel.theId << " stays busy";
             error = engineError("Failed: connection error");
             return false;
         }
@@ -441,7 +440,7 @@ EVKError CommonSocket::WaitForResponse(SocketControl& control, QMutexLocker& loc
         if (deadline.hasExpired()) {
             control.theFileResponsePending = false;
             control.theWaitingForResponse = false;
-            EVKLog(kErr) << "No response within " << theResponseTimeoutSecs << " seconds";
+            EVKLog(EVKLog::Err) << "No response within " << theResponseTimeoutSecs << " seconds";
             return engineError("Failed: connection error");
         }
         control.theResponseCondition.wait(&control.theControlMutex, kResponseSliceMs);
@@ -604,7 +603,7 @@ void CommonSocket::WriteControlRecord(const ControlPtr& control, QTcpSocket* soc
                                       const char* failure)
 {
     if (socket->write(record) != ControlRecord::kSize) {
-        EVKLog(kErr) << failure;
+        EVKLog(EVKLog::Err) << failure;
         _DoAbort(control, true);
         return;
     }
@@ -652,12 +651,12 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
     const Piece body{file ? nullptr : data.constData() + from, length};
     qint64 sent = file ? 0 : sendAtOnce(socket, {head, mark, body});
     if (!writeRest(socket, head, sent)) {
-        EVKLog(kErr) << "Failed to write to socket !sizeof(hm)";
+        EVKLog(EVKLog::Err) << "Failed to write to socket !sizeof(hm)";
         _DoAbort(control, true);
         return;
     }
     if (!writeRest(socket, mark, sent)) {
-        EVKLog(kErr) << "Failed to write payload header";
+        EVKLog(EVKLog::Err) << "Failed to write payload header";
         _DoAbort(control, true);
         return;
     }
@@ -666,7 +665,7 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
 
     if (!file) {
         if (!writeRest(socket, body, sent)) {
-            EVKLog(kErr) << "Failed to write to socket !hm.thePayloadSize 2";
+            EVKLog(EVKLog::Err) << "Failed to write to socket !hm.thePayloadSize 2";
             _DoAbort(control, true);
         }
         return;
@@ -675,10 +674,10 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
     const QByteArray block = file->read(length);
     const bool shortRead = block.size() < length;
     if (shortRead)
-        EVKLog(kErr) << "Error reading " << fileName << " payload size";
+        EVKLog(EVKLog::Err) << "Error reading " << fileName << " payload size";
     const bool shortWrite = socket->write(block) < length;
     if (shortWrite)
-        EVKLog(kErr) << "Failed to write to socket !hm.thePayloadSize 1";
+        EVKLog(EVKLog::Err) << "Failed to write to socket !hm.thePayloadSize 1";
     DoSigFileProgress(fileName, file->pos(), file->size(), fileIndex, fileCount);
     if (shortRead || shortWrite)
         _DoAbort(control, false);

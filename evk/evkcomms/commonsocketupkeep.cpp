@@ -21,7 +21,6 @@ std::set<QString> CommonSocket::theLockedFiles;
 QMutex CommonSocket::theLockedFilesMutex;
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
 // A full abort gives a waiting command and a running sender this many 10 ms slices to leave.
 const int kLeaveSlices = 99;
 const int kLeaveSliceMs = 10;
@@ -216,8 +215,8 @@ void CommonSocket::EndDispatchThread(EVKDispatchThread* thread)
         delete thread;
         return;
     }
-    EVKLog(kErr) << "A dispatch thread did not end within " << EVKDispatchThread::theTerminateTimeoutSecs
-                 << " seconds; it is left to finish";
+    EVKLog(EVKLog::Err) << "A dispatch thread did not end within " << EVKDispatchThread::theTerminateTimeoutSecs
+                        << " seconds; it is left to finish";
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (thread->isFinished())
         thread->deleteLater();
@@ -249,7 +248,7 @@ void CommonSocket::Do1SecTimer()
     if (resend)
         PostNextSendEvent(false);
     for (const ControlPtr& control : expired) {
-        EVKLog(kDbg) << ">connectiontimeoutseconds";
+        EVKLog(EVKLog::Dbg) << ">connectiontimeoutseconds";
         _DoAbort(control, true);
     }
 }

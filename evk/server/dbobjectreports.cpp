@@ -10,7 +10,6 @@
 #include "evk/server/sqlvalues.h"
 
 namespace {
-enum : int { kTrc = 0x10 };
 const char* const kUserIdMarker = "%_USER_ID_%";
 
 // A report argument as it goes into a LIKE pattern (escape character backslash): quotes doubled,
@@ -81,7 +80,7 @@ void MessageDispatcher::DBObjectEVKBuiltinCmd()
 
 void MessageDispatcher::DBObjectEVKBuiltinCmd_reportframe_load()
 {
-    EVKLog(kTrc) << "DBObjectEVKBuiltinCmd_reportframe_load()";
+    EVKLog(EVKLog::Trc) << "DBObjectEVKBuiltinCmd_reportframe_load()";
     const QString type = theArgs.NamedScalar(QStringLiteral("id_evk_report_type"), false);
     const bool generate = theArgs.NamedBool(QStringLiteral("generate"), false);
     theArgs.NamedScalar(QStringLiteral("_user_id_"), false);

@@ -49,7 +49,7 @@ Options options;
 
 void trace(const QString& text)
 {
-    EVKLog(0x10) << "probe: " << text;
+    EVKLog(EVKLog::Trc) << "probe: " << text;
 }
 
 void reportWindow()
@@ -82,7 +82,7 @@ public:
 // What the apps do: Qt's messages go to the framework log.
 void logMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    EVKLog(0x04) << message;
+    EVKLog(EVKLog::Err) << message;
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 

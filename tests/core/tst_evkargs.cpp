@@ -317,14 +317,14 @@ void TestEVKArgs::logWritesEveryArgument()
     EVKMessageType::DeclareMessage(6145, "eMsgApi");
     const EVKParsedArgs parsed(Args{"mode=getsetting", "b=2", "v:0=x", "v:1=y"});
 
-    TestFramework::freshLog(0x02);
+    TestFramework::freshLog(EVKLog::Cmd);
     parsed.Log(EVKMessageType(6145));
     QCOMPARE(TestFramework::logTexts(EVKLog::GetLogFilePath()),
              (QStringList{"CMD: eMsgApi", "CMD:      b: 2", "CMD:      mode: getsetting", "CMD:      v[0]: x",
                           "CMD:      v[1]: y"}));
 
     // Without command logging nothing is written.
-    TestFramework::freshLog(0x04);
+    TestFramework::freshLog(EVKLog::Err);
     parsed.Log(EVKMessageType(6145));
     QVERIFY(TestFramework::logTexts(EVKLog::GetLogFilePath()).isEmpty());
 }

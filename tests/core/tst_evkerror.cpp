@@ -78,7 +78,7 @@ void TestEVKError::vectorWithoutMessageCountsAsSuccess()
 
 void TestEVKError::throwLogsThePlaceFirst()
 {
-    TestFramework::freshLog(0x04);
+    TestFramework::freshLog(EVKLog::Err);
     try {
         _EVKThrow("Database error", "evkcommon/evksql", 0);
         QFAIL("nothing was thrown");
@@ -141,7 +141,7 @@ void TestEVKError::exceptionAsArgs()
 
 void TestEVKError::exceptionLogsOnlyInAServer()
 {
-    TestFramework::freshLog(0x04);
+    TestFramework::freshLog(EVKLog::Err);
     EVKException(26, "f", 3, "quiet");
     gIsServer = true;
     EVKException(26, "f", 3, "loud");

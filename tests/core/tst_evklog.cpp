@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace {
-const int kAllTypes = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x100;
+const int kAllTypes = EVKLog::Sql | EVKLog::Cmd | EVKLog::Err | EVKLog::Dbg | EVKLog::Trc | EVKLog::Htp;
 
 QStringList logTexts()
 {
@@ -90,13 +90,13 @@ void TestEVKLog::wrapping()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
-    EVKLog(0x02) << text;
+    EVKLog(EVKLog::Cmd) << text;
     QCOMPARE(logTexts(), lines);
 }
 
 void TestEVKLog::piecesShareOneTimeStamp()
 {
-    EVKLog(0x02) << QString(300, 'z');
+    EVKLog(EVKLog::Cmd) << QString(300, 'z');
     const QByteArray contents = TestFramework::readFile(EVKLog::GetLogFilePath());
     const QList<QByteArray> lines = contents.split('\n');
     QVERIFY(lines.size() > 5);
@@ -111,15 +111,15 @@ void TestEVKLog::prefixes_data()
 {
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("line");
-    QTest::newRow("SQL first") << (0x01 | 0x04) << "SQL: t";
-    QTest::newRow("CMD before ERR") << (0x02 | 0x04) << "CMD: t";
-    QTest::newRow("ERR") << 0x04 << "ERR: t";
-    QTest::newRow("DBG") << 0x08 << "DBG: t";
-    QTest::newRow("TRC") << 0x10 << "TRC: t";
-    QTest::newRow("HTP") << 0x100 << "HTP: t";
-    QTest::newRow("always") << 0x20 << "***: t";
-    QTest::newRow("a type beats always") << (0x20 | 0x08) << "DBG: t";
-    QTest::newRow("indented") << (0x02 | 0x80) << "CMD:      t";
+    QTest::newRow("SQL first") << (EVKLog::Sql | EVKLog::Err) << "SQL: t";
+    QTest::newRow("CMD before ERR") << (EVKLog::Cmd | EVKLog::Err) << "CMD: t";
+    QTest::newRow("ERR") << int(EVKLog::Err) << "ERR: t";
+    QTest::newRow("DBG") << int(EVKLog::Dbg) << "DBG: t";
+    QTest::newRow("TRC") << int(EVKLog::Trc) << "TRC: t";
+    QTest::newRow("HTP") << int(EVKLog::Htp) << "HTP: t";
+    QTest::newRow("always") << int(EVKLog::Always) << "***: t";
+    QTest::newRow("a type beats always") << (EVKLog::Always | EVKLog::Dbg) << "DBG: t";
+    QTest::newRow("indented") << (EVKLog::Cmd | EVKLog::Indent) << "CMD:      t";
 }
 
 void TestEVKLog::prefixes()
@@ -132,17 +132,17 @@ void TestEVKLog::prefixes()
 
 void TestEVKLog::switchedOffTypesWriteNothing()
 {
-    TestFramework::freshLog(0x04);
-    EVKLog(0x01) << "sql";
-    EVKLog(0x04) << "error";
-    EVKLog(0x08) << "debug";
-    EVKLog(0x20) << "always";
+    TestFramework::freshLog(EVKLog::Err);
+    EVKLog(EVKLog::Sql) << "sql";
+    EVKLog(EVKLog::Err) << "error";
+    EVKLog(EVKLog::Dbg) << "debug";
+    EVKLog(EVKLog::Always) << "always";
     QCOMPARE(logTexts(), (QStringList{"ERR: error", "***: always"}));
 
     // A mask of 0 keeps the file open: only always-type lines go on.
     TestFramework::freshLog(0);
-    EVKLog(0x04) << "error";
-    EVKLog(0x20) << "always";
+    EVKLog(EVKLog::Err) << "error";
+    EVKLog(EVKLog::Always) << "always";
     QCOMPARE(logTexts(), QStringList{"***: always"});
 }
 
@@ -150,8 +150,8 @@ void TestEVKLog::textEncodings()
 {
     EVKMessageType::DeclareMessage(2, "eMsgPing");
     const char* nothing = nullptr;
-    EVKLog(0x08) << "latin-1 \xe9" << nothing << QString::fromUtf8(" utf-8 €") << " n=" << 42 << ' ' << 1.5 << " "
-                 << EVKMessageType(2) << " " << EVKMessageType(7);
+    EVKLog(EVKLog::Dbg) << "latin-1 \xe9" << nothing << QString::fromUtf8(" utf-8 €") << " n=" << 42 << ' ' << 1.5 << " "
+                        << EVKMessageType(2) << " " << EVKMessageType(7);
     QCOMPARE(logTexts(), (QStringList{QString::fromUtf8("DBG: latin-1 é utf-8 € n=42 1.5 eMsgPing Message not"),
                                       "     known to this node"}));
     // The file holds UTF-8 for both.
@@ -162,7 +162,7 @@ void TestEVKLog::textEncodings()
 void TestEVKLog::lineOutlivingTheFileIsDiscarded()
 {
     {
-        EVKLog line(0x08);
+        EVKLog line(EVKLog::Dbg);
         line << "built while the file was open";
         EVKLog::LoggingOff();
     }
@@ -180,7 +180,7 @@ void TestEVKLog::stateReport()
     QCOMPARE(report, (std::vector<QString>{"logging is on (" + path + ") for", "  errors", "  commands", "  sql", "  trace",
                                            "  debug"}));
 
-    TestFramework::freshLog(0x100 | 0x40);
+    TestFramework::freshLog(EVKLog::Htp | EVKLog::Echo);
     report.clear();
     EVKLog::LogStateReport(report);
     QCOMPARE(report, (std::vector<QString>{"logging is on (" + path + ") for", "  none"}));
@@ -193,14 +193,14 @@ void TestEVKLog::stateReport()
 
 void TestEVKLog::reopeningAndTruncating()
 {
-    EVKLog(0x08) << "first";
+    EVKLog(EVKLog::Dbg) << "first";
     std::vector<QString> report;
 
     // A path that cannot be opened is reported and leaves logging off.
     const QString bad = TestFramework::root() + "/no/such/folder/x.log";
     EVKLog::LoggingOn(report, bad);
     QCOMPARE(report, std::vector<QString>{"Unable to open " + bad});
-    EVKLog(0x20) << "lost";
+    EVKLog(EVKLog::Always) << "lost";
     report.clear();
     EVKLog::LogStateReport(report);
     QCOMPARE(report, std::vector<QString>{"logging is off"});
@@ -211,14 +211,14 @@ void TestEVKLog::reopeningAndTruncating()
     QVERIFY(report.empty());
     QVERIFY(QFileInfo::exists(EVKLog::GetLogFilePath()));
     QCOMPARE(QFileInfo(EVKLog::GetLogFilePath()).size(), 0);
-    EVKLog(0x20) << "still off";
+    EVKLog(EVKLog::Always) << "still off";
     QCOMPARE(logTexts(), QStringList());
 
     // An empty path reopens the log file for appending.
     EVKLog::LoggingOn(report, QString());
-    EVKLog(0x08) << "second";
+    EVKLog(EVKLog::Dbg) << "second";
     EVKLog::LoggingOn(report, QString());
-    EVKLog(0x08) << "third";
+    EVKLog(EVKLog::Dbg) << "third";
     QVERIFY(report.empty());
     QCOMPARE(logTexts(), (QStringList{"DBG: second", "DBG: third"}));
 
@@ -228,7 +228,7 @@ void TestEVKLog::reopeningAndTruncating()
     EVKLog::SetLogPath(folder);
     QCOMPARE(EVKLog::GetLogFilePath(), folder + "/vorn.log");
     EVKLog::LoggingOn(report, QString());
-    EVKLog(0x08) << "moved";
+    EVKLog(EVKLog::Dbg) << "moved";
     QCOMPARE(TestFramework::logTexts(folder + "/vorn.log"), QStringList{"DBG: moved"});
     EVKLog::SetLogPath(TestFramework::dataStore());
 }
@@ -241,7 +241,7 @@ void TestEVKLog::concurrentLinesStayWhole()
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([t] {
             for (int i = 0; i < lines; ++i)
-                EVKLog(0x08) << QString("thread %1 line %2 ").arg(t).arg(i, 4, 10, QChar('0')) << QString(20, QChar('a' + t));
+                EVKLog(EVKLog::Dbg) << QString("thread %1 line %2 ").arg(t).arg(i, 4, 10, QChar('0')) << QString(20, QChar('a' + t));
         });
     }
     for (std::thread& worker : workers)

@@ -33,7 +33,7 @@ inline void initDatabase()
 // Starts collecting log lines of every type.
 inline void startLog()
 {
-    TestFramework::freshLog(0x1F);
+    TestFramework::freshLog(EVKLog::Sql | EVKLog::Cmd | EVKLog::Err | EVKLog::Dbg | EVKLog::Trc);
 }
 
 // How often the text was logged since startLog. Long lines are wrapped in the log, so the

@@ -402,7 +402,7 @@ void TestClientServer::theConnectedFlagFollowsOnlyTheDefaultTarget()
     const Call remote = call(QStringLiteral("echo"), {}, QStringLiteral("127.0.0.2"));
     QCOMPARE(remote.error, QString("Not Connected"));
 
-    TestFramework::freshLog(0x04);
+    TestFramework::freshLog(EVKLog::Err);
     QVERIFY(!ClientCommsInit(0, QStringLiteral("127.0.0.2")));
     QVERIFY(TestFramework::logTexts(EVKLog::GetLogFilePath()).contains("***: CommsInit - failed, already called for 127.0.0.2"));
 }

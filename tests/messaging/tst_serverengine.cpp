@@ -21,9 +21,6 @@
 #include <thread>
 
 namespace {
-const int kErr = 0x04;
-const int kDbg = 0x08;
-
 std::vector<QString> api(const QString& mode, std::initializer_list<std::pair<const char*, QString>> more = {})
 {
     std::vector<QString> args;
@@ -129,7 +126,7 @@ void TestServerEngine::initTestCase()
 
 void TestServerEngine::init()
 {
-    TestFramework::freshLog(kErr | kDbg);
+    TestFramework::freshLog(EVKLog::Err | EVKLog::Dbg);
     TestDispatcher::ClearIntervals();
 }
 

@@ -319,7 +319,7 @@ void TestUsers::changePassword()
 
 void TestUsers::logsShowNoPasswords()
 {
-    TestFramework::freshLog(0x01 | 0x02 | 0x04);
+    TestFramework::freshLog(EVKLog::Sql | EVKLog::Cmd | EVKLog::Err);
     ServerFixture::addUser("root", kPassword, "y");
     QVERIFY(ServerFixture::login("root", kPassword));
     const QString added = ServerFixture::clientDigest("added");

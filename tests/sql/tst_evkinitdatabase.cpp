@@ -17,8 +17,6 @@
 using Rows = std::vector<QString>;
 
 namespace {
-enum : int { kErr = 0x04 };
-
 const EVKNODE kLocal(0, QString());
 
 // The values of one column of a query, in row order.
@@ -92,7 +90,7 @@ void TestEVKInitDatabase::initTestCase()
 
 void TestEVKInitDatabase::init()
 {
-    TestFramework::freshLog(kErr);
+    TestFramework::freshLog(EVKLog::Err);
 }
 
 QString TestEVKInitDatabase::bootstrap(const QString& program, const QList<QPair<QString, QByteArray>>& scripts)

@@ -20,8 +20,6 @@
 using Rows = std::vector<QString>;
 
 namespace {
-enum : int { kSql = 0x01, kErr = 0x04, kTrc = 0x10 };
-
 const EVKNODE kLocal(0, QString());
 
 // The message of the EVKError the call throws, or "no error".
@@ -150,7 +148,7 @@ void TestEVKSql::failuresReachTheCallerAsDatabaseError()
 {
     QFETCH(bool, inTransaction);
     QFETCH(bool, reconnects);
-    TestFramework::freshLog(kErr | kTrc);
+    TestFramework::freshLog(EVKLog::Err | EVKLog::Trc);
     EVKSql sql(kLocal);
     if (inTransaction)
         sql.DatabaseRequest("insert into people (name) values ('rolled back')", EVKSql::eBeginTransaction);

@@ -9,8 +9,6 @@
 #include <tuple>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 qint64 Abs(qint64 v)
 {
     return v < 0 ? -v : v;
@@ -215,5 +213,5 @@ void CalibrationTransform::LogDegenerate(const char* what) const
     if (theLogged)
         return;
     theLogged = true;
-    EVKLog(kErr) << "Calibration: " << what << "; such positions are left uncalibrated";
+    EVKLog(EVKLog::Err) << "Calibration: " << what << "; such positions are left uncalibrated";
 }

@@ -5,8 +5,6 @@
 #include "evk/evkcommon/evklog.h"
 
 namespace {
-enum : int { kErr = 0x04 };
-
 class Reader
 {
 public:
@@ -38,7 +36,7 @@ std::vector<RawPoint> CalibrationPoints(const Reader& read)
     if (n == 0)
         n = 2;
     if (n < CalibrationLattice::kMinPoints || n > CalibrationLattice::kMaxPoints) {
-        EVKLog(kErr) << "calibration_points " << n << " has no point order; 2 points are used";
+        EVKLog(EVKLog::Err) << "calibration_points " << n << " has no point order; 2 points are used";
         n = 2;
     }
     std::vector<RawPoint> points(static_cast<size_t>(n));
@@ -51,7 +49,7 @@ std::vector<ToolbarArea> Toolbars(const Reader& read)
 {
     int n = read.Int(QStringLiteral("toolbars.count"));
     if (n > DeviceSettings::kMaxToolbars) {
-        EVKLog(kErr) << "toolbars.count " << n << " is more than " << DeviceSettings::kMaxToolbars << "; the rest are ignored";
+        EVKLog(EVKLog::Err) << "toolbars.count " << n << " is more than " << DeviceSettings::kMaxToolbars << "; the rest are ignored";
         n = DeviceSettings::kMaxToolbars;
     }
     std::vector<ToolbarArea> toolbars;

@@ -7,8 +7,6 @@
 #include "evk/evkcommon/evklog.h"
 
 namespace {
-enum : int { kErr = 0x04, kTrc = 0x10 };
-
 const char* const kControllerKeys[] = {
     "legacy.packet_length", "protocol.preprocessor", "bindmode",    "legacy.asciimode",
     "legacy.hexmode",       "hid.detect_hidrd_change", "hid.is_hid", "hid.is_auto",
@@ -45,7 +43,7 @@ int SlotCount(const QString& text)
 {
     const int slotCount = text.toInt();
     if (slotCount > static_cast<int>(DeviceDecoding::kMaxReportSlots)) {
-        EVKLog(kErr) << "HID error: hid.number_reportids " << text << " is more than " << DeviceDecoding::kMaxReportSlots;
+        EVKLog(EVKLog::Err) << "HID error: hid.number_reportids " << text << " is more than " << DeviceDecoding::kMaxReportSlots;
         return DeviceDecoding::kMaxReportSlots;
     }
     return slotCount;
@@ -158,7 +156,7 @@ void ControllerSettings::DeriveReportKeys(Texts& texts, int n, const HIDParser2&
 
 void ControllerSettings::Rebuild(const QString& controllerId, const QString& bindKey)
 {
-    EVKLog(kTrc) << "GetControllerSettings() active";
+    EVKLog(EVKLog::Trc) << "GetControllerSettings() active";
     Texts stored;
     for (const char* key : kControllerKeys)
         stored[QLatin1String(key)] = Settings::GetControllerSetting(theSql, controllerId, QLatin1String(key));
@@ -198,7 +196,7 @@ void ControllerSettings::Rebuild(const QString& controllerId, const QString& bin
 int ControllerSettings::DeriveFromDescriptors(const QString& controllerId, const QString& bindKey, int manualReportId,
                                               Texts& device)
 {
-    EVKLog(kTrc) << "hid.is_auto";
+    EVKLog(EVKLog::Trc) << "hid.is_auto";
     const bool detectChange =
         GetControllerSetting(controllerId, QString(), QStringLiteral("hid.detect_hidrd_change")).toInt() != 0;
     int slot = manualReportId != 0 ? 1 : 0;
@@ -213,7 +211,7 @@ int ControllerSettings::DeriveFromDescriptors(const QString& controllerId, const
             if (manualReportId != 0 && reportId == manualReportId)
                 continue;
             if (slot >= static_cast<int>(DeviceDecoding::kMaxReportSlots)) {
-                EVKLog(kErr) << "HID error: more than " << DeviceDecoding::kMaxReportSlots << " reports for " << bindKey;
+                EVKLog(EVKLog::Err) << "HID error: more than " << DeviceDecoding::kMaxReportSlots << " reports for " << bindKey;
                 return slot;
             }
             const HIDParser2::hidmetrics report = parser.metrics.value(reportId);

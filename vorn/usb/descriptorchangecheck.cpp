@@ -8,8 +8,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
-
 bool IsMouse(const HIDParser2::hidmetrics& report)
 {
     return report.collectionPage == 0x01 && report.collectionUsage == 0x02;
@@ -32,7 +30,7 @@ const char kUncalibratedDevices[] =
 void Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest, const HIDParser2::hidmetrics& report,
            bool firstOfDescriptor, bool deleteDeviceCalibrations, bool& mouseReport)
 {
-    EVKLog(kDbg) << "Triggering reset of calibration values from HID report descriptor" << interfaceNumber << digest;
+    EVKLog(EVKLog::Dbg) << "Triggering reset of calibration values from HID report descriptor" << interfaceNumber << digest;
     std::vector<QString> devices;
     EVKArgs::NamedArg(sql.SQLResult(), QStringLiteral("id_vorn_connection"), devices);
 
@@ -81,7 +79,7 @@ void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int in
     bool numeric = false;
     const qlonglong id = controllerId.toLongLong(&numeric, 10);
     if (!numeric) {
-        EVKLog(kErr) << "HID error: controller id " << controllerId << " is not a number";
+        EVKLog(EVKLog::Err) << "HID error: controller id " << controllerId << " is not a number";
         return;
     }
     const QString crcName = QStringLiteral("hid.report_descriptor.crc.") + QString::number(interfaceNumber);
@@ -108,8 +106,8 @@ void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int in
                    << "0)\n";
         sql.DatabaseRequest(EVKSql::eInTransaction);
     }
-    EVKLog(kDbg) << "hid_report_descriptor_crc_was." << interfaceNumber << " " << previous;
-    EVKLog(kDbg) << "hidSHA256 " << interfaceNumber << " " << digest;
+    EVKLog(EVKLog::Dbg) << "hid_report_descriptor_crc_was." << interfaceNumber << " " << previous;
+    EVKLog(EVKLog::Dbg) << "hidSHA256 " << interfaceNumber << " " << digest;
 
     const int uncalibrated = sql.DatabaseRequest(QString::fromLatin1(kUncalibratedDevices), EVKSql::eInTransaction);
     const bool changed = !previous.isEmpty() && previous != digest;

@@ -3,8 +3,6 @@
 #include "evk/evkcommon/evklog.h"
 
 namespace {
-enum : int { kErr = 0x04 };
-
 QString SlotKey(const char* name, unsigned n)
 {
     return QStringLiteral("hid.") + QString::number(n) + QLatin1Char('.') + QLatin1String(name);
@@ -61,8 +59,8 @@ DeviceDecoding DeviceDecoding::Compile(const Lookup& setting, const std::functio
 
     unsigned slotCount = setting(QStringLiteral("hid.number_reportids")).toUInt();
     if (slotCount > kMaxReportSlots) {
-        EVKLog(kErr) << "HID error: hid.number_reportids " << slotCount << " is more than " << kMaxReportSlots
-                     << "; the others are not decoded";
+        EVKLog(EVKLog::Err) << "HID error: hid.number_reportids " << slotCount << " is more than " << kMaxReportSlots
+                            << "; the others are not decoded";
         slotCount = kMaxReportSlots;
     }
     decoding.reportSlots.reserve(slotCount);

@@ -9,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 // A contact report: bytes outside it read as 0.
 struct Contact
 {
@@ -70,7 +68,7 @@ bool HidContactDecoder::CheckByteAligned(int value, const QString& name)
 {
     if ((value & 7) == 0)
         return true;
-    EVKLog(kErr) << "HID error: value " << name << " is not byte aligned";
+    EVKLog(EVKLog::Err) << "HID error: value " << name << " is not byte aligned";
     return false;
 }
 
@@ -101,14 +99,14 @@ void HidContactDecoder::DataSinkHID(DataEvent& event, const DeviceDecoding& deco
             assembled.append(identity.packet);
 
         if (assembled.size() > kMaxAssembledReport) {
-            EVKLog(kErr) << "HID error: report " << slot.reportId << " assembled to " << assembled.size()
-                         << " bytes without completing; dropped";
+            EVKLog(EVKLog::Err) << "HID error: report " << slot.reportId << " assembled to " << assembled.size()
+                                << " bytes without completing; dropped";
             assembled.clear();
             continue;
         }
         if (slot.mode == 0) {
             // Such a report never completes: keep nothing of it.
-            EVKLog(kErr) << "HID error: mode " << slot.modeText << " not recognised";
+            EVKLog(EVKLog::Err) << "HID error: mode " << slot.modeText << " not recognised";
             assembled.clear();
             continue;
         }
@@ -119,7 +117,7 @@ void HidContactDecoder::DataSinkHID(DataEvent& event, const DeviceDecoding& deco
         if (slot.countPosition < 1 && mode == 'p')
             mode = 's';
         if (slot.contactReportLength < 1) {
-            EVKLog(kErr) << "HID error: expected a contact_report_length value";
+            EVKLog(EVKLog::Err) << "HID error: expected a contact_report_length value";
             assembled.clear();
             return;
         }

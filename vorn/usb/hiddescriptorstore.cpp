@@ -7,10 +7,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-enum : int { kAlways = 0x20 };
-}
-
 HidDescriptorStore& HidDescriptorStore::Instance()
 {
     static HidDescriptorStore store;
@@ -53,6 +49,6 @@ QByteArray HidDescriptorStore::GetSettingsHIDRD(const QString& controllerId)
     if (text.isEmpty())
         return QByteArray();
     const QByteArray bytes = BytesFromDescriptorText(text);
-    EVKLog(kAlways) << "Using override hid report descriptor";
+    EVKLog(EVKLog::Always) << "Using override hid report descriptor";
     return bytes;
 }

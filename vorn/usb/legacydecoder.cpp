@@ -9,8 +9,6 @@
 #include <QDebug>
 
 namespace {
-enum : int { kErr = 0x04 };
-
 quint8 ByteAt(const QByteArray& bytes, int at)
 {
     return at < bytes.size() ? static_cast<quint8>(bytes.at(at)) : 0;
@@ -66,7 +64,7 @@ bool LegacyDecoder::ProtocolPreprocess(DataEvent& event, const DeviceDecoding& d
     if (decoding.preprocessor == QLatin1String("ELO2515"))
         return ProtocolPreprocessELO2515(event);
     if (decoding.preprocessor != theUnknownPreprocessor) {
-        EVKLog(kErr) << "Unknown protocol.preprocessor " << decoding.preprocessor << "; its packets are not decoded";
+        EVKLog(EVKLog::Err) << "Unknown protocol.preprocessor " << decoding.preprocessor << "; its packets are not decoded";
         theUnknownPreprocessor = decoding.preprocessor;
     }
     return false;
@@ -94,8 +92,8 @@ bool LegacyDecoder::ProtocolPreprocessELO2515(DataEvent& event)
                 continue;
             pending = buffer.mid(at + kind.length);
             if (pending.size() > kMaxEloPending) {
-                EVKLog(kErr) << "ELO2515: " << pending.size() - kMaxEloPending << " pending bytes of " << event.bindKey
-                             << " dropped";
+                EVKLog(EVKLog::Err) << "ELO2515: " << pending.size() - kMaxEloPending << " pending bytes of " << event.bindKey
+                                    << " dropped";
                 pending.remove(0, pending.size() - kMaxEloPending);
             }
             if (kind.x < 0)
@@ -120,7 +118,7 @@ qint32 LegacyDecoder::LegacyShift(const QByteArray& packet, const QByteArray& sh
         if (s == 0xFF)
             continue;
         if (s >= 32) {
-            EVKLog(kErr) << "Error in LegacyShift() byteShift=" << 3 - s / 8;
+            EVKLog(EVKLog::Err) << "Error in LegacyShift() byteShift=" << 3 - s / 8;
             break;
         }
         quint8 b = static_cast<quint8>(packet.at(i));
@@ -163,7 +161,7 @@ void LegacyDecoder::DataSinkUSB(DataEvent& event, const DeviceDecoding& decoding
         return;
     }
     if (length < 0 || length > DeviceDecoding::kMaxLegacyPacketLength) {
-        EVKLog(kErr) << "Legacy error: legacy.packet_length " << length << " is out of range";
+        EVKLog(EVKLog::Err) << "Legacy error: legacy.packet_length " << length << " is out of range";
         return;
     }
 

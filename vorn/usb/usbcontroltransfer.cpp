@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10 };
-
 const int kWaitRounds = 10;
 const unsigned kFeatureTimeoutMs = 2000;
 
@@ -93,19 +91,19 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
                                             uint16_t wValue, uint16_t wIndex, unsigned char* data, uint16_t wLength,
                                             unsigned int timeoutMs)
 {
-    EVKLog(kDbg) << "libusb_control_transfer";
-    EVKLog(kDbg) << "  request_type: 0x" << Hex(bmRequestType);
-    EVKLog(kDbg) << "  bRequest    : 0x" << Hex(bRequest);
-    EVKLog(kDbg) << "  wValue      : 0x" << Hex(wValue);
-    EVKLog(kDbg) << "  wIndex      : 0x" << Hex(wIndex);
-    EVKLog(kDbg) << "  wLength     : 0x" << Hex(wLength);
+    EVKLog(EVKLog::Dbg) << "libusb_control_transfer";
+    EVKLog(EVKLog::Dbg) << "  request_type: 0x" << Hex(bmRequestType);
+    EVKLog(EVKLog::Dbg) << "  bRequest    : 0x" << Hex(bRequest);
+    EVKLog(EVKLog::Dbg) << "  wValue      : 0x" << Hex(wValue);
+    EVKLog(EVKLog::Dbg) << "  wIndex      : 0x" << Hex(wIndex);
+    EVKLog(EVKLog::Dbg) << "  wLength     : 0x" << Hex(wLength);
     UsbBackend& usb = Backend();
     const bool in = bmRequestType & LIBUSB_ENDPOINT_IN;
     auto* wait = new ControlWait(LIBUSB_CONTROL_SETUP_SIZE + size_t(wLength));
     unsigned char* buffer = wait->buffer.data();
     if (!in && data && wLength) {
         std::memcpy(buffer + LIBUSB_CONTROL_SETUP_SIZE, data, wLength);
-        EVKLog line(kDbg);
+        EVKLog line(EVKLog::Dbg);
         line << "  DATA OUT    :";
         for (int i = 0; i < wLength; ++i)
             line << " " << Hex(data[i]);
@@ -134,7 +132,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
         }
     }
     if (!Completed(*wait)) {
-        EVKLog(kDbg) << "  Status         : " << int(transfer->status);
+        EVKLog(EVKLog::Dbg) << "  Status         : " << int(transfer->status);
         usb.cancelTransfer(transfer);
         for (int round = 0; round < 10 * kWaitRounds && !Completed(*wait); ++round) {
             timeval timeout = EventRound();
@@ -142,17 +140,17 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
         }
         // Still not back: the handler frees the transfer whenever it ends.
         if (!Completed(*wait))
-            EVKLog(kErr) << "USB error: (control transfer) a cancelled request has not ended; left to its completion";
+            EVKLog(EVKLog::Err) << "USB error: (control transfer) a cancelled request has not ended; left to its completion";
         Release(wait, transfer);
         return result < 0 ? result : LIBUSB_ERROR_TIMEOUT;
     }
 
-    EVKLog(kDbg) << "  actual_length  : " << transfer->actual_length;
+    EVKLog(EVKLog::Dbg) << "  actual_length  : " << transfer->actual_length;
     if (transfer->status == LIBUSB_TRANSFER_COMPLETED) {
         result = qBound(0, transfer->actual_length, int(wLength));
         if (in && data && wLength) {
             std::memcpy(data, buffer + LIBUSB_CONTROL_SETUP_SIZE, wLength);
-            EVKLog line(kDbg);
+            EVKLog line(EVKLog::Dbg);
             line << "  DATA IN     :";
             for (int i = 0; i < result; ++i)
                 line << " 0x" << Hex(data[i]);
@@ -166,7 +164,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
 
 void VORN_libusb::my_libusb_control_transfer_callback(libusb_transfer* transfer)
 {
-    EVKLog(kDbg) << "  Status         : " << int(transfer->status);
+    EVKLog(EVKLog::Dbg) << "  Status         : " << int(transfer->status);
     auto* wait = static_cast<ControlWait*>(transfer->user_data);
     __atomic_store_n(&wait->completed, 1, __ATOMIC_RELEASE);
     Release(wait, transfer);
@@ -174,7 +172,7 @@ void VORN_libusb::my_libusb_control_transfer_callback(libusb_transfer* transfer)
 
 void VORN_libusb::_HIDGetFeature(void* handle, int interfaceNumber, QByteArray& data, int length)
 {
-    EVKLog(kTrc) << "VORN_libusb::_HIDGetFeature";
+    EVKLog(EVKLog::Trc) << "VORN_libusb::_HIDGetFeature";
     if (length < 0 || length > 0xFFFF)
         EVKThrow(QStringLiteral("Invalid length: %1").arg(length));
     QMutexLocker events(&theLibusbEventsMutex);
@@ -185,7 +183,7 @@ void VORN_libusb::_HIDGetFeature(void* handle, int interfaceNumber, QByteArray& 
                                                   reinterpret_cast<unsigned char*>(buffer.data()), uint16_t(length),
                                                   kFeatureTimeoutMs);
     if (result < 0) {
-        EVKLog(kErr) << "USB error: (VORN_libusb::_HIDGetFeature) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (VORN_libusb::_HIDGetFeature) " << UsbBackend::errorText(result);
         EVKThrow(QStringLiteral("USB error: ") + QString::fromLatin1(UsbBackend::errorText(result)));
     }
     data = buffer;
@@ -197,7 +195,7 @@ void VORN_libusb::_HIDSetFeature(void* handle, int interfaceNumber, const QByteA
         EVKThrow(QStringLiteral("Invalid length: %1").arg(length));
     QByteArray buffer(length, '\0');
     std::memcpy(buffer.data(), data.constData(), size_t(qMin(length, data.size())));
-    EVKLog(kTrc) << "VORN_libusb::_HIDSetFeature";
+    EVKLog(EVKLog::Trc) << "VORN_libusb::_HIDSetFeature";
     QMutexLocker events(&theLibusbEventsMutex);
     libusb_device_handle* device = RequestHandle(handle);
     const int reportId = data.isEmpty() ? 0 : quint8(data.at(0));
@@ -205,7 +203,7 @@ void VORN_libusb::_HIDSetFeature(void* handle, int interfaceNumber, const QByteA
                                                   reinterpret_cast<unsigned char*>(buffer.data()), uint16_t(length),
                                                   kFeatureTimeoutMs);
     if (result < 0) {
-        EVKLog(kErr) << "USB error: (VORN_libusb::_HIDSetFeature) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (VORN_libusb::_HIDSetFeature) " << UsbBackend::errorText(result);
         EVKThrow(QStringLiteral("USB error: ") + QString::fromLatin1(UsbBackend::errorText(result)));
     }
 }

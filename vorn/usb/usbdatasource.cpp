@@ -10,14 +10,10 @@
 
 USBDataSource* USBDataSource::theInstance = nullptr;
 
-namespace {
-enum : int { kErr = 0x04, kTrc = 0x10 };
-}
-
 USBDataSource::USBDataSource()
     : theDecoder(*this, HidDescriptorStore::Instance(), theOutput)
 {
-    EVKLog(kTrc) << "USBDataSource::USBDataSource()";
+    EVKLog(EVKLog::Trc) << "USBDataSource::USBDataSource()";
     theInstance = this;
     virtualTimer.setSingleShot(true);
     virtualTimer.setInterval(1);
@@ -42,7 +38,7 @@ void USBDataSource::DataSink(DataEvent& event)
 
 void USBDataSource::Terminate()
 {
-    EVKLog(kTrc) << "USBDataSource::Terminate()";
+    EVKLog(EVKLog::Trc) << "USBDataSource::Terminate()";
     theTerminated = true;
 }
 
@@ -93,7 +89,7 @@ void USBDataSource::OnVirtualTimer()
     try {
         VirtualDevice::RegisterAll(*this, HidDescriptorStore::Instance());
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Virtual devices not registered: " << QString(error);
+        EVKLog(EVKLog::Err) << "Virtual devices not registered: " << QString(error);
     }
 }
 
@@ -112,7 +108,7 @@ void USBDataSource::OnStartRS232()
             Connection::RegisterDatasource(port, port, true, controllers[i], false);
         }
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Serial devices not registered: " << QString(error);
+        EVKLog(EVKLog::Err) << "Serial devices not registered: " << QString(error);
     }
 }
 

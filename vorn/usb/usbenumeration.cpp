@@ -21,8 +21,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
-
 const unsigned kControlTimeoutMs = 2000;
 const unsigned kDescriptorTimeoutMs = 10000;
 // The fixed places of the probe: a HID class descriptor right behind the first interface
@@ -49,7 +47,7 @@ public:
     {
         count = usb.getDeviceList(&list);
         if (count < 0) {
-            EVKLog(kErr) << "USB error: (get device list) " << UsbBackend::errorText(int(count));
+            EVKLog(EVKLog::Err) << "USB error: (get device list) " << UsbBackend::errorText(int(count));
             count = 0;
             list = nullptr;
         }
@@ -71,7 +69,7 @@ QString ReadString(libusb_device_handle* handle, uint8_t index, const char* erro
     unsigned char text[1024] = {};
     const int length = VORN_libusb::Backend().getStringDescriptorAscii(handle, index, text, int(sizeof text) - 1);
     if (length < 0) {
-        EVKLog(kErr) << errorText << UsbBackend::errorText(length);
+        EVKLog(EVKLog::Err) << errorText << UsbBackend::errorText(length);
         return QString();
     }
     return QString::fromLatin1(reinterpret_cast<const char*>(text), qstrnlen(reinterpret_cast<const char*>(text), size_t(length)));
@@ -110,7 +108,7 @@ void VORN_libusb::OnEnumerateConnected()
     if (none != reportedNoDevices) {
         reportedNoDevices = none;
         if (none)
-            EVKLog(kAlways) << "USB: libusb reports no USB devices";
+            EVKLog(EVKLog::Always) << "USB: libusb reports no USB devices";
     }
     {
         QMutexLocker lock(&theDeviceListMutex);
@@ -126,7 +124,7 @@ void VORN_libusb::OnEnumerateConnected()
     }
     CompareWithSystem(devices.list, devices.count);
 
-    EVKLog(kTrc) << "Enumerating devices";
+    EVKLog(EVKLog::Trc) << "Enumerating devices";
     int ordinal = 0;
     RDRLIST newReaders;
     for (ssize_t i = 0; i < devices.count && !theTerminated; ++i) {
@@ -134,21 +132,21 @@ void VORN_libusb::OnEnumerateConnected()
         try {
             EnumerateDevice(devices.list[i], ordinal, previous, newReaders);
         } catch (const EVKError& error) {
-            EVKLog(kErr) << "USB error: (enumerating a device) " << QString(error);
+            EVKLog(EVKLog::Err) << "USB error: (enumerating a device) " << QString(error);
         }
     }
     CancelVanished(previous);
     HandOver(newReaders);
-    EVKLog(kTrc) << "Enumeration ends";
+    EVKLog(EVKLog::Trc) << "Enumeration ends";
 }
 
 void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
 {
-    EVKLog(kTrc) << "Enumerating all devices for comparison with iokit";
+    EVKLog(EVKLog::Trc) << "Enumerating all devices for comparison with iokit";
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
         if (Backend().getDeviceDescriptor(list[i], &descriptor) < 0) {
-            EVKLog(kTrc) << "Can't get dev descriptor; treat as not there";
+            EVKLog(EVKLog::Trc) << "Can't get dev descriptor; treat as not there";
             continue;
         }
         theOSXObservedDevices.erase({descriptor.idVendor, descriptor.idProduct});
@@ -156,10 +154,10 @@ void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
     const std::set<std::pair<int, int>> unseen = theOSXObservedDevices;
     for (const auto& [vid, pid] : unseen) {
         const QString ids = QStringLiteral("VID:0x") + Hex(vid) + QStringLiteral(" PID:0x") + Hex(pid);
-        EVKLog(kTrc) << "iokit found device not reported by libusb " << ids;
+        EVKLog(EVKLog::Trc) << "iokit found device not reported by libusb " << ids;
         if (!matchKeys.count(UsbKeys::MatchKey(vid, pid)))
             continue;
-        EVKLog(kTrc) << ids << " is supported by this VORN package";
+        EVKLog(EVKLog::Trc) << ids << " is supported by this VORN package";
         OSSpecificClaimDevice(static_cast<unsigned short>(vid), static_cast<unsigned short>(pid));
     }
 }
@@ -171,24 +169,24 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
     UsbPassDevice pass(device);
     const libusb_device_descriptor& d = pass.descriptor;
     if (usb.getDeviceDescriptor(device, &pass.descriptor) < 0) {
-        EVKLog(kTrc) << "Can't get dev descriptor; treat as not there";
+        EVKLog(EVKLog::Trc) << "Can't get dev descriptor; treat as not there";
         return;
     }
-    EVKLog(kTrc) << "Found " << Ids(d) << " BCD:0x" << Hex(d.bcdDevice);
+    EVKLog(EVKLog::Trc) << "Found " << Ids(d) << " BCD:0x" << Hex(d.bcdDevice);
 
     QString key = UsbKeys::MatchKey(d.idVendor, d.idProduct);
-    EVKLog(kTrc) << "Looking for key " << key;
+    EVKLog(EVKLog::Trc) << "Looking for key " << key;
     auto match = matchKeys.find(key);
     if (match == matchKeys.end()) {
         key = UsbKeys::QualifiedMatchKey(d.idVendor, d.idProduct, d.bcdDevice);
-        EVKLog(kTrc) << "Looking for key " << key;
+        EVKLog(EVKLog::Trc) << "Looking for key " << key;
         match = matchKeys.find(key);
     }
     if (match == matchKeys.end()) {
-        EVKLog(kTrc) << "Key not found";
+        EVKLog(EVKLog::Trc) << "Key not found";
         return;
     }
-    EVKLog(kTrc) << Ids(d) << " BCD:0x" << Hex(d.bcdDevice) << " is supported by this VORN package";
+    EVKLog(EVKLog::Trc) << Ids(d) << " BCD:0x" << Hex(d.bcdDevice) << " is supported by this VORN package";
     pass.controllerId = match->second;
 
     uint8_t ports[16] = {};
@@ -197,11 +195,11 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
     for (int i = 0; i < depth; ++i)
         path.append(ports[i]);
     pass.location = UsbKeys::Location(usb.getBusNumber(device), path);
-    EVKLog(kTrc) << "USB location " << pass.location;
+    EVKLog(EVKLog::Trc) << "USB location " << pass.location;
     {
         QMutexLocker lock(&theMutex);
         if (openLocations.count(pass.location)) {
-            EVKLog(kTrc) << "Location already connected";
+            EVKLog(EVKLog::Trc) << "Location already connected";
             previous.erase(pass.location);
             return;
         }
@@ -211,7 +209,7 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
     const int opened = usb.open(device, &pass.handle);
     pass.ordinal = ++ordinal;
     if (opened < 0) {
-        EVKLog(kErr) << "USB error: (open) " << UsbBackend::errorText(opened);
+        EVKLog(EVKLog::Err) << "USB error: (open) " << UsbBackend::errorText(opened);
         pass.handle = nullptr;
         OSSpecificClaimDevice(d.idVendor, d.idProduct);
         return;
@@ -226,33 +224,33 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
     if (usb.getConfiguration(pass.handle, &active) < 0)
         active = -1;
     if (active != 1) {
-        EVKLog(kTrc) << "USB warning: active configuration " << active << " != desired (1), will try to set 1";
+        EVKLog(EVKLog::Trc) << "USB warning: active configuration " << active << " != desired (1), will try to set 1";
         const int set = usb.setConfiguration(pass.handle, 1);
         if (set < 0)
-            EVKLog(kTrc) << "USB warning: (set configuration failed; will try active then index zero) "
-                         << UsbBackend::errorText(set);
+            EVKLog(EVKLog::Trc) << "USB warning: (set configuration failed; will try active then index zero) "
+                                << UsbBackend::errorText(set);
     }
     int got = usb.getActiveConfigDescriptor(device, &pass.config);
     if (got < 0) {
-        EVKLog(kDbg) << "USB warning: (get config active descriptor; failed will try index zero) " << UsbBackend::errorText(got);
+        EVKLog(EVKLog::Dbg) << "USB warning: (get config active descriptor; failed will try index zero) " << UsbBackend::errorText(got);
         pass.config = nullptr;
         got = usb.getConfigDescriptor(device, 0, &pass.config);
         if (got < 0) {
             pass.config = nullptr;
-            EVKLog(kErr) << "USB error: (get config descriptor) " << UsbBackend::errorText(got);
+            EVKLog(EVKLog::Err) << "USB error: (get config descriptor) " << UsbBackend::errorText(got);
             GiveUp(pass);
             return;
         }
     }
-    EVKLog(kTrc) << "Configuration has " << pass.config->bNumInterfaces << " interfaces ";
+    EVKLog(EVKLog::Trc) << "Configuration has " << pass.config->bNumInterfaces << " interfaces ";
     if (!ReadStrings(pass))
         return;
 
     if (pass.disableRemoteWakeup) {
-        EVKLog(kTrc) << "Issuing clear feature remote wakeup";
+        EVKLog(EVKLog::Trc) << "Issuing clear feature remote wakeup";
         const int cleared = my_libusb_control_transfer(pass.handle, 0x00, 1, 1, 0, nullptr, 0, kControlTimeoutMs);
         if (cleared < 0)
-            EVKLog(kErr) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
+            EVKLog(EVKLog::Err) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
     }
     pass.selectionRule = pass.Setting(QStringLiteral("hid.report_descriptor.selection_rule"));
     SetUpInterfaces(pass, newReaders);
@@ -276,7 +274,7 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
     }
     const int total = headLength >= 4 ? head[2] | (head[3] << 8) : 0;
     if (total < LIBUSB_DT_CONFIG_SIZE) {
-        EVKLog(kErr) << "USB error: (configuration descriptor too short) " << qMax(headLength, total) << " bytes";
+        EVKLog(EVKLog::Err) << "USB error: (configuration descriptor too short) " << qMax(headLength, total) << " bytes";
         GiveUp(pass);
         return false;
     }
@@ -289,7 +287,7 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
     if (!pass.disableSetConfig) {
         const int set = Backend().setConfiguration(handle, 1);
         if (set < 0) {
-            EVKLog(kErr) << "USB error: (set configuration) " << UsbBackend::errorText(set);
+            EVKLog(EVKLog::Err) << "USB error: (set configuration) " << UsbBackend::errorText(set);
             GiveUp(pass);
             return false;
         }
@@ -302,21 +300,21 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
     // Only bytes the device sent are looked at: a short descriptor is not read past its end.
     const bool hid = length > kClassDescriptorAt + 1 && config[kClassDescriptorAt] == 9 && config[kClassDescriptorAt + 1] == 0x21;
     if (!hid) {
-        EVKLog(kTrc) << "Not an HID device";
+        EVKLog(EVKLog::Trc) << "Not an HID device";
         return true;
     }
     if (length < kReportLengthAt + 2) {
-        EVKLog(kErr) << "USB error: (configuration descriptor cuts its HID descriptor short) " << length << " bytes";
+        EVKLog(EVKLog::Err) << "USB error: (configuration descriptor cuts its HID descriptor short) " << length << " bytes";
         GiveUp(pass);
         return false;
     }
     const int reportLength = config[kReportLengthAt] | (config[kReportLengthAt + 1] << 8);
-    EVKLog(kTrc) << "HID Report Descriptor Length " << reportLength;
+    EVKLog(EVKLog::Trc) << "HID Report Descriptor Length " << reportLength;
     const uint16_t requested = uint16_t(reportLength + 1024);
     std::vector<unsigned char> report(requested, 0);
     const int read = my_libusb_control_transfer(handle, 0x81, 6, 0x2200, 0, report.data(), requested, kDescriptorTimeoutMs);
     if (read < 0) {
-        EVKLog(kErr) << "USB error: (get hid descriptor - prolog) " << UsbBackend::errorText(read);
+        EVKLog(EVKLog::Err) << "USB error: (get hid descriptor - prolog) " << UsbBackend::errorText(read);
         GiveUp(pass);
         return false;
     }
@@ -330,29 +328,29 @@ bool VORN_libusb::ReadStrings(UsbPassDevice& pass)
     const libusb_device_descriptor& d = pass.descriptor;
     pass.serialNumber = ReadString(pass.handle, d.iSerialNumber, "USB error: (get serial number) ");
     if (d.iSerialNumber)
-        EVKLog(kTrc) << "Serial number: " << pass.serialNumber;
+        EVKLog(EVKLog::Trc) << "Serial number: " << pass.serialNumber;
     else
-        EVKLog(kTrc) << "Device does not have a serial number";
+        EVKLog(EVKLog::Trc) << "Device does not have a serial number";
     if (pass.serialRequired && pass.serialNumber.isEmpty()) {
-        EVKLog(kErr) << "Missing serial number when usb_serial_required";
+        EVKLog(EVKLog::Err) << "Missing serial number when usb_serial_required";
         pass.ReleaseReference();
         return false;
     }
     pass.product = ReadString(pass.handle, d.iProduct, "USB error: (get product) ");
     if (d.iProduct)
-        EVKLog(kTrc) << "Product: " << pass.product;
+        EVKLog(EVKLog::Trc) << "Product: " << pass.product;
     else
-        EVKLog(kTrc) << "Device does not have a product name";
+        EVKLog(EVKLog::Trc) << "Device does not have a product name";
     if (pass.productRequired && pass.product.isEmpty()) {
-        EVKLog(kErr) << "Missing product name when usb_product_required";
+        EVKLog(EVKLog::Err) << "Missing product name when usb_product_required";
         pass.ReleaseReference();
         return false;
     }
     pass.manufacturer = ReadString(pass.handle, d.iManufacturer, "USB error: (get manufacturer) ");
     if (d.iManufacturer)
-        EVKLog(kTrc) << "Manufacturer: " << pass.manufacturer;
+        EVKLog(EVKLog::Trc) << "Manufacturer: " << pass.manufacturer;
     else
-        EVKLog(kTrc) << "Device does not have a manufacturer";
+        EVKLog(EVKLog::Trc) << "Device does not have a manufacturer";
     return true;
 }
 
@@ -364,35 +362,35 @@ void VORN_libusb::SetUpInterfaces(UsbPassDevice& pass, RDRLIST& newReaders)
         if (interface.num_altsetting < 1 || !interface.altsetting)
             continue;
         const libusb_interface_descriptor& alternate = interface.altsetting[0];
-        EVKLog(kTrc) << "Found interface " << i << " class " << alternate.bInterfaceClass;
+        EVKLog(EVKLog::Trc) << "Found interface " << i << " class " << alternate.bInterfaceClass;
         if (alternate.iInterface) {
             const QString name = ReadString(pass.handle, alternate.iInterface, "USB error: (get interface name) ");
             if (!name.isEmpty())
-                EVKLog(kTrc) << "Interface: " << name;
+                EVKLog(EVKLog::Trc) << "Interface: " << name;
         }
         if (!InterfaceSuppported(i, pass.interfaces)) {
-            EVKLog(kTrc) << "Interface " << i << " not specified by this VORN configuration, skipping";
+            EVKLog(EVKLog::Trc) << "Interface " << i << " not specified by this VORN configuration, skipping";
             continue;
         }
-        EVKLog(kTrc) << "Interface " << i << " is supported";
+        EVKLog(EVKLog::Trc) << "Interface " << i << " is supported";
         pass.hidIsAuto = pass.UnsignedSetting(QStringLiteral("hid.is_auto"));
         // Linux answers "not found" where no kernel driver holds the interface.
         const int detached = usb.detachKernelDriver(pass.handle, i);
         if (detached < 0 && detached != LIBUSB_ERROR_NOT_SUPPORTED && detached != LIBUSB_ERROR_NOT_FOUND) {
-            EVKLog(kErr) << "USB error: (removing builtin driver) " << UsbBackend::errorText(detached);
-            EVKLog(kErr) << "VORN will try to access this interface but this may fail due to previous error";
+            EVKLog(EVKLog::Err) << "USB error: (removing builtin driver) " << UsbBackend::errorText(detached);
+            EVKLog(EVKLog::Err) << "VORN will try to access this interface but this may fail due to previous error";
         }
         const int claimed = usb.claimInterface(pass.handle, i);
         if (claimed < 0) {
-            EVKLog(kErr) << "USB error: (claiming interface) " << UsbBackend::errorText(claimed);
+            EVKLog(EVKLog::Err) << "USB error: (claiming interface) " << UsbBackend::errorText(claimed);
             GiveUp(pass);
             return;
         }
         if (!pass.disableSetAlt0) {
             const int selected = usb.setInterfaceAltSetting(pass.handle, i, 0);
             if (selected < 0) {
-                EVKLog(kErr) << "USB error: (setting alt=0) " << UsbBackend::errorText(selected);
-                EVKLog(kErr) << "Skipping this interface";
+                EVKLog(EVKLog::Err) << "USB error: (setting alt=0) " << UsbBackend::errorText(selected);
+                EVKLog(EVKLog::Err) << "Skipping this interface";
                 continue;
             }
         }

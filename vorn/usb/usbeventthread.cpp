@@ -12,10 +12,6 @@
 
 #include <exception>
 
-namespace {
-enum : int { kErr = 0x04 };
-}
-
 void VORN_libusb::EventThread::run()
 {
     UsbBackend& usb = VORN_libusb::Backend();
@@ -60,12 +56,12 @@ void VORN_libusb::EventThread::GuardedPass(bool housekeep)
             HousekeepHandles();
         transport->OnEnumerateConnected();
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(): " << QString(error)
-                     << "; the next pass tries again";
+        EVKLog(EVKLog::Err) << "Handling exception in VORN_libusb::EventThread::run(): " << QString(error)
+                            << "; the next pass tries again";
     } catch (const std::exception& error) {
-        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(): " << error.what()
-                     << "; the next pass tries again";
+        EVKLog(EVKLog::Err) << "Handling exception in VORN_libusb::EventThread::run(): " << error.what()
+                            << "; the next pass tries again";
     } catch (...) {
-        EVKLog(kErr) << "Handling exception in VORN_libusb::EventThread::run(); the next pass tries again";
+        EVKLog(EVKLog::Err) << "Handling exception in VORN_libusb::EventThread::run(); the next pass tries again";
     }
 }

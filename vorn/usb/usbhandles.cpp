@@ -11,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08 };
-
 QString HandleText(const libusb_device_handle* handle)
 {
     return QString::number(reinterpret_cast<quintptr>(handle), 16);
@@ -22,20 +20,20 @@ QString HandleText(const libusb_device_handle* handle)
 void VORN_libusb::ReferenceHandle(libusb_device_handle* handle, int line)
 {
     QMutexLocker lock(&theHandlesMutex);
-    EVKLog(kDbg) << "VORN_libusb::ReferenceHandle:  0x" << HandleText(handle) << " @ " << line;
+    EVKLog(EVKLog::Dbg) << "VORN_libusb::ReferenceHandle:  0x" << HandleText(handle) << " @ " << line;
     ++referenced[handle];
     for (const auto& [held, count] : referenced)
-        EVKLog(kDbg) << "VORN_libusb::ReferenceHandle referenced 0X" << HandleText(held) << " # " << count;
+        EVKLog(EVKLog::Dbg) << "VORN_libusb::ReferenceHandle referenced 0X" << HandleText(held) << " # " << count;
 }
 
 void VORN_libusb::DereferenceHandle(libusb_device_handle* handle, int line, bool force)
 {
     QMutexLocker lock(&theHandlesMutex);
-    EVKLog(kDbg) << "VORN_libusb::DereferenceHandle:  0x" << HandleText(handle) << " @ " << line;
+    EVKLog(EVKLog::Dbg) << "VORN_libusb::DereferenceHandle:  0x" << HandleText(handle) << " @ " << line;
     const auto found = referenced.find(handle);
     if (found == referenced.end()) {
         // Nobody holds it: it is closed already or about to be. Nothing to do but say so.
-        EVKLog(kErr) << "VORN_libusb::DereferenceHandle: 0x" << HandleText(handle) << " is not referenced @ " << line;
+        EVKLog(EVKLog::Err) << "VORN_libusb::DereferenceHandle: 0x" << HandleText(handle) << " is not referenced @ " << line;
         return;
     }
     if (--found->second <= 0 || force) {
@@ -44,9 +42,9 @@ void VORN_libusb::DereferenceHandle(libusb_device_handle* handle, int line, bool
             dereferenced.push_back(handle);
     }
     for (const auto& [held, count] : referenced)
-        EVKLog(kDbg) << "VORN_libusb::DereferenceHandle referenced 0X" << HandleText(held) << " # " << count;
+        EVKLog(EVKLog::Dbg) << "VORN_libusb::DereferenceHandle referenced 0X" << HandleText(held) << " # " << count;
     for (libusb_device_handle* waiting : dereferenced)
-        EVKLog(kDbg) << "VORN_libusb::DereferenceHandle dereferenced 0X" << HandleText(waiting);
+        EVKLog(EVKLog::Dbg) << "VORN_libusb::DereferenceHandle dereferenced 0X" << HandleText(waiting);
 }
 
 void VORN_libusb::HousekeepHandles()
@@ -54,7 +52,7 @@ void VORN_libusb::HousekeepHandles()
     std::vector<libusb_device_handle*> closing;
     {
         QMutexLocker lock(&theHandlesMutex);
-        EVKLog(kDbg) << "VORN_libusb::HousekeepHandles";
+        EVKLog(EVKLog::Dbg) << "VORN_libusb::HousekeepHandles";
         closing.swap(dereferenced);
     }
     for (libusb_device_handle* handle : closing)

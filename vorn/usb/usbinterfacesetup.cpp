@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
-
 const unsigned kControlTimeoutMs = 2000;
 const unsigned kDescriptorTimeoutMs = 10000;
 // A HID class descriptor: length, type, bcdHID, country, count, then the report descriptor's type
@@ -31,12 +29,12 @@ void RequestMaxContacts(libusb_device_handle* handle, const HIDParser2& parser, 
     const int report = parser.ReportForMaxContacts();
     if (disabled || report == 0)
         return;
-    EVKLog(kTrc) << "Getting max contacts";
+    EVKLog(EVKLog::Trc) << "Getting max contacts";
     unsigned char reply[2] = {};
     const int result = VORN_libusb::my_libusb_control_transfer(handle, 0xA1, 0x01, uint16_t(0x0300 | (report & 0xFF)),
                                                                uint16_t(interfaceIndex), reply, sizeof reply, kControlTimeoutMs);
     if (result < 0)
-        EVKLog(kErr) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
 }
 }
 
@@ -64,12 +62,12 @@ QByteArray VORN_libusb::DeviceModeReport(HIDParser2::hidmetrics& metrics)
 int VORN_libusb::SendDeviceMode(libusb_device_handle* handle, int interfaceIndex, HIDParser2::hidmetrics& metrics)
 {
     QByteArray report = DeviceModeReport(metrics);
-    EVKLog(kTrc) << "Issuing set device mode";
+    EVKLog(EVKLog::Trc) << "Issuing set device mode";
     const int result = my_libusb_control_transfer(handle, 0x21, 0x09, uint16_t(0x0300 | (metrics.reportId & 0xFF)),
                                                   uint16_t(interfaceIndex), reinterpret_cast<unsigned char*>(report.data()),
                                                   uint16_t(report.size()), kControlTimeoutMs);
     if (result < 0)
-        EVKLog(kErr) << "USB error: (set device mode) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (set device mode) " << UsbBackend::errorText(result);
     return result;
 }
 
@@ -88,40 +86,40 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
         const unsigned skipCheck = pass.UnsignedSetting(QStringLiteral("hid.skip_hidrd_check"));
         if (skipCheck == 0) {
             if (alternate.extra_length < kHidClassDescriptorSize || !alternate.extra) {
-                EVKLog(kErr) << "USB error: (HID class descriptor of interface " << interfaceIndex << " has "
-                             << qMax(alternate.extra_length, 0) << " bytes)";
+                EVKLog(EVKLog::Err) << "USB error: (HID class descriptor of interface " << interfaceIndex << " has "
+                                    << qMax(alternate.extra_length, 0) << " bytes)";
                 Backend().releaseInterface(pass.handle, interfaceIndex);
                 return true;
             }
             const int expected = alternate.extra[7] | (alternate.extra[8] << 8);
-            EVKLog(kTrc) << "HID Report Descriptor Length " << expected;
+            EVKLog(EVKLog::Trc) << "HID Report Descriptor Length " << expected;
             const uint16_t requested = uint16_t(expected + 1024);
             std::vector<unsigned char> bytes(requested, 0);
             const int read = my_libusb_control_transfer(pass.handle, 0x81, 6, 0x2200, uint16_t(interfaceIndex),
                                                         bytes.data(), requested, kDescriptorTimeoutMs);
             if (read < 0) {
-                EVKLog(kErr) << "USB error: (get hid descriptor) " << UsbBackend::errorText(read);
+                EVKLog(EVKLog::Err) << "USB error: (get hid descriptor) " << UsbBackend::errorText(read);
                 GiveUp(pass);
                 return false;
             }
-            EVKLog(kTrc) << "HID Report Descriptor read returns " << read;
+            EVKLog(EVKLog::Trc) << "HID Report Descriptor read returns " << read;
             if (read < expected) {
-                EVKLog(kErr) << "HID report descriptor incomplete " << "expected " << expected << " received " << read;
+                EVKLog(EVKLog::Err) << "HID report descriptor incomplete " << "expected " << expected << " received " << read;
                 GiveUp(pass);
                 return false;
             }
             if (descriptor.isEmpty())
                 descriptor = QByteArray(reinterpret_cast<const char*>(bytes.data()), read);
         } else if (descriptor.isEmpty()) {
-            EVKLog(kAlways) << "Config error no hidrd";
+            EVKLog(EVKLog::Always) << "Config error no hidrd";
             ClientEvents::PostDeviceStatusMessage(QStringLiteral("Config error no hidrd"), 2);
         }
         if (pass.hidIsAuto != 0) {
-            EVKLog(kTrc) << "HID Auto mode";
+            EVKLog(EVKLog::Trc) << "HID Auto mode";
             const HIDParser2 parser(interfaceIndex, descriptor);
             USBDataSource::SetHIDReportDescriptor(bind.key, interfaceIndex, descriptor, parser);
             if (!parser.HasSupportedReports()) {
-                EVKLog(kTrc) << "Interface " << interfaceIndex << " has no supported reports";
+                EVKLog(EVKLog::Trc) << "Interface " << interfaceIndex << " has no supported reports";
                 Backend().releaseInterface(pass.handle, interfaceIndex);
                 return true;
             }
@@ -130,7 +128,7 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
     }
     if (!pass.connectedPosted) {
         ClientEvents::PostDeviceStatusMessage(gNotificationPrefix + tr(" connected"), 0);
-        EVKLog(kDbg) << "VORN device connected";
+        EVKLog(EVKLog::Dbg) << "VORN device connected";
         pass.connectedPosted = true;
     }
     CreateReaders(pass, interfaceIndex, alternate, bind.key, bind.prefix, newReaders);
@@ -143,12 +141,12 @@ void VORN_libusb::ConfigureDeviceMode(UsbPassDevice& pass, int interfaceIndex, H
 {
     RequestMaxContacts(pass.handle, parser, interfaceIndex, pass.disableGetMaxContacts != 0);
     const int modeReport = parser.ReportForDeviceMode();
-    EVKLog(kDbg) << "Report for device mode " << modeReport;
+    EVKLog(EVKLog::Dbg) << "Report for device mode " << modeReport;
     if (pass.disableSetDeviceMode == 0 && modeReport != 0 && parser.metrics.contains(modeReport)) {
         HIDParser2::hidmetrics& metrics = parser.metrics[modeReport];
-        EVKLog(kDbg) << "theDeviceModeFeatureLength " << metrics.deviceSettingsLength;
-        EVKLog(kDbg) << "theDeviceIdentifierPosition " << metrics.deviceIdentifierPosition;
-        EVKLog(kDbg) << "theDeviceModePosition " << metrics.deviceModePosition;
+        EVKLog(EVKLog::Dbg) << "theDeviceModeFeatureLength " << metrics.deviceSettingsLength;
+        EVKLog(EVKLog::Dbg) << "theDeviceIdentifierPosition " << metrics.deviceIdentifierPosition;
+        EVKLog(EVKLog::Dbg) << "theDeviceModePosition " << metrics.deviceModePosition;
         SendDeviceMode(pass.handle, interfaceIndex, metrics);
     }
     RequestMaxContacts(pass.handle, parser, interfaceIndex, pass.disableGetMaxContacts != 0);
@@ -163,9 +161,9 @@ void VORN_libusb::CreateReaders(UsbPassDevice& pass, int interfaceIndex, const l
         const int type = endpoint.bmAttributes & 3;
         const bool in = endpoint.bEndpointAddress & LIBUSB_ENDPOINT_IN;
         const int packetSize = endpoint.wMaxPacketSize & 0x7FF;
-        EVKLog(kDbg) << "Found endpoint ix " << k << " address 0x" << QString::number(endpoint.bEndpointAddress, 16)
-                     << " direction " << (in ? "IN" : "OUT") << " max packet size = " << endpoint.wMaxPacketSize
-                     << " mode = " << kModes[type];
+        EVKLog(EVKLog::Dbg) << "Found endpoint ix " << k << " address 0x" << QString::number(endpoint.bEndpointAddress, 16)
+                            << " direction " << (in ? "IN" : "OUT") << " max packet size = " << endpoint.wMaxPacketSize
+                            << " mode = " << kModes[type];
         if (!in || (type != LIBUSB_TRANSFER_TYPE_BULK && type != LIBUSB_TRANSFER_TYPE_INTERRUPT) || packetSize == 0)
             continue;
         ReferenceHandle(pass.handle, __LINE__);

@@ -3,8 +3,6 @@
 #include "evk/evkcommon/evklog.h"
 
 namespace {
-enum : int { kTrc = 0x10, kAlways = 0x20 };
-
 // USB ids are 16 bits; a value naming more pairs than this is a mistake, not a catalogue entry.
 const int kMaxIdPairs = 4096;
 
@@ -55,13 +53,13 @@ bool UsbKeys::AddControllerMatching(Table& table, const QString& value, const QS
     const QList<int> vendors = ListIds(parts.at(0));
     const QList<int> products = ListIds(parts.at(1));
     if (qint64(vendors.size()) * products.size() > kMaxIdPairs) {
-        EVKLog(kAlways) << "controller_matching names too many devices: " << value;
+        EVKLog(EVKLog::Always) << "controller_matching names too many devices: " << value;
         return true;
     }
     for (const int vendor : vendors) {
         for (const int product : products) {
             const QString key = MatchKey(vendor, product) + qualifier;
-            EVKLog(kTrc) << "Adding key " << key;
+            EVKLog(EVKLog::Trc) << "Adding key " << key;
             table.matchKeys[key] = controllerId;
             table.supported.insert({vendor, product});
         }

@@ -17,8 +17,6 @@
 #include <vector>
 
 namespace {
-enum : int { kErr = 0x04, kTrc = 0x10, kAlways = 0x20 };
-
 const unsigned kMacroTimeoutMs = 2000;
 
 // The last run of each controller's macro that passed its "once" line.
@@ -59,8 +57,8 @@ void VORN_libusb::DoUSBMacro(libusb_device_handle* handle, const QString& contro
     const QString text = Settings::GetControllerSetting(sql, controllerId, QStringLiteral("usb.macro.") + macroName);
     if (text.isEmpty())
         return;
-    EVKLog(kAlways) << "Macro: " << macroName;
-    EVKLog(kAlways) << "Macro: " << text;
+    EVKLog(EVKLog::Always) << "Macro: " << macroName;
+    EVKLog(EVKLog::Always) << "Macro: " << text;
     for (const UsbTextMacro::Line& line : UsbTextMacro::Parse(text)) {
         if (line.once) {
             if (HeldBack(controllerId + QLatin1Char(':') + macroName))
@@ -68,19 +66,19 @@ void VORN_libusb::DoUSBMacro(libusb_device_handle* handle, const QString& contro
             continue;
         }
         for (int i = 0; i < line.syntaxErrors; ++i)
-            EVKLog(kAlways) << "Syntax error: " << text;
+            EVKLog(EVKLog::Always) << "Syntax error: " << text;
         if (line.comment)
             continue;
         std::vector<unsigned char> buffer;
         const int result = Send(handle, line.transfer, buffer);
         if (result < 0)
-            EVKLog(kErr) << "USB error: (macro) " << UsbBackend::errorText(result);
+            EVKLog(EVKLog::Err) << "USB error: (macro) " << UsbBackend::errorText(result);
     }
 }
 
 void VORN_libusb::_SendLegacyMacroSynchronous(void* handle, const QString& macro, QByteArray& response)
 {
-    EVKLog(kTrc) << "VORN_libusb::SendLegacyMacroSynchronous";
+    EVKLog(EVKLog::Trc) << "VORN_libusb::SendLegacyMacroSynchronous";
     UsbMacroTransfer transfer;
     QString refusal;
     if (!UsbLegacyMacro::Parse(macro, transfer, refusal))
@@ -95,7 +93,7 @@ void VORN_libusb::_SendLegacyMacroSynchronous(void* handle, const QString& macro
     std::vector<unsigned char> buffer;
     const int result = Send(device, transfer, buffer);
     if (result < 0) {
-        EVKLog(kErr) << "USB error: (VORN_libusb::SendLegacyMacroSynchronous) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (VORN_libusb::SendLegacyMacroSynchronous) " << UsbBackend::errorText(result);
         EVKThrow(QStringLiteral("USB error: ") + QString::fromLatin1(UsbBackend::errorText(result)));
     }
     if (transfer.endpoint == 0 && (transfer.requestType & LIBUSB_ENDPOINT_IN))

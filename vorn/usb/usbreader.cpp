@@ -20,8 +20,6 @@
 #include <set>
 
 namespace {
-enum : int { kErr = 0x04, kDbg = 0x08, kAlways = 0x20, kDebugHigh = 0x200 };
-
 // Every submitted reader transfer that has not ended, by device handle. Completion handlers
 // change it; the detach and the enumeration's removal step cancel from it on other threads.
 QMutex theTransfersMutex;
@@ -45,7 +43,7 @@ QString VORN_libusb_Reader::Describe() const
 
 void VORN_libusb_Reader::Start()
 {
-    EVKLog(kDbg) << "Read starts for " << Describe() << " @" << location;
+    EVKLog(EVKLog::Dbg) << "Read starts for " << Describe() << " @" << location;
     UsbBackend& usb = VORN_libusb::Backend();
     buffers.assign(concurrentTransfers ? concurrentTransfers : 1, std::vector<unsigned char>(size_t(qMax(packetSize, 0)), 0));
     // A device closed before this reader got going has released its handle.
@@ -70,7 +68,7 @@ void VORN_libusb_Reader::Start()
             }
             const int result = usb.submitTransfer(transfer);
             if (result < 0) {
-                EVKLog(kErr) << "USB error: (submit transfer) " << UsbBackend::errorText(result);
+                EVKLog(EVKLog::Err) << "USB error: (submit transfer) " << UsbBackend::errorText(result);
                 EndTransfer(transfer, "USB: (submit failed closing device) ", false);
             }
         }
@@ -110,23 +108,23 @@ void VORN_libusb_Reader::Completed(libusb_transfer* transfer, bool deliver)
                 HandleTransferError(transfer, "USB: (resubmit failed closing device) ");
             break;
         case LIBUSB_TRANSFER_NO_DEVICE:
-            EVKLog(kDbg) << "Disconnect notification for " << Describe() << " @" << location;
+            EVKLog(EVKLog::Dbg) << "Disconnect notification for " << Describe() << " @" << location;
             HandleTransferError(transfer, nullptr);
             break;
         case LIBUSB_TRANSFER_ERROR:
-            EVKLog(kAlways) << "USB: (LIBUSB_TRANSFER_ERROR) ";
+            EVKLog(EVKLog::Always) << "USB: (LIBUSB_TRANSFER_ERROR) ";
             HandleTransferError(transfer, "USB: (LIBUSB_TRANSFER_ERROR closing device) ");
             break;
         case LIBUSB_TRANSFER_STALL:
-            EVKLog(kAlways) << "USB: (LIBUSB_TRANSFER_STALL) ";
+            EVKLog(EVKLog::Always) << "USB: (LIBUSB_TRANSFER_STALL) ";
             HandleTransferError(transfer, "USB: (LIBUSB_TRANSFER_STALL closing device) ");
             break;
         case LIBUSB_TRANSFER_TIMED_OUT:
-            EVKLog(kAlways) << "USB: (LIBUSB_TRANSFER_TIMED_OUT) ";
+            EVKLog(EVKLog::Always) << "USB: (LIBUSB_TRANSFER_TIMED_OUT) ";
             HandleTransferError(transfer, "USB: (LIBUSB_TRANSFER_TIMED_OUT closing device) ");
             break;
         case LIBUSB_TRANSFER_CANCELLED:
-            EVKLog(kAlways) << "USB: (LIBUSB_TRANSFER_CANCELLED) ";
+            EVKLog(EVKLog::Always) << "USB: (LIBUSB_TRANSFER_CANCELLED) ";
             EndTransfer(transfer, "USB: (LIBUSB_TRANSFER_CANCELLED closing device) ", false);
             break;
         default:
@@ -136,9 +134,9 @@ void VORN_libusb_Reader::Completed(libusb_transfer* transfer, bool deliver)
             break;
         }
     } catch (const EVKError& error) {
-        EVKLog(kErr) << "USB: completion of " << Describe() << " failed: " << QString(error);
+        EVKLog(EVKLog::Err) << "USB: completion of " << Describe() << " failed: " << QString(error);
     } catch (...) {
-        EVKLog(kErr) << "USB: completion of " << Describe() << " failed";
+        EVKLog(EVKLog::Err) << "USB: completion of " << Describe() << " failed";
     }
 }
 
@@ -146,7 +144,7 @@ bool VORN_libusb_Reader::Resubmit(libusb_transfer* transfer)
 {
     const int result = VORN_libusb::Backend().submitTransfer(transfer);
     if (result < 0)
-        EVKLog(kErr) << "USB error: (resubmit transfer) " << UsbBackend::errorText(result);
+        EVKLog(EVKLog::Err) << "USB error: (resubmit transfer) " << UsbBackend::errorText(result);
     return result >= 0;
 }
 
@@ -193,9 +191,9 @@ void VORN_libusb_Reader::EndTransfer(libusb_transfer* transfer, const char* clos
 void VORN_libusb_Reader::CloseDevice(const char* closingText)
 {
     if (closingText)
-        EVKLog(kAlways) << closingText;
+        EVKLog(EVKLog::Always) << closingText;
     ClientEvents::PostDeviceStatusMessage(gNotificationPrefix + tr(" disconnected"), 0);
-    EVKLog(kDbg) << "VORN device disconnected";
+    EVKLog(EVKLog::Dbg) << "VORN device disconnected";
     // Every reader's reference goes at once: the device has no transfers left.
     VORN_libusb::DereferenceHandle(handle, __LINE__, true);
 }
@@ -208,15 +206,15 @@ void VORN_libusb_Reader::ReleaseOwnReference()
 
 void VORN_libusb_Reader::ReadEpilog(int length, const unsigned char* bytes)
 {
-    if (EVKLog::Options() & kDebugHigh)
-        EVKLog(kDbg) << "Read " << length << " bytes for  " << Describe() << " if 0x" << Hex(interfaceNumber);
+    if (EVKLog::Options() & EVKLog::DebugHigh)
+        EVKLog(EVKLog::Dbg) << "Read " << length << " bytes for  " << Describe() << " if 0x" << Hex(interfaceNumber);
     if (length <= 0)
         return;
     try {
         DoHIDReportDescriptorSelectionRule(length);
     } catch (const EVKError& error) {
         // The packet still goes out, and the rule is not tried again with every packet.
-        EVKLog(kErr) << "DoHIDReportDescriptorSelectionRule failed: " << QString(error);
+        EVKLog(EVKLog::Err) << "DoHIDReportDescriptorSelectionRule failed: " << QString(error);
         selectionRule.clear();
     }
     auto* event = new DataEvent(controllerId, bindKey, location, reinterpret_cast<const char*>(bytes), length,
@@ -231,10 +229,10 @@ void VORN_libusb_Reader::DoHIDReportDescriptorSelectionRule(int length)
 {
     if (selectionRule.isEmpty())
         return;
-    EVKLog(kDbg) << "DoHIDReportDescriptorSelectionRule() len=" << length;
-    EVKLog(kDbg) << "theHIDReportDescriptorSelectionRule " << selectionRule;
+    EVKLog(EVKLog::Dbg) << "DoHIDReportDescriptorSelectionRule() len=" << length;
+    EVKLog(EVKLog::Dbg) << "theHIDReportDescriptorSelectionRule " << selectionRule;
     const QStringList rules = selectionRule.split(QLatin1Char(';'));
-    EVKLog(kDbg) << "nRules " << rules.size();
+    EVKLog(EVKLog::Dbg) << "nRules " << rules.size();
 
     EVKSql sql(EVKNODE(0, QString()));
     const QString selected =
@@ -242,17 +240,17 @@ void VORN_libusb_Reader::DoHIDReportDescriptorSelectionRule(int length)
     bool idOk = false;
     const qlonglong connection = connectionId.toLongLong(&idOk);
     if (!idOk || connection == 0) {
-        EVKLog(kErr) << "No connection id";
+        EVKLog(EVKLog::Err) << "No connection id";
         return;
     }
     for (const QString& rule : rules) {
-        EVKLog(kDbg) << "rule " << rule;
+        EVKLog(EVKLog::Dbg) << "rule " << rule;
         const QStringList fields = rule.split(QLatin1Char(','));
         if (!rule.startsWith(QLatin1String("len=")) || fields.size() < 2 || fields.first().mid(4).toInt() != length)
             continue;
         const QString name = fields.at(1).trimmed();
         if (name != selected) {
-            EVKLog(kDbg) << "DoHIDReportDescriptorSelectionRule initiated change of hidrd";
+            EVKLog(EVKLog::Dbg) << "DoHIDReportDescriptorSelectionRule initiated change of hidrd";
             const qlonglong controller = controllerId.toLongLong();
             sql._SQL() << "delete from vorn_setting where name = 'hid.report_descriptor.selected' and id_vorn_connection = "
                        << connection;

@@ -16,8 +16,6 @@
 #include <algorithm>
 
 namespace {
-enum : int { kErr = 0x04, kTrc = 0x10 };
-
 const unsigned kControlTimeoutMs = 2000;
 }
 
@@ -67,12 +65,12 @@ void VORN_libusb::ConfigureStartedReader(VORN_libusb_Reader& reader)
     HIDParser2 parser = USBDataSource::GetHIDParser(reader.bindKey, reader.interfaceNumber);
     const int countReport = parser.ReportForMaxContacts();
     if (countReport != 0 && !reader.disableGetMaxContacts) {
-        EVKLog(kTrc) << "Getting max contacts";
+        EVKLog(EVKLog::Trc) << "Getting max contacts";
         unsigned char reply[2] = {};
         const int result = my_libusb_control_transfer(reader.handle, 0xA1, 0x01, uint16_t(0x0300 + (countReport & 0xFF)),
                                                       uint16_t(reader.interfaceNumber), reply, sizeof reply, kControlTimeoutMs);
         if (result < 0)
-            EVKLog(kErr) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
+            EVKLog(EVKLog::Err) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
     }
     const int modeReport = parser.ReportForDeviceMode();
     if (modeReport == 0 || reader.disableSetDeviceMode || !parser.metrics.contains(modeReport))

@@ -12,10 +12,6 @@
 
 #include <vector>
 
-namespace {
-enum : int { kErr = 0x04 };
-}
-
 QString VirtualDevice::DescriptorPath()
 {
     return PathMapper::map(QStringLiteral("/Library/Application Support/VORN/virtual.hid"));
@@ -27,7 +23,7 @@ QByteArray VirtualDevice::ReadDescriptorFile(const QString& path)
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     if (file.size() > kMaxFileSize) {
-        EVKLog(kErr) << "Virtual device: " << path << " is larger than " << kMaxFileSize << " bytes; not read";
+        EVKLog(EVKLog::Err) << "Virtual device: " << path << " is larger than " << kMaxFileSize << " bytes; not read";
         return QByteArray();
     }
     QByteArray content = file.read(kMaxFileSize);
@@ -59,7 +55,7 @@ void VirtualDevice::RegisterAll(EVKSql& sql, HidDescriptorStore& store)
             continue;
         const HIDParser2 parser(0, descriptor);
         if (parser.IsRejected())
-            EVKLog(kErr) << "Virtual device " << key << ": report descriptor rejected: " << parser.Error();
+            EVKLog(EVKLog::Err) << "Virtual device " << key << ": report descriptor rejected: " << parser.Error();
         store.SetHIDReportDescriptor(key, 0, descriptor, parser);
     }
 }

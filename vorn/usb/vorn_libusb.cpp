@@ -46,8 +46,6 @@ int gUSBEnumTimeSecs = 10;
 QString gNotificationPrefix = QStringLiteral("VORN device");
 
 namespace {
-enum : int { kDbg = 0x08, kTrc = 0x10, kAlways = 0x20 };
-
 UsbBackend* theBackend = nullptr;
 
 QString GlobalSetting(EVKSql& sql, const char* name)
@@ -60,13 +58,13 @@ VORN_libusb::VORN_libusb()
     : watchdog(*this)
     , eventThread(this)
 {
-    EVKLog(kTrc) << "VORN_libusb::VORN_libusb()";
+    EVKLog(EVKLog::Trc) << "VORN_libusb::VORN_libusb()";
     theBackend = &UsbBackend::instance();
     // A machine without USB (or without access to it) has a transport that finds nothing.
     const int init = theBackend->init();
     libusbReady = init == LIBUSB_SUCCESS;
     if (!libusbReady)
-        EVKLog(kAlways) << "USB error: (libusb_init) " << UsbBackend::errorText(init) << "; no USB devices will be found";
+        EVKLog(EVKLog::Always) << "USB error: (libusb_init) " << UsbBackend::errorText(init) << "; no USB devices will be found";
     theAttached = true;
     theTerminated = false;
     theMaxReadErrorsExceeded = false;
@@ -89,7 +87,7 @@ VORN_libusb::VORN_libusb()
     if (!gHidmode && libusbReady) {
         eventThread.start(QThread::TimeCriticalPriority);
         if (!theBackend->hasHotplug())
-            EVKLog(kDbg) << "LIBUSB does not support hot plug";
+            EVKLog(EVKLog::Dbg) << "LIBUSB does not support hot plug";
     }
 }
 
@@ -142,7 +140,7 @@ void VORN_libusb::ParseControllerMatching()
         if (values[row].isEmpty())
             continue;
         if (!UsbKeys::AddControllerMatching(table, values[row], controllers[row]))
-            EVKLog(kAlways) << "Format error in controller_matching string" << values[row];
+            EVKLog(EVKLog::Always) << "Format error in controller_matching string" << values[row];
     }
     matchKeys = table.matchKeys;
     theSupportedVidPid = table.supported;
@@ -157,7 +155,7 @@ void VORN_libusb::TriggerEnumeration(int n)
 
 bool VORN_libusb::USBAttach(bool attach)
 {
-    EVKLog(kTrc) << "VORN_libusb::USBAttach " << (attach ? "true" : "false");
+    EVKLog(EVKLog::Trc) << "VORN_libusb::USBAttach " << (attach ? "true" : "false");
     QMutexLocker lock(&theMutexEnumActive);
     theAttached = attach;
     if (!attach)
@@ -215,7 +213,7 @@ int VORN_libusb::_hotplug_callback(libusb_context* context, libusb_device* devic
 
 int VORN_libusb::hotplug_callback(libusb_context*, libusb_device*, libusb_hotplug_event)
 {
-    EVKLog(kTrc) << "VORN_libusb::hotplug_callback";
+    EVKLog(EVKLog::Trc) << "VORN_libusb::hotplug_callback";
     emit sigImmediateEnumeration();
     return 0;
 }
