@@ -9,7 +9,7 @@
 #include "evk/evkcommon/evkargs.h"
 
 namespace {
-const unsigned long long kDefaultInjectFlags = 12;
+const unsigned long long kDefaultInjectFlags = _InjectToClients | _InjectPositions;
 }
 
 unsigned short HXApiInjectTouchEx(unsigned char handle, unsigned int x, unsigned int y, unsigned int stylus,

@@ -19,6 +19,6 @@ public:
     static std::atomic<bool> theFrameworkRunning;
 };
 
-// The framework start of the library: its identity, the message dispatcher, port 4146, then
-// EVKExec as a window-less client without an event loop of its own. Returns EVKExec's result.
+// The framework start of the library: its identity, the message dispatcher, the daemon's port
+// (kVornDaemonPort), then EVKExec as a window-less client without an event loop of its own. Returns EVKExec's result.
 int EVKMain(int argc, char** argv);

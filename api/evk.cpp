@@ -5,6 +5,7 @@
 #include "api/apilibrary.h"
 #include "api/apitrace.h"
 #include "api/hxapimessagedispatcher.h"
+#include "api/include/vornport.h"
 
 #include "evk/client/evkmainwindow.h"
 #include "evk/evkcommon/evkhooks.h"
@@ -15,7 +16,6 @@
 namespace {
 const char* const kBuild = "465";
 const char* const kVersion = "06_00";
-const int kDaemonPort = 4146;
 }
 
 int EVKMain(int argc, char** argv)
@@ -31,7 +31,7 @@ int EVKMain(int argc, char** argv)
     EVKSetUseAllUsers(true);
     HXApiMessageDispatcher::Register();
     EVKAddSchemaName(QStringLiteral("vorn"));
-    CommonSocket::theDefaultPort = kDaemonPort;
+    CommonSocket::theDefaultPort = kVornDaemonPort;
     return EVKExec(argc, argv, false, true, false, eEVKAppWindowless, false, false, false, nullptr);
 }
 

@@ -66,7 +66,7 @@ public:
         const auto* bytes = reinterpret_cast<const quint8*>(event.packet.constData());
         for (int k = 0; k < count; ++k) {
             const quint8* contact = bytes + first + k * contactLength;
-            event.contactStatus = contact[0] & 0x03 ? 0x01 : 0;
+            event.contactStatus = contact[0] & 0x03 ? DataEvent::kTip : 0;
             event.stylus = contact[1];
             event.rawX = contact[2] | contact[3] << 8;
             event.rawY = contact[4] | contact[5] << 8;

@@ -77,7 +77,7 @@ public:
         theOutput.PostEvent(record);
         std::memset(&record._pe, 0, sizeof record._pe);
         record.type = _EventTypeDigitiserEvent;
-        record._pe._digitiserEvent.contactStatus = event.contactStatus & 0x0B;
+        record._pe._digitiserEvent.contactStatus = event.contactStatus & (_DigitiserTip | _DigitiserBarrel | _DigitiserInRange);
         record._pe._digitiserEvent.x = cx;
         record._pe._digitiserEvent.y = cy;
         theOutput.PostEvent(record);
@@ -97,10 +97,10 @@ QList<DataEvent> Strokes()
             event.rawX = 800 + 25 * i + 7 * stroke;
             event.rawY = 900 + 20 * i + 11 * stroke;
             event.stylus = quint32(stroke % 3);
-            event.contactStatus = i == kStroke - 1 ? 8 : 9;
-            event.statusValid = 9;
+            event.contactStatus = DataEvent::kInRange | (i == kStroke - 1 ? 0 : DataEvent::kTip);
+            event.statusValid = DataEvent::kTip | DataEvent::kInRange;
             event.stylusValid = 1;
-            event.digitiserType = 4;
+            event.digitiserType = _DigitiserTypeTouch;
             reports.append(event);
         }
     }

@@ -5,6 +5,7 @@
 #include "vorn/claimdevice.h"
 
 #include "vorn/settings.h"
+#include "vorn/usb/usbkeys.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evkfileutils.h"
@@ -16,11 +17,6 @@
 int ClaimDevice::theRetryMs = 1000;
 
 namespace {
-QString Hex(int value)
-{
-    return QString::number(value, 16);
-}
-
 libusb_device* FindDevice(libusb_device** list, ssize_t count, UsbBackend& usb, const SystemUsbDevice& device)
 {
     for (ssize_t i = 0; i < count; ++i) {
@@ -88,7 +84,7 @@ void VORN_libusb::EnumerateAttached()
     const QList<SystemUsbDevice> devices = Backend().systemDevices();
     QMutexLocker lock(&theDeviceListMutex);
     for (const SystemUsbDevice& device : devices) {
-        const QString text = QStringLiteral("VID:0x") + Hex(device.vendorId) + QStringLiteral(" PID:0x") + Hex(device.productId);
+        const QString text = UsbKeys::Ids(device.vendorId, device.productId);
         theConnectedUSBDevices.push_back(text);
         theOSXObservedDevices.insert({device.vendorId, device.productId});
         EVKLog(EVKLog::Trc) << "EnumerateAttached() ENUM " << text;

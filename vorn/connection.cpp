@@ -28,9 +28,8 @@ const char* const kSerialSignature[] = {"rs232.baudrate", "rs232.databits", "rs2
 // matches nothing.
 QString SqlId(const QString& id)
 {
-    bool ok = false;
-    const qlonglong number = id.toLongLong(&ok, 10);
-    return ok ? QString::number(number) : EVKSql::Quote(id);
+    qlonglong number = 0;
+    return EVKSql::ParseId(id, number) ? QString::number(number) : EVKSql::Quote(id);
 }
 
 // The text as a LIKE pattern that matches only itself; "\" is the escape character.
@@ -393,10 +392,10 @@ void Connection::OnSettingsTimer()
 
 void Connection::OnLiftoffTimer()
 {
-    if (!(lastReport.contactStatus & 0x01))
+    if (!(lastReport.contactStatus & DataEvent::kTip))
         return;
     DataEvent lift(lastReport);
-    lift.contactStatus &= ~0x01;
+    lift.contactStatus &= ~DataEvent::kTip;
     lift.externalLift = 1;
     // A slot must not throw: an error of the pipeline loses this lift only.
     try {

@@ -22,26 +22,34 @@ const int kDayMs = 24 * 60 * 60 * 1000;
 
 bool MousePortOn(PipelineOutput& output, const DataEvent& event)
 {
-    return output.IsMousePortInterfaceEnabled() || (event.injectFlags & 3) == 3;
+    const quint32 forced = _InjectInjected | _InjectMousePort;
+    return output.IsMousePortInterfaceEnabled() || (event.injectFlags & forced) == forced;
 }
 
 // The status bits of a touch or pen in the record's layout: bits 0, 1 and 3 as decoded, and for
 // a pen invert in bit 2 and eraser in bit 4 (decoded the other way round).
 quint8 RecordStatus(quint8 decoded, qint32 digitiserType)
 {
-    const quint8 common = decoded & 0x0B;
-    if (digitiserType == 4)
+    const quint8 common = decoded & (DataEvent::kTip | DataEvent::kBarrel | DataEvent::kInRange);
+    if (digitiserType == _DigitiserTypeTouch)
         return common;
-    if (digitiserType == 2)
-        return common | ((decoded & 0x10) >> 2) | ((decoded & 0x04) << 2);
+    if (digitiserType == _DigitiserTypePen)
+        return common | ((decoded & DataEvent::kInvert) ? _DigitiserInvert : 0)
+               | ((decoded & DataEvent::kEraser) ? _DigitiserEraser : 0);
     return decoded;
+}
+
+bool Injected(const DataEvent& event)
+{
+    return event.injectFlags & _InjectInjected;
 }
 
 _PointerEvent WithTip(_PointerEvent record, bool tip, bool tipChanged)
 {
     auto& digitiser = record._pe._digitiserEvent;
-    digitiser.contactStatus = tip ? (digitiser.contactStatus | 0x01) : (digitiser.contactStatus & ~0x01);
-    digitiser.statusChanged = tipChanged ? (digitiser.statusChanged | 0x01) : (digitiser.statusChanged & ~0x01);
+    digitiser.contactStatus = tip ? (digitiser.contactStatus | _DigitiserTip) : (digitiser.contactStatus & ~_DigitiserTip);
+    digitiser.statusChanged =
+        tipChanged ? (digitiser.statusChanged | _DigitiserTip) : (digitiser.statusChanged & ~_DigitiserTip);
     return record;
 }
 }
@@ -63,7 +71,7 @@ void Connection::TouchEventEpilog(DataEvent& event)
 
     const _PointerEvent header = RecordHeader(event, mousePortOn, calibrating);
     const ScreenPosition position = ScreenPositionOf(qint32(event.calX), qint32(event.calY), cache.monitor);
-    const bool noPositions = (event.injectFlags & 9) == 1;
+    const bool noPositions = Injected(event) && !(event.injectFlags & _InjectPositions);
     if (!noPositions) {
         _PointerEvent xy = header;
         auto& member = xy._pe._xyEvent;
@@ -118,7 +126,7 @@ void Connection::TouchEventEpilog(DataEvent& event)
     RouteClickMode(clickMode, record, event);
     ConfigureReminder(record);
     if (clickMode == 3)
-        PostTouchEventsActual(WithTip(record, false, record._pe._digitiserEvent.statusChanged & 0x01), event);
+        PostTouchEventsActual(WithTip(record, false, record._pe._digitiserEvent.statusChanged & _DigitiserTip), event);
 }
 
 _PointerEvent Connection::RecordHeader(const DataEvent& event, bool mousePortOn, bool calibrating) const
@@ -143,10 +151,10 @@ _PointerEvent Connection::DigitiserRecord(const _PointerEvent& header, const Dat
     _PointerEvent record = header;
     record.type = _EventTypeDigitiserEvent;
     auto& digitiser = record._pe._digitiserEvent;
-    const bool touchOrPen = event.digitiserType == 4 || event.digitiserType == 2;
+    const bool touchOrPen = event.digitiserType == _DigitiserTypeTouch || event.digitiserType == _DigitiserTypePen;
     digitiser.contactStatus = touchOrPen ? RecordStatus(event.contactStatus, event.digitiserType) : 0;
     if (cache.ignoreTipSwitch != 0 && event.externalLift == 0)
-        digitiser.contactStatus |= 0x01;
+        digitiser.contactStatus |= _DigitiserTip;
     // One layout in the whole record: the changed and valid bits follow the status bits.
     digitiser.statusChanged = RecordStatus(event.statusChanged, event.digitiserType);
     digitiser.statusValid = RecordStatus(event.statusValid, event.digitiserType);
@@ -160,7 +168,7 @@ _PointerEvent Connection::DigitiserRecord(const _PointerEvent& header, const Dat
     digitiser.stylusValid = event.stylusValid;
     digitiser.z = event.rawZ;
     digitiser.digitiserType = static_cast<quint8>(event.digitiserType);
-    if (event.injectFlags & 0x20) {
+    if (event.injectFlags & _InjectRawCoordinates) {
         digitiser.x = digitiser.ix = event.rawX;
         digitiser.y = digitiser.iy = event.rawY;
     }
@@ -201,7 +209,7 @@ void Connection::AssistDoubleClick(_PointerEvent& record)
 {
     const int now = QTime::currentTime().msecsSinceStartOfDay();
     auto& digitiser = record._pe._digitiserEvent;
-    const bool touchDown = (digitiser.statusChanged & 0x01) && (digitiser.contactStatus & 0x01);
+    const bool touchDown = (digitiser.statusChanged & _DigitiserTip) && (digitiser.contactStatus & _DigitiserTip);
     if (touchDown && now > doubleClickExpiry) {
         doubleClickExpiry = (now + cache.assistedDoubleClickTimeMs) % kDayMs;
         doubleClickDown = record;
@@ -232,7 +240,7 @@ void Connection::RouteClickMode(int clickMode, const _PointerEvent& record, cons
             PostTouchEventsActual(WithTip(record, true, true), event);
             EVKSleep(theClickPauseMs);
             PostTouchEventsActual(WithTip(record, false, true), event);
-        } else if (down || (record._pe._digitiserEvent.contactStatus & 0x01)) {
+        } else if (down || (record._pe._digitiserEvent.contactStatus & _DigitiserTip)) {
             PostTouchEventsActual(WithTip(record, false, false), event);
         }
         break;
@@ -251,7 +259,7 @@ void Connection::RouteClickMode(int clickMode, const _PointerEvent& record, cons
 void Connection::ConfigureReminder(const _PointerEvent& record)
 {
     const auto& digitiser = record._pe._digitiserEvent;
-    if ((digitiser.contactStatus & 0x01) || !(digitiser.statusChanged & 0x01))
+    if ((digitiser.contactStatus & _DigitiserTip) || !(digitiser.statusChanged & _DigitiserTip))
         return;
     PipelineOutput& output = PipelineOutput::Instance();
     Globals* globals = Globals::Instance();
@@ -274,7 +282,7 @@ void Connection::PostTouchEventsActual(const _PointerEvent& record, const DataEv
     const bool mousePortOn = MousePortOn(output, event);
     if (!interactiveTouch.ProcessDigitiserEvent(record))
         return;
-    if ((event.injectFlags & 5) != 1)
+    if (!Injected(event) || (event.injectFlags & _InjectToClients))
         output.PostEvent(record);
     // A user-session client routes the device's touches.
     if (!Globals::Instance()->GetSetting(QStringLiteral("toip.routing")).isEmpty() && cache.virtualDevice == 0)

@@ -28,7 +28,7 @@ void TakeContactOf(DataEvent& event, const DataEvent& last)
     event.rawY = last.rawY;
     event.rawZ = last.rawZ;
     event.stylus = last.stylus;
-    event.contactStatus = last.contactStatus & ~0x01;
+    event.contactStatus = last.contactStatus & ~DataEvent::kTip;
     event.statusValid = last.statusValid;
     event.zValid = last.zValid;
     event.stylusValid = last.stylusValid;
@@ -48,7 +48,7 @@ void Scale(qint64& v, double factor, qint64 raw)
 void Connection::PostTouchEvents(DataEvent& event)
 {
     if (cache.ignoreTipSwitch != 0 && event.externalLift == 0)
-        event.contactStatus |= 0x01;
+        event.contactStatus |= DataEvent::kTip;
     if (!cache.deviceEnabled || Globals::Instance()->GetSetting(QStringLiteral("enabled")) == QLatin1String("0"))
         return;
 
@@ -59,8 +59,8 @@ void Connection::PostTouchEvents(DataEvent& event)
 
     const ContactKey key(static_cast<unsigned char>(event.reportId), event.stylus);
     unsigned char& before = tipState[key];
-    event.tipNow = event.contactStatus & 0x01;
-    event.tipBefore = before & 0x01;
+    event.tipNow = (event.contactStatus & DataEvent::kTip) ? 1 : 0;
+    event.tipBefore = (before & DataEvent::kTip) ? 1 : 0;
     const bool downEdge = event.tipNow && !event.tipBefore;
 
     // The first touchdown_filter touching reports of a touch pass as hover reports.
@@ -71,7 +71,7 @@ void Connection::PostTouchEvents(DataEvent& event)
             count = static_cast<unsigned char>(old + 1);
             if (cache.touchdownFilter > old) {
                 event.tipNow = 0;
-                event.contactStatus &= ~0x01;
+                event.contactStatus &= ~DataEvent::kTip;
             }
         }
     } else {
@@ -79,7 +79,7 @@ void Connection::PostTouchEvents(DataEvent& event)
     }
 
     // A pen hovering out of range gives nothing until it touches.
-    if (!event.tipBefore && (event.statusValid & 0x08) && !(event.contactStatus & 0x08))
+    if (!event.tipBefore && (event.statusValid & DataEvent::kInRange) && !(event.contactStatus & DataEvent::kInRange))
         return;
 
     if (event.tipNow && !event.tipBefore)
@@ -102,14 +102,14 @@ void Connection::PostTouchEvents(DataEvent& event)
     }
 
     event.statusChanged = before ^ event.contactStatus;
-    if (!(cache.ignoreTipSwitch != 0 && !(event.contactStatus & 0x01) && event.externalLift == 0))
+    if (!(cache.ignoreTipSwitch != 0 && !(event.contactStatus & DataEvent::kTip) && event.externalLift == 0))
         before = event.contactStatus;
 
     // Calibration, then the device's part of the range.
     const qint64 a = swapAxes ? event.rawY : event.rawX;
     const qint64 b = swapAxes ? event.rawX : event.rawY;
     qint64 x = a, y = b;
-    ((event.injectFlags & 0x10) ? idealCalibration : calibration).Apply(x, y);
+    ((event.injectFlags & _InjectIdealCalibration) ? idealCalibration : calibration).Apply(x, y);
     const CalibratedRect& ref = cache.reference;
     x = ref.x0 + ((ref.x1 - ref.x0) * x) / 65535;
     y = ref.y0 + ((ref.y1 - ref.y0) * y) / 65535;

@@ -92,10 +92,9 @@ void Connection::GetConnectionSettings()
 // Two queries of the device's and its controller's rows, instead of one or more per name.
 void Connection::LoadCachedSettings(std::map<QString, QString>& touchMetrics)
 {
-    bool isNumber = false;
-    const qlonglong id = connectionId.toLongLong(&isNumber);
+    qlonglong id = 0;
     std::map<QString, QString> own, type;
-    if (isNumber) {
+    if (EVKSql::ParseId(connectionId, id)) {
         own = ScopeRows(*this, QStringLiteral("select name, value from vorn_setting where id_vorn_connection = %1 "
                                               "order by id").arg(id));
         DatabaseRequest(QStringLiteral("select id_vorn_controller from vorn_connection where id = %1").arg(id), eNoTransaction);

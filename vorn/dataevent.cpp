@@ -1,5 +1,7 @@
 #include "vorn/dataevent.h"
 
+const QEvent::Type DataEvent::kType = QEvent::Type(QEvent::registerEventType(QEvent::User));
+
 DataEvent::DataEvent()
     : QEvent(kType)
 {

@@ -4,6 +4,8 @@
 // on its way into the device's connection. A value type: the decoders copy it for synthetic
 // lifts, the connection keeps its last touching report in one.
 
+#include "api/include/vornpointerevent.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QString>
@@ -11,7 +13,18 @@
 class DataEvent : public QEvent
 {
 public:
-    static constexpr QEvent::Type kType = QEvent::User; // 1000
+    // Registered once (1000 when that is free).
+    static const QEvent::Type kType;
+
+    // Bits of contactStatus and statusValid. The record moves eraser and invert
+    // (_DigitiserEraser, _DigitiserInvert); tip and in range keep their places.
+    enum StatusBit : quint8 {
+        kTip = _DigitiserTip,
+        kBarrel = _DigitiserBarrel,
+        kEraser = 0x04,
+        kInRange = _DigitiserInRange,
+        kInvert = 0x10,
+    };
 
     DataEvent();
     // length bytes copied from bytes (none when bytes is null or length is not positive). Note
@@ -36,7 +49,7 @@ public:
     qint32 rawY = 0;
     quint32 rawZ = 0;
     quint32 stylus = 0;       // contact number within the device
-    quint8 contactStatus = 0; // bit 0 tip, 1 barrel, 2 eraser, 3 in range, 4 invert
+    quint8 contactStatus = 0; // StatusBit
     quint8 statusValid = 0;   // which contactStatus bits the source reports
     // Written by the touch pipeline.
     qint64 calX = 0;
@@ -44,8 +57,8 @@ public:
     quint8 stylusValid = 0;   // the contact number comes from the report layout
     quint8 zValid = 0;        // the layout has a pressure field
     quint8 externalLift = 0;  // a lift the connection made itself
-    qint32 digitiserType = 0; // 2 pen, 4 touch
-    quint32 injectFlags = 0;  // bit 0: injected through the API
+    qint32 digitiserType = 0; // _DigitiserTypePen, _DigitiserTypeTouch
+    quint32 injectFlags = 0;  // _InjectInjected ...: 0 for device packets
     quint8 statusChanged = 0;
     quint8 tipNow = 0;
     quint8 tipBefore = 0;

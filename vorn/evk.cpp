@@ -10,6 +10,7 @@
 #include "vorn/vorndatabase.h"
 #include "vorn/vornmessagedispatcher.h"
 
+#include "api/include/vornport.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     VORNMessageDispatcher::Register();
     EVKAddSchemaName(QStringLiteral("vorn"));
     EVKSetServiceDescription(QStringLiteral("VORN Driver"));
-    CommonSocket::theDefaultPort = 4146;
+    CommonSocket::theDefaultPort = kVornDaemonPort;
 
     if (!QFile::exists(VORNDatabasePath()))
         theDBInitRequired = true;

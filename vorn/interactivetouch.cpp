@@ -28,12 +28,12 @@ bool InteractiveTouch::ProcessDigitiserEvent(const _PointerEvent& record)
 {
     PipelineOutput& output = PipelineOutput::Instance();
     const auto& digitiser = record._pe._digitiserEvent;
-    if (output.IsCalibrateRunning() || record.mousePortOff != 0 || digitiser.digitiserType == 2
+    if (output.IsCalibrateRunning() || record.mousePortOff != 0 || digitiser.digitiserType == _DigitiserTypePen
         || Global("interactive_touch", 1) == 0)
         return true;
 
-    if (digitiser.statusChanged & 0x01) {
-        if (digitiser.contactStatus & 0x01) {
+    if (digitiser.statusChanged & _DigitiserTip) {
+        if (digitiser.contactStatus & _DigitiserTip) {
             if (holdContact == -1) {
                 holdContact = record.stylus;
                 if (!active) {
@@ -96,18 +96,18 @@ void InteractiveTouch::DoRightClick(const _PointerEvent* last)
         return;
     PipelineOutput& output = PipelineOutput::Instance();
     auto& digitiser = heldRecord._pe._digitiserEvent;
-    digitiser.contactStatus &= ~0x01;
-    digitiser.statusChanged = 0x01;
+    digitiser.contactStatus &= ~_DigitiserTip;
+    digitiser.statusChanged = _DigitiserTip;
     output.PostEvent(heldRecord);
-    digitiser.contactStatus |= 0x02;
-    digitiser.statusChanged = 0x02;
+    digitiser.contactStatus |= _DigitiserBarrel;
+    digitiser.statusChanged = _DigitiserBarrel;
     output.PostEvent(heldRecord);
-    digitiser.contactStatus &= ~0x02;
-    digitiser.statusChanged = 0x02;
+    digitiser.contactStatus &= ~_DigitiserBarrel;
+    digitiser.statusChanged = _DigitiserBarrel;
     output.PostEvent(heldRecord);
     if (last) {
         _PointerEvent end = *last;
-        std::memset(reinterpret_cast<char*>(&end) + 88, 0, 8);
+        std::memset(reinterpret_cast<char*>(&end) + kPointerEventHeaderSize, 0, 8);
         output.PostEvent(end);
     }
 }

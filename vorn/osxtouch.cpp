@@ -34,7 +34,7 @@ void OSXTouch::PostTouchEvent(const _PointerEvent& record)
     const auto& digitiser = record._pe._digitiserEvent;
     const auto x = qint16(digitiser.sx);
     const auto y = qint16(digitiser.sy);
-    const bool tip = digitiser.contactStatus & 0x01;
+    const bool tip = digitiser.contactStatus & _DigitiserTip;
     if (digitiser.statusChanged != 0) {
         if (classic)
             EVKSleep(classicDelayMs);

@@ -6,20 +6,11 @@ std::atomic<bool> theMakeStale{false};
 int Settings::theNextSettingsCollection = 0;
 std::map<int, bool> Settings::theStaleCollections;
 
-namespace {
 // Ids reach SQL only as parsed integers.
-bool parseId(const QString& text, qlonglong& id)
-{
-    bool ok = false;
-    id = text.trimmed().toLongLong(&ok, 10);
-    return ok;
-}
-}
-
 QString Settings::GetControllerSetting(EVKSql& sql, const QString& controllerId, const QString& name)
 {
     qlonglong id = 0;
-    if (!parseId(controllerId, id))
+    if (!EVKSql::ParseId(controllerId, id))
         return QString();
     sql._SQL() << "select value from vorn_setting where name = " << EVKSql::Quote(name)
                << " and id_vorn_controller = " << id << Qt::endl;
@@ -31,7 +22,7 @@ QString Settings::GetControllerSetting(EVKSql& sql, const QString& controllerId,
 QString Settings::GetConnectionSetting(EVKSql& sql, const QString& connectionId, const QString& name)
 {
     qlonglong id = 0;
-    if (!parseId(connectionId, id))
+    if (!EVKSql::ParseId(connectionId, id))
         return QString();
     sql._SQL() << "select value from vorn_setting where name = " << EVKSql::Quote(name)
                << " and id_vorn_connection = " << id << Qt::endl;

@@ -17,13 +17,6 @@
 namespace {
 const QString kIgnore = QStringLiteral("<ignore>");
 
-bool ParseId(const QString& text, qlonglong& id)
-{
-    bool ok = false;
-    id = text.trimmed().toLongLong(&ok, 10);
-    return ok;
-}
-
 Connection* DeviceOf(const EVKParsedArgs& args)
 {
     Connection* device = Connection::GetConnection(args.NamedScalar(QStringLiteral("id"), false));
@@ -46,7 +39,7 @@ void VORNMessageDispatcher::DeleteDevice(const EVKParsedArgs& args)
 {
     const QString& device = args.NamedScalar(QStringLiteral("device"), false);
     qlonglong id = 0;
-    if (!ParseId(device, id))
+    if (!EVKSql::ParseId(device, id))
         EVKThrow(tr("Invalid handle"));
     _SQL() << "select id from vorn_connection where id = " << id;
     if (DatabaseRequest(eNoTransaction) == 0)
@@ -70,7 +63,7 @@ void VORNMessageDispatcher::AddDevice(const EVKParsedArgs& args)
     const QString& name = args.NamedScalar(QStringLiteral("name"), false);
     qlonglong id = 0;
     bool exists = false;
-    if (ParseId(controller, id) && id != 0) {
+    if (EVKSql::ParseId(controller, id) && id != 0) {
         _SQL() << "select 1 from vorn_setting where id_vorn_controller = " << id << " limit 1";
         exists = DatabaseRequest(eNoTransaction) > 0;
     }

@@ -83,12 +83,12 @@ void VORNMessageDispatcher::InjectTouch(const EVKParsedArgs& args)
     event.rawY = y;
     event.rawZ = 0;
     event.stylus = quint32(stylus);
-    event.contactStatus = touching ? 9 : 8;
-    event.statusValid = 9;
+    event.contactStatus = DataEvent::kInRange | (touching ? DataEvent::kTip : 0);
+    event.statusValid = DataEvent::kTip | DataEvent::kInRange;
     event.stylusValid = 1;
     event.zValid = 0;
-    event.digitiserType = 4;
-    event.injectFlags = quint32(flags) | 1;
+    event.digitiserType = _DigitiserTypeTouch;
+    event.injectFlags = quint32(flags) | _InjectInjected;
     if (USBDataSource::theInstance)
         USBDataSource::theInstance->GetControllerSettings(device->controllerId, device->bindKey);
     device->_TouchReport(event);

@@ -43,6 +43,32 @@ enum {
     _ConfigCalibrate = 10,
 };
 
+// Bits of a digitiser record's contactStatus; statusChanged and statusValid use the same ones.
+enum {
+    _DigitiserTip = 0x01,
+    _DigitiserBarrel = 0x02, // also the right button
+    _DigitiserInvert = 0x04, // pens only
+    _DigitiserInRange = 0x08,
+    _DigitiserEraser = 0x10, // pens only
+};
+
+// A digitiser record's digitiserType, as decoded.
+enum {
+    _DigitiserTypePen = 2,
+    _DigitiserTypeTouch = 4,
+};
+
+// Inject flags of an injected contact (HXApiInjectTouchEx). The daemon sets _InjectInjected on
+// every injected contact; the other bits count only together with it.
+enum {
+    _InjectInjected = 0x01,
+    _InjectMousePort = 0x02,        // posted to the system even when the mouse-port interface is off
+    _InjectToClients = 0x04,        // the digitiser record goes to API clients
+    _InjectPositions = 0x08,        // position, logical and physical records are sent
+    _InjectIdealCalibration = 0x10, // calibrated as if the device were perfectly aligned
+    _InjectRawCoordinates = 0x20,   // the digitiser record carries the raw coordinates
+};
+
 enum {
     kPointerEventSize = 164,
     kPointerEventHeaderSize = 88,
@@ -107,7 +133,7 @@ typedef struct _PointerEvent
 
         struct
         {
-            uint8_t contactStatus; // bit 0 tip, 1 barrel, 2 invert, 3 in range, 4 eraser
+            uint8_t contactStatus; // _DigitiserTip ... _DigitiserEraser
             uint8_t reserved1[4];
             uint8_t statusChanged;
             uint8_t statusValid;
@@ -118,7 +144,7 @@ typedef struct _PointerEvent
             uint32_t z;
             uint32_t reserved2;
             uint16_t stylusValid;
-            uint8_t digitiserType; // 2 pen, 4 touch
+            uint8_t digitiserType; // _DigitiserTypePen, _DigitiserTypeTouch
             uint8_t reserved3[32];
         } _digitiserEvent;
 

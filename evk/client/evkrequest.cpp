@@ -84,6 +84,8 @@ void deleteAll(std::vector<EVKRequest*>& requests)
 }
 }
 
+const QEvent::Type EVKRequest::kType = QEvent::Type(QEvent::registerEventType(QEvent::User));
+
 EVKRequest::EVKRequest(QObject* object, const std::vector<QString>& args)
     : QEvent(kType)
     , theRequestArgs(StdArgs(object, args))

@@ -25,7 +25,8 @@ class QWidget;
 class EVKRequest : public QEvent
 {
 public:
-    static const QEvent::Type kType = QEvent::Type(1000);
+    // Registered once (1000 when that is free).
+    static const QEvent::Type kType;
 
     // For the session of the object's main object; the standard arguments follow the given ones.
     EVKRequest(QObject* object, const std::vector<QString>& args);

@@ -8,11 +8,7 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evksettings.h"
 
-// The dispatch thread comes with the messaging layer; until it exists no object has one.
-#if __has_include("evk/evkcomms/evkdispatchthread.h")
 #include "evk/evkcomms/evkdispatchthread.h"
-#define EVK_HAVE_DISPATCH_THREAD 1
-#endif
 
 #include <QDebug>
 #include <QDir>
@@ -395,13 +391,11 @@ void EVKSql::SQLAbort(const EVKNODE& node)
 
 void EVKSql::CheckDispatchThread() const
 {
-#ifdef EVK_HAVE_DISPATCH_THREAD
     if (!theDispatchThread)
         return;
     const int state = theDispatchThread->_TerminationCheck();
     if (state != 0)
         throw EVKDispatchThread::eState(state);
-#endif
 }
 
 bool EVKSql::Available()

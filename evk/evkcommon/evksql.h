@@ -114,6 +114,9 @@ public:
     // Text builders (each appends to the calling thread's SQL text).
     // "'" + v with every "'" doubled + "'".
     static QString Quote(const QString& v);
+    // A row id: the decimal integer the text is, blanks around it allowed. False, and id 0, for
+    // any other text.
+    static bool ParseId(const QString& text, qlonglong& id);
     // "NULL" for an empty text, else Quote(v).
     static QString Nullable(const QString& v);
     // " in (" + the quoted items, a line break after every fifth comma + ")\n".

@@ -4,6 +4,8 @@
 
 #include "evk/evkcommon/evkassert.h"
 
+#include <QRegularExpression>
+
 namespace {
 // Items joined by ",", with a line break after the comma before items 5, 10, 15 ...
 QString joinList(const std::vector<QString>& items)
@@ -45,6 +47,15 @@ QString EVKSql::Quote(const QString& v)
     QString text = v;
     text.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+bool EVKSql::ParseId(const QString& text, qlonglong& id)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    bool ok = decimal.match(trimmed).hasMatch();
+    id = ok ? trimmed.toLongLong(&ok, 10) : 0;
+    return ok;
 }
 
 QString EVKSql::Nullable(const QString& v)

@@ -237,7 +237,7 @@ void ClientSocket::DoSigCompressProgress(qint64 done, qint64 total)
 void ClientSocket::PostNextSendEvent(bool delayed)
 {
     if (!delayed) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(1000)));
+        QCoreApplication::postEvent(this, new QEvent(kNextSendEventType));
         return;
     }
     theTimedSendPending = true;

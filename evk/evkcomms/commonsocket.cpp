@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 int CommonSocket::theDefaultPort = 5555;
+const QEvent::Type CommonSocket::kNextSendEventType = QEvent::Type(QEvent::registerEventType(QEvent::User));
 
 namespace {
 const int kLevel = 6;

@@ -19,6 +19,7 @@
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evknode.h"
 
+#include <QEvent>
 #include <QMutex>
 #include <QString>
 
@@ -32,7 +33,6 @@ class ClientSocket;
 class EVKDispatchThread;
 class EVKParsedArgs;
 class EVKRequest;
-class QEvent;
 class QFile;
 class QIODevice;
 class QObject;
@@ -55,10 +55,13 @@ public:
     CommonSocket(const CommonSocket&) = delete;
     CommonSocket& operator=(const CommonSocket&) = delete;
 
-    // Event 1000 runs the next send step: true. Anything else: false.
+    // The event that runs the next send step, registered once (1000 when that is free).
+    static const QEvent::Type kNextSendEventType;
+
+    // kNextSendEventType runs the next send step: true. Anything else: false.
     virtual bool event(QEvent* event);
-    // Schedules the next send step on the socket's thread: delayed false posts event 1000,
-    // delayed true runs it once after theAckTimeoutSecs x 500 ms.
+    // Schedules the next send step on the socket's thread: delayed false posts
+    // kNextSendEventType, delayed true runs it once after theAckTimeoutSecs x 500 ms.
     virtual void PostNextSendEvent(bool delayed) = 0;
     // "ClientSocket" or "ServerSocket".
     virtual QString GetSocketType() const = 0;

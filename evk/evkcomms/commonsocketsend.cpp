@@ -151,7 +151,7 @@ int CommonSocket::theKeptAliveTimeoutMs = 10000;
 
 bool CommonSocket::event(QEvent* event)
 {
-    if (event->type() != QEvent::Type(1000))
+    if (event->type() != kNextSendEventType)
         return false;
     DoNextSendEvent();
     return true;

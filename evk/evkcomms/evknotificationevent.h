@@ -8,7 +8,8 @@
 class EVKNotificationEvent : public QEvent
 {
 public:
-    static const QEvent::Type kType = QEvent::Type(1001);
+    // Registered once (1001 when that is free).
+    static const QEvent::Type kType;
 
     explicit EVKNotificationEvent(char code);
     ~EVKNotificationEvent() override;

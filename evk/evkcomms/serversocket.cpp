@@ -287,7 +287,7 @@ void ServerSocket::DoSigFileProgress(const QString& fileName, qint64 received, q
 void ServerSocket::PostNextSendEvent(bool delayed)
 {
     if (!delayed) {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(1000)));
+        QCoreApplication::postEvent(this, new QEvent(kNextSendEventType));
         return;
     }
     theTimedSendPending = true;

@@ -1,13 +1,11 @@
 #include "evk/server/sqlvalues.h"
 
-#include <QRegularExpression>
+#include "evk/evkcommon/evksql.h"
 
 QString SqlInteger(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    return decimal.match(text).hasMatch() && ok ? QString::number(value) : QStringLiteral("NULL");
+    qlonglong value = 0;
+    return EVKSql::ParseId(text, value) ? QString::number(value) : QStringLiteral("NULL");
 }
 
 QString SqlIdentifier(const QString& name)

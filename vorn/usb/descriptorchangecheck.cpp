@@ -76,9 +76,8 @@ void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int in
                                 const HIDParser2::hidmetrics& report, bool firstOfDescriptor, bool detectChange,
                                 bool& mouseReport)
 {
-    bool numeric = false;
-    const qlonglong id = controllerId.toLongLong(&numeric, 10);
-    if (!numeric) {
+    qlonglong id = 0;
+    if (!EVKSql::ParseId(controllerId, id)) {
         EVKLog(EVKLog::Err) << "HID error: controller id " << controllerId << " is not a number";
         return;
     }

@@ -196,32 +196,36 @@ void HidContactDecoder::ProcessHidContactReport(DataEvent& event, const ReportCo
     event.zValid = slot.zStart >= 0 ? 1 : 0;
     event.stylusValid = slot.stStart >= 0 ? 1 : 0;
 
-    if (event.digitiserType == 4) {
+    if (event.digitiserType == _DigitiserTypeTouch) {
         // Touch: a layout without a tip switch reports touching; pen bits are not read.
         if (slot.tipSwitchBit >= 0) {
-            event.statusValid |= 0x01;
-            event.contactStatus |= contact.Bit(slot.tipSwitchBit);
+            event.statusValid |= DataEvent::kTip;
+            event.contactStatus |= contact.Bit(slot.tipSwitchBit) ? DataEvent::kTip : 0;
         } else {
-            event.contactStatus |= 0x01;
+            event.contactStatus |= DataEvent::kTip;
         }
         if (slot.inRangeBit >= 0) {
-            event.statusValid |= 0x08;
-            event.contactStatus |= contact.Bit(slot.inRangeBit) << 3;
+            event.statusValid |= DataEvent::kInRange;
+            event.contactStatus |= contact.Bit(slot.inRangeBit) ? DataEvent::kInRange : 0;
         }
     } else {
-        const qint32 positions[] = {slot.tipSwitchBit, slot.barrelSwitchBit, slot.eraserBit, slot.inRangeBit, slot.invertBit};
-        for (int bit = 0; bit < 5; ++bit) {
-            if (positions[bit] >= 0) {
-                event.statusValid |= 1 << bit;
-                event.contactStatus |= contact.Bit(positions[bit]) << bit;
+        const std::pair<qint32, quint8> bits[] = {{slot.tipSwitchBit, DataEvent::kTip},
+                                                  {slot.barrelSwitchBit, DataEvent::kBarrel},
+                                                  {slot.eraserBit, DataEvent::kEraser},
+                                                  {slot.inRangeBit, DataEvent::kInRange},
+                                                  {slot.invertBit, DataEvent::kInvert}};
+        for (const auto& [position, bit] : bits) {
+            if (position >= 0) {
+                event.statusValid |= bit;
+                event.contactStatus |= contact.Bit(position) ? bit : 0;
             }
         }
     }
 
     // A pen out of range is passed on but not tracked: it keeps its last position for the lift.
-    if (!(slot.inRangeBit >= 0 && !(event.contactStatus & 0x08))) {
+    if (!(slot.inRangeBit >= 0 && !(event.contactStatus & DataEvent::kInRange))) {
         ReportState& state = *context.state;
-        if (event.contactStatus & 0x01)
+        if (event.contactStatus & DataEvent::kTip)
             state.positions[event.stylus] = std::make_pair(event.rawX, event.rawY);
         else
             state.positions.erase(event.stylus);

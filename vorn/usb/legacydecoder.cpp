@@ -196,10 +196,10 @@ void LegacyDecoder::Decode(DataEvent& event, QByteArray data, const LegacyLayout
     const qint32 tip = LegacyShift(data, legacy.tipShift, legacy.tipMask, false, false);
     event.rawZ = 0;
     event.stylus = static_cast<quint32>(LegacyShift(data, legacy.stShift, legacy.stMask, false, false));
-    event.digitiserType = 4;
-    event.statusValid = 1;
+    event.digitiserType = _DigitiserTypeTouch;
+    event.statusValid = DataEvent::kTip;
     event.stylusValid = 0;
     event.zValid = 0;
-    event.contactStatus = legacy.tipShift.isEmpty() || tip != 0 ? 1 : 0;
+    event.contactStatus = legacy.tipShift.isEmpty() || tip != 0 ? DataEvent::kTip : 0;
     theOutput.TouchReport(event);
 }

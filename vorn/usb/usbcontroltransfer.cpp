@@ -3,6 +3,8 @@
 // feature-report requests of the API.
 
 #include "vorn/usb/usbbackend.h"
+#include "vorn/usb/usbrequest.h"
+#include "vorn/usb/usbkeys.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evkerror.h"
@@ -16,12 +18,6 @@
 
 namespace {
 const int kWaitRounds = 10;
-const unsigned kFeatureTimeoutMs = 2000;
-
-QString Hex(int value)
-{
-    return QString::number(value, 16);
-}
 
 // What a synchronous transfer shares with its completion handler. The caller and the handler
 // each hold it, and the last to let go frees it with the transfer: a transfer that outlives its
@@ -92,11 +88,11 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
                                             unsigned int timeoutMs)
 {
     EVKLog(EVKLog::Dbg) << "libusb_control_transfer";
-    EVKLog(EVKLog::Dbg) << "  request_type: 0x" << Hex(bmRequestType);
-    EVKLog(EVKLog::Dbg) << "  bRequest    : 0x" << Hex(bRequest);
-    EVKLog(EVKLog::Dbg) << "  wValue      : 0x" << Hex(wValue);
-    EVKLog(EVKLog::Dbg) << "  wIndex      : 0x" << Hex(wIndex);
-    EVKLog(EVKLog::Dbg) << "  wLength     : 0x" << Hex(wLength);
+    EVKLog(EVKLog::Dbg) << "  request_type: 0x" << UsbKeys::Hex(bmRequestType);
+    EVKLog(EVKLog::Dbg) << "  bRequest    : 0x" << UsbKeys::Hex(bRequest);
+    EVKLog(EVKLog::Dbg) << "  wValue      : 0x" << UsbKeys::Hex(wValue);
+    EVKLog(EVKLog::Dbg) << "  wIndex      : 0x" << UsbKeys::Hex(wIndex);
+    EVKLog(EVKLog::Dbg) << "  wLength     : 0x" << UsbKeys::Hex(wLength);
     UsbBackend& usb = Backend();
     const bool in = bmRequestType & LIBUSB_ENDPOINT_IN;
     auto* wait = new ControlWait(LIBUSB_CONTROL_SETUP_SIZE + size_t(wLength));
@@ -106,7 +102,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
         EVKLog line(EVKLog::Dbg);
         line << "  DATA OUT    :";
         for (int i = 0; i < wLength; ++i)
-            line << " " << Hex(data[i]);
+            line << " " << UsbKeys::Hex(data[i]);
     }
     libusb_fill_control_setup(buffer, bmRequestType, bRequest, wValue, wIndex, wLength);
     libusb_transfer* transfer = usb.allocTransfer(0);
@@ -153,7 +149,7 @@ int VORN_libusb::my_libusb_control_transfer(libusb_device_handle* handle, uint8_
             EVKLog line(EVKLog::Dbg);
             line << "  DATA IN     :";
             for (int i = 0; i < result; ++i)
-                line << " 0x" << Hex(data[i]);
+                line << " 0x" << UsbKeys::Hex(data[i]);
         }
     } else {
         result = StatusError(transfer->status);
@@ -179,9 +175,10 @@ void VORN_libusb::_HIDGetFeature(void* handle, int interfaceNumber, QByteArray& 
     libusb_device_handle* device = RequestHandle(handle);
     const int reportId = data.isEmpty() ? 0 : quint8(data.at(0));
     QByteArray buffer(length, '\0');
-    const int result = my_libusb_control_transfer(device, 0xA1, 0x01, uint16_t(0x0300 + reportId), uint16_t(interfaceNumber),
+    const int result = my_libusb_control_transfer(device, UsbRequest::kClassFromInterface, UsbRequest::kGetReport,
+                                                  UsbRequest::FeatureReport(reportId), uint16_t(interfaceNumber),
                                                   reinterpret_cast<unsigned char*>(buffer.data()), uint16_t(length),
-                                                  kFeatureTimeoutMs);
+                                                  UsbRequest::kControlTimeoutMs);
     if (result < 0) {
         EVKLog(EVKLog::Err) << "USB error: (VORN_libusb::_HIDGetFeature) " << UsbBackend::errorText(result);
         EVKThrow(QStringLiteral("USB error: ") + QString::fromLatin1(UsbBackend::errorText(result)));
@@ -199,9 +196,10 @@ void VORN_libusb::_HIDSetFeature(void* handle, int interfaceNumber, const QByteA
     QMutexLocker events(&theLibusbEventsMutex);
     libusb_device_handle* device = RequestHandle(handle);
     const int reportId = data.isEmpty() ? 0 : quint8(data.at(0));
-    const int result = my_libusb_control_transfer(device, 0x21, 0x09, uint16_t(0x0300 + reportId), uint16_t(interfaceNumber),
+    const int result = my_libusb_control_transfer(device, UsbRequest::kClassToInterface, UsbRequest::kSetReport,
+                                                  UsbRequest::FeatureReport(reportId), uint16_t(interfaceNumber),
                                                   reinterpret_cast<unsigned char*>(buffer.data()), uint16_t(length),
-                                                  kFeatureTimeoutMs);
+                                                  UsbRequest::kControlTimeoutMs);
     if (result < 0) {
         EVKLog(EVKLog::Err) << "USB error: (VORN_libusb::_HIDSetFeature) " << UsbBackend::errorText(result);
         EVKThrow(QStringLiteral("USB error: ") + QString::fromLatin1(UsbBackend::errorText(result)));

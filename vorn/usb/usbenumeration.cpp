@@ -8,6 +8,7 @@
 #include "vorn/usb/usbkeys.h"
 #include "vorn/usb/usbpassdevice.h"
 #include "vorn/usb/usbreader.h"
+#include "vorn/usb/usbrequest.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evkerror.h"
@@ -21,21 +22,14 @@
 #include <vector>
 
 namespace {
-const unsigned kControlTimeoutMs = 2000;
-const unsigned kDescriptorTimeoutMs = 10000;
 // The fixed places of the probe: a HID class descriptor right behind the first interface
 // descriptor, and its report-descriptor length.
 const int kClassDescriptorAt = 18;
 const int kReportLengthAt = 25;
 
-QString Hex(int value)
-{
-    return QString::number(value, 16);
-}
-
 QString Ids(const libusb_device_descriptor& d)
 {
-    return QStringLiteral("VID:0x") + Hex(d.idVendor) + QStringLiteral(" PID:0x") + Hex(d.idProduct);
+    return UsbKeys::Ids(d.idVendor, d.idProduct);
 }
 
 // Frees the device list, unreferencing the devices, when the pass leaves.
@@ -153,7 +147,7 @@ void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
     }
     const std::set<std::pair<int, int>> unseen = theOSXObservedDevices;
     for (const auto& [vid, pid] : unseen) {
-        const QString ids = QStringLiteral("VID:0x") + Hex(vid) + QStringLiteral(" PID:0x") + Hex(pid);
+        const QString ids = UsbKeys::Ids(vid, pid);
         EVKLog(EVKLog::Trc) << "iokit found device not reported by libusb " << ids;
         if (!matchKeys.count(UsbKeys::MatchKey(vid, pid)))
             continue;
@@ -172,7 +166,7 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
         EVKLog(EVKLog::Trc) << "Can't get dev descriptor; treat as not there";
         return;
     }
-    EVKLog(EVKLog::Trc) << "Found " << Ids(d) << " BCD:0x" << Hex(d.bcdDevice);
+    EVKLog(EVKLog::Trc) << "Found " << Ids(d) << " BCD:0x" << UsbKeys::Hex(d.bcdDevice);
 
     QString key = UsbKeys::MatchKey(d.idVendor, d.idProduct);
     EVKLog(EVKLog::Trc) << "Looking for key " << key;
@@ -186,7 +180,7 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
         EVKLog(EVKLog::Trc) << "Key not found";
         return;
     }
-    EVKLog(EVKLog::Trc) << Ids(d) << " BCD:0x" << Hex(d.bcdDevice) << " is supported by this VORN package";
+    EVKLog(EVKLog::Trc) << Ids(d) << " BCD:0x" << UsbKeys::Hex(d.bcdDevice) << " is supported by this VORN package";
     pass.controllerId = match->second;
 
     uint8_t ports[16] = {};
@@ -248,7 +242,8 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
 
     if (pass.disableRemoteWakeup) {
         EVKLog(EVKLog::Trc) << "Issuing clear feature remote wakeup";
-        const int cleared = my_libusb_control_transfer(pass.handle, 0x00, 1, 1, 0, nullptr, 0, kControlTimeoutMs);
+        const int cleared = my_libusb_control_transfer(pass.handle, UsbRequest::kToDevice, UsbRequest::kClearFeature,
+                                                       UsbRequest::kRemoteWakeup, 0, nullptr, 0, UsbRequest::kControlTimeoutMs);
         if (cleared < 0)
             EVKLog(EVKLog::Err) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
     }
@@ -262,12 +257,14 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
 {
     libusb_device_handle* handle = pass.handle;
     unsigned char device[18] = {};
-    if (my_libusb_control_transfer(handle, 0x80, 6, 0x0100, 0, device, sizeof device, kControlTimeoutMs) < 0) {
+    if (my_libusb_control_transfer(handle, UsbRequest::kFromDevice, UsbRequest::kGetDescriptor, UsbRequest::kDeviceDescriptor,
+                                   0, device, sizeof device, UsbRequest::kControlTimeoutMs) < 0) {
         GiveUp(pass);
         return false;
     }
     std::vector<unsigned char> head(40, 0);
-    const int headLength = my_libusb_control_transfer(handle, 0x80, 6, 0x0200, 0, head.data(), 40, kControlTimeoutMs);
+    const int headLength = my_libusb_control_transfer(handle, UsbRequest::kFromDevice, UsbRequest::kGetDescriptor,
+                                                      UsbRequest::kConfigurationDescriptor, 0, head.data(), 40, UsbRequest::kControlTimeoutMs);
     if (headLength < 0) {
         GiveUp(pass);
         return false;
@@ -279,7 +276,9 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
         return false;
     }
     std::vector<unsigned char> config(size_t(total), 0);
-    const int length = my_libusb_control_transfer(handle, 0x80, 6, 0x0200, 0, config.data(), uint16_t(total), kControlTimeoutMs);
+    const int length = my_libusb_control_transfer(handle, UsbRequest::kFromDevice, UsbRequest::kGetDescriptor,
+                                                  UsbRequest::kConfigurationDescriptor, 0, config.data(), uint16_t(total),
+                                                  UsbRequest::kControlTimeoutMs);
     if (length < 0) {
         GiveUp(pass);
         return false;
@@ -293,12 +292,14 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
         }
     }
     if (!pass.disableInterfaceProlog
-        && my_libusb_control_transfer(handle, 0x21, 0x0A, 0, 0, nullptr, 0, kControlTimeoutMs) < 0) {
+        && my_libusb_control_transfer(handle, UsbRequest::kClassToInterface, UsbRequest::kSetIdle, 0, 0, nullptr, 0,
+                                      UsbRequest::kControlTimeoutMs) < 0) {
         GiveUp(pass);
         return false;
     }
     // Only bytes the device sent are looked at: a short descriptor is not read past its end.
-    const bool hid = length > kClassDescriptorAt + 1 && config[kClassDescriptorAt] == 9 && config[kClassDescriptorAt + 1] == 0x21;
+    const bool hid = length > kClassDescriptorAt + 1 && config[kClassDescriptorAt] == 9
+                     && config[kClassDescriptorAt + 1] == UsbRequest::kHidDescriptorType;
     if (!hid) {
         EVKLog(EVKLog::Trc) << "Not an HID device";
         return true;
@@ -312,7 +313,8 @@ bool VORN_libusb::ProbeDevice(UsbPassDevice& pass)
     EVKLog(EVKLog::Trc) << "HID Report Descriptor Length " << reportLength;
     const uint16_t requested = uint16_t(reportLength + 1024);
     std::vector<unsigned char> report(requested, 0);
-    const int read = my_libusb_control_transfer(handle, 0x81, 6, 0x2200, 0, report.data(), requested, kDescriptorTimeoutMs);
+    const int read = my_libusb_control_transfer(handle, UsbRequest::kFromInterface, UsbRequest::kGetDescriptor,
+                                                UsbRequest::kReportDescriptor, 0, report.data(), requested, UsbRequest::kDescriptorTimeoutMs);
     if (read < 0) {
         EVKLog(EVKLog::Err) << "USB error: (get hid descriptor - prolog) " << UsbBackend::errorText(read);
         GiveUp(pass);

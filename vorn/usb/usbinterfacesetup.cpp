@@ -7,6 +7,7 @@
 #include "vorn/usb/usbkeys.h"
 #include "vorn/usb/usbpassdevice.h"
 #include "vorn/usb/usbreader.h"
+#include "vorn/usb/usbrequest.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evklog.h"
@@ -16,26 +17,27 @@
 #include <vector>
 
 namespace {
-const unsigned kControlTimeoutMs = 2000;
-const unsigned kDescriptorTimeoutMs = 10000;
 // A HID class descriptor: length, type, bcdHID, country, count, then the report descriptor's type
 // and its 16-bit length at bytes 7 and 8.
 const int kHidClassDescriptorSize = 9;
 
 const char* const kModes[] = {"control", "isochronous", "bulk", "interrupt"};
 
-void RequestMaxContacts(libusb_device_handle* handle, const HIDParser2& parser, int interfaceIndex, bool disabled)
+}
+
+void VORN_libusb::RequestMaxContacts(libusb_device_handle* handle, const HIDParser2& parser, int interfaceIndex,
+                                     bool disabled)
 {
     const int report = parser.ReportForMaxContacts();
     if (disabled || report == 0)
         return;
     EVKLog(EVKLog::Trc) << "Getting max contacts";
     unsigned char reply[2] = {};
-    const int result = VORN_libusb::my_libusb_control_transfer(handle, 0xA1, 0x01, uint16_t(0x0300 | (report & 0xFF)),
-                                                               uint16_t(interfaceIndex), reply, sizeof reply, kControlTimeoutMs);
+    const int result = my_libusb_control_transfer(handle, UsbRequest::kClassFromInterface, UsbRequest::kGetReport,
+                                                  UsbRequest::FeatureReport(report), uint16_t(interfaceIndex), reply,
+                                                  sizeof reply, UsbRequest::kControlTimeoutMs);
     if (result < 0)
         EVKLog(EVKLog::Err) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
-}
 }
 
 QByteArray VORN_libusb::DeviceModeReport(HIDParser2::hidmetrics& metrics)
@@ -63,9 +65,9 @@ int VORN_libusb::SendDeviceMode(libusb_device_handle* handle, int interfaceIndex
 {
     QByteArray report = DeviceModeReport(metrics);
     EVKLog(EVKLog::Trc) << "Issuing set device mode";
-    const int result = my_libusb_control_transfer(handle, 0x21, 0x09, uint16_t(0x0300 | (metrics.reportId & 0xFF)),
-                                                  uint16_t(interfaceIndex), reinterpret_cast<unsigned char*>(report.data()),
-                                                  uint16_t(report.size()), kControlTimeoutMs);
+    const int result = my_libusb_control_transfer(handle, UsbRequest::kClassToInterface, UsbRequest::kSetReport,
+                                                  UsbRequest::FeatureReport(metrics.reportId), uint16_t(interfaceIndex), reinterpret_cast<unsigned char*>(report.data()),
+                                                  uint16_t(report.size()), UsbRequest::kControlTimeoutMs);
     if (result < 0)
         EVKLog(EVKLog::Err) << "USB error: (set device mode) " << UsbBackend::errorText(result);
     return result;
@@ -95,8 +97,9 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
             EVKLog(EVKLog::Trc) << "HID Report Descriptor Length " << expected;
             const uint16_t requested = uint16_t(expected + 1024);
             std::vector<unsigned char> bytes(requested, 0);
-            const int read = my_libusb_control_transfer(pass.handle, 0x81, 6, 0x2200, uint16_t(interfaceIndex),
-                                                        bytes.data(), requested, kDescriptorTimeoutMs);
+            const int read = my_libusb_control_transfer(pass.handle, UsbRequest::kFromInterface, UsbRequest::kGetDescriptor,
+                                                        UsbRequest::kReportDescriptor, uint16_t(interfaceIndex),
+                                                        bytes.data(), requested, UsbRequest::kDescriptorTimeoutMs);
             if (read < 0) {
                 EVKLog(EVKLog::Err) << "USB error: (get hid descriptor) " << UsbBackend::errorText(read);
                 GiveUp(pass);

@@ -67,6 +67,16 @@ bool UsbKeys::AddControllerMatching(Table& table, const QString& value, const QS
     return true;
 }
 
+QString UsbKeys::Hex(int value)
+{
+    return QString::number(value, 16);
+}
+
+QString UsbKeys::Ids(int vendorId, int productId)
+{
+    return QStringLiteral("VID:0x") + Hex(vendorId) + QStringLiteral(" PID:0x") + Hex(productId);
+}
+
 QString UsbKeys::MatchKey(int vendorId, int productId)
 {
     return QString::number(vendorId, 16) + QLatin1Char(':') + QString::number(productId, 16);

@@ -26,6 +26,11 @@ public:
     // value overrides an earlier one for the same key); false for a value of fewer than two parts.
     static bool AddControllerMatching(Table& table, const QString& value, const QString& controllerId);
 
+    // Lower-case hexadecimal without a prefix: "a2b" for 0x0A2B.
+    static QString Hex(int value);
+    // "VID:0xa2b PID:0x10" for vendor 0x0A2B, product 0x0010: a device in the log and in the list
+    // of the system's USB devices.
+    static QString Ids(int vendorId, int productId);
     // "a2b:10" for vendor 0x0A2B, product 0x0010.
     static QString MatchKey(int vendorId, int productId);
     // The match key with ":BCDDEVICEHI" when bit 15 of bcdDevice is set, else ":BCDDEVICELO".

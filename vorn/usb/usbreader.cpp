@@ -4,6 +4,7 @@
 #include "vorn/dataevent.h"
 #include "vorn/settings.h"
 #include "vorn/usb/usbbackend.h"
+#include "vorn/usb/usbkeys.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evkerror.h"
@@ -24,11 +25,6 @@ namespace {
 // change it; the detach and the enumeration's removal step cancel from it on other threads.
 QMutex theTransfersMutex;
 std::map<libusb_device_handle*, std::set<libusb_transfer*>> theActiveTransfers;
-
-QString Hex(int value)
-{
-    return QString::number(value, 16);
-}
 }
 
 VORN_libusb_Reader::VORN_libusb_Reader() = default;
@@ -37,8 +33,8 @@ VORN_libusb_Reader::~VORN_libusb_Reader() = default;
 
 QString VORN_libusb_Reader::Describe() const
 {
-    return QStringLiteral("VID 0x") + Hex(vid) + QStringLiteral(" PID 0x") + Hex(pid) + QStringLiteral(" EP 0x")
-           + Hex(endpointAddress);
+    return QStringLiteral("VID 0x") + UsbKeys::Hex(vid) + QStringLiteral(" PID 0x") + UsbKeys::Hex(pid) + QStringLiteral(" EP 0x")
+           + UsbKeys::Hex(endpointAddress);
 }
 
 void VORN_libusb_Reader::Start()
@@ -207,7 +203,7 @@ void VORN_libusb_Reader::ReleaseOwnReference()
 void VORN_libusb_Reader::ReadEpilog(int length, const unsigned char* bytes)
 {
     if (EVKLog::Options() & EVKLog::DebugHigh)
-        EVKLog(EVKLog::Dbg) << "Read " << length << " bytes for  " << Describe() << " if 0x" << Hex(interfaceNumber);
+        EVKLog(EVKLog::Dbg) << "Read " << length << " bytes for  " << Describe() << " if 0x" << UsbKeys::Hex(interfaceNumber);
     if (length <= 0)
         return;
     try {
@@ -237,9 +233,8 @@ void VORN_libusb_Reader::DoHIDReportDescriptorSelectionRule(int length)
     EVKSql sql(EVKNODE(0, QString()));
     const QString selected =
         Settings::GetControllerSetting(sql, controllerId, QStringLiteral("hid.report_descriptor.selected"));
-    bool idOk = false;
-    const qlonglong connection = connectionId.toLongLong(&idOk);
-    if (!idOk || connection == 0) {
+    qlonglong connection = 0;
+    if (!EVKSql::ParseId(connectionId, connection) || connection == 0) {
         EVKLog(EVKLog::Err) << "No connection id";
         return;
     }

@@ -3,7 +3,6 @@
 // for the next pass.
 
 #include "vorn/connection.h"
-#include "vorn/usb/usbbackend.h"
 #include "vorn/usb/usbreader.h"
 #include "vorn/usb/vorn_libusb.h"
 
@@ -14,10 +13,6 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-
-namespace {
-const unsigned kControlTimeoutMs = 2000;
-}
 
 void VORN_libusb::OnNewReaders(const RDRLIST& readers)
 {
@@ -63,15 +58,7 @@ void VORN_libusb::OnNewReaders(const RDRLIST& readers)
 void VORN_libusb::ConfigureStartedReader(VORN_libusb_Reader& reader)
 {
     HIDParser2 parser = USBDataSource::GetHIDParser(reader.bindKey, reader.interfaceNumber);
-    const int countReport = parser.ReportForMaxContacts();
-    if (countReport != 0 && !reader.disableGetMaxContacts) {
-        EVKLog(EVKLog::Trc) << "Getting max contacts";
-        unsigned char reply[2] = {};
-        const int result = my_libusb_control_transfer(reader.handle, 0xA1, 0x01, uint16_t(0x0300 + (countReport & 0xFF)),
-                                                      uint16_t(reader.interfaceNumber), reply, sizeof reply, kControlTimeoutMs);
-        if (result < 0)
-            EVKLog(EVKLog::Err) << "USB error: (get max contacts) " << UsbBackend::errorText(result);
-    }
+    RequestMaxContacts(reader.handle, parser, reader.interfaceNumber, reader.disableGetMaxContacts);
     const int modeReport = parser.ReportForDeviceMode();
     if (modeReport == 0 || reader.disableSetDeviceMode || !parser.metrics.contains(modeReport))
         return;

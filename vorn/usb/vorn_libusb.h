@@ -177,6 +177,10 @@ private:
     // bytes is given the usual one first), and its Set_Report.
     static QByteArray DeviceModeReport(HIDParser2::hidmetrics& metrics);
     static int SendDeviceMode(libusb_device_handle* handle, int interfaceIndex, HIDParser2::hidmetrics& metrics);
+    // The Get_Report of the layout's maximum-contacts feature report, when it has one and the
+    // request is not disabled; a failure is logged only.
+    static void RequestMaxContacts(libusb_device_handle* handle, const HIDParser2& parser, int interfaceIndex,
+                                   bool disabled);
     static void GiveUp(UsbPassDevice& pass);
     void CancelVanished(const std::map<QString, libusb_device_handle*>& previous);
     void HandOver(RDRLIST& newReaders);
