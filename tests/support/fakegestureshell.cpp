@@ -1,0 +1,247 @@
+#include "fakegestureshell.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <unistd.h>
+
+namespace {
+// The defaults that the recogniser's and the engine's settings have when nothing is stored.
+const QHash<QString, QVariant>& defaults()
+{
+    static const QHash<QString, QVariant> values = {
+        {QStringLiteral("gesture APIonly"), false},
+        {QStringLiteral("gesture gesture press visual feedback"), true},
+        {QStringLiteral("gesture disable multitouch gestures"), false},
+        {QStringLiteral("gesture pinch spread separate"), false},
+        {QStringLiteral("gesture rotate left right separate"), false},
+        {QStringLiteral("gesture enable swiping from screen edge"), true},
+        {QStringLiteral("gesture use two finger swipes"), false},
+        {QStringLiteral("gesture use three finger swipes"), true},
+        {QStringLiteral("gesture use four finger swipes"), false},
+        {QStringLiteral("gesture enable one finger swiping from screen edge"), false},
+        {QStringLiteral("gesture squeeze splay sensitivity"), 10},
+        {QStringLiteral("gesture squeeze splay separate"), false},
+        {QStringLiteral("gesture four finger squeeze splay separate"), false},
+        {QStringLiteral("gesture three finger squeeze splay separate"), false},
+        {QStringLiteral("gesture enable lenient edge swipe"), false},
+        {QStringLiteral("gesture web browser disable smart zoom"), false},
+    };
+    return values;
+}
+
+QString gestureKey(const QString& name)
+{
+    return QStringLiteral("gesture ") + name;
+}
+
+QString actionKey(const QString& gesture)
+{
+    return QStringLiteral("gesture action ") + gesture;
+}
+
+QString optionKey(const QString& gesture, const QString& option)
+{
+    return QStringLiteral("gesture action option ") + gesture + QLatin1Char(' ') + option;
+}
+}
+
+FakeGestureShell::FakeGestureShell()
+{
+    GestureShell::setInstance(this);
+}
+
+FakeGestureShell::~FakeGestureShell()
+{
+    GestureShell::setInstance(nullptr);
+}
+
+void FakeGestureShell::setPreference(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&theMutex);
+    if (value.isValid())
+        thePreferences.insert(key, value);
+    else
+        thePreferences.remove(key);
+}
+
+void FakeGestureShell::setGesturePreference(const QString& name, const QVariant& value)
+{
+    setPreference(gestureKey(name), value);
+}
+
+void FakeGestureShell::setGestureAction(const QString& gesture, const QString& action)
+{
+    setPreference(actionKey(gesture), action);
+}
+
+void FakeGestureShell::setActionOption(const QString& gesture, const QString& option, const QVariant& value)
+{
+    setPreference(optionKey(gesture, option), value);
+}
+
+void FakeGestureShell::setDefaultAction(const QString& gesture, const QString& action)
+{
+    QMutexLocker lock(&theMutex);
+    theDefaultActions.insert(gesture, action);
+}
+
+QStringList FakeGestureShell::calls() const
+{
+    QMutexLocker lock(&theMutex);
+    return theCalls;
+}
+
+QStringList FakeGestureShell::callsNamed(const QString& name) const
+{
+    QStringList named;
+    for (const QString& call : calls()) {
+        if (call == name || call.startsWith(name + QLatin1Char(' ')))
+            named.append(call);
+    }
+    return named;
+}
+
+void FakeGestureShell::clearCalls()
+{
+    QMutexLocker lock(&theMutex);
+    theCalls.clear();
+}
+
+void FakeGestureShell::record(const QString& call)
+{
+    QMutexLocker lock(&theMutex);
+    theCalls.append(call);
+}
+
+QVariant FakeGestureShell::lookup(const QString& key) const
+{
+    QMutexLocker lock(&theMutex);
+    const auto stored = thePreferences.constFind(key);
+    if (stored != thePreferences.cend())
+        return *stored;
+    return defaults().value(key);
+}
+
+QVariant FakeGestureShell::getGesturePreference(const char* name, HXPrefType type)
+{
+    return preferenceValueAs(lookup(gestureKey(QString::fromUtf8(name))), type);
+}
+
+bool FakeGestureShell::getBooleanPreference(const QString& key, bool defaultValue)
+{
+    const QVariant value = lookup(key);
+    return value.isValid() ? value.toBool() : defaultValue;
+}
+
+int FakeGestureShell::getIntegerPreference(const QString& key, int defaultValue)
+{
+    const QVariant value = lookup(key);
+    return value.isValid() ? value.toInt() : defaultValue;
+}
+
+QString FakeGestureShell::getStringPreference(const QString& key, const QString& defaultValue)
+{
+    const QVariant value = lookup(key);
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+QVariant FakeGestureShell::getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
+                                                     const QVariant& defaultValue)
+{
+    const QVariant value = lookup(optionKey(gesture, option));
+    return preferenceValueAs(value.isValid() ? value : defaultValue, type);
+}
+
+QString FakeGestureShell::getGestureActionPreference(const QString& gesture)
+{
+    const QString stored = lookup(actionKey(gesture)).toString();
+    if (!stored.isEmpty())
+        return stored;
+    QMutexLocker lock(&theMutex);
+    return theDefaultActions.value(gesture, QStringLiteral("no action"));
+}
+
+QVariant FakeGestureShell::defaultRepositionCursor(const QString& action)
+{
+    static const QStringList repositioning = {QStringLiteral("scroll"), QStringLiteral("rotate"), QStringLiteral("zoom"),
+                                              QStringLiteral("swipe between spaces"), QStringLiteral("swipe"),
+                                              QStringLiteral("desktop launchpad"), QStringLiteral("smart zoom")};
+    return repositioning.contains(action);
+}
+
+bool FakeGestureShell::isAPIOnly()
+{
+    return getGesturePreference("APIonly", HXPrefTypeBool).toBool();
+}
+
+QString FakeGestureShell::gestureDisplayName(const QString& gesture)
+{
+    return gesture.isEmpty() ? QStringLiteral("<None>") : gesture;
+}
+
+QString FakeGestureShell::actionDisplayName(const QString& action)
+{
+    return action.isEmpty() ? QStringLiteral("<None>") : action;
+}
+
+OnScreenKeyboardType FakeGestureShell::onScreenKeyboardType()
+{
+    return OnScreenKeyboardType(getGesturePreference("on screen keyboard", HXPrefTypeInt).toInt());
+}
+
+void FakeGestureShell::startPressVisualization(int x, int y, int ms)
+{
+    record(QStringLiteral("startPressVisualization %1 %2 %3").arg(x).arg(y).arg(ms));
+}
+
+void FakeGestureShell::runInMainThread(std::function<void()> work)
+{
+    record(QStringLiteral("runInMainThread"));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+qint64 FakeGestureShell::currentProcessId()
+{
+    return getpid();
+}
+
+qint64 FakeGestureShell::pidForBundleIdentifier(const QString& bundleId)
+{
+    record(QStringLiteral("pidForBundleIdentifier ") + bundleId);
+    return 0;
+}
+
+void FakeGestureShell::sendQuitAppleEvent(qint64 pid)
+{
+    record(QStringLiteral("sendQuitAppleEvent %1").arg(pid));
+}
+
+void FakeGestureShell::InvokeNotificationCenter(std::function<void()> closed)
+{
+    record(QStringLiteral("InvokeNotificationCenter"));
+    notificationCenterClosed = std::move(closed);
+}
+
+bool FakeGestureShell::activateWindowUnderScreenPosition(int x, int y, std::function<void()>)
+{
+    record(QStringLiteral("activateWindowUnderScreenPosition %1 %2").arg(x).arg(y));
+    return windowActivationPending;
+}
+
+DisplayBounds FakeGestureShell::displayBoundsAndPhysicalSize(int displayIndex)
+{
+    record(QStringLiteral("displayBoundsAndPhysicalSize %1").arg(displayIndex));
+    return DisplayBounds();
+}
+
+KeyboardViewerTapResult FakeGestureShell::handleKeyboardViewerTap(const QPoint& point)
+{
+    record(QStringLiteral("handleKeyboardViewerTap %1 %2").arg(point.x()).arg(point.y()));
+    return keyboardViewerTapResult;
+}
+
+void FakeGestureShell::forwardPressureToCalibration(quint32 rawPressure)
+{
+    record(QStringLiteral("forwardPressureToCalibration %1").arg(rawPressure));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Operations on gesture records that the queue, the gesture handling and the performers share.
+// Positions are desktop pixels.
+
+#include "vorn-gestures/recognition/gesturerecords.h"
+
+#include <QString>
+
+// The newer record, with the scale and rotation steps of both summed and the mean of both
+// velocities, so that folding a queued update into a newer one loses no step.
+HXGestureData mergeGestureData(const HXGestureData& newer, const HXGestureData& older);
+
+// Where a tap acts: the finger its options choose ("finger to use" for the two- and
+// three-finger taps, "use tapping finger" for "press and tap"), else the first finger.
+Vector2D tapFingerPosition(const QString& gesture, const HXGestureData& data);
+
+// The finger a drag of fingerCount fingers follows, as its start and current pixel position;
+// for 2 and 3 fingers chosen by the option "finger to use" of "two finger drag" or "three finger
+// drag". Any other count or option leaves both outputs as they were.
+void dragFingerPosition(Vector2D& start, Vector2D& current, const HXGestureData& data, int fingerCount);

@@ -1,0 +1,82 @@
+#include "vorn-gestures/recognition/timerhandler.h"
+
+#include "vorn-gestures/recognition/gestureanalyzer.h"
+#include "vorn-gestures/recognition/hxplatformspecificqt.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+TimerHandler::TimerHandler(HXPlatformSpecificQt* owner, Role role)
+    : theOwner(owner)
+    , theRole(role)
+{
+}
+
+TimerHandler::~TimerHandler()
+{
+    QMutexLocker lock(&theMutex);
+    releaseTimerLocked();
+}
+
+void TimerHandler::start(double ms)
+{
+    QMutexLocker lock(&theMutex);
+    releaseTimerLocked();
+    const quint64 start = ++theStarts;
+    theTimer = new QTimer; // in the calling thread, which runs it and deletes it
+    theTimer->setSingleShot(true);
+    if (theRole == Press)
+        connect(theTimer, &QTimer::timeout, this, [this, start] { PressCallback(start); });
+    else
+        connect(theTimer, &QTimer::timeout, this, [this, start] { TapCallback(start); });
+    theTimer->start(int(ms));
+}
+
+void TimerHandler::stop()
+{
+    QMutexLocker lock(&theMutex);
+    releaseTimerLocked();
+}
+
+void TimerHandler::detach()
+{
+    QMutexLocker lock(&theMutex);
+    releaseTimerLocked();
+    theOwner = nullptr;
+}
+
+void TimerHandler::releaseTimerLocked()
+{
+    if (!theTimer)
+        return;
+    // Stopped in its own thread: directly from there, queued from any other. Stopping an idle
+    // timer does nothing, so its state need not be read from here.
+    QMetaObject::invokeMethod(theTimer, "stop");
+    disconnect(theTimer, nullptr, this, nullptr);
+    theTimer->deleteLater();
+    theTimer = nullptr;
+}
+
+HXPlatformSpecificQt* TimerHandler::ownerAfterExpiry(quint64 start, bool release)
+{
+    QMutexLocker lock(&theMutex);
+    if (release && start == theStarts)
+        releaseTimerLocked();
+    return theOwner;
+}
+
+void TimerHandler::PressCallback(quint64 start)
+{
+    // The handler's mutex is free again before the timeout takes the platform lock.
+    HXPlatformSpecificQt* owner = ownerAfterExpiry(start, true);
+    if (owner && owner->analyzer())
+        owner->analyzer()->pressTimeout();
+}
+
+void TimerHandler::TapCallback(quint64 start)
+{
+    // The expired timer stays until the next start or stop.
+    HXPlatformSpecificQt* owner = ownerAfterExpiry(start, false);
+    if (owner && owner->analyzer())
+        owner->analyzer()->delayedGestureTimeout();
+}
