@@ -3,6 +3,8 @@
 #include "vorn-gestures/engine/gesturevocabulary.h"
 #include "vorn-gestures/shell/gestureshell.h"
 
+#include "evk/evkcommon/tsanannotations.h"
+
 #include <QMetaObject>
 
 namespace {
@@ -213,5 +215,14 @@ void ActionSelector::finishReverseLock()
 
 void ActionSelector::clearReverseLockCallback()
 {
-    QMetaObject::invokeMethod(this, [this] { clearReverseLock(); }, Qt::QueuedConnection);
+    // The queued call goes through Qt's event queue, which ThreadSanitizer cannot see.
+    [[maybe_unused]] static const char handOver = 0;
+    EVK_HAPPENS_BEFORE(&handOver);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            EVK_HAPPENS_AFTER(&handOver);
+            clearReverseLock();
+        },
+        Qt::QueuedConnection);
 }

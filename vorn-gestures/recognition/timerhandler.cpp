@@ -3,8 +3,16 @@
 #include "vorn-gestures/recognition/gestureanalyzer.h"
 #include "vorn-gestures/recognition/hxplatformspecificqt.h"
 
+#include "evk/evkcommon/tsanannotations.h"
+
 #include <QMetaObject>
 #include <QTimer>
+
+namespace {
+// Orders a timer's set-up in the starting thread before its callback in the handler's thread,
+// for ThreadSanitizer: the queued call in between goes through Qt, which it cannot see.
+[[maybe_unused]] const char kTimerHandOver = 0;
+}
 
 TimerHandler::TimerHandler(HXPlatformSpecificQt* owner, Role role)
     : theOwner(owner)
@@ -25,10 +33,18 @@ void TimerHandler::start(double ms)
     const quint64 start = ++theStarts;
     theTimer = new QTimer; // in the calling thread, which runs it and deletes it
     theTimer->setSingleShot(true);
-    if (theRole == Press)
-        connect(theTimer, &QTimer::timeout, this, [this, start] { PressCallback(start); });
-    else
-        connect(theTimer, &QTimer::timeout, this, [this, start] { TapCallback(start); });
+    if (theRole == Press) {
+        connect(theTimer, &QTimer::timeout, this, [this, start] {
+            EVK_HAPPENS_AFTER(&kTimerHandOver);
+            PressCallback(start);
+        });
+    } else {
+        connect(theTimer, &QTimer::timeout, this, [this, start] {
+            EVK_HAPPENS_AFTER(&kTimerHandOver);
+            TapCallback(start);
+        });
+    }
+    EVK_HAPPENS_BEFORE(&kTimerHandOver);
     theTimer->start(int(ms));
 }
 
