@@ -52,6 +52,8 @@ private slots:
     void tapFinger();
     void dragFinger_data();
     void dragFinger();
+    void preferenceTypes_data();
+    void preferenceTypes();
 
 private:
     FakeGestureShell theShell;
@@ -263,6 +265,32 @@ void TestGestureVocabulary::dragFinger()
     dragFingerPosition(start, current, numberedFingers(), fingers);
     QCOMPARE(start, (Vector2D{x, 1}));
     QCOMPARE(current, (Vector2D{x, 2}));
+}
+
+void TestGestureVocabulary::preferenceTypes_data()
+{
+    // A stored value as a typed preference's caller gets it.
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("16.16 fixed point") << QVariant(55706) << int(HXPrefTypeFixed) << QVariant(55706 / 65536.0);
+    QTest::newRow("fixed point 1.0") << QVariant(65536) << int(HXPrefTypeFixed) << QVariant(1.0);
+    QTest::newRow("an integer as a boolean") << QVariant(5) << int(HXPrefTypeBool) << QVariant(true);
+    QTest::newRow("a text as an integer") << QVariant("12") << int(HXPrefTypeInt) << QVariant(12);
+    QTest::newRow("a boolean as a text") << QVariant(true) << int(HXPrefTypeString) << QVariant("true");
+    QTest::newRow("type 0: nothing") << QVariant(7) << 0 << QVariant();
+    QTest::newRow("type 5: nothing") << QVariant(7) << 5 << QVariant();
+}
+
+void TestGestureVocabulary::preferenceTypes()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QCOMPARE(preferenceValueAs(stored, type), value);
+    theShell.setGesturePreference("force press activation pressure", stored);
+    QCOMPARE(theShell.getGesturePreference("force press activation pressure", HXPrefType(type)), value);
+    theShell.setGesturePreference("force press activation pressure", QVariant());
 }
 
 QTEST_GUILESS_MAIN(TestGestureVocabulary)

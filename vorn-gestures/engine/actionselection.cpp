@@ -71,7 +71,7 @@ QString ActionSelector::selectGestureAction(const QString& primary, const QStrin
         theSequenceLatch = primary;
     if (theLock.active) {
         latchedName = theLock.gesture;
-        if (primary == theLock.reverse || secondary == theLock.reverse) {
+        if (!theLock.reverse.isEmpty() && (primary == theLock.reverse || secondary == theLock.reverse)) {
             reversal = true;
             usedSecondary = secondary == theLock.reverse;
             const QString action = theLock.action;

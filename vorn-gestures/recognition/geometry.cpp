@@ -31,7 +31,9 @@ double mapToRange(double value, double inMin, double inMax, double outMin, doubl
     return (value - inMin) / (inMax - inMin) * (outMax - outMin) + outMin;
 }
 
-double clamp(double value, double min, double max)
+namespace {
+template <class T>
+T clamped(T value, T min, T max)
 {
     if (value < min)
         return min;
@@ -39,14 +41,16 @@ double clamp(double value, double min, double max)
         return max;
     return value;
 }
+}
+
+double clamp(double value, double min, double max)
+{
+    return clamped(value, min, max);
+}
 
 int clamp(int value, int min, int max)
 {
-    if (value < min)
-        return min;
-    if (value > max)
-        return max;
-    return value;
+    return clamped(value, min, max);
 }
 
 Vector2D cappedByLength(const Vector2D& vector, double full)
