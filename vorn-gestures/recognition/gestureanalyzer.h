@@ -166,7 +166,7 @@ private:
     Vector2D theTapStartPixel[3];
     int theTapStartFingers = 0;
 
-    // Per gesture: cleared by every finger going down or up
+    // Per gesture: captured again after every finger going down or up
     bool theStartPointsCaptured = false;
     bool theTapEligible = false;
     Vector2D theStartPoint[3];
