@@ -1,5 +1,7 @@
 #include "fakeusbbackend.h"
 
+#include "usbresponder.h"
+
 #include <QtEndian>
 
 #include <chrono>
@@ -44,6 +46,7 @@ struct FakeUsbBackend::FakeDevice
     std::map<int, std::deque<QByteArray>> waiting;         // packets that came before a transfer
     std::list<libusb_transfer*> pendingControls;
     std::set<libusb_transfer*> deafToCancel; // pending controls a cancel leaves pending
+    std::shared_ptr<UsbResponder> responder;
 };
 
 struct FakeUsbBackend::FakeHandle
@@ -277,11 +280,15 @@ void FakeUsbBackend::sendPacket(int id, int endpoint, const QByteArray& bytes)
 {
     std::lock_guard<std::mutex> lock(theMutex);
     FakeDevice* device = Find(id);
-    if (!device || !device->plugged)
-        return;
-    std::deque<libusb_transfer*>& queue = device->inFlight[endpoint];
+    if (device && device->plugged)
+        Deliver(*device, endpoint, bytes);
+}
+
+void FakeUsbBackend::Deliver(FakeDevice& device, int endpoint, const QByteArray& bytes)
+{
+    std::deque<libusb_transfer*>& queue = device.inFlight[endpoint];
     if (queue.empty()) {
-        device->waiting[endpoint].push_back(bytes);
+        device.waiting[endpoint].push_back(bytes);
         return;
     }
     libusb_transfer* transfer = queue.front();
@@ -320,6 +327,13 @@ int FakeUsbBackend::inFlight(int id, int endpoint) const
             count += int(queue.size());
     }
     return count;
+}
+
+void FakeUsbBackend::respond(int id, std::shared_ptr<UsbResponder> responder)
+{
+    std::lock_guard<std::mutex> lock(theMutex);
+    if (FakeDevice* device = Find(id))
+        device->responder = std::move(responder);
 }
 
 void FakeUsbBackend::answer(int id, quint8 requestType, quint8 request, quint16 value, int index, const Answer& reply)
@@ -661,6 +675,12 @@ int FakeUsbBackend::interruptTransfer(libusb_device_handle* handle, unsigned cha
     const QByteArray bytes = in ? QByteArray() : QByteArray(reinterpret_cast<const char*>(data), length);
     Record(fake->device->id, QStringLiteral("interrupt %1 %2 %3").arg(fake->device->id).arg(Hex(endpoint, 2), QString::fromLatin1(bytes.toHex())));
     *transferred = in ? 0 : length;
+    if (!in && fake->device->responder) {
+        UsbResponder::Output output;
+        fake->device->responder->interruptOut(endpoint, bytes, output);
+        for (const UsbResponder::Output::Packet& packet : output.packets)
+            Deliver(*fake->device, packet.endpoint, packet.bytes);
+    }
     return LIBUSB_SUCCESS;
 }
 
@@ -746,7 +766,14 @@ int FakeUsbBackend::submitTransfer(libusb_transfer* transfer)
     if (!in)
         setup.data = QByteArray(reinterpret_cast<const char*>(b + kSetupSize), room);
     theSetups.append(setup);
-    const Answer reply = ControlAnswer(device, setup);
+    std::optional<Answer> responded;
+    if (device.responder) {
+        UsbResponder::Output output;
+        responded = device.responder->control(setup, output);
+        for (const UsbResponder::Output::Packet& packet : output.packets)
+            Deliver(device, packet.endpoint, packet.bytes);
+    }
+    const Answer reply = responded ? *responded : ControlAnswer(device, setup);
     if (reply.pending) {
         device.pendingControls.push_back(transfer);
         if (reply.ignoresCancel)

@@ -3,8 +3,10 @@
 // A scripted USB host in place of libusb (UsbBackend::setInstance): devices with their
 // descriptors, strings and report descriptors; control requests answered from the descriptors
 // or from scripted answers; interrupt-IN packets delivered to the transfers in flight; stalls,
-// errors and unplugging. It records what the code under test asked of it. Completion handlers
-// run inside handleEvents*, on the calling thread, one thread at a time, as with libusb.
+// errors and unplugging. A device may have a responder of its own (usbresponder.h, such as the
+// controller emulators of controlleremulator.h) that answers its requests as the device would.
+// It records what the code under test asked of it. Completion handlers run inside
+// handleEvents*, on the calling thread, one thread at a time, as with libusb.
 
 #include "vorn/usb/usbbackend.h"
 
@@ -22,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+
+class UsbResponder;
 
 class FakeUsbBackend : public UsbBackend
 {
@@ -108,6 +112,9 @@ public:
     // Reader transfers in flight on the endpoint (-1: any endpoint of the device).
     int inFlight(int id, int endpoint = -1) const;
 
+    // From now on the responder sees the device's control requests and interrupt-OUT transfers
+    // first (null: none again). The host keeps a reference.
+    void respond(int id, std::shared_ptr<UsbResponder> responder);
     // The answer to requests with these fields (index -1: any wIndex).
     void answer(int id, quint8 requestType, quint8 request, quint16 value, int index, const Answer& answer);
     // The next call of the named backend function fails with the error: "open",
@@ -172,6 +179,7 @@ private:
     void Record(int id, const QString& text);
     Answer ControlAnswer(const FakeDevice& device, const Setup& setup) const;
     void Finish(libusb_transfer* transfer, int status);
+    void Deliver(FakeDevice& device, int endpoint, const QByteArray& bytes);
     int HandleEvents(timeval* timeout, int* completed);
 
     mutable std::mutex theMutex;

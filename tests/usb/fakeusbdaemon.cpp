@@ -8,8 +8,16 @@
 //   packet <id> <endpoint> <hex>
 //   answer <id> <bmRequestType> <bRequest> <wValue> <hex>        (numbers hexadecimal)
 //   setups <id>                                                  -> "fakeusb: setups <s>|<s>|..."
-//   clear
+//   clear                                                        (also the emulators' transcripts)
+// and for the controller emulators (tests/support/controlleremulator.h):
+//   emulate <id> <family>                                        -> "fakeusb: emulating <family>"
+//   memory <id> <address> <count>                                -> "fakeusb: memory <hex>"
+//   store <id> <address> <hex>
+//   fault <id> <name> on|off
+//   seen <id>                                                    -> "fakeusb: seen <t>|<t>|..."
+// A command that cannot be done reports "fakeusb: error <reason>" before its "done".
 
+#include "controlleremulator.h"
 #include "fakeusbbackend.h"
 
 #include <QByteArray>
@@ -18,6 +26,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -37,6 +47,41 @@ void Say(const QString& line)
 int Hex(const QString& text)
 {
     return text.toInt(nullptr, 16);
+}
+
+// The emulators by device id; only the command thread touches the map.
+std::map<int, std::shared_ptr<ControllerEmulator>> theEmulators;
+
+void Emulate(int id, const QString& family)
+{
+    std::shared_ptr<ControllerEmulator> emulator = ControllerEmulator::create(family);
+    if (!emulator) {
+        Say(QStringLiteral("error no emulator for ") + family);
+        return;
+    }
+    theEmulators[id] = emulator;
+    Host().respond(id, emulator);
+    Say(QStringLiteral("emulating ") + family);
+}
+
+// The rest of the emulator commands; false when the device has no emulator.
+bool EmulatorCommand(const QString& verb, const QStringList& words)
+{
+    const auto found = theEmulators.find(words.value(1).toInt());
+    if (found == theEmulators.end())
+        return false;
+    ControllerEmulator& emulator = *found->second;
+    if (verb == QLatin1String("memory")) {
+        Say(QStringLiteral("memory ") + QString::fromLatin1(emulator.memory(Hex(words.value(2)), Hex(words.value(3))).toHex()));
+    } else if (verb == QLatin1String("store")) {
+        emulator.store(Hex(words.value(2)), QByteArray::fromHex(words.value(3).toLatin1()));
+    } else if (verb == QLatin1String("fault")) {
+        if (!emulator.setFault(words.value(2), words.value(3) == QLatin1String("on")))
+            Say(QStringLiteral("error unknown fault ") + words.value(2));
+    } else if (verb == QLatin1String("seen")) {
+        Say(QStringLiteral("seen ") + emulator.transcript().join(QLatin1Char('|')));
+    }
+    return true;
 }
 
 void Plug(const QStringList& words)
@@ -75,6 +120,14 @@ void Command(const QString& line)
         Say(QStringLiteral("setups ") + texts.join(QLatin1Char('|')));
     } else if (verb == QLatin1String("clear")) {
         Host().clearRecords();
+        for (const auto& [device, emulator] : theEmulators)
+            emulator->clearTranscript();
+    } else if (verb == QLatin1String("emulate")) {
+        Emulate(id, words.value(2));
+    } else if (verb == QLatin1String("memory") || verb == QLatin1String("store") || verb == QLatin1String("fault")
+               || verb == QLatin1String("seen")) {
+        if (!EmulatorCommand(verb, words))
+            Say(QStringLiteral("error no emulator on device ") + words.value(1));
     }
     Say(QStringLiteral("done ") + verb);
 }

@@ -5,6 +5,7 @@
 
 #include "../daemon/daemonfixture.h"
 #include "daemonprocess.h"
+#include "fakeusbhost.h"
 #include "hidfixtures.h"
 #include "hidreports.h"
 #include "probeclient.h"
@@ -18,11 +19,6 @@
 namespace {
 const QString kScreenKey = QStringLiteral("eef:7224..bus:0001-port:0001.");
 
-QString FakeDaemon()
-{
-    return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/usb/vornfakeusb");
-}
-
 hidfixtures::Device Egalax()
 {
     for (const hidfixtures::Device& device : hidfixtures::RecordedDevices()) {
@@ -31,46 +27,6 @@ hidfixtures::Device Egalax()
     }
     return {};
 }
-
-// The scripted host inside vornfakeusb, through the daemon's standard input and output.
-class Host
-{
-public:
-    explicit Host(QProcess& daemon)
-        : daemon(daemon)
-    {
-    }
-
-    // The lines the command reported before it was done.
-    QStringList command(const QString& line)
-    {
-        daemon.write((line + QLatin1Char('\n')).toUtf8());
-        const QString done = QStringLiteral("done ") + line.section(QLatin1Char(' '), 0, 0);
-        QStringList said;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000) {
-            while (daemon.canReadLine()) {
-                const QString text = QString::fromUtf8(daemon.readLine()).trimmed();
-                if (!text.startsWith(QLatin1String("fakeusb: ")))
-                    continue;
-                if (text.mid(9) == done)
-                    return said;
-                said << text.mid(9);
-            }
-            daemon.waitForReadyRead(50);
-        }
-        return said;
-    }
-
-    QStringList setups(int id)
-    {
-        const QString line = command(QStringLiteral("setups %1").arg(id)).value(0);
-        return line.mid(7).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    }
-
-    QProcess& daemon;
-};
 
 bool IsStatus(const _PointerEvent& event, const char* text)
 {
@@ -152,9 +108,9 @@ void TestUsbDaemon::withoutUsbTheDaemonServes()
 void TestUsbDaemon::scriptedDeviceDeliversRecords()
 {
     DaemonProcess daemon;
-    daemon.setProgram(FakeDaemon());
+    daemon.setProgram(FakeUsbHost::program());
     QVERIFY(daemon.start());
-    Host host(daemon.process());
+    FakeUsbHost host(daemon.process());
     ProbeClient client;
     QVERIFY(client.start(daemon.port()));
     QVERIFY(client.registerEvents(_EventTypeConfiguration | _EventTypeDigitiserEvent));
@@ -201,9 +157,9 @@ void TestUsbDaemon::scriptedDeviceDeliversRecords()
 void TestUsbDaemon::deviceVerbs()
 {
     DaemonProcess daemon;
-    daemon.setProgram(FakeDaemon());
+    daemon.setProgram(FakeUsbHost::program());
     QVERIFY(daemon.start());
-    Host host(daemon.process());
+    FakeUsbHost host(daemon.process());
     ProbeClient client;
     QVERIFY(client.start(daemon.port()));
     QVERIFY(client.registerEvents(_EventTypeConfiguration));

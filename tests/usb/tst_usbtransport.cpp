@@ -440,6 +440,12 @@ void TestUsbTransport::legacyMacros_data()
     QTest::newRow("vendor with its index") << "[HEX][USB type=VENDOR_DEVICE flags=1 req=05 val=0001 idx=0002 len=0004][END]"
                                            << "c0 05 0001 0002 0004" << QString();
     QTest::newRow("an endpoint") << "[USB type=ep2]55 01 13[END]" << "interrupt 02 550113" << QString();
+    QTest::newRow("an endpoint key") << "[USB ep=1] 55 01 13 [END]" << "interrupt 01 550113" << QString();
+    QTest::newRow("an endpoint key after [HEX], with idx") << "[HEX][USB idx=1 ep=03]81 01 02 DC AA[END]"
+                                                           << "interrupt 03 810102dcaa" << QString();
+    QTest::newRow("the same endpoint twice") << "[USB type=EP2 ep=2]01[END]" << "interrupt 02 01" << QString();
+    QTest::newRow("an endpoint key beside a request") << "[USB type=CLASS_INTERFACE ep=1 flags=0 req=09]01[END]"
+                                                     << QString() << "Invalid macro type: CLASS_INTERFACE with ep=1";
     QTest::newRow("two request kinds") << "[USB type=vendor_class_device flags=0 req=01][END]" << QString()
                                        << "Invalid macro type: vendor_class_device";
     QTest::newRow("no recipient") << "[USB type=CLASS flags=0 req=09][END]" << QString() << "Invalid macro type: CLASS";
@@ -462,8 +468,12 @@ void TestUsbTransport::legacyMacros()
     QByteArray response("untouched");
     QCOMPARE(ErrorOf([&] { USBDataSource::SendLegacyMacroSynchronous(connection->dataSourceHandle, macro, response); }), error);
     QStringList done = Texts(rig.usb->controlTransfers(id));
-    for (const QString& call : rig.usb->calls(id))
-        done << QString(call).remove(QStringLiteral("%1 ").arg(id));
+    // The calls without their device id, the second word.
+    for (const QString& call : rig.usb->calls(id)) {
+        QStringList words = call.split(QLatin1Char(' '));
+        words.removeAt(1);
+        done << words.join(QLatin1Char(' '));
+    }
     QCOMPARE(done, sent.isEmpty() ? QStringList() : QStringList{sent});
     // Only an IN control request answers; bytes the device did not send are zero.
     if (sent.startsWith(QLatin1String("a1")))

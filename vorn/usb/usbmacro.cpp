@@ -106,6 +106,7 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
     transfer = UsbMacroTransfer();
     QString type;
     bool hasType = false;
+    QString endpointKey;
     for (const QString& word : head.split(QLatin1Char(' '))) {
         const QStringList parts = word.split(QLatin1Char('='));
         if (parts.size() != 2)
@@ -126,7 +127,19 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
             transfer.index = quint16(value.toUInt(nullptr, 16));
         } else if (key == QLatin1String("len")) {
             transfer.length = int(value.toUInt(nullptr, 16) & 0xFFFF);
+        } else if (key == QLatin1String("ep")) {
+            endpointKey = value;
         }
+    }
+    // "ep=<n>" says what "type=ep<n>" says; beside a type of another kind it is refused below.
+    if (!endpointKey.isEmpty()) {
+        const QString asType = QStringLiteral("ep") + endpointKey.toLower();
+        if (hasType && type.toLower() != asType) {
+            error = QStringLiteral("Invalid macro type: ") + type + QStringLiteral(" with ep=") + endpointKey;
+            return false;
+        }
+        type = QStringLiteral("ep") + endpointKey;
+        hasType = true;
     }
 
     // Either one request kind and one recipient, or an endpoint.

@@ -45,6 +45,7 @@ class UsbLegacyMacro
 public:
     // False, with the reason, for a macro that must not be sent: a type that names no request
     // kind and recipient (or an endpoint), or more than 65535 data bytes. A leading "[HEX]" is
-    // skipped; "vendor_" types make vendor requests and idx sets wIndex.
+    // skipped; "vendor_" types make vendor requests and idx sets wIndex; "ep=<n>" stands for
+    // "type=ep<n>" and is refused beside a type of another kind.
     static bool Parse(const QString& macro, UsbMacroTransfer& transfer, QString& error);
 };
