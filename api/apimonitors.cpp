@@ -1,12 +1,12 @@
-// Monitor geometry from the host process's own screens; no daemon involved.
+// Monitor geometry from the host process's own displays (DisplayList); no daemon involved.
 
 #include "api/apiboundary.h"
 #include "api/apitrace.h"
 #include "api/include/vornapi.h"
 
-#include <QGuiApplication>
+#include "platform/displaylist.h"
+
 #include <QList>
-#include <QScreen>
 
 namespace {
 void fail(const QString& message)
@@ -29,22 +29,27 @@ unsigned short HXApiGetMonitorMetricsForMonitor(int monitor, unsigned long* widt
 {
     return NoThrow<unsigned short>(0, [&]() -> unsigned short {
         ApiTrace() << "Entering HXApiGetMonitorMetricsForMonitor";
+        const DisplayList& displayList = DisplayList::instance();
         // The library's own window-less application object has no screens to ask.
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (!displayList.available()) {
             fail(QStringLiteral("No GUI application object: monitor metrics are not available"));
             return 0;
         }
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        if (monitor < 0 || monitor > screens.size()) {
+        const QList<DisplayInfo> displays = displayList.displays();
+        if (monitor < 0 || monitor > displays.size()) {
             fail(QStringLiteral("Invalid value for aMonitor"));
             return 0;
         }
-        const QScreen* screen = monitor == 0 ? QGuiApplication::primaryScreen() : screens.at(monitor - 1);
-        if (!screen) {
+        const DisplayInfo* display = monitor > 0 ? &displays.at(monitor - 1) : nullptr;
+        for (int i = 0; !display && i < displays.size(); ++i) {
+            if (displays.at(i).primary)
+                display = &displays.at(i);
+        }
+        if (!display) {
             fail(QStringLiteral("Invalid value for aMonitor"));
             return 0;
         }
-        const QRect geometry = screen->geometry();
+        const QRect& geometry = display->geometry;
         store(width, geometry.width());
         store(height, geometry.height());
         store(left, geometry.left());

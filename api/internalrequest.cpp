@@ -2,7 +2,17 @@
 
 #include "api/apicall.h"
 
+#include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkparsedargs.h"
+
+std::vector<QString> RequestItems(const QString& mode, std::initializer_list<std::pair<QString, QString>> items)
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), mode);
+    for (const auto& [name, value] : items)
+        EVKArgs::MakeArg(args, name, value);
+    return args;
+}
 
 bool InternalRequest(const QString& target, const std::vector<QString>& items, QByteArray* reply, QString* error)
 {

@@ -7,9 +7,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class EVKParsedArgs;
+
+// "mode=<mode>" followed by the name=value items, in order.
+std::vector<QString> RequestItems(const QString& mode, std::initializer_list<std::pair<QString, QString>> items = {});
 
 // On success reply (when given) receives the reply's raw argument bytes; on failure it is left
 // as it was and error (when given) receives the text.

@@ -18,10 +18,15 @@ quint32 idOf(const QScreen* screen)
 }
 }
 
+bool DisplayList::available() const
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 QList<DisplayInfo> DisplayList::displays() const
 {
     QList<DisplayInfo> list;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!available())
         return list;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QList<QScreen*> screens = QGuiApplication::screens();

@@ -24,6 +24,8 @@ class DisplayList
 public:
     virtual ~DisplayList() = default;
 
+    // Whether the process can see its displays: false without a GUI application object.
+    virtual bool available() const;
     // The displays in Qt's order. Empty when the process has no GUI application object.
     virtual QList<DisplayInfo> displays() const;
 

@@ -126,6 +126,7 @@ class FakeDisplayList : public DisplayList
 {
 public:
     QList<DisplayInfo> list;
+    bool available() const override { return true; }
     QList<DisplayInfo> displays() const override { return list; }
 };
 
