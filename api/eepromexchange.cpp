@@ -46,6 +46,11 @@ bool EepromFail(const QString& message)
     return false;
 }
 
+QString EepromHex(unsigned int byte)
+{
+    return QStringLiteral("%1").arg(byte & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 QRecursiveMutex& EepromExchange::Lock()
 {
     static QRecursiveMutex theExchangeLock;
@@ -134,7 +139,8 @@ bool EepromExchange::WaitForZytronic(unsigned int count, unsigned int timeoutMs)
 QByteArray EepromExchange::ZytronicBytes(int from, int count)
 {
     QMutexLocker lock(&ackmutex);
-    const int end = std::min(from + count, kZytronicBufferSize);
+    // Only what this read received: the rest of the buffer is an earlier read's.
+    const int end = std::min(from + count, int(receiveIndex));
     return from < end ? QByteArray(reinterpret_cast<const char*>(receiveBuff) + from, end - from) : QByteArray();
 }
 
@@ -155,7 +161,7 @@ QString EepromExchange::EndpointMacro(const QByteArray& bytes)
 {
     QString macro = QStringLiteral("[USB ep=1]");
     for (char byte : bytes)
-        macro += QStringLiteral("%1 ").arg(quint8(byte), 2, 16, QLatin1Char('0')).toUpper();
+        macro += EepromHex(quint8(byte)) + QLatin1Char(' ');
     return macro + QStringLiteral("[END]");
 }
 

@@ -28,6 +28,7 @@ public:
     static void ResetZytronic();
     // False when the count was not reached within timeoutMs of silence.
     static bool WaitForZytronic(unsigned int count, unsigned int timeoutMs);
+    // The bytes received since the reset, from..from + count at most.
     static QByteArray ZytronicBytes(int from, int count);
     static void CollectZytronic(unsigned long context, _PointerEvent* record);
 
@@ -70,3 +71,5 @@ private:
 
 // Sets the last error text and returns false.
 bool EepromFail(const QString& message);
+// The byte as two upper-case hexadecimal digits ("%2.2X").
+QString EepromHex(unsigned int byte);

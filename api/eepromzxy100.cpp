@@ -26,7 +26,7 @@ QString SetReport(const unsigned char* report)
 {
     QString macro = QStringLiteral("[HEX][USB type=CLASS_INTERFACE flags=0 bits=0 req=9 val=305 idx=0 len=40]");
     for (int i = 0; i < kReportSize; ++i)
-        macro += QStringLiteral("%1 ").arg(report[i], 2, 16, QLatin1Char('0')).toUpper();
+        macro += EepromHex(report[i]) + QLatin1Char(' ');
     return macro + QStringLiteral("[END]");
 }
 }

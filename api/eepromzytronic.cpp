@@ -15,10 +15,7 @@ const QString kPrepare = QStringLiteral("[USB type=VENDOR_DEVICE val=C8 len=0][E
 
 QString ReadRequest(unsigned int length)
 {
-    return QStringLiteral("[USB type=VENDOR_DEVICE val=D6 len=2]%1 %2[END]")
-        .arg(length & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((length >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    return QStringLiteral("[USB type=VENDOR_DEVICE val=D6 len=2]%1 %2[END]").arg(EepromHex(length), EepromHex(length >> 8));
 }
 }
 

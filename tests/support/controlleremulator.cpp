@@ -8,7 +8,7 @@
 #include "zytronicemulator.h"
 
 namespace {
-const QStringList kCommonFaults{"silent", "readonly", "noisy", "padded", "bytewise"};
+const QStringList kCommonFaults{"silent", "stall", "readonly", "noisy", "padded", "bytewise"};
 const int kPacketSize = 64;
 // Standard requests (descriptors, configuration) are the host's business, not the controller's.
 const quint8 kRequestKindMask = 0x60;
@@ -61,6 +61,9 @@ bool ControllerEmulator::setFault(const QString& name, bool on)
         theFaults.insert(name);
     else
         theFaults.remove(name);
+    // Each noisy period starts from the same noise: its reads can be told in advance.
+    if (name == QLatin1String("noisy"))
+        theNoise = 0;
     return true;
 }
 
@@ -148,9 +151,9 @@ void ControllerEmulator::send(Output& output, const QByteArray& bytes, int endpo
 FakeUsbBackend::Answer ControllerEmulator::answer(const QByteArray& data) const
 {
     FakeUsbBackend::Answer reply;
-    if (hasFault(QStringLiteral("silent")))
+    if (hasFault(QStringLiteral("stall")))
         reply.status = LIBUSB_TRANSFER_STALL;
-    else
+    else if (!hasFault(QStringLiteral("silent")))
         reply.data = data;
     return reply;
 }

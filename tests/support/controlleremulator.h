@@ -12,9 +12,11 @@
 // Every emulator records, in order, the requests it saw that are not standard USB requests
 // (transcript: "control <setup text>" as FakeUsbBackend::Setup::text() writes it, or
 // "out <endpoint> <hex>" for an interrupt-OUT transfer), and knows these faults:
-//   silent    answers nothing (no packets; control requests stall)
+//   silent    answers nothing: no packets, and control requests without data
+//   stall     stalls every control request
 //   readonly  acknowledges writes but keeps its memory
-//   noisy     every read answers different data
+//   noisy     every read answers different data: the n-th read since the fault was set
+//             answers its bytes XOR n
 //   padded    pads every interrupt-IN packet to 64 bytes
 //   bytewise  sends every answer byte in a packet of its own
 // and the family's own (faults()).
@@ -63,7 +65,7 @@ protected:
     void write(int address, const QByteArray& bytes);
     // Queues an answer as the faults shape it.
     void send(Output& output, const QByteArray& bytes, int endpoint = 0x81) const;
-    // A control request's answer: the data, or a stall when "silent".
+    // A control request's answer: the data, none when "silent", a stall with "stall".
     FakeUsbBackend::Answer answer(const QByteArray& data = QByteArray()) const;
 
 private:
