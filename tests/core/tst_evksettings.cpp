@@ -2,6 +2,7 @@
 
 #include "evk/evkcommon/evkdatastore.h"
 #include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evksettings.h"
 
@@ -39,6 +40,7 @@ private slots:
     void brokenFileGivesDefaultsAndIsNotOverwritten_data();
     void brokenFileGivesDefaultsAndIsNotOverwritten();
     void dataRootSettingMovesTheDataStore();
+    void dataRootOfOtherPrograms();
     void iniFileCandidates();
     void pathForms_data();
     void pathForms();
@@ -168,6 +170,27 @@ void TestEVKSettings::dataRootSettingMovesTheDataStore()
 
     QVERIFY(QFile::remove(conf));
     QCOMPARE(EVKDataStore(), TestFramework::dataStore());
+}
+
+// A per-user program's root follows $HOME; the updater's data folder ignores the settings.
+void TestEVKSettings::dataRootOfOtherPrograms()
+{
+    const QString conf = TestFramework::root() + "/etc/xdg/dorvik/evk.conf";
+    QTemporaryDir elsewhere;
+    QVERIFY(TestFramework::writeFile(conf, "[General]\ndataroot=" + QFile::encodeName(elsewhere.path()) + "\n"));
+    EVKSetDataFolder("evkupdate", QString());
+    const QString updaterRoot = EVKDataRoot();
+    EVKSetDataFolder("vorn", QString());
+    QVERIFY(QFile::remove(conf));
+    QCOMPARE(updaterRoot, TestFramework::root() + "/Library/Preferences/");
+
+    EVKSetUseAllUsers(false);
+    const QString userRoot = EVKDataRoot();
+    const QString userStore = EVKDataStore();
+    EVKSetUseAllUsers(true);
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    QCOMPARE(userRoot, home + "/Library/Preferences");
+    QCOMPARE(userStore, home + "/Library/Preferences/vorn");
 }
 
 void TestEVKSettings::iniFileCandidates()

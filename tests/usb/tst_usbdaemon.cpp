@@ -228,26 +228,7 @@ void TestUsbDaemon::serialDevice()
     QVERIFY(line.isValid());
     DaemonProcess daemon;
     QCOMPARE(daemon.run({QStringLiteral("-dbinitonly")}), 0);
-    // A serial controller with three-byte packets (sync and tip, x, y) and the per-device
-    // defaults of the catalogue's screen, and one device of it on the pty.
-    QStringList statements{
-        QStringLiteral("insert into vorn_controller (id, name) values (50, 'Serial screen')"),
-        QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller, is_int, is_connection_specific) "
-                       "select name, value, 50, is_int, is_connection_specific from vorn_setting "
-                       "where id_vorn_controller = 1 and is_connection_specific = 1"),
-        QStringLiteral("insert into vorn_connection (id_vorn_controller, connection_key) values (50, '')")};
-    for (const char* setting : {"port_type=serial", "hid.is_hid=0", "legacy.packet_length=3", "legacy.1mask=80",
-                                "legacy.xshift=FF 18", "legacy.yshift=FF FF 18", "legacy.tipshift=18", "legacy.tipmask=40",
-                                "rs232.baudrate=9600", "rs232.databits=8", "rs232.parity=0", "rs232.stopbits=1",
-                                "rs232.macro=0d0a"}) {
-        const QStringList parts = QString::fromLatin1(setting).split(QLatin1Char('='));
-        statements << QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller) values ('%1', '%2', 50)")
-                          .arg(parts.at(0), parts.at(1));
-    }
-    statements << QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection, is_connection_specific) "
-                                 "values ('rs232.port', '%1', (select max(id) from vorn_connection), 1)").arg(line.slavePath());
-    statements << QStringLiteral("select max(id) from vorn_connection");
-    const QString device = sqlOnFile(daemon.databaseFile(), statements).value(0);
+    const QString device = addSerialScreen(daemon.databaseFile(), line.slavePath());
     QVERIFY(!device.isEmpty());
 
     QVERIFY(daemon.start());

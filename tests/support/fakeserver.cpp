@@ -1,0 +1,97 @@
+#include "fakeserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QUrl>
+
+namespace {
+QString Program()
+{
+    return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/support/vornfakeserver");
+}
+
+QString Encode(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+}
+
+FakeServer::FakeServer() = default;
+
+FakeServer::~FakeServer()
+{
+    if (theProcess.state() == QProcess::NotRunning)
+        return;
+    theProcess.closeWriteChannel();
+    if (!theProcess.waitForFinished(5000)) {
+        theProcess.kill();
+        theProcess.waitForFinished(5000);
+    }
+}
+
+bool FakeServer::start(const QHostAddress& address, quint16 port, int timeoutMs)
+{
+    QDir().mkpath(theRoot.path() + QStringLiteral("/Library/Preferences/vorn"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORN_ROOT"), theRoot.path());
+    environment.insert(QStringLiteral("HOME"), theRoot.path());
+    theProcess.setProcessEnvironment(environment);
+    theProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    theProcess.start(Program(), {address.toString(), QString::number(port)});
+    QElapsedTimer timer;
+    timer.start();
+    while (!theListening && theProcess.state() != QProcess::NotRunning && timer.elapsed() < timeoutMs)
+        ReadOutput(50);
+    return theListening;
+}
+
+void FakeServer::answer(const QString& mode, const QStringList& items)
+{
+    QStringList fields{QStringLiteral("answer"), Encode(mode)};
+    for (const QString& item : items)
+        fields << Encode(item);
+    theProcess.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    theProcess.waitForBytesWritten(5000);
+}
+
+QList<QStringList> FakeServer::requests()
+{
+    ReadOutput(0);
+    return theRequests;
+}
+
+QStringList FakeServer::waitForRequest(const QString& mode, int timeoutMs)
+{
+    const QString wanted = QStringLiteral("mode=") + mode;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        for (const QStringList& request : theRequests) {
+            if (request.contains(wanted))
+                return request;
+        }
+        if (timer.elapsed() > timeoutMs)
+            return QStringList();
+        ReadOutput(50);
+    }
+}
+
+void FakeServer::ReadOutput(int timeoutMs)
+{
+    if (timeoutMs > 0)
+        theProcess.waitForReadyRead(timeoutMs);
+    thePending += theProcess.readAllStandardOutput();
+    for (int end = thePending.indexOf('\n'); end >= 0; end = thePending.indexOf('\n')) {
+        const QStringList fields = QString::fromUtf8(thePending.left(end)).split(QLatin1Char('\t'));
+        thePending.remove(0, end + 1);
+        if (fields.value(0) == QLatin1String("listening")) {
+            theListening = true;
+        } else if (fields.value(0) == QLatin1String("request")) {
+            QStringList items;
+            for (int i = 1; i < fields.size(); ++i)
+                items << QUrl::fromPercentEncoding(fields.at(i).toLatin1());
+            theRequests << items;
+        }
+    }
+}
