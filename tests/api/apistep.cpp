@@ -9,26 +9,21 @@
 // Each step answers "done <result> <last error> <report line> ...", percent-encoded. The first
 // line of output is "folder <path>": a temporary folder of its own, removed when it ends.
 
+#include "fieldlines.h"
 #include "vornapiinternal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUrl>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
 namespace {
 void Say(const QStringList& fields)
 {
-    QStringList encoded;
-    for (const QString& field : fields)
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(field));
-    std::fputs((encoded.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    fieldlines::printPlain(fields);
 }
 
 QString LastError()
@@ -75,7 +70,7 @@ int main(int argc, char** argv)
     Say({HXApiIsDriverConnected() ? QStringLiteral("ready") : QStringLiteral("unconnected")});
     std::string line;
     while (std::getline(std::cin, line))
-        Run(QString::fromUtf8(line.c_str()).split(QLatin1Char('\t')), folder);
+        Run(fieldlines::fields(QByteArray::fromStdString(line)), folder);
     HXApiClose();
     return 0;
 }

@@ -7,12 +7,13 @@
 //   QVERIFY(nobody.start(daemon.port(), 65534));
 //   const ApiStep::Done done = nobody.run({"dump", "/root-only/x.sql"});
 
+#include "fieldlines.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,7 @@ public:
 
     Done run(const QStringList& step)
     {
-        theProcess.write((step.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        theProcess.write(fieldlines::line(step));
         const QStringList fields = line();
         Done done;
         if (fields.value(0) != QLatin1String("done"))
@@ -106,13 +107,7 @@ private:
             theProcess.waitForReadyRead(50);
         if (!theProcess.canReadLine())
             return QStringList();
-        QStringList fields;
-        QString text = QString::fromUtf8(theProcess.readLine());
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        for (const QString& field : text.split(QLatin1Char('\t')))
-            fields << QUrl::fromPercentEncoding(field.toLatin1());
-        return fields;
+        return fieldlines::fields(theProcess.readLine());
     }
 
     QTemporaryDir theRoot;

@@ -4,6 +4,7 @@
 // leaves behind, two threads at once, and the TRS words, options and bootloader states.
 
 #include "apitest.h"
+#include "crc16.h"
 #include "emulatedcontrollers.h"
 #include "librarytarget.h"
 
@@ -68,22 +69,10 @@ QString TimelinkRequest(char command, int block, const QByteArray& data = QByteA
     return Out1(request + data + QByteArray(36 - data.size(), '\0'));
 }
 
-// CRC-16/XMODEM, written here once more so that the frames are checked against an independent one.
-quint16 Crc(const QByteArray& bytes)
-{
-    quint16 crc = 0;
-    for (char byte : bytes) {
-        crc ^= quint16(quint8(byte) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
-
 QStringList Zxy100Save(int chunk, const QByteArray& data)
 {
     QByteArray frame = Bytes({0x02, 0x26, 0x6A, 0x43, chunk}) + data + QByteArray(32 - data.size(), '\0');
-    const quint16 crc = Crc(frame.mid(1));
+    const quint16 crc = Crc16Xmodem(frame.mid(1));
     frame += Bytes({crc & 0xFF, crc >> 8, 0x03});
     frame += QByteArray(64 - frame.size(), '\0');
     return {QStringLiteral("control 21 09 0305 0000 0040 ") + Hex(frame), QStringLiteral("control a1 01 0305 0000 0040")};
@@ -144,6 +133,9 @@ private:
     int handle(Device device) const { return theRig->handle(device); }
     int hostId(Device device) const { return theRig->hostId(device); }
     FakeUsbHost& host() { return theRig->host(); }
+    // The device's memory at the address holds the bytes, its fault (if any) is on and its
+    // transcript empty.
+    bool prepare(Device device, uint address, const QByteArray& memory, const QString& fault);
     // The device's next touch moves the pointer: its digitiser records carry mousePortOff 0.
     bool nextTouchMovesThePointer(Device device);
 
@@ -185,6 +177,20 @@ void TestLibEeprom::cleanup()
             host().fault(hostId(Device(device)), fault, false);
     }
     theFaults.clear();
+}
+
+bool TestLibEeprom::prepare(Device device, uint address, const QByteArray& memory, const QString& fault)
+{
+    const int id = hostId(device);
+    if (!host().store(id, int(address), memory))
+        return false;
+    if (!fault.isEmpty()) {
+        theFaults << fault;
+        if (!host().fault(id, fault))
+            return false;
+    }
+    host().clear();
+    return true;
 }
 
 bool TestLibEeprom::nextTouchMovesThePointer(Device device)
@@ -356,12 +362,7 @@ void TestLibEeprom::readsAndWrites()
     QFETCH(QStringList, seen);
     const Device target = Device(device);
     const int id = hostId(target);
-    QVERIFY(host().store(id, int(address), write ? QByteArray(data.size(), '\0') : data));
-    if (!fault.isEmpty()) {
-        QVERIFY(host().fault(id, fault));
-        theFaults << fault;
-    }
-    host().clear();
+    QVERIFY(prepare(target, address, write ? QByteArray(data.size(), '\0') : data, fault));
 
     QByteArray buffer(int(length), '\x5E');
     const bool done = write ? HXApiWriteEEPROM(handle(target), address, length, data.data(), 0)
@@ -406,12 +407,7 @@ void TestLibEeprom::retries()
     QFETCH(int, reads);
     QFETCH(int, byte);
     const int id = hostId(Tsharc);
-    QVERIFY(host().store(id, 0x90, Bytes({0x40})));
-    if (!fault.isEmpty()) {
-        QVERIFY(host().fault(id, fault));
-        theFaults << fault;
-    }
-    host().clear();
+    QVERIFY(prepare(Tsharc, 0x90, Bytes({0x40}), fault));
 
     unsigned char buffer[1] = {0x77};
     unsigned char data[1] = {0x41};
@@ -507,12 +503,7 @@ void TestLibEeprom::trsWords()
     QFETCH(QByteArray, expected);
     QFETCH(QStringList, seen);
     const int id = hostId(Trs);
-    QVERIFY(host().store(id, int(address), write ? QByteArray(data.size(), '\0') : data));
-    if (!fault.isEmpty()) {
-        QVERIFY(host().fault(id, fault));
-        theFaults << fault;
-    }
-    host().clear();
+    QVERIFY(prepare(Trs, address, write ? QByteArray(data.size(), '\0') : data, fault));
 
     QByteArray buffer(int(length), '\0');
     // The eleven waits of a write nobody acknowledges, kept short.

@@ -1,9 +1,10 @@
 #include "fakeserver.h"
 
+#include "fieldlines.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
-#include <QUrl>
 
 namespace {
 QString Program()
@@ -11,10 +12,6 @@ QString Program()
     return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/support/vornfakeserver");
 }
 
-QString Encode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 }
 
 FakeServer::FakeServer() = default;
@@ -48,10 +45,7 @@ bool FakeServer::start(const QHostAddress& address, quint16 port, int timeoutMs)
 
 void FakeServer::answer(const QString& mode, const QStringList& items)
 {
-    QStringList fields{QStringLiteral("answer"), Encode(mode)};
-    for (const QString& item : items)
-        fields << Encode(item);
-    theProcess.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    theProcess.write(fieldlines::line(QStringList{QStringLiteral("answer"), mode} + items));
     theProcess.waitForBytesWritten(5000);
 }
 
@@ -83,15 +77,11 @@ void FakeServer::ReadOutput(int timeoutMs)
         theProcess.waitForReadyRead(timeoutMs);
     thePending += theProcess.readAllStandardOutput();
     for (int end = thePending.indexOf('\n'); end >= 0; end = thePending.indexOf('\n')) {
-        const QStringList fields = QString::fromUtf8(thePending.left(end)).split(QLatin1Char('\t'));
+        const QStringList fields = fieldlines::fields(thePending.left(end));
         thePending.remove(0, end + 1);
-        if (fields.value(0) == QLatin1String("listening")) {
+        if (fields.value(0) == QLatin1String("listening"))
             theListening = true;
-        } else if (fields.value(0) == QLatin1String("request")) {
-            QStringList items;
-            for (int i = 1; i < fields.size(); ++i)
-                items << QUrl::fromPercentEncoding(fields.at(i).toLatin1());
-            theRequests << items;
-        }
+        else if (fields.value(0) == QLatin1String("request"))
+            theRequests << fields.mid(1);
     }
 }

@@ -13,6 +13,8 @@
 //   request <item> <item> ...           each operation's items, in order
 // Its settings and log go under $VORN_ROOT, as for every framework program.
 
+#include "fieldlines.h"
+
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
@@ -27,7 +29,6 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QThread>
-#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -39,18 +40,6 @@ QMutex theMutex;
 std::map<QString, std::vector<QString>> theAnswers;
 QHostAddress theAddress;
 quint16 thePort = 0;
-
-QString Encode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-void WriteLine(const QStringList& fields)
-{
-    QMutexLocker lock(&theMutex);
-    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 class FakeDispatcher : public MessageDispatcher
 {
@@ -67,8 +56,8 @@ public:
         EVKArgs::FromByteArray(theArgs.Raw(), items);
         QStringList line{QStringLiteral("request")};
         for (const QString& item : items)
-            line << Encode(item);
-        WriteLine(line);
+            line << item;
+        fieldlines::printPlain(line);
         QMutexLocker lock(&theMutex);
         const auto found = theAnswers.find(theArgs.NamedScalar(QStringLiteral("mode"), true));
         if (found != theAnswers.end())
@@ -89,14 +78,12 @@ protected:
     {
         std::string line;
         while (std::getline(std::cin, line)) {
-            const QStringList fields = QString::fromUtf8(line.c_str()).split(QLatin1Char('\t'));
+            const QStringList fields = fieldlines::fields(QByteArray::fromStdString(line));
             if (fields.value(0) != QLatin1String("answer") || fields.size() < 2)
                 continue;
-            std::vector<QString> items;
-            for (int i = 2; i < fields.size(); ++i)
-                items.push_back(QUrl::fromPercentEncoding(fields.at(i).toLatin1()));
+            const std::vector<QString> items(fields.begin() + 2, fields.end());
             QMutexLocker lock(&theMutex);
-            theAnswers[QUrl::fromPercentEncoding(fields.at(1).toLatin1())] = items;
+            theAnswers[fields.at(1)] = items;
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
@@ -123,7 +110,7 @@ void EVKListeningCallback()
 {
     gServerSocket->close();
     const bool listening = gServerSocket->listen(theAddress, thePort);
-    WriteLine({listening ? QStringLiteral("listening") : QStringLiteral("error ") + gServerSocket->errorString()});
+    fieldlines::printPlain({listening ? QStringLiteral("listening") : QStringLiteral("error ") + gServerSocket->errorString()});
 }
 
 int main(int argc, char** argv)

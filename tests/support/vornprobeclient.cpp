@@ -9,6 +9,8 @@
 //   event <base64 of one record>                       for each record of every message 5120
 // End of input ends the program.
 
+#include "fieldlines.h"
+
 #include "evk/client/synchronousobj.h"
 #include "evk/client/evkrequest.h"
 #include "evk/evkcommon/evkargs.h"
@@ -31,19 +33,13 @@
 #include <string>
 
 namespace {
-QMutex theOutputMutex;
 const int kConnectWaitMs = 15000;
 
-QString encode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
+using fieldlines::encode;
 
 void writeLine(const QStringList& fields)
 {
-    QMutexLocker lock(&theOutputMutex);
-    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    fieldlines::print(fields);
 }
 
 // Receives the daemon's event pushes.

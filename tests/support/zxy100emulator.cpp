@@ -1,5 +1,7 @@
 #include "zxy100emulator.h"
 
+#include "crc16.h"
+
 namespace {
 const quint16 kFeatureReport5 = 0x0305;
 const int kReportSize = 64;
@@ -13,17 +15,6 @@ Zxy100Emulator::Zxy100Emulator()
 {
 }
 
-quint16 Zxy100Emulator::Crc16(const QByteArray& bytes)
-{
-    quint16 crc = 0;
-    for (char byte : bytes) {
-        crc ^= quint16(quint8(byte) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
-
 std::optional<FakeUsbBackend::Answer> Zxy100Emulator::onControl(const FakeUsbBackend::Setup& setup, Output&)
 {
     if (setup.value != kFeatureReport5)
@@ -33,7 +24,7 @@ std::optional<FakeUsbBackend::Answer> Zxy100Emulator::onControl(const FakeUsbBac
         const quint8 status = Take(setup.data);
         theAnswer = QByteArray(kReportSize, '\0');
         const QByteArray body = QByteArray::fromRawData("\x06\x6A", 2) + char(command) + char(status);
-        const quint16 crc = Crc16(body);
+        const quint16 crc = Crc16Xmodem(body);
         theAnswer.replace(0, 7, QByteArray(1, 0x02) + body + char(crc & 0xFF) + char(crc >> 8) + char(0x03));
         return answer();
     }
@@ -52,7 +43,7 @@ quint8 Zxy100Emulator::Take(const QByteArray& frame)
     if (n < 0 || n + 6 >= kReportSize || frame.at(n + 6) != 0x03)
         return 1;
     const quint16 crc = quint16(quint8(frame.at(n + 4)) | (quint8(frame.at(n + 5)) << 8));
-    if (crc != Crc16(frame.mid(1, n + 3)))
+    if (crc != Crc16Xmodem(frame.mid(1, n + 3)))
         return 1;
     if (quint8(frame.at(3)) == kSave && n == kChunkSize + 1)
         write(quint8(frame.at(4)) * kChunkSize, frame.mid(5, kChunkSize));

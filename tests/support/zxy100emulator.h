@@ -13,8 +13,6 @@ class Zxy100Emulator : public ControllerEmulator
 public:
     Zxy100Emulator();
 
-    static quint16 Crc16(const QByteArray& bytes);
-
 protected:
     std::optional<FakeUsbBackend::Answer> onControl(const FakeUsbBackend::Setup& setup, Output& output) override;
     void onInterruptOut(int, const QByteArray&, Output&) override {}
