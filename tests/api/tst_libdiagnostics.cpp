@@ -234,6 +234,8 @@ void TestLibDiagnostics::archive()
     QVERIFY(QDir(folder.path()).mkdir("dumps"));
     QVERIFY(writeText(folder.filePath("dumps/vorn.crash"), "crashed"));
     QVERIFY(QDir(folder.path()).mkdir("bootlog"));
+    // A link to a folder above is not followed: it would never end.
+    QVERIFY(QFile::link(folder.path(), folder.filePath("dumps/loop")));
     QTemporaryDir desktop;
     const QString archivePath = desktop.filePath("vorn_diagnostics.zip");
     // An earlier archive is replaced, not added to.

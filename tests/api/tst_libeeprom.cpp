@@ -221,6 +221,13 @@ void TestLibEeprom::crcAndFamilies()
         QVERIFY2(IsFrameworkBased(QString::fromLatin1(word)), word);
     for (const char* word : {"", "TRS", "tsharc", "weida", "trs "})
         QVERIFY2(!IsFrameworkBased(QString::fromLatin1(word)), word);
+
+    // A zxy100 frame holds at most 57 data bytes in its 64-byte report; a longer one is refused
+    // before anything is built or sent.
+    unsigned char data[58] = {};
+    QVERIFY(!SendZXY100ForSave(handle(Zxy100), 0x43, data, sizeof data, QByteArray()));
+    QVERIFY(SendZXY100ForSave(handle(Zxy100), 0x43, data, 57, QByteArray()));
+    QCOMPARE(host().seen(hostId(Zxy100)).size(), 2);
 }
 
 void TestLibEeprom::protocolWords_data()
