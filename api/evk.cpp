@@ -7,7 +7,7 @@
 #include "api/hxapimessagedispatcher.h"
 #include "api/include/vornport.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evkstart.h"

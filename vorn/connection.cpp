@@ -3,7 +3,7 @@
 #include "vorn/rs232thread.h"
 #include "vorn/settings.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"

@@ -4,7 +4,7 @@
 #include "vorn/dataevent.h"
 #include "vorn/usb/vorn_libusb.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"

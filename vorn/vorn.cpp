@@ -6,7 +6,7 @@
 #include "vorn/settings.h"
 #include "vorn/settingsscript.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"

@@ -1,6 +1,10 @@
 #include "evk/client/evkloginrequest.h"
 
+#include "evk/client/changepassworddlg.h"
 #include "evk/client/evkmainwindow.h"
+#include "evk/client/evkstatusbar.h"
+#include "evk/client/evkwaitcursor.h"
+#include "evk/client/login.h"
 #include "evk/evkcomms/clientcommsthread.h"
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcommon/evkargs.h"
@@ -23,6 +27,8 @@ bool gChangePasswordAfterLanguageChange = false;
 namespace {
 const int kMaxRetries = 5;
 const int kPumpMs = 10;
+// Title, system menu and close button.
+const Qt::WindowFlags kDialogFlags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 int sessionOf(const QObject* object)
 {
@@ -62,14 +68,14 @@ EVKLoginRequest::~EVKLoginRequest() = default;
 void EVKLoginRequest::EnterLoginMode(QObject* object)
 {
     EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showlogindialog"));
-    request->ShowLoginScreen(true);
+    request->ShowLoginScreen();
     request->Dispatch();
 }
 
 void EVKLoginRequest::EnterCHPMode(QObject* object)
 {
     EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showchangepassworddialog"));
-    request->ShowLoginScreen(true);
+    request->ShowLoginScreen();
     request->Dispatch();
 }
 
@@ -83,11 +89,53 @@ EVKParsedArgs& EVKLoginRequest::ParsedLoginData(QObject* object)
     return theParsedLoginResult[sessionOf(object)];
 }
 
-// The framework main window's login pane belongs to programs with windows; every program tells
-// its own hook.
-void EVKLoginRequest::ShowLoginScreen(bool entering) const
+// The framework main window shows its login screen itself; any other program is told by its hook.
+void EVKLoginRequest::ShowLoginScreen() const
 {
-    EVKShowLoginScreenOverload(_EVKGetMainWindow(theMainObject), entering);
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    if (EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(window))
+        framework->ShowLoginScreen();
+    else
+        EVKShowLoginScreenOverload(window, true);
+}
+
+void EVKLoginRequest::HideLoginScreen() const
+{
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    if (EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(window))
+        framework->HideLoginScreen();
+    else
+        EVKShowLoginScreenOverload(window, false);
+}
+
+// The new-password step after a login whose password expired, or of the change-password command:
+// false when the user gave up, which ends the program.
+bool EVKLoginRequest::RunChangePasswordDialog(const QString& oldPassword) const
+{
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    ChangePasswordDlg dialog(window, kDialogFlags);
+    if (!oldPassword.isNull())
+        dialog.theOldPasswordEdit->setText(oldPassword);
+    dialog.theNewPasswordEdit->setFocus(Qt::OtherFocusReason);
+    if (dialog.exec() == QDialog::Accepted)
+        return true;
+    EVKMainWindow::DoExit(window);
+    return false;
+}
+
+void EVKLoginRequest::RunLoginDialog()
+{
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    Login dialog(window, kDialogFlags);
+    // The queue runs on while the dialog is open: the dialog's own login requests are answered.
+    Done();
+    if (dialog.exec() != QDialog::Accepted) {
+        EVKMainWindow::DoExit(window);
+        return;
+    }
+    if (dialog.MustChangePassword() && !RunChangePasswordDialog(dialog.thePasswordEdit->text()))
+        return;
+    HideLoginScreen();
 }
 
 void EVKLoginRequest::BackgroundThreadAction()
@@ -102,6 +150,10 @@ void EVKLoginRequest::ForegroundThreadAction()
 {
     QString mode = modeOf(theRequestArgs);
     if (!!theError) {
+        if (mode == QLatin1String("login") && theLoginDialog) {
+            EVKWaitCursor::Pop();
+            theLoginDialog->theLoginButton->setEnabled(true);
+        }
         ReportError(true, true);
         Done();
         if (QString(theError) == QString::fromUtf8(::tr("Failed: connection error")) && consequetiveFails < kMaxRetries) {
@@ -122,10 +174,21 @@ void EVKLoginRequest::ForegroundThreadAction()
         theReplyArgs = theSavedLoginResult[theSessionIndex];
         theReply = theParsedLoginResult[theSessionIndex];
         ClientCommsInit(5000, QString());
-        ShowLoginScreen(false);
+        HideLoginScreen();
     }
-    // Without a saved reply a program with windows would show its dialogs here.
+    if (mode == QLatin1String("showlogindialog")) {
+        RunLoginDialog();
+        return;
+    }
+    if (mode == QLatin1String("showchangepassworddialog")) {
+        Done();
+        if (RunChangePasswordDialog(QString()))
+            HideLoginScreen();
+        return;
+    }
     if (mode != QLatin1String("login")) {
+        if (mode == QLatin1String("changepassword") && theCHPDialog)
+            theCHPDialog->_accept();
         Done();
         return;
     }
@@ -134,6 +197,7 @@ void EVKLoginRequest::ForegroundThreadAction()
 
 void EVKLoginRequest::ApplyLogin()
 {
+    EVKWaitCursor::Pop();
     Done();
     theSavedLoginResult[theSessionIndex] = theReplyArgs;
     theParsedLoginResult[theSessionIndex] = theReply;
@@ -154,6 +218,14 @@ void EVKLoginRequest::ApplyLogin()
         if (EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("computer_id")))
             main->setProperty("evkloggedincomputerid", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("computer_id"), true));
     }
+    if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[theSessionIndex]) {
+        strip->theDBNameLabel->setText(EVKArgs::NamedArg(theReplyArgs, QStringLiteral("dbname"), true) + QLatin1Char('@')
+                                       + EVKArgs::NamedArg(theReplyArgs, QStringLiteral("servername"), true).toLower());
+    }
+    EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(_EVKGetMainWindow(main));
+    const bool admin = main && main->property("evkloggedinisadmin").toBool();
+    if (framework)
+        framework->EnableAdmin(admin);
 
     bool numeric = false;
     const int daysLeft = int(row("daysleft").toDouble(&numeric));
@@ -164,6 +236,8 @@ void EVKLoginRequest::ApplyLogin()
     if (!languages.empty() && languages.front().toLower() != current.toLower()) {
         EVKSettings::SetUserSetting(QStringLiteral("current_language"), languages.front());
         gChangingLanguage = true;
+        if (theLoginDialog)
+            theLoginDialog->_accept();
         if (!numeric || daysLeft <= 0)
             gChangePasswordAfterLanguageChange = true;
         if (QMainWindow* window = _EVKGetMainWindow(main))
@@ -171,8 +245,12 @@ void EVKLoginRequest::ApplyLogin()
         return;
     }
 
-    if (EVKArgs::HasNamedArg(theRequestArgs, QStringLiteral("autologinas")))
-        ShowLoginScreen(true);
+    if (EVKArgs::HasNamedArg(theRequestArgs, QStringLiteral("autologinas"))) {
+        if (framework)
+            framework->HideLoginScreen();
+        else
+            EVKShowLoginScreenOverload(_EVKGetMainWindow(main), true);
+    }
     // The session's other requests finish first; a foreground action on the request thread
     // cannot wait for them, since that thread runs them.
     if (EVKIsPrimaryThread()) {
@@ -187,6 +265,14 @@ void EVKLoginRequest::ApplyLogin()
         if (EVKInstalledBuildLevel() != QLatin1String("000"))
             title += QStringLiteral(" (") + EVKInstalledBuildLevelName() + QLatin1Char(')');
         window->setWindowTitle(title);
+    }
+    if (framework) {
+        framework->optionsChange_PasswordAction->setEnabled(true);
+        framework->ShowCorrectScreen();
+    }
+    if (theLoginDialog) {
+        theLoginDialog->SetMustChangePassword(!numeric || daysLeft <= 0);
+        theLoginDialog->_accept();
     }
     if (gChangePasswordAfterLanguageChange) {
         gChangePasswordAfterLanguageChange = false;

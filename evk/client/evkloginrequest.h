@@ -4,8 +4,9 @@
 // default server; its foreground action applies a successful reply to the session's main object
 // (the properties that later requests carry as standard arguments), keeps the reply, switches the
 // interface language when the server names another one, and retries a login that failed for want
-// of a connection. The login and change-password dialogs belong to programs with windows; a
-// window-less program logs in through the client socket's automatic login or its own requests.
+// of a connection. In a program with a main window it runs the login and change-password dialogs
+// (Login, ChangePasswordDlg) and the main window's login screen; a window-less program logs in
+// through the client socket's automatic login or its own requests.
 //
 //   modes: showlogindialog (nothing sent; logs in again from the saved reply),
 //          showchangepassworddialog, login, changepassword
@@ -28,8 +29,8 @@ public:
     void ForegroundThreadAction() override;
     void BackgroundThreadAction() override;
 
-    // Shows the login screen (the program hook EVKShowLoginScreenOverload) and dispatches a
-    // showlogindialog request for the object.
+    // Shows the login screen (the framework main window's, otherwise the program hook
+    // EVKShowLoginScreenOverload) and dispatches a showlogindialog request for the object.
     static void EnterLoginMode(QObject* object);
     // The same with showchangepassworddialog.
     static void EnterCHPMode(QObject* object);
@@ -48,7 +49,10 @@ public:
 
 private:
     void ApplyLogin();
-    void ShowLoginScreen(bool entering) const;
+    void ShowLoginScreen() const;
+    void HideLoginScreen() const;
+    void RunLoginDialog();
+    bool RunChangePasswordDialog(const QString& oldPassword) const;
 };
 
 // True while the main window closes to come back in another language.

@@ -1,8 +1,13 @@
 #include "evk/client/evkrequest.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkrequestlistener.h"
 #include "evk/client/evkrequestthread.h"
+#include "evk/client/evkstatusbar.h"
+#include "evk/client/evkwaitcursor.h"
+#include "evk/client/evkwidgethelpers.h"
+#include "evk/client/msgbox.h"
+#include "evk/client/statusbartextrequest.h"
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcomms/serversocket.h"
 #include "evk/evkcommon/evkargs.h"
@@ -10,12 +15,17 @@
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkutils.h"
 #include "evk/evkcommon/tsanannotations.h"
 
 #include <QApplication>
 #include <QHostInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMutex>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QWaitCondition>
 
 #include <deque>
@@ -23,7 +33,8 @@
 
 std::atomic<bool> EVKRequest::theConnected{false};
 int EVKRequest::theStopWaitMs = 5000;
-QWidget* EVKRequest::theActiveWidget[2] = {nullptr, nullptr};
+QPointer<QWidget> EVKRequest::theActiveWidget[2];
+QPointer<EVKStatusBar> EVKRequest::theEVKStatusBar[2];
 
 namespace {
 // Never destroyed: a condition cannot be destroyed while the request thread waits on it, and a
@@ -36,6 +47,13 @@ EVKRequest* theRunningRequest = nullptr;
 // Request processing was stopped: nothing would ever run a request queued now.
 bool theProcessingStopped = false;
 EVKRequestListener* listener[2] = {nullptr, nullptr};
+// The one busy cursor of a window program while requests are queued; primary thread only.
+EVKWaitCursor* waitCursor = nullptr;
+
+const char* const kBusyIcon = ":/images/Light_Green_Round_16_n_p.png";
+const char* const kIdleIcon = ":/images/blank_16.png";
+const char* const kConnectedImage = ":/images/Network_Drive_16_n_p.png";
+const char* const kDisconnectedImage = ":/images/Disconnect_Network_16_n_p.png";
 
 EVKRequestThread& theRequestThread()
 {
@@ -53,6 +71,51 @@ int widgetSession(QWidget* widget, bool& hasWindow)
     QMainWindow* window = _EVKGetMainWindow(widget);
     hasWindow = window != nullptr;
     return sessionOf(window);
+}
+
+// The strip of the widget's session, when that session has a main window.
+EVKStatusBar* stripOf(QWidget* widget)
+{
+    bool hasWindow = false;
+    const int session = widgetSession(widget, hasWindow);
+    return hasWindow ? EVKRequest::theEVKStatusBar[session].data() : nullptr;
+}
+
+void removeBusyCursor()
+{
+    delete waitCursor;
+    waitCursor = nullptr;
+}
+
+// The first request of an idle session of a window program lights the strip.
+void showBusy(int session)
+{
+    if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[session])
+        strip->theWorking->setIcon(QIcon(QString::fromLatin1(kBusyIcon)));
+    if (!waitCursor)
+        waitCursor = new EVKWaitCursor;
+}
+
+void showIdle(int session)
+{
+    if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[session]) {
+        strip->theWorking->setIcon(QIcon(QString::fromLatin1(kIdleIcon)));
+        RaiseStackPageWith(strip->theBlankProgress);
+        strip->theLabel->clear();
+    }
+    removeBusyCursor();
+}
+
+void showStage(QLabel* label, const QString& stage)
+{
+    label->setText(stage);
+    label->setFixedWidth(label->fontMetrics().boundingRect(stage).width() + 6);
+}
+
+bool allQueuesEmpty()
+{
+    QMutexLocker lock(&theRequestMutex);
+    return theRequests[0].empty() && theRequests[1].empty();
 }
 
 QString propertyText(const QObject* object, const char* name)
@@ -96,7 +159,13 @@ EVKRequest::EVKRequest(QObject* object, const std::vector<QString>& args)
     theSessionIndex = sessionOf(theMainObject);
 }
 
-EVKRequest::~EVKRequest() = default;
+// A request dropped from its queue takes the busy cursor with it once nothing is queued; the
+// cursor stays while other requests wait, so that it shows for as long as the session is busy.
+EVKRequest::~EVKRequest()
+{
+    if (waitCursor && EVKIsPrimaryThread() && allQueuesEmpty())
+        removeBusyCursor();
+}
 
 std::vector<QString> EVKRequest::StdArgs(QObject* object, const std::vector<QString>& args)
 {
@@ -115,38 +184,70 @@ std::vector<QString> EVKRequest::StdArgs(QObject* object, const std::vector<QStr
 
 void EVKRequest::Dispatch()
 {
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    // Status texts keep their place among the session's requests.
+    if (window && !dynamic_cast<StatusBarTextRequest*>(this)) {
+        std::vector<QString> args;
+        EVKArgs::MakeArg(args, QStringLiteral("text"), QString());
+        (new StatusBarTextRequest(window, args))->Dispatch();
+    }
     bool dropped = false;
+    bool firstOfSession = false;
     {
         QMutexLocker lock(&theRequestMutex);
         dropped = theProcessingStopped;
-        if (!dropped)
+        if (!dropped) {
+            firstOfSession = theRequests[theSessionIndex].empty();
             theRequests[theSessionIndex].push_back(this);
+        }
     }
     if (dropped) {
         delete this; // tells its waiter, as a request dropped by Stop does
         return;
     }
-    // Outside the lock: the request thread woken under it would at once block on it again.
+    // Outside the lock: the request thread woken under it would at once block on it again. Its
+    // foreground action, on this thread, cannot come before the strip is lit.
     theRequestCondition.wakeAll();
+    if (window && firstOfSession && EVKIsPrimaryThread())
+        showBusy(theSessionIndex);
 }
 
 void EVKRequest::Done()
 {
-    QMutexLocker lock(&theRequestMutex);
-    std::deque<EVKRequest*>& queue = theRequests[theSessionIndex];
-    EVK_ASSERT(!queue.empty() && queue.front() == this);
-    queue.pop_front();
+    bool idle = false;
+    {
+        QMutexLocker lock(&theRequestMutex);
+        std::deque<EVKRequest*>& queue = theRequests[theSessionIndex];
+        EVK_ASSERT(!queue.empty() && queue.front() == this);
+        queue.pop_front();
+        idle = queue.empty();
+    }
     theRequestCondition.wakeAll();
+    if (idle && _EVKGetMainWindow(theMainObject) && EVKIsPrimaryThread())
+        showIdle(theSessionIndex);
 }
 
-void EVKRequest::ReportError(bool, bool showMessageBox)
+void EVKRequest::ReportError(bool showStatusText, bool showMessageBox)
 {
-    // The status text and the message box belong to programs with windows.
     const QString message = theError;
+    QMainWindow* window = _EVKGetMainWindow(theMainObject);
+    if (EVKIsPrimaryThread())
+        removeBusyCursor();
+    if (window && showStatusText) {
+        std::vector<QString> args;
+        EVKArgs::MakeArg(args, QStringLiteral("text"), message);
+        (new StatusBarTextRequest(window, args))->Dispatch();
+    }
     if (message == QLatin1String("Aborted") || !showMessageBox || message == QLatin1String("Cancelled by user"))
         return;
-    if (message == QLatin1String("System busy (integrate lock)"))
+    if (message == QLatin1String("System busy (integrate lock)")) {
         EVKSleep(2000);
+        return;
+    }
+    // Shows nothing in a window-less program.
+    QWidget* parent = theActiveWidget[theSessionIndex] ? theActiveWidget[theSessionIndex].data() : window;
+    MsgBox::warning(parent, message, EVKArgs::NamedArg(theError, QStringLiteral("file"), true),
+                    EVKArgs::NamedArg(theError, QStringLiteral("line"), true).toULong());
 }
 
 void EVKRequest::thread_with_exceptions()
@@ -225,6 +326,8 @@ void EVKRequest::Start(QObject* mainObject)
         delete listener[session];
         listener[session] = created;
     }
+    if (widget)
+        StartStrip(session, widget, created);
     if (session != 0)
         return;
     QMutexLocker lock(&theRequestMutex);
@@ -233,10 +336,28 @@ void EVKRequest::Start(QObject* mainObject)
     theRequestThread().start(QThread::InheritPriority);
 }
 
-void EVKRequest::Started(QObject*)
+void EVKRequest::StartStrip(int session, QWidget* mainWidget, EVKRequestListener* sessionListener)
 {
-    // The transfer progress display belongs to programs whose main object is a widget.
+    delete theEVKStatusBar[session].data();
+    EVKStatusBar* strip = new EVKStatusBar(mainWidget);
+    theEVKStatusBar[session] = strip;
+    if (QMainWindow* window = qobject_cast<QMainWindow*>(mainWidget))
+        window->statusBar()->addPermanentWidget(strip);
+    RaiseStackPageWith(strip->theBlankProgress);
+    strip->theDBNameLabel->clear();
+    strip->theSelectionCount->clear();
+    QObject::connect(strip->theWorking, &QPushButton::clicked, sessionListener, &EVKRequestListener::OnAbort);
+}
+
+void EVKRequest::Started(QObject* mainObject)
+{
     EVKLog(EVKLog::Trc) << "EVKRequest::Started()";
+    ClientSocket* socket = ClientSocket::PrimaryInstance();
+    EVKStatusBar* strip = qobject_cast<QWidget*>(mainObject) ? theEVKStatusBar[sessionOf(mainObject)].data() : nullptr;
+    if (!socket || !strip)
+        return;
+    QObject::connect(socket, &ClientSocket::evkSigFileProgress, strip, &EVKStatusBar::OnFileProgress);
+    QObject::connect(socket, &ClientSocket::evkSigCompressProgress, strip, &EVKStatusBar::OnCompressProgress);
 }
 
 void EVKRequest::Stop(QObject* mainObject)
@@ -274,6 +395,7 @@ void EVKRequest::Stop(QObject* mainObject)
     // Each dropped request tells its waiter that it will not run.
     deleteAll(dropped);
     delete gone;
+    delete theEVKStatusBar[session].data();
 }
 
 void EVKRequest::Abort(QObject* object)
@@ -328,8 +450,88 @@ QWidget* EVKRequest::GetActiveWidget(QWidget* widget)
     return hasWindow ? theActiveWidget[session] : nullptr;
 }
 
-void EVKSetStatusConnected(QObject*, bool connected)
+void EVKRequest::SetProgress(QWidget* widget, const std::vector<QString>& args)
 {
-    // The connected pixmap of a widget's status bar belongs to programs with windows.
+    static int currentProgress = 0;
+    EVKStatusBar* strip = stripOf(widget);
+    if (!strip)
+        return;
+    const QString stage = EVKArgs::NamedArg(args, QStringLiteral("stage"), true);
+    const int pct = EVKArgs::NamedArg(args, QStringLiteral("pct"), true).toInt();
+    const int items = EVKArgs::NamedArg(args, QStringLiteral("items"), true).toInt();
+    QProgressBar* bar = strip->theMainProgressBar;
+    if (pct == 0 && items == 0) {
+        RaiseStackPageWith(bar);
+        showStage(strip->theLabel, stage);
+        bar->setRange(0, 0); // busy
+        strip->theLabel->show();
+        return;
+    }
+    if (items != 0 && bar->maximum() == 0)
+        bar->setRange(0, 100);
+    if (pct < 0) {
+        RaiseStackPageWith(strip->theBlankProgress);
+        strip->theLabel->hide();
+        currentProgress = pct;
+    } else if (items != 0 && pct != currentProgress) {
+        RaiseStackPageWith(bar);
+        strip->theLabel->show();
+        bar->setValue(pct);
+        showStage(strip->theLabel, stage);
+        currentProgress = pct;
+    }
+}
+
+void EVKRequest::SetStatusConnectedPixmap(QWidget* widget, const QPixmap& pixmap)
+{
+    if (EVKStatusBar* strip = stripOf(widget))
+        strip->theConnectedPixLabel->setPixmap(pixmap);
+}
+
+void EVKRequest::SetSelectionCount(QWidget* widget, int count, const QString& suffix)
+{
+    EVKStatusBar* strip = stripOf(widget);
+    if (!strip)
+        return;
+    QString text;
+    if (count == 1)
+        text = QString::fromUtf8(::tr("1 item selected")) + suffix;
+    else if (count != 0)
+        text = QString::fromUtf8(::tr("%1 items selected")).arg(count) + suffix;
+    strip->theSelectionCount->setText(text);
+}
+
+void EVKSetStatusConnected(QObject* object, bool connected)
+{
     EVKRequest::theConnected = connected;
+    QWidget* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return;
+    // The client socket reports from its own thread; the strip lives on the primary one.
+    QMetaObject::invokeMethod(
+        widget,
+        [widget, connected] {
+            EVKRequest::SetStatusConnectedPixmap(
+                widget, QPixmap(QString::fromLatin1(connected ? kConnectedImage : kDisconnectedImage)));
+        },
+        EVKIsPrimaryThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void EVKSetStatusProgress(QWidget* widget, int done, int total, const QString& stage)
+{
+    static int lastShown = -1;
+    int pct = 0;
+    if (total != 0) {
+        pct = int((qint64(done) * 100 + 100) / total);
+        if (done >= 0 && pct == lastShown)
+            return;
+    }
+    const int value = done < 0 ? -1 : pct;
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("pct"), QString::number(value));
+    EVKArgs::MakeArg(args, QStringLiteral("items"), QString::number(total));
+    EVKArgs::MakeArg(args, QStringLiteral("stage"), stage);
+    EVKRequest::SetProgress(widget, args);
+    QCoreApplication::processEvents();
+    lastShown = value;
 }

@@ -1,6 +1,6 @@
 #include "evk/client/synchronousobj.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkrequest.h"
 #include "evk/client/synchronousrequest.h"
 #include "evk/evkcomms/clientsocket.h"

@@ -2,6 +2,7 @@
 // definition of any of them wins at link time and the rest are shared by every program.
 
 #include "evk/evkcommon/evkhooks.h"
+#include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkparsedargs.h"
 
 #include <QObject>
@@ -52,4 +53,30 @@ EVK_DEFAULT_HOOK QString OurCompany()
 EVK_DEFAULT_HOOK QString OurProduct()
 {
     return QStringLiteral("hxapi");
+}
+
+EVK_DEFAULT_HOOK void EVKMakeContextMenu(Frame*, const QString&, QMenu*)
+{
+}
+
+EVK_DEFAULT_HOOK QWidget* EVKCreateSearchTab(Frame*)
+{
+    return nullptr;
+}
+
+EVK_DEFAULT_HOOK void EVKCloseSearchTab(QWidget*)
+{
+}
+
+EVK_DEFAULT_HOOK void EVKRepositionSearchTab(QWidget*, Frame*)
+{
+}
+
+EVK_DEFAULT_HOOK EVKError EVKClientSendFiles(const EVKParsedArgs&, DBObjectRequest*)
+{
+    return EVKError();
+}
+
+EVK_DEFAULT_HOOK void EVKNotification(const std::vector<QString>&, const EVKParsedArgs&)
+{
 }

@@ -10,9 +10,14 @@
 
 #include <vector>
 
-class QMainWindow;
-class QObject;
+class DBObjectRequest;
+class EVKError;
 class EVKParsedArgs;
+class Frame;
+class QMainWindow;
+class QMenu;
+class QObject;
+class QWidget;
 
 // Makes the primary (secondary = false) or the secondary main object; the framework owns it.
 QObject* CreateMainObject(bool secondary);
@@ -33,3 +38,16 @@ void EVKLoggedIn(QObject* mainObject, const std::vector<QString>& request, const
 // Organisation and application name of the program's per-user native settings.
 QString OurCompany();
 QString OurProduct();
+
+// Page frames (evk/client/frame.h): fills a frame's context menu; containerName is the object
+// name of the frame's container.
+void EVKMakeContextMenu(Frame* frame, const QString& containerName, QMenu* menu);
+// Creates a frame's search tab, or returns null when the program has none.
+QWidget* EVKCreateSearchTab(Frame* frame);
+void EVKCloseSearchTab(QWidget* tab);
+void EVKRepositionSearchTab(QWidget* tab, Frame* frame);
+// Database-object requests (evk/client/dbobjectrequest.h): sends every file that the arguments
+// name, on the request thread; the error of the first that fails.
+EVKError EVKClientSendFiles(const EVKParsedArgs& args, DBObjectRequest* request);
+// Receives the arguments and the reply of every database-object update and notification.
+void EVKNotification(const std::vector<QString>& args, const EVKParsedArgs& reply);

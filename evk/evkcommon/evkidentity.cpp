@@ -1,6 +1,6 @@
 #include "evk/evkcommon/evkidentity.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkstart.h"
 

@@ -1,5 +1,6 @@
 #include "evk/evkcommon/evkinitdatabase.h"
 
+#include "evk/client/msgbox.h"
 #include "evk/evkcommon/evkdatastore.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkidentity.h"
@@ -7,8 +8,10 @@
 #include "evk/evkcommon/evkparsedargs.h"
 #include "evk/evkcommon/evksql.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -178,6 +181,10 @@ void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag
             rollBackOpenPass(sql);
             // The warning box shows nothing in a window-less program: the log carries it.
             EVKLog(EVKLog::Err) << "Failed updating database";
+            const QWidgetList widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::allWidgets()
+                                                                                                  : QWidgetList();
+            MsgBox::warning(widgets.isEmpty() ? nullptr : widgets.last(), QStringLiteral("Failed updating database"),
+                            QString(), 0);
             throw 1;
         }
     }

@@ -6,7 +6,7 @@
 //            [--no-description] [--refuse] [--no-exec] [--exit CODE] [--port P] [--apptype T]
 //            [--null-main] [--paths] [--handler] [--log FLAGS TEXT]... -- [arguments for EVKExec]
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkdatastore.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"

@@ -3,7 +3,7 @@
 #include "vorn/dataevent.h"
 #include "vorn/usb/decoderoutput.h"
 
-#include "evk/client/evkmainwindow.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 
 #include <cstring>
