@@ -36,10 +36,10 @@ char theProgram[] = "srvtest";
 char* theArgv[] = {theProgram, nullptr};
 }
 
-void ServerFixture::start(const QByteArray& iniText)
+void ServerFixture::start(const QByteArray& iniText, EVKAppType appType, void (*registerDispatcher)())
 {
     TestFramework::init(QStringLiteral("vorntest"), iniText);
-    ServerDispatcher::Register();
+    (registerDispatcher ? registerDispatcher : &ServerDispatcher::Register)();
 
     const QString bootstrap = TestFramework::root() + QStringLiteral("/bootstrap");
     QVERIFY(TestBootstrap::layFrameworkScripts(bootstrap));
@@ -59,7 +59,7 @@ void ServerFixture::start(const QByteArray& iniText)
 
     ClientSocket::theTestHost = QStringLiteral("127.0.0.1");
     ClientSocket::theTestPort = thePort;
-    EVKExec(1, theArgv, false, true, false, eEVKAppWindowless, false, false, false, nullptr);
+    EVKExec(1, theArgv, false, true, false, appType, false, false, false, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(EVKRequest::theConnected, 10000);
 }
 

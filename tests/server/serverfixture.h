@@ -8,6 +8,7 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkparsedargs.h"
+#include "evk/evkcommon/evkstart.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,10 @@ class ServerSocket;
 class ServerFixture
 {
 public:
-    // From initTestCase: the framework, the database, the server and the connected client.
-    static void start(const QByteArray& iniText = QByteArray());
+    // From initTestCase: the framework, the database, the server and the connected client. A
+    // client of another application type (the framework's windows) may bring its own dispatcher.
+    static void start(const QByteArray& iniText = QByteArray(), EVKAppType appType = eEVKAppWindowless,
+                      void (*registerDispatcher)() = nullptr);
     // From cleanupTestCase: the client, then the server.
     static void stop();
 

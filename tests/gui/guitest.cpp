@@ -1,0 +1,66 @@
+#include "guitest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+const int kPollMs = 10;
+const int kTimedOut = 0x7e57;
+}
+
+bool guitest::screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/screenshots");
+    if (!QDir().mkpath(folder))
+        return false;
+    return widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+guitest::LoopEnd guitest::runLoop(const std::function<bool()>& done, int timeoutMs, int* exitCode)
+{
+    bool finished = false;
+    bool timedOut = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!finished && done()) {
+            finished = true;
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(kPollMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(kTimedOut);
+    });
+    limit.start(timeoutMs);
+    const int code = QCoreApplication::exec();
+    if (exitCode)
+        *exitCode = code;
+    if (finished)
+        return LoopEnd::Done;
+    return timedOut ? LoopEnd::TimedOut : LoopEnd::Quit;
+}
+
+void guitest::when(const std::function<bool()>& ready, const std::function<void()>& action, int timeoutMs)
+{
+    QTimer* timer = new QTimer(QCoreApplication::instance());
+    QElapsedTimer* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, ready, action, timeoutMs] {
+        const bool expired = clock->elapsed() > timeoutMs;
+        if (!expired && !ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (!expired)
+            action();
+    });
+    timer->start(kPollMs);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Helpers of the client GUI tests: screenshots for people to look at, and driving windows that
+// run modal event loops of their own.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace guitest {
+
+// Saves the widget's grab as <build folder>/screenshots/<name>.png; false on failure.
+bool screenshot(QWidget* widget, const QString& name);
+
+// How runLoop ended.
+enum class LoopEnd { Done, Quit, TimedOut };
+
+// Runs the application's event loop (as a program does) until done() holds, the program quits
+// it, or the time runs out. done() is polled every 10 ms, also inside modal dialogs' loops; it
+// should hold only when no dialog is open. exitCode receives the loop's code when not null.
+LoopEnd runLoop(const std::function<bool()>& done, int timeoutMs = 15000, int* exitCode = nullptr);
+
+// Runs action once ready() holds, from a timer (so also inside a modal dialog's loop); gives up
+// after timeoutMs.
+void when(const std::function<bool()>& ready, const std::function<void()>& action, int timeoutMs = 15000);
+
+// The active modal widget of type T, or null.
+template <class T>
+T* activeModal();
+
+} // namespace guitest
+
+#include <QApplication>
+
+template <class T>
+T* guitest::activeModal()
+{
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
