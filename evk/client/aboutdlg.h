@@ -9,7 +9,7 @@
 
 #include "evk/client/dbobject.h"
 
-#include "ui_aboutdlg.h"
+#include "evk/client/ui_aboutdlg.h"
 
 #include <QDialog>
 

@@ -6,7 +6,7 @@
 // as the same salted digests the login sends (EVKLoginPasswordDigest); the server decides whether
 // the old one is right.
 
-#include "ui_changepassworddlg.h"
+#include "evk/client/ui_changepassworddlg.h"
 
 #include <QDialog>
 

@@ -51,7 +51,7 @@ EVKMainWindow::EVKMainWindow(QWidget* parent, Qt::WindowFlags flags)
 
 EVKMainWindow::~EVKMainWindow()
 {
-    EVKMainObjectDestroy(this);
+    destroy();
 }
 
 void EVKMainWindow::init()
@@ -71,9 +71,12 @@ void EVKMainWindow::init()
     EVKMainObjectInit(this);
 }
 
+// Only a session's main object ends the session: another framework window that closes must not
+// take the client's connection and request processing with it.
 void EVKMainWindow::destroy()
 {
-    EVKMainObjectDestroy(this);
+    if (this == EVKGetMainObject1() || this == EVKGetMainObject2())
+        EVKMainObjectDestroy(this);
 }
 
 void EVKMainWindow::EnableAdmin(bool)

@@ -10,7 +10,7 @@
 
 #include "evk/client/evkmainobject.h"
 
-#include "ui_evkmainwindow.h"
+#include "evk/client/ui_evkmainwindow.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,7 +29,8 @@ public:
 
     // Builds the navigation and takes the login decision (EVKMainObjectInit).
     virtual void init();
-    // What the destructor does: client comms, the Alt-key monitor, the request session.
+    // What the destructor does for a session's main object: client comms, the Alt-key monitor,
+    // the request session.
     virtual void destroy();
     virtual void EnableAdmin(bool admin);
     virtual void ShowCorrectScreen();

@@ -96,12 +96,15 @@ void showBusy(int session)
         waitCursor = new EVKWaitCursor;
 }
 
-void showIdle(int session)
+// The last request of a session is done. The status text goes with the work it described, but
+// a status text's own request leaves it: it would otherwise clear the text it has just shown.
+void showIdle(int session, bool clearText)
 {
     if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[session]) {
         strip->theWorking->setIcon(QIcon(QString::fromLatin1(kIdleIcon)));
         RaiseStackPageWith(strip->theBlankProgress);
-        strip->theLabel->clear();
+        if (clearText)
+            strip->theLabel->clear();
     }
     removeBusyCursor();
 }
@@ -224,7 +227,7 @@ void EVKRequest::Done()
     }
     theRequestCondition.wakeAll();
     if (idle && _EVKGetMainWindow(theMainObject) && EVKIsPrimaryThread())
-        showIdle(theSessionIndex);
+        showIdle(theSessionIndex, !dynamic_cast<StatusBarTextRequest*>(this));
 }
 
 void EVKRequest::ReportError(bool showStatusText, bool showMessageBox)

@@ -5,7 +5,7 @@
 // also the abort button. EVKRequest::Start makes one per session whose main object is a widget;
 // the request machinery writes into it.
 
-#include "ui_evkstatusbar.h"
+#include "evk/client/ui_evkstatusbar.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "evk/client/frame.h"
 
-#include "ui_frame.h"
+#include "evk/client/ui_frame.h"
 
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkhooks.h"

@@ -9,7 +9,7 @@
 // The server selector offers the entries of the setting evk/serverinfo (database, host, port per
 // server); with exactly one server its row is hidden.
 
-#include "ui_login.h"
+#include "evk/client/ui_login.h"
 
 #include <QDialog>
 

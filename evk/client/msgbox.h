@@ -5,7 +5,7 @@
 // a process without widgets: there it returns at once, so window-less programs can call it on
 // their error paths. A non-zero code offers the technical view for support staff.
 
-#include "ui_msgbox.h"
+#include "evk/client/ui_msgbox.h"
 
 #include <QDialog>
 #include <QPixmap>

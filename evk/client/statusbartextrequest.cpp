@@ -15,11 +15,10 @@ void StatusBarTextRequest::BackgroundThreadAction()
 void StatusBarTextRequest::ForegroundThreadAction()
 {
     const QString text = EVKArgs::NamedArg(theRequestArgs, QStringLiteral("text"), true);
-    // Done first: with the queue empty it clears the strip, which would take the new text too.
-    Done();
     EVKStatusBar* strip = EVKRequest::theEVKStatusBar[theSessionIndex];
     if (strip && !text.isEmpty())
         strip->theLabel->setText(text);
+    Done();
 }
 
 void EVKSetStatusBarText(QWidget* widget, const QString& text)

@@ -12,7 +12,7 @@
 
 #include "evk/client/synchronousobj.h"
 
-#include "ui_synchronousdlg.h"
+#include "evk/client/ui_synchronousdlg.h"
 
 #include <QDialog>
 

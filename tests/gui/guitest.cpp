@@ -1,5 +1,12 @@
 #include "guitest.h"
 
+#include "testframework.h"
+#include "testhooks.h"
+
+#include "evk/client/evkmainobject.h"
+#include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evkstart.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +17,17 @@
 namespace {
 const int kPollMs = 10;
 const int kTimedOut = 0x7e57;
+}
+
+void guitest::startWindowProgram()
+{
+    TestFramework::init();
+    EVKSetProgramCaption(QStringLiteral("VORN Client"));
+    EVKNoLogin();
+    TestHooks::createMainObject = [](bool) -> QObject* { return nullptr; }; // the framework's window
+    static char name[] = "guitest";
+    static char* argv[] = {name, nullptr};
+    EVKExec(1, argv, false, false, false, eEVKAppMainWindow, false, false, false, nullptr);
 }
 
 bool guitest::screenshot(QWidget* widget, const QString& name)
@@ -63,4 +81,34 @@ void guitest::when(const std::function<bool()>& ready, const std::function<void(
             action();
     });
     timer->start(kPollMs);
+}
+
+guitest::ScriptedRequest::ScriptedRequest(QObject* object, Trace& trace, QSemaphore* gate, const QString& error)
+    : EVKRequest(object, {QStringLiteral("mode=scripted")})
+    , theTrace(trace)
+    , theGate(gate)
+    , theFailure(error)
+{
+}
+
+guitest::ScriptedRequest::~ScriptedRequest()
+{
+    theTrace.deleted = true;
+}
+
+void guitest::ScriptedRequest::BackgroundThreadAction()
+{
+    theTrace.backgroundStarted = true;
+    if (theGate)
+        theGate->acquire();
+    if (!theFailure.isEmpty())
+        theError = EVKError(theFailure, QStringLiteral("scripted.cpp"), 7);
+}
+
+void guitest::ScriptedRequest::ForegroundThreadAction()
+{
+    Done();
+    if (!!theError)
+        ReportError(true, true);
+    theTrace.foreground = true;
 }

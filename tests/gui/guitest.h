@@ -3,13 +3,22 @@
 // Helpers of the client GUI tests: screenshots for people to look at, and driving windows that
 // run modal event loops of their own.
 
+#include "evk/client/evkrequest.h"
+
+#include <QSemaphore>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QWidget;
 
 namespace guitest {
+
+// Starts the framework in this process as a program of application type 1 with the framework
+// main window (TestFramework's private root, no login, no client connection), with the caption
+// "VORN Client". Once, from initTestCase.
+void startWindowProgram();
 
 // Saves the widget's grab as <build folder>/screenshots/<name>.png; false on failure.
 bool screenshot(QWidget* widget, const QString& name);
@@ -25,6 +34,29 @@ LoopEnd runLoop(const std::function<bool()>& done, int timeoutMs = 15000, int* e
 // Runs action once ready() holds, from a timer (so also inside a modal dialog's loop); gives up
 // after timeoutMs.
 void when(const std::function<bool()>& ready, const std::function<void()>& action, int timeoutMs = 15000);
+
+// A request of the given object's session whose background action waits for its gate (when
+// given) and then fails with error (when not empty); it records what became of it.
+class ScriptedRequest : public EVKRequest
+{
+public:
+    struct Trace
+    {
+        std::atomic<bool> backgroundStarted{false};
+        std::atomic<bool> foreground{false};
+        std::atomic<bool> deleted{false};
+    };
+    ScriptedRequest(QObject* object, Trace& trace, QSemaphore* gate = nullptr, const QString& error = QString());
+    ~ScriptedRequest() override;
+
+    void BackgroundThreadAction() override;
+    void ForegroundThreadAction() override;
+
+private:
+    Trace& theTrace;
+    QSemaphore* theGate;
+    QString theFailure;
+};
 
 // The active modal widget of type T, or null.
 template <class T>
