@@ -99,7 +99,6 @@ void GuiDispatcher::Reply(int type)
         while (!theReleased && !EVKDispatchThread::IsThreadAborting())
             QThread::msleep(5);
         theHolding = false;
-        return;
     }
     if (!answer.error.isEmpty())
         _EVKThrow(answer.error, __FILE__, __LINE__);

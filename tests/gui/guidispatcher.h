@@ -4,8 +4,8 @@
 // commands (20, 21 and 23) that are recorded and answered from a table the test fills.
 //
 //   key of an answer: "<type>|<widgetname>|<phase>|<action>"; no answer: an empty reply
-//   an answer: reply items ("name=value", "name:i=value"), or an error text, or holding the
-//   command until the test releases it
+//   an answer: reply items ("name=value", "name:i=value") or an error text, optionally after
+//   holding the command until the test releases it
 
 #include "evk/evkcommon/messagedispatcher.h"
 #include "evk/evkcommon/evkparsedargs.h"
@@ -22,9 +22,11 @@ public:
 
     struct Answer
     {
+        Answer(const QStringList& replyItems = {}, const QString& failure = {}, bool holdIt = false)
+            : items(replyItems), error(failure), hold(holdIt) {}
         QStringList items;
         QString error;
-        bool hold = false;
+        bool hold;
     };
     struct Command
     {
