@@ -69,6 +69,15 @@ void GuiDispatcher::Release()
     theReleased = true;
 }
 
+void GuiDispatcher::Dispatch(const EVKMessageType& type)
+{
+    if (type.number() == eMsgLogin) {
+        QMutexLocker lock(&theMutex);
+        theCommands.append(Command{eMsgLogin, theArgs});
+    }
+    MessageDispatcher::Dispatch(type);
+}
+
 void GuiDispatcher::DBObjectCmd()
 {
     Reply(eMsgDBObject);

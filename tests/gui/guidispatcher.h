@@ -1,7 +1,8 @@
 #pragma once
 
-// The server side of the client GUI tests: the framework's built-in commands, and database-object
-// commands (20, 21 and 23) that are recorded and answered from a table the test fills.
+// The server side of the client GUI tests: the framework's built-in commands, with the login (4)
+// recorded, and database-object commands (20, 21 and 23) that are recorded and answered from a
+// table the test fills.
 //
 //   key of an answer: "<type>|<widgetname>|<phase>|<action>"; no answer: an empty reply
 //   an answer: reply items ("name=value", "name:i=value") or an error text, optionally after
@@ -39,7 +40,7 @@ public:
     static void SetAnswer(int type, const QString& widgetName, const QString& phase, const QString& action,
                           const Answer& answer);
     static void ClearAnswers();
-    // The database-object commands received so far, in order.
+    // The login and database-object commands received so far, in order.
     static QList<Command> Commands();
     static void ClearCommands();
     // Whether a held command is running now; Release lets it end (an aborted command is only
@@ -47,6 +48,7 @@ public:
     static bool Holding();
     static void Release();
 
+    void Dispatch(const EVKMessageType& type) override;
     void DBObjectCmd() override;
     void DBObjectPhase2Cmd() override;
     void DBObjectEVKBuiltinCmd() override;

@@ -17,6 +17,13 @@
 namespace {
 const int kPollMs = 10;
 const int kTimedOut = 0x7e57;
+
+// The parent of the waiting when() timers.
+QObject& pending()
+{
+    static QObject* parent = new QObject(QCoreApplication::instance());
+    return *parent;
+}
 }
 
 void guitest::startWindowProgram()
@@ -67,20 +74,25 @@ guitest::LoopEnd guitest::runLoop(const std::function<bool()>& done, int timeout
 
 void guitest::when(const std::function<bool()>& ready, const std::function<void()>& action, int timeoutMs)
 {
-    QTimer* timer = new QTimer(QCoreApplication::instance());
-    QElapsedTimer* clock = new QElapsedTimer;
-    clock->start();
+    QTimer* timer = new QTimer(&pending());
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, ready, action, timeoutMs] {
-        const bool expired = clock->elapsed() > timeoutMs;
+        const bool expired = clock.elapsed() > timeoutMs;
         if (!expired && !ready())
             return;
         timer->stop();
+        timer->setParent(nullptr); // no longer pending
         timer->deleteLater();
-        delete clock;
         if (!expired)
             action();
     });
     timer->start(kPollMs);
+}
+
+void guitest::cancelPending()
+{
+    qDeleteAll(pending().findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 guitest::ScriptedRequest::ScriptedRequest(QObject* object, Trace& trace, QSemaphore* gate, const QString& error)

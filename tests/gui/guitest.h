@@ -34,6 +34,9 @@ LoopEnd runLoop(const std::function<bool()>& done, int timeoutMs = 15000, int* e
 // Runs action once ready() holds, from a timer (so also inside a modal dialog's loop); gives up
 // after timeoutMs.
 void when(const std::function<bool()>& ready, const std::function<void()>& action, int timeoutMs = 15000);
+// Drops every when() still waiting: call it from cleanup(), since their actions may refer to a
+// test function's locals.
+void cancelPending();
 
 // A request of the given object's session whose background action waits for its gate (when
 // given) and then fails with error (when not empty); it records what became of it.

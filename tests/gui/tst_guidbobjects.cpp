@@ -148,6 +148,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { ServerFixture::stop(); }
     void init();
+    void cleanup() { guitest::cancelPending(); }
 
     void fetchReachesTheObject();
     void builtinObjectsUseTheirOwnMessage();

@@ -113,6 +113,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup() { guitest::cancelPending(); }
 
     void initialisationWithoutLogin();
     void anotherWindowLeavesTheSession();

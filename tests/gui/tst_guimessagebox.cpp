@@ -63,6 +63,7 @@ class TestGuiMessageBox : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup() { guitest::cancelPending(); }
     void returnAnswersWithTheDefaultButton_data();
     void returnAnswersWithTheDefaultButton();
     void warningOffersTheTechnicalViewForACode();
