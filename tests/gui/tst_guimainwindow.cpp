@@ -482,9 +482,15 @@ void TestGuiMainWindow::freeFunctionsReachTheWindow()
     QVERIFY(!theWindow->AnyUnsavedChanges());
     delete inside;
 
-    // An object outside any framework main window reaches nothing.
+    // An object outside any framework main window reaches nothing; with two main windows on its
+    // parent chain it belongs to the nearer one.
     QMainWindow plain;
     QLabel* elsewhere = new QLabel(&plain);
+    QMainWindow* nested = new QMainWindow(theWindow);
+    QLabel* deep = new QLabel(nested);
+    QCOMPARE(EVKGetMainObject(deep), nested);
+    QCOMPARE(EVKGetMainObject(elsewhere), &plain);
+    delete nested;
     QCOMPARE(EVKGetRHSPane(elsewhere), static_cast<QWidget*>(nullptr));
     QCOMPARE(EVKGetNetworkAccessManager(elsewhere), static_cast<QNetworkAccessManager*>(nullptr));
 }

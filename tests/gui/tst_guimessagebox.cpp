@@ -2,8 +2,12 @@
 // each form offers, the technical view, the test mode, and the title.
 
 #include "guitest.h"
+#include "testbootstrap.h"
+#include "testframework.h"
 
 #include "evk/client/msgbox.h"
+#include "evk/evkcommon/evkinitdatabase.h"
+#include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkstart.h"
 
 #include <QPushButton>
@@ -69,6 +73,7 @@ private slots:
     void warningOffersTheTechnicalViewForACode();
     void yesNoWithAndWithoutPicture();
     void testModeAcceptsEveryBox();
+    void aFailedDatabaseUpdateIsShown();
 };
 
 void TestGuiMessageBox::initTestCase()
@@ -168,6 +173,26 @@ void TestGuiMessageBox::testModeAcceptsEveryBox()
     QVERIFY(MsgBox::okCANCEL(nullptr, "Answered by itself"));
     QVERIFY(MsgBox::yesNO(nullptr, "Answered by itself", QPixmap()));
     msgboxtestmode = false;
+}
+
+void TestGuiMessageBox::aFailedDatabaseUpdateIsShown()
+{
+    const QString bootstrap = TestFramework::root() + "/bootstrap";
+    QVERIFY(TestBootstrap::layFrameworkScripts(bootstrap));
+    QVERIFY(TestBootstrap::writeScript(bootstrap, "vornbroken", "010_broken.sqlite", "create tabel nonsense\n"));
+    TestFramework::freshLog(EVKLog::Err);
+    msgboxtestmode = true;
+    msgboxtesttext.clear();
+    int thrown = 0;
+    try {
+        EVKInitDatabase("vornbroken", bootstrap, false, "server", QString());
+    } catch (int code) {
+        thrown = code;
+    }
+    msgboxtestmode = false;
+    QCOMPARE(thrown, 1);
+    QCOMPARE(msgboxtesttext, QString("Failed updating database"));
+    QVERIFY(TestFramework::logTexts(EVKLog::GetLogFilePath()).contains("ERR: Failed updating database"));
 }
 
 QTEST_MAIN(TestGuiMessageBox)
