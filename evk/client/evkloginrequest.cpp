@@ -68,14 +68,14 @@ EVKLoginRequest::~EVKLoginRequest() = default;
 void EVKLoginRequest::EnterLoginMode(QObject* object)
 {
     EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showlogindialog"));
-    request->ShowLoginScreen();
+    request->SetLoginScreen(true);
     request->Dispatch();
 }
 
 void EVKLoginRequest::EnterCHPMode(QObject* object)
 {
     EVKLoginRequest* request = new EVKLoginRequest(object, modeArgs("showchangepassworddialog"));
-    request->ShowLoginScreen();
+    request->SetLoginScreen(true);
     request->Dispatch();
 }
 
@@ -89,23 +89,18 @@ EVKParsedArgs& EVKLoginRequest::ParsedLoginData(QObject* object)
     return theParsedLoginResult[sessionOf(object)];
 }
 
-// The framework main window shows its login screen itself; any other program is told by its hook.
-void EVKLoginRequest::ShowLoginScreen() const
+// The framework main window shows or leaves its login screen itself; any other program is told
+// by its hook.
+void EVKLoginRequest::SetLoginScreen(bool shown) const
 {
     QMainWindow* window = _EVKGetMainWindow(theMainObject);
-    if (EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(window))
+    EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(window);
+    if (!framework)
+        EVKShowLoginScreenOverload(window, shown);
+    else if (shown)
         framework->ShowLoginScreen();
     else
-        EVKShowLoginScreenOverload(window, true);
-}
-
-void EVKLoginRequest::HideLoginScreen() const
-{
-    QMainWindow* window = _EVKGetMainWindow(theMainObject);
-    if (EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(window))
         framework->HideLoginScreen();
-    else
-        EVKShowLoginScreenOverload(window, false);
 }
 
 // The new-password step after a login whose password expired, or of the change-password command:
@@ -135,7 +130,7 @@ void EVKLoginRequest::RunLoginDialog()
     }
     if (dialog.MustChangePassword() && !RunChangePasswordDialog(dialog.thePasswordEdit->text()))
         return;
-    HideLoginScreen();
+    SetLoginScreen(false);
 }
 
 void EVKLoginRequest::BackgroundThreadAction()
@@ -174,7 +169,7 @@ void EVKLoginRequest::ForegroundThreadAction()
         theReplyArgs = theSavedLoginResult[theSessionIndex];
         theReply = theParsedLoginResult[theSessionIndex];
         ClientCommsInit(5000, QString());
-        HideLoginScreen();
+        SetLoginScreen(false);
     }
     if (mode == QLatin1String("showlogindialog")) {
         RunLoginDialog();
@@ -183,7 +178,7 @@ void EVKLoginRequest::ForegroundThreadAction()
     if (mode == QLatin1String("showchangepassworddialog")) {
         Done();
         if (RunChangePasswordDialog(QString()))
-            HideLoginScreen();
+            SetLoginScreen(false);
         return;
     }
     if (mode != QLatin1String("login")) {

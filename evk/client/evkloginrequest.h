@@ -49,8 +49,7 @@ public:
 
 private:
     void ApplyLogin();
-    void ShowLoginScreen() const;
-    void HideLoginScreen() const;
+    void SetLoginScreen(bool shown) const;
     void RunLoginDialog();
     bool RunChangePasswordDialog(const QString& oldPassword) const;
 };

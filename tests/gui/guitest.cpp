@@ -1,5 +1,7 @@
 #include "guitest.h"
 
+#include "guidispatcher.h"
+#include "serverfixture.h"
 #include "testframework.h"
 #include "testhooks.h"
 
@@ -9,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
+#include <QMainWindow>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
@@ -35,6 +39,48 @@ void guitest::startWindowProgram()
     static char name[] = "guitest";
     static char* argv[] = {name, nullptr};
     EVKExec(1, argv, false, false, false, eEVKAppMainWindow, false, false, false, nullptr);
+}
+
+void guitest::startWindowProgramWithServer(bool login)
+{
+    EVKSetProgramCaption(QStringLiteral("VORN Client"));
+    if (!login)
+        EVKNoLogin();
+    TestHooks::createMainObject = [](bool) -> QObject* { return nullptr; };
+    ServerFixture::start(QByteArray(), eEVKAppMainWindow, &GuiDispatcher::Register);
+}
+
+QString& guitest::loginScreenCalls()
+{
+    static QString calls;
+    return calls;
+}
+
+QImage guitest::imageOf(const QIcon& icon, int size)
+{
+    return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage guitest::imageOf(const QPixmap& pixmap)
+{
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage guitest::resourceImage(const char* name)
+{
+    return QImage(QStringLiteral(":/images/") + QLatin1String(name)).convertToFormat(QImage::Format_ARGB32);
+}
+
+void guitest::PolishCounter::polish(QWidget* widget)
+{
+    ++polished;
+    QProxyStyle::polish(widget);
+}
+
+// The program's login-screen hook, for main windows that are not the framework's.
+void EVKShowLoginScreenOverload(QMainWindow* window, bool entering)
+{
+    guitest::loginScreenCalls() += QStringLiteral("%1:%2;").arg(window ? window->objectName() : QStringLiteral("null")).arg(entering);
 }
 
 bool guitest::screenshot(QWidget* widget, const QString& name)

@@ -5,12 +5,16 @@
 
 #include "evk/client/evkrequest.h"
 
+#include <QImage>
+#include <QProxyStyle>
 #include <QSemaphore>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 
+class QIcon;
+class QPixmap;
 class QWidget;
 
 namespace guitest {
@@ -19,6 +23,26 @@ namespace guitest {
 // main window (TestFramework's private root, no login, no client connection), with the caption
 // "VORN Client". Once, from initTestCase.
 void startWindowProgram();
+// The same connected to a framework server in this process (ServerFixture) whose database
+// objects GuiDispatcher answers; with login on, the main window's initialisation starts it.
+void startWindowProgramWithServer(bool login);
+
+// The login-screen hook's calls of windows that are not the framework's: "<object name>:<0|1>;".
+QString& loginScreenCalls();
+
+// Images compared as 32-bit ARGB: an icon at a size, a pixmap, a resource under ":/images/".
+QImage imageOf(const QIcon& icon, int size);
+QImage imageOf(const QPixmap& pixmap);
+QImage resourceImage(const char* name);
+
+// Counts the polish calls of the widgets it styles.
+class PolishCounter : public QProxyStyle
+{
+public:
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
+    int polished = 0;
+};
 
 // Saves the widget's grab as <build folder>/screenshots/<name>.png; false on failure.
 bool screenshot(QWidget* widget, const QString& name);

@@ -172,10 +172,7 @@ private:
 
 void TestGuiDBObjects::initTestCase()
 {
-    EVKSetProgramCaption("VORN Client");
-    EVKNoLogin();
-    TestHooks::createMainObject = [](bool) -> QObject* { return nullptr; };
-    ServerFixture::start(QByteArray(), eEVKAppMainWindow, &GuiDispatcher::Register);
+    guitest::startWindowProgramWithServer(false);
     theWindow = qobject_cast<EVKMainWindow*>(theEVKMainObject);
     QVERIFY(theWindow);
     msgboxtestmode = true;

@@ -1,6 +1,8 @@
 // The client GUI's helpers without a running framework: stacked pages, read-only looks, timed
 // edits, check boxes stored as text, the busy cursor and the lazily filled tree model.
 
+#include "guitest.h"
+
 #include "evk/client/evktreeitem.h"
 #include "evk/client/evktreemodel.h"
 #include "evk/client/evkwaitcursor.h"
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -35,19 +36,6 @@ public:
             out << item->child(row)->data(0, Qt::UserRole).toString();
         return out;
     }
-};
-
-// Counts the polish calls a widget sees.
-class PolishCounter : public QProxyStyle
-{
-public:
-    using QProxyStyle::polish;
-    void polish(QWidget* widget) override
-    {
-        ++polished;
-        QProxyStyle::polish(widget);
-    }
-    int polished = 0;
 };
 
 Qt::CursorShape overrideShape()
@@ -123,7 +111,7 @@ void TestGuiHelpers::raisingByObjectName()
 void TestGuiHelpers::readOnlyAndWritableLooks()
 {
     QLineEdit edit;
-    PolishCounter* style = new PolishCounter;
+    guitest::PolishCounter* style = new guitest::PolishCounter;
     edit.setStyle(style);
     SetReadonly(&edit);
     QVERIFY(edit.isReadOnly());

@@ -43,7 +43,6 @@ struct FirstLogin
 } theFirstLogin;
 
 int theFirstPageLoads = 0;
-QString theOverloadCalls;
 
 // Types into the open login dialog and presses its button.
 void typeLogin(const QString& name, const QString& password)
@@ -86,11 +85,6 @@ EVKParsedArgs lastLoginArgs()
 }
 }
 
-void EVKShowLoginScreenOverload(QMainWindow* window, bool entering)
-{
-    theOverloadCalls += QStringLiteral("%1:%2;").arg(window ? window->objectName() : QStringLiteral("null")).arg(entering);
-}
-
 class TestGuiLogin : public QObject
 {
     Q_OBJECT
@@ -120,9 +114,7 @@ private:
 
 void TestGuiLogin::initTestCase()
 {
-    EVKSetProgramCaption("VORN Client");
     EVKAddRHSLoader("UserList", [](QWidget*, const std::vector<QString>&) { ++theFirstPageLoads; });
-    TestHooks::createMainObject = [](bool) -> QObject* { return nullptr; };
     // The main window's initialisation opens the login dialog: answered once connected.
     guitest::when([] { return Login::IsActive() && EVKRequest::theConnected; },
                   [] {
@@ -137,7 +129,7 @@ void TestGuiLogin::initTestCase()
                       ServerFixture::addUser("ann", EVKLoginPasswordDigest("ann", "secret"));
                       theLoginDialog->theLoginButton->click();
                   });
-    ServerFixture::start(QByteArray(), eEVKAppMainWindow, &GuiDispatcher::Register);
+    guitest::startWindowProgramWithServer(true);
     theWindow = qobject_cast<EVKMainWindow*>(theEVKMainObject);
     QVERIFY(theWindow);
     msgboxtestmode = true;
@@ -207,9 +199,9 @@ void TestGuiLogin::decisionTableWithLoginOn()
     QVERIFY(!framework.menuBar()->isVisible());
     QMainWindow other;
     other.setObjectName("other");
-    theOverloadCalls.clear();
+    guitest::loginScreenCalls().clear();
     EVKMainObjectInit(&other);
-    QCOMPARE(theOverloadCalls, QString("other:1;"));
+    QCOMPARE(guitest::loginScreenCalls(), QString("other:1;"));
     ClientSocket::theAutoLoginAs.clear();
     QVERIFY(EVKRequest::IsSessionIdle(0)); // no login started
 }
@@ -220,13 +212,13 @@ void TestGuiLogin::aSavedLoginLogsInAgainWithoutDialog()
     // session's saved reply logs it in without a dialog.
     QMainWindow other;
     other.setObjectName("other");
-    theOverloadCalls.clear();
+    guitest::loginScreenCalls().clear();
     bool dialogShown = false;
     guitest::when([] { return Login::IsActive(); }, [&dialogShown] { dialogShown = true; }, 2000);
     EVKMainObjectInit(&other);
     QTRY_COMPARE(other.property("evkloggedinname").toString(), QString("ann"));
     QTRY_VERIFY(EVKRequest::IsSessionIdle(0));
-    QCOMPARE(theOverloadCalls, QString("other:1;other:0;"));
+    QCOMPARE(guitest::loginScreenCalls(), QString("other:1;other:0;"));
     QVERIFY(!dialogShown);
 }
 

@@ -28,7 +28,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolBox>
@@ -37,6 +36,8 @@
 #include <thread>
 
 namespace {
+using guitest::imageOf;
+using guitest::resourceImage;
 using guitest::ScriptedRequest;
 
 struct LoaderCall
@@ -65,45 +66,11 @@ QStringList historyPages(const EVKMainWindow& window)
     return pages;
 }
 
-QImage imageOf(const QIcon& icon)
-{
-    return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage imageOf(const QPixmap& pixmap)
-{
-    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage resourceImage(const char* name)
-{
-    return QImage(QStringLiteral(":/images/") + name).convertToFormat(QImage::Format_ARGB32);
-}
-
 Qt::CursorShape overrideShape()
 {
     return QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
 }
 
-class PolishCounter : public QProxyStyle
-{
-public:
-    using QProxyStyle::polish;
-    void polish(QWidget* widget) override
-    {
-        ++polished;
-        QProxyStyle::polish(widget);
-    }
-    int polished = 0;
-};
-
-QString theOverloadCalls;
-}
-
-// The program's login-screen hook, for main windows that are not the framework's.
-void EVKShowLoginScreenOverload(QMainWindow* window, bool entering)
-{
-    theOverloadCalls += QStringLiteral("%1:%2;").arg(window ? window->objectName() : QStringLiteral("null")).arg(entering);
 }
 
 class TestGuiMainWindow : public QObject
@@ -163,10 +130,7 @@ void TestGuiMainWindow::initTestCase()
         EVKAddRHSLoader(key, recordingLoader(key));
     EVKSetFirstRHS("start");
 
-    EVKSetProgramCaption("VORN Client");
-    EVKNoLogin();
-    TestHooks::createMainObject = [](bool) -> QObject* { return nullptr; };
-    ServerFixture::start(QByteArray(), eEVKAppMainWindow, &GuiDispatcher::Register);
+    guitest::startWindowProgramWithServer(false);
     theWindow = qobject_cast<EVKMainWindow*>(theEVKMainObject);
     QVERIFY(theWindow);
     msgboxtestmode = true;
@@ -200,9 +164,9 @@ void TestGuiMainWindow::initialisationWithoutLogin()
     // Another main window: the monitor only; no login screen, no login.
     QMainWindow other;
     other.setObjectName("other");
-    theOverloadCalls.clear();
+    guitest::loginScreenCalls().clear();
     EVKMainObjectInit(&other);
-    QCOMPARE(theOverloadCalls, QString());
+    QCOMPARE(guitest::loginScreenCalls(), QString());
     QVERIFY(EVKRequest::IsSessionIdle(0));
 }
 
@@ -432,7 +396,7 @@ void TestGuiMainWindow::copyTakesTheFocusedEditsSelection()
 void TestGuiMainWindow::lineEditRepolishedWhenItsAcceptabilityChanges()
 {
     QLineEdit* edit = new QLineEdit(theWindow->primaryWidget);
-    PolishCounter* style = new PolishCounter;
+    guitest::PolishCounter* style = new guitest::PolishCounter;
     edit->setStyle(style);
     SetupLineEdit(edit, "^[0-9]+$");
     QCOMPARE(edit->property("prevAcceptable").toBool(), false);
@@ -505,11 +469,11 @@ void TestGuiMainWindow::requestsLightTheStripAndOneBusyCursor()
     ScriptedRequest::Trace second;
     (new ScriptedRequest(theWindow, first, &gate))->Dispatch();
     (new ScriptedRequest(theWindow, second))->Dispatch();
-    QCOMPARE(imageOf(strip->theWorking->icon()), resourceImage("Light_Green_Round_16_n_p.png"));
+    QCOMPARE(imageOf(strip->theWorking->icon(), 16), resourceImage("Light_Green_Round_16_n_p.png"));
     // The status-text requests dispatched ahead have finished; the light and cursor stay.
     QTRY_VERIFY(first.backgroundStarted);
     QTest::qWait(50);
-    QCOMPARE(imageOf(strip->theWorking->icon()), resourceImage("Light_Green_Round_16_n_p.png"));
+    QCOMPARE(imageOf(strip->theWorking->icon(), 16), resourceImage("Light_Green_Round_16_n_p.png"));
     QCOMPARE(overrideShape(), Qt::WaitCursor);
     QCOMPARE(EVKWaitCursor::theStackCount, 1);
 
@@ -517,7 +481,7 @@ void TestGuiMainWindow::requestsLightTheStripAndOneBusyCursor()
     gate.release();
     QTRY_VERIFY(second.deleted);
     QTRY_VERIFY(EVKRequest::IsSessionIdle(0));
-    QCOMPARE(imageOf(strip->theWorking->icon()), resourceImage("blank_16.png"));
+    QCOMPARE(imageOf(strip->theWorking->icon(), 16), resourceImage("blank_16.png"));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(EVKWaitCursor::theStackCount, 0);
     QCOMPARE(strip->theLabel->text(), QString());

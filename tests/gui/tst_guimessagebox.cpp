@@ -16,15 +16,8 @@
 #include <functional>
 
 namespace {
-QImage imageOf(const QIcon& icon, int size)
-{
-    return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage resourceImage(const char* name)
-{
-    return QImage(QStringLiteral(":/images/") + name).convertToFormat(QImage::Format_ARGB32);
-}
+using guitest::imageOf;
+using guitest::resourceImage;
 
 // What the box showed when the test's step ran.
 struct Seen
