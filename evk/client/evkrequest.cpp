@@ -166,7 +166,7 @@ EVKRequest::EVKRequest(QObject* object, const std::vector<QString>& args)
 // cursor stays while other requests wait, so that it shows for as long as the session is busy.
 EVKRequest::~EVKRequest()
 {
-    if (waitCursor && EVKIsPrimaryThread() && allQueuesEmpty())
+    if (EVKIsPrimaryThread() && waitCursor && allQueuesEmpty())
         removeBusyCursor();
 }
 
