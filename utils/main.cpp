@@ -1,0 +1,75 @@
+// vornutils [<device selector>] <command> [<arguments>]: one command to the driver, its outcome
+// as the exit status.
+
+#include "utils/messageoutput.h"
+#include "utils/utilsoutput.h"
+#include "utils/utilsparser.h"
+#include "utils/utilsstate.h"
+
+#include "vornapi.h"
+#include "vornapiinternal.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+// About 3 s: 302 looks at the connection, 10 ms apart.
+const int kConnectionChecks = 302;
+const int kConnectionCheckIntervalMs = 10;
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+// The commands that ask the desktop for its screens need a GUI application object. Without a
+// display Qt would abort making one: those commands then report that the screens are missing.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, const Words& words)
+{
+    if (NeedsScreens(words) && HasDisplay())
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+bool WaitForDriver()
+{
+    for (int check = 0; check < kConnectionChecks; ++check) {
+        QCoreApplication::processEvents();
+        if (HXApiIsDriverConnected())
+            return true;
+        InternalApiSleep(kConnectionCheckIntervalMs);
+    }
+    return false;
+}
+}
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(myMessageOutput);
+    std::signal(SIGINT, ctrlchandler);
+    Words words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QByteArray(argv[i]));
+    QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
+    std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv, words);
+
+    HXApiOpen();
+    if (!WaitForDriver()) {
+        ErrLine("Unable to open connection to driver");
+        // The library's threads go before the application object they live under.
+        HXApiClose();
+        return -1;
+    }
+    HXApiRegisterProgram("vornutils", 1, 0, 0);
+    gSelectedDevice = HXApiGetRelativeDevice(0);
+    const int result = Parser(words);
+    HXApiClose();
+    return result;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Where the commands print: results on standard output, errors on standard error. A line's end
+// flushes its stream; a text without one stays buffered until the next line or the exit.
+
+#include <QByteArray>
+
+void Out(const QByteArray& text);
+void OutLine(const QByteArray& text = QByteArray());
+void Err(const QByteArray& text);
+void ErrLine(const QByteArray& text = QByteArray());
+
+// The client API's last error text and a line end, on standard error.
+void PrintLastError();

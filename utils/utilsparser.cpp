@@ -1,0 +1,162 @@
+#include "utils/utilsparser.h"
+
+#include "utils/utilscommands.h"
+
+namespace {
+using Handler = int (*)(const Words&);
+
+// A row of the command table. With minWords 0 the handler tests the count itself; with rest it
+// receives the words after the command word only.
+struct Command
+{
+    const char* word;
+    int minWords;
+    int maxWords;
+    Handler handler;
+    bool rest;
+};
+
+constexpr int kAny = 1 << 16;
+
+int Nothing(const Words&)
+{
+    return 0;
+}
+
+// The commands of a later version of this utility: their rows are kept, in their places.
+int NotAvailable(const Words&)
+{
+    return Usage();
+}
+
+int FullHelp(const Words& words)
+{
+    gFullHelp = true;
+    return Parser(words.mid(1));
+}
+
+
+
+
+
+// In table order: the first matching word wins.
+const Command kCommands[] = {
+    {"devices", 1, 1, DoDevices, false},
+    {"supported", 1, 1, DoSupported, false},
+    {"connections", 1, 1, DoConnections, false},
+    {"bootlog", 0, 0, DoBootLog, false},
+    {"pnpinfo", 1, 1, DoPnpInfo, false},
+    {"adddevice", 2, 3, DoAddDevice, false},
+    {"deldevice", 2, 2, DoDelDevice, false},
+    {"device", 0, 0, DoDevice, false},
+    {"fullhelp", 1, kAny, FullHelp, false},
+    {"segment", 0, 0, DoSegment, false},
+    {"nodevice", 1, kAny, DoNoDevice, false},
+    {"connected", 0, 0, DoConnected, false},
+    {"global", 1, kAny, DoGlobal, false},
+    {"disable", 0, 0, DoDisable, false},
+    {"enable", 0, 0, DoEnable, false},
+    {"dump4hxa", 1, 2, Nothing, false},
+    {"importtoolbar", 0, 0, DoImportToolbar, false},
+    {"pointeroff", 1, 1, Nothing, false},
+    {"monitors", 0, 0, DoMonitors, false},
+    {"calibreport", 0, 0, NotAvailable, false},
+    {"pointeron", 1, 1, Nothing, false},
+    {"reload", 1, 1, Nothing, false},
+    {"usbattach", 1, kAny, Nothing, false},
+    {"usbdetach", 1, kAny, Nothing, false},
+    {"reinit", 1, 1, Nothing, false},
+    {"playbackraw", 0, 0, NotAvailable, false},
+    {"recordraw", 0, 0, NotAvailable, false},
+    {"record", 0, 0, NotAvailable, false},
+    {"playback", 0, 0, NotAvailable, false},
+    {"calibrate", 0, 0, NotAvailable, false},
+    {"set", 0, 0, DoSet, false},
+    {"set+", 0, 0, DoSetPlus, false},
+    {"set-", 0, 0, DoSetMinus, false},
+    {"remove", 0, 0, DoRemove, false},
+    {"setall", 0, 0, DoSetAll, false},
+    {"selftest", 0, 0, NotAvailable, false},
+    {"readeepromcal", 0, 0, NotAvailable, false},
+    {"get", 0, 0, DoGet, false},
+    {"hidsetfeature", 0, 0, DoHIDSetFeature, false},
+    {"notify", 0, 0, NotAvailable, false},
+    {"hidgetfeature", 0, 0, DoHIDGetFeature, false},
+    {"weida_version", 0, 0, DoWeidaVersion, false},
+    {"wait4install", 1, kAny, Nothing, false},
+    {"macro", 2, 2, Nothing, false},
+    {"soundoff", 0, 0, DoSoundOff, false},
+    {"soundon", 0, 0, DoSoundOn, false},
+    {"togglesound", 0, 0, DoToggleSound, false},
+    {"toolbaroff", 2, 2, Nothing, false},
+    {"toolbaron", 2, 2, Nothing, false},
+    {"unload", 0, 0, DoUnload, false},
+    {"usbdevices", 0, 0, DoUSBDevices, false},
+    {"testing", 1, kAny, Nothing, false},
+    {"digitizer_events", 0, 0, NotAvailable, false},
+    {"de", 0, 0, NotAvailable, false},
+    {"events", 0, 0, NotAvailable, false},
+    {"ev", 0, 0, NotAvailable, false},
+    {"version", 0, 0, NotAvailable, false},
+    {"filedebug", 0, 0, NotAvailable, false},
+    {"rr", 0, 0, NotAvailable, false},
+    {"enum", 1, kAny, Nothing, false},
+    {"diag", 0, 0, NotAvailable, false},
+    {"diagnostics", 0, 0, NotAvailable, false},
+    {"help", 0, 0, DoHelp, false},
+    {"uninstall", 1, kAny, Nothing, false},
+    {"export", 0, 0, DoExport, false},
+    {"import", 0, 0, DoImport, false},
+    {"trsget", 0, 0, NotAvailable, false},
+    {"trsset", 0, 0, NotAvailable, false},
+    {"trsisp", 0, 0, NotAvailable, false},
+    {"trsselftest", 0, 0, NotAvailable, false},
+    {"trsrecalibrate", 0, 0, NotAvailable, false},
+    {"trsrestart", 0, 0, NotAvailable, false},
+    {"trs_mxt_fw_update", 0, 0, NotAvailable, false},
+    {"trsdebug", 0, 0, NotAvailable, false},
+    {"trs_create_gld_refs", 0, 0, NotAvailable, false},
+    {"writeeeprom", 0, 0, NotAvailable, true},
+    {"readeeprom", 0, 0, NotAvailable, true},
+    {"testeeprom", 0, 0, NotAvailable, true},
+    {"toolbar_events", 0, 0, NotAvailable, true},
+    {"te", 0, 0, NotAvailable, true},
+    {"tpkset", 0, 0, NotAvailable, false},
+    {"weidaset", 0, 0, NotAvailable, false},
+};
+}
+
+int Parser(const Words& words)
+{
+    if (words.isEmpty())
+        return Usage();
+    for (const Command& command : kCommands) {
+        if (words.first() != command.word)
+            continue;
+        if (command.minWords > 0 && (words.size() < command.minWords || words.size() > command.maxWords))
+            return Usage();
+        return command.handler(command.rest ? words.mid(1) : words);
+    }
+    Usage();
+    return 0;
+}
+
+bool SpecialMonitorCommand(const Words& words)
+{
+    bool monitorNumber = false;
+    bool parenthesis = false;
+    for (const QByteArray& word : words) {
+        monitorNumber = monitorNumber || word == "monitor_number";
+        parenthesis = parenthesis || word.startsWith('(');
+    }
+    return monitorNumber && parenthesis;
+}
+
+bool NeedsScreens(const Words& words)
+{
+    for (const QByteArray& word : words) {
+        if (word == "monitors" || word == "diag" || word == "diagnostics")
+            return true;
+    }
+    return SpecialMonitorCommand(words);
+}

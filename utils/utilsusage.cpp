@@ -1,0 +1,104 @@
+#include "utils/utilscommands.h"
+#include "utils/utilsoutput.h"
+
+namespace {
+const char* const kCommandLines[] = {
+    "",
+    "SYNTAX: vornutils {adddevice <id> [name]                               }",
+    "                  {bootlog [on|off]                                    }",
+    "                  {connections                                         }",
+    "                  {deldevice handle                                    }",
+    "                  {devices                                             }",
+    "                  {diag[nostics]                                       }",
+    "                  {export <devices> <names> <file>                     }",
+    "                  {filedebug {0 | 1 | 2 | 3}                           }",
+    "                  {help <setting>                                      }",
+    "                  {hidmode on [vid pid]                          }",
+    "                  {hidmode off [wait]                                }",
+    "                  {import <filename>                                   }",
+    "                  {monitors                                            }",
+    "                  {pnpinfo                                             }",
+    "                  {playbackraw <fn>                                    }",
+    "                  {recordraw                                           }",
+    "                  {supported                                           }",
+    "                  {unload                                              }",
+    "                  {usbdevices                                          }",
+    "                  {version                                             }",
+    "                  {[<device selector>]   ",
+    "                      {calibrate                                       }}",
+    "                      {calibreport                                     }}",
+    "                      {digitizer_events|de                             }}",
+    "                      {events|ev [types]                               }}",
+    "                      {get <name|pattern>                              }}",
+    "                      {hidgetfeature <interface> <report_id> <length>  }}",
+    "                      {hidsetfeature <interface> <data>                }}",
+    "                      {readeeprom <address> <length>                   }}",
+    "                      {readeepromcal                                   }}",
+    "                      {remove <name>                                   }}",
+    "                      {selftest <waitsecs> calibrate|circle            }}",
+    "                      {set[+|-] <name> <value>                         }}",
+    "                      {setall <name> <value>                           }}",
+    "                      {toolbar_events|te                               }}",
+};
+
+const char* const kSelectorLines[] = {
+    "",
+    "",
+    "device selector syntax: {device <handle>}",
+    "                        {connected      }",
+    "                        {nodevice       }",
+    "",
+    "",
+    "",
+};
+
+const char* const kTrsOptions[] = {
+    "touch_gain",   "touch_detect_integration", "adapt_threshold", "filter_limit", "reported_touches",
+    "switch_xy",    "invert_x",                 "invert_y",        "x_resolution", "y_resolution",
+    "matrix_size",  "firmware_version",         "status",
+};
+
+const char* const kTrsTailLines[] = {
+    "                                       {trs_create_gld_refs             }",
+    "                                       {trsdebug}{refs                  }",
+    "                                       {trs_mxt_fw_update <file>        }",
+    "                                       {trsrecalibrate                  }",
+    "                                       {trsrestart                      }",
+    "                                       {trsisp                          }",
+    "                                       {trsselftest                     }",
+};
+
+template <size_t N>
+void PrintLines(const char* const (&lines)[N])
+{
+    for (const char* line : lines)
+        OutLine(line);
+}
+
+void PrintTrsSection()
+{
+    OutLine("                                       {trsset}{touch_threshold         } <val>");
+    OutLine("                                       {trsget}{family_code             }");
+    for (const char* option : kTrsOptions)
+        OutLine(QByteArray(47, ' ') + '{' + QByteArray(option).leftJustified(24, ' ') + '}');
+    PrintLines(kTrsTailLines);
+}
+}
+
+int Usage()
+{
+    // One request per device and protocol, each time: the sections follow the devices present.
+    const bool tpk = IsProtocolInstalled(QStringLiteral("tpk"));
+    const bool weida = IsProtocolInstalled(QStringLiteral("weida"));
+    const bool trs = IsProtocolInstalled(QStringLiteral("trs"));
+    PrintLines(kCommandLines);
+    if (gFullHelp || tpk)
+        OutLine("                      {tpkset}{touch_threshold} <val>");
+    if (gFullHelp || weida)
+        OutLine("                      {weidaset}{touch_threshold} <val>");
+    OutLine("                      {writeeeprom <address> <data ...>                }}");
+    PrintLines(kSelectorLines);
+    if (gFullHelp || trs)
+        PrintTrsSection();
+    return -1;
+}
