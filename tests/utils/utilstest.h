@@ -69,11 +69,13 @@ inline Run run(const DaemonProcess& daemon, const QStringList& words)
 }
 
 // The real daemon for a whole test program, with this process's library connected to it.
-// prepare runs on the laid, not yet started database (for devices made before the start).
+// prepare runs on the laid, not yet started database (for devices made before the start);
+// program is another build of the daemon; extraIni goes into its ini file.
 inline std::unique_ptr<DaemonProcess> StartDaemon(const std::function<void(DaemonProcess&)>& prepare = nullptr,
-                                                  const QString& program = QString())
+                                                  const QString& program = QString(),
+                                                  const QByteArray& extraIni = QByteArray())
 {
-    auto daemon = std::make_unique<DaemonProcess>("logerrors=y\n");
+    auto daemon = std::make_unique<DaemonProcess>("logerrors=y\n" + extraIni);
     if (!daemon->isValid() || daemon->run({QStringLiteral("-dbinitonly")}) != 0)
         return nullptr;
     if (prepare)
