@@ -5,23 +5,14 @@
 
 #include "vornapiinternal.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 bool DesktopScreens(QList<DisplayInfo>& screens)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (!DisplayList::instance().available()) {
         ErrLine("No display: the desktop's screens cannot be read (none of DISPLAY, WAYLAND_DISPLAY and "
                 "QT_QPA_PLATFORM is set)");
         return false;
     }
-    screens.clear();
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        DisplayInfo info;
-        info.geometry = screen->geometry();
-        info.primary = screen == QGuiApplication::primaryScreen();
-        screens.append(info);
-    }
+    screens = DisplayList::instance().displays();
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "utils/utilscommands.h"
 
+#include "vornapi.h"
+#include "vornapiinternal.h"
+
 namespace {
 using Handler = int (*)(const Words&);
 
@@ -35,9 +38,29 @@ int FullHelp(const Words& words)
     return Parser(words.mid(1));
 }
 
+int UsbAttach(const Words&)
+{
+    IHXApiUSBAttach(true);
+    return 0;
+}
 
+int UsbDetach(const Words&)
+{
+    IHXApiUSBAttach(false);
+    return 0;
+}
 
+int Wait4Install(const Words&)
+{
+    HXApiWait4Install();
+    return 0;
+}
 
+int Uninstall(const Words&)
+{
+    HXApiUninstall();
+    return 0;
+}
 
 // In table order: the first matching word wins.
 const Command kCommands[] = {
@@ -60,11 +83,11 @@ const Command kCommands[] = {
     {"importtoolbar", 0, 0, DoImportToolbar, false},
     {"pointeroff", 1, 1, Nothing, false},
     {"monitors", 0, 0, DoMonitors, false},
-    {"calibreport", 0, 0, NotAvailable, false},
+    {"calibreport", 0, 0, DoCalibReport, false},
     {"pointeron", 1, 1, Nothing, false},
     {"reload", 1, 1, Nothing, false},
-    {"usbattach", 1, kAny, Nothing, false},
-    {"usbdetach", 1, kAny, Nothing, false},
+    {"usbattach", 1, kAny, UsbAttach, false},
+    {"usbdetach", 1, kAny, UsbDetach, false},
     {"reinit", 1, 1, Nothing, false},
     {"playbackraw", 0, 0, NotAvailable, false},
     {"recordraw", 0, 0, NotAvailable, false},
@@ -77,13 +100,13 @@ const Command kCommands[] = {
     {"remove", 0, 0, DoRemove, false},
     {"setall", 0, 0, DoSetAll, false},
     {"selftest", 0, 0, NotAvailable, false},
-    {"readeepromcal", 0, 0, NotAvailable, false},
+    {"readeepromcal", 0, 0, DoReadEEPROMCal, false},
     {"get", 0, 0, DoGet, false},
     {"hidsetfeature", 0, 0, DoHIDSetFeature, false},
     {"notify", 0, 0, NotAvailable, false},
     {"hidgetfeature", 0, 0, DoHIDGetFeature, false},
     {"weida_version", 0, 0, DoWeidaVersion, false},
-    {"wait4install", 1, kAny, Nothing, false},
+    {"wait4install", 1, kAny, Wait4Install, false},
     {"macro", 2, 2, Nothing, false},
     {"soundoff", 0, 0, DoSoundOff, false},
     {"soundon", 0, 0, DoSoundOn, false},
@@ -104,7 +127,7 @@ const Command kCommands[] = {
     {"diag", 0, 0, NotAvailable, false},
     {"diagnostics", 0, 0, NotAvailable, false},
     {"help", 0, 0, DoHelp, false},
-    {"uninstall", 1, kAny, Nothing, false},
+    {"uninstall", 1, kAny, Uninstall, false},
     {"export", 0, 0, DoExport, false},
     {"import", 0, 0, DoImport, false},
     {"trsget", 0, 0, NotAvailable, false},

@@ -43,12 +43,14 @@ QStringList FakeUsbHost::command(const QString& line)
     return said;
 }
 
-int FakeUsbHost::plug(int vendorId, int productId, int port, const QByteArray& reportDescriptor)
+int FakeUsbHost::plug(int vendorId, int productId, int port, const QByteArray& reportDescriptor,
+                      const QString& manufacturer)
 {
-    const QString id = ask(QStringLiteral("plug %1 %2 1 %3 %4")
+    const QString id = ask(QStringLiteral("plug %1 %2 1 %3 %4 %5")
                                .arg(Hex(vendorId), Hex(productId))
                                .arg(port)
-                               .arg(QString::fromLatin1(reportDescriptor.toHex())),
+                               .arg(QString::fromLatin1(reportDescriptor.toHex()), manufacturer)
+                               .trimmed(),
                            QStringLiteral("plugged"));
     return id.toInt();
 }

@@ -28,9 +28,11 @@ public:
     // Sends one command line; the lines it reported before it was done (without "fakeusb: ").
     QStringList command(const QString& line);
 
-    // A device on the bus and port with one HID interface of the report descriptor; its id, 0 on
-    // failure. The daemon finds it at its next enumeration (device_change asks for one).
-    int plug(int vendorId, int productId, int port, const QByteArray& reportDescriptor);
+    // A device on the bus and port with one HID interface of the report descriptor, and the
+    // manufacturer's string when one is given; its id, 0 on failure. The daemon finds it at its
+    // next enumeration (device_change asks for one).
+    int plug(int vendorId, int productId, int port, const QByteArray& reportDescriptor,
+             const QString& manufacturer = QString());
     // Control requests the device saw, as FakeUsbBackend::Setup::text() writes them.
     QStringList setups(int id);
     // Forgets the recorded requests and the emulators' transcripts.

@@ -3,7 +3,8 @@
 // line; every command is answered on standard output with a line "fakeusb: done <word>",
 // after what it reports.
 //
-//   plug <vid> <pid> <bus> <ports,...> <report descriptor hex>   -> "fakeusb: plugged <id>"
+//   plug <vid> <pid> <bus> <ports,...> <report descriptor hex> [<manufacturer>]
+//                                                                -> "fakeusb: plugged <id>"
 //   unplug <id> | replug <id>
 //   packet <id> <endpoint> <hex>
 //   answer <id> <bmRequestType> <bRequest> <wValue> <hex>        (numbers hexadecimal)
@@ -94,6 +95,7 @@ void Plug(const QStringList& words)
     for (const QString& port : words.value(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
         device.ports.append(port.toInt());
     device.interfaces[0].reportDescriptor = QByteArray::fromHex(words.value(5).toLatin1());
+    device.manufacturer = words.mid(6).join(QLatin1Char(' '));
     Say(QStringLiteral("plugged %1").arg(Host().plug(device)));
 }
 

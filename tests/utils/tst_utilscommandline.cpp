@@ -177,6 +177,10 @@ void TestUtilsCommandLine::commandTable_data()
     QTest::newRow("toolbaron alone") << QStringList{"toolbaron"} << 255 << usage;
     QTest::newRow("dump4hxa with one word") << QStringList{"dump4hxa", "x"} << 0 << QByteArray();
     QTest::newRow("testing takes any words") << QStringList{"testing", "a", "b", "c"} << 0 << QByteArray();
+    QTest::newRow("usbdetach takes any words") << QStringList{"usbdetach", "now"} << 0 << QByteArray();
+    QTest::newRow("usbattach") << QStringList{"usbattach"} << 0 << QByteArray();
+    QTest::newRow("wait4install with the daemon up") << QStringList{"wait4install"} << 0 << QByteArray();
+    QTest::newRow("uninstall") << QStringList{"uninstall"} << 0 << QByteArray();
     QTest::newRow("a handler tests its own count") << QStringList{"get"} << 255 << usage;
     QTest::newRow("fullhelp") << QStringList{"fullhelp"} << 255 << UsageText(true) + TrsSection();
     QTest::newRow("fullhelp before a command") << QStringList{"fullhelp", "toolbaroff", "2"} << 0 << QByteArray();

@@ -3,6 +3,9 @@
 
 #include "utilstest.h"
 
+#include "platformfakes.h"
+#include "utils/utilsparser.h"
+
 #include <QFile>
 
 using namespace utilstest;
@@ -30,6 +33,7 @@ private slots:
     void devicesWhenAllAreDisabled();
     void controllers();
     void connections();
+    void monitorsOfTwoScreens();
     void bootlog_data();
     void bootlog();
     void addAndDeleteDevices();
@@ -108,6 +112,40 @@ void TestUtilsInfo::connections()
     const Run result = run(*theDaemon, {"connections"});
     QCOMPARE(result.out, QByteArray(" 3 virtual.three\n 5 virtual.five\n12 virtual.twelve\n"));
     QCOMPARE(result.status, 0);
+}
+
+void TestUtilsInfo::monitorsOfTwoScreens()
+{
+    // The second screen is the primary one; the first lies left of it.
+    FakeDisplayList desktop;
+    desktop.list = {DisplayInfo{1, "A", QRect(-1440, 0, 1440, 900), {}, 0, {}, false},
+                    DisplayInfo{2, "B", QRect(0, 0, 1920, 1080), {}, 0, {}, true}};
+    ScopedPlatformFake<DisplayList> fake(&desktop);
+    const QByteArray layout = "VORN monitor layout information\n"
+                              "  found 2 monitors\n"
+                              "  primary monitor is 2\n"
+                              "    Monitor 1:        left\n"
+                              "      Left:   -1440\n"
+                              "      Top:    0\n"
+                              "      Right:  -1\n"
+                              "      Bottom: 899\n"
+                              "    Monitor 2:        right\n"
+                              "      Left:   0\n"
+                              "      Top:    0\n"
+                              "      Right:  1919\n"
+                              "      Bottom: 1079\n";
+    for (const Words& words : QList<Words>{{"monitors"}, {"nodevice", "monitors"}, {"device", "3", "monitors"}}) {
+        const Run result = inProcess([&] {
+            gSelectedDevice = HXApiGetRelativeDevice(0);
+            return Parser(words);
+        });
+        QCOMPARE(result.out, layout);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.status, 0);
+    }
+    const Run result = inProcess([] { return Parser({"monitors", "all"}); });
+    QVERIFY(result.out.startsWith("\nSYNTAX:"));
+    QCOMPARE(result.status, -1);
 }
 
 void TestUtilsInfo::bootlog_data()

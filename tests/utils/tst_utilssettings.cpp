@@ -4,6 +4,9 @@
 
 #include "utilstest.h"
 
+#include "platformfakes.h"
+#include "utils/utilsparser.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,6 +48,7 @@ private slots:
     void set();
     void setMonitorNumberByPosition_data();
     void setMonitorNumberByPosition();
+    void setMonitorNumberOnTwoScreens();
     void lines_data();
     void lines();
     void removeAndSetAll();
@@ -117,6 +121,21 @@ void TestUtilsSettings::setMonitorNumberByPosition()
     QFETCH(QString, stored);
     ExpectQuiet(run(*theDaemon, OnDevice({"set", "monitor_number", value})), 0);
     QCOMPARE(Setting(kDevice, "monitor_number"), stored);
+}
+
+void TestUtilsSettings::setMonitorNumberOnTwoScreens()
+{
+    FakeDisplayList desktop;
+    desktop.list = {DisplayInfo{1, "A", QRect(0, 0, 1440, 900), {}, 0, {}, true},
+                    DisplayInfo{2, "B", QRect(1441, -1, 1920, 1080), {}, 0, {}, false}};
+    ScopedPlatformFake<DisplayList> fake(&desktop);
+    const Run result = inProcess([] {
+        gSelectedDevice = kDevice;
+        return Parser({"set", "monitor_number", "(1440,0)"});
+    });
+    QCOMPARE(result.out + result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(Setting(kDevice, "monitor_number"), QStringLiteral("2"));
 }
 
 void TestUtilsSettings::lines_data()
