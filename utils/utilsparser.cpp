@@ -26,7 +26,7 @@ int Nothing(const Words&)
     return 0;
 }
 
-// The commands of a later version of this utility: their rows are kept, in their places.
+// Commands this build has no handler for yet keep their rows: the usage text and -1.
 int NotAvailable(const Words&)
 {
     return Usage();

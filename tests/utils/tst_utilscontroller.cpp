@@ -4,8 +4,8 @@
 
 #include "utilstest.h"
 
+#include "emulatedcontrollers.h"
 #include "fakeusbhost.h"
-#include "hidfixtures.h"
 #include "probeclient.h"
 
 #include <QElapsedTimer>
@@ -16,15 +16,6 @@ namespace {
 // A virtual device, and one of a controller type without calibration settings.
 const unsigned char kVirtual = 3;
 const unsigned char kBare = 4;
-
-hidfixtures::Device Egalax()
-{
-    for (const hidfixtures::Device& device : hidfixtures::RecordedDevices()) {
-        if (device.name == QLatin1String("egalax_capacitive_0eef_7224"))
-            return device;
-    }
-    return {};
-}
 
 QStringList On(unsigned char handle, const QStringList& words)
 {
@@ -77,7 +68,7 @@ void TestUtilsController::initTestCase()
         FakeUsbHost::program());
     QVERIFY(theDaemon);
     theHost = std::make_unique<FakeUsbHost>(theDaemon->process());
-    theUsbId = theHost->plug(0x0eef, 0x7224, 1, Egalax().descriptor, QStringLiteral("Weida Hi-Tech"));
+    theUsbId = theHost->plug(0x0eef, 0x7224, 1, EmulatedControllers::descriptor(), QStringLiteral("Touch Panels Ltd"));
     QVERIFY(theUsbId > 0);
     HXApiDeviceChange();
     QElapsedTimer timer;
@@ -158,7 +149,7 @@ void TestUtilsController::weidaVersion()
 {
     theHost->command(QStringLiteral("answer %1 a1 01 03f2 f234120000").arg(theUsbId));
     Run result = run(*theDaemon, On(theScreen, {"weida_version"}));
-    QCOMPARE(result.out, QByteArray("r564\nWeida Hi-Tech"));
+    QCOMPARE(result.out, QByteArray("r564\nTouch Panels Ltd"));
     QCOMPARE(result.err, QByteArray());
     QCOMPARE(result.status, 0);
 
