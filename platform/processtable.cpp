@@ -15,6 +15,16 @@ QByteArray readSmallFile(const QString& path)
     // Command lines are bounded by the kernel's argument limit; a page count of 32 is plenty.
     return file.read(128 * 1024);
 }
+
+// The value after "<key>:" in /proc/<pid>/status; its first field for "Uid" (the real one).
+qint64 statusField(const QByteArray& status, const QByteArray& key)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).simplified().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
 }
 
 QList<ProcessInfo> ProcessTable::processes() const
@@ -35,8 +45,14 @@ QList<ProcessInfo> ProcessTable::processes() const
             cmdline.chop(1);
         cmdline.replace('\0', ' ');
 
+        const QByteArray status = readSmallFile(folder + QStringLiteral("/status"));
+        if (status.isEmpty())
+            continue; // gone meanwhile
+
         ProcessInfo info;
         info.pid = pid;
+        info.realUid = uint(statusField(status, "Uid"));
+        info.parentPid = statusField(status, "PPid");
         info.name = QString::fromLocal8Bit(comm);
         info.commandLine = cmdline.isEmpty() ? QLatin1Char('[') + info.name + QLatin1Char(']')
                                              : QString::fromLocal8Bit(cmdline);

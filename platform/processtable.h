@@ -8,6 +8,8 @@ struct ProcessInfo
     qint64 pid = 0;
     QString name;        // the short command name (/proc/<pid>/comm)
     QString commandLine; // arguments joined by blanks; "[name]" for kernel threads, as ps shows them
+    uint realUid = 0;    // the real user id, whatever the effective one
+    qint64 parentPid = 0;
 };
 
 // The running processes, read from /proc: the Linux counterpart of "ps -ax" and the sysctl table.

@@ -19,6 +19,9 @@ private slots:
     void commandRunnerReportsOutcomes_data();
     void commandRunnerReportsOutcomes();
     void userIdentityIsTheProcessUser();
+    void timeTagsCountFromTheFirstWallClockReading();
+    void clockOfTheHost();
+    void sessionNoticesReachEveryObserver();
 };
 
 void TestPlatformServices::machineIdIsTheHostMachineId()
@@ -73,6 +76,8 @@ void TestPlatformServices::processTableListsRunningProcesses()
             foundChild = true;
             QCOMPARE(p.name, QString("sleep"));
             QVERIFY2(p.commandLine.endsWith("sleep 7.25"), qPrintable(p.commandLine));
+            QCOMPARE(p.realUid, uint(getuid()));
+            QCOMPARE(p.parentPid, QCoreApplication::applicationPid());
         }
     }
     QVERIFY(foundSelf);
@@ -137,6 +142,73 @@ void TestPlatformServices::userIdentityIsTheProcessUser()
         QVERIFY(account.uid != 65534);
         QVERIFY(!account.name.isEmpty());
     }
+}
+
+// The base is taken at the first ntpTimeTag of the process: nothing in this program calls it
+// before this test.
+void TestPlatformServices::timeTagsCountFromTheFirstWallClockReading()
+{
+    FakeSystemClock clock;
+    clock.realtime = 1000 * qint64(1000000000) + 750000000; // 1970 + 1000.75 s
+    clock.monotonic = 5000000000ULL;
+    {
+        ScopedPlatformFake<SystemClock> guard(&clock);
+        const quint64 first = ntpTimeTag();
+        // The wall clock's fraction of a second is dropped.
+        QCOMPARE(first >> 32, quint64(1000 + kNtpEpochOffsetSeconds));
+        QCOMPARE(first & 0xFFFFFFFF, quint64(0));
+
+        // Later tags follow the host time only: a wall clock set back changes nothing.
+        clock.realtime = 0;
+        clock.monotonic += 1500000000ULL;
+        const quint64 later = ntpTimeTag();
+        QCOMPARE(later >> 32, quint64(1001 + kNtpEpochOffsetSeconds));
+        QCOMPARE(later & 0xFFFFFFFF, quint64(0x80000000));
+        clock.monotonic += 499999999ULL;
+        const quint64 justBefore = ntpTimeTag();
+        QCOMPARE(justBefore >> 32, quint64(1001 + kNtpEpochOffsetSeconds));
+        QVERIFY((justBefore & 0xFFFFFFFF) > 0xFFFFFF00ULL);
+        clock.monotonic += 1;
+        QCOMPARE(ntpTimeTag(), quint64(1002 + kNtpEpochOffsetSeconds) << 32);
+    }
+    // The system clocks on that base: tags keep growing.
+    const quint64 a = ntpTimeTag();
+    const quint64 b = ntpTimeTag();
+    QVERIFY(b >= a);
+}
+
+void TestPlatformServices::clockOfTheHost()
+{
+    const double before = hostTimeSeconds();
+    sleepSeconds(0.02);
+    QVERIFY(hostTimeSeconds() - before >= 0.02);
+    QElapsedTimer timer;
+    timer.start();
+    sleepSeconds(0);
+    sleepSeconds(-1);
+    QVERIFY(timer.elapsed() < 1000);
+
+    // The time of day in milliseconds, the microseconds kept as the fraction.
+    FakeSystemClock clock;
+    clock.realtime = 12 * qint64(1000000000) + 345678999;
+    ScopedPlatformFake<SystemClock> guard(&clock);
+    QCOMPARE(timeOfDayMilliseconds(), 12345.678);
+}
+
+void TestPlatformServices::sessionNoticesReachEveryObserver()
+{
+    QList<QPair<int, bool>> notices;
+    const int first = Workspace::addSessionObserver([&](bool active) { notices.append({1, active}); });
+    const int second = Workspace::addSessionObserver([&](bool active) { notices.append({2, active}); });
+    Workspace::postSessionNotice(false);
+    Workspace::removeSessionObserver(first);
+    Workspace::postSessionNotice(true);
+    Workspace::removeSessionObserver(second);
+    Workspace::postSessionNotice(false);
+    QCOMPARE(notices, (QList<QPair<int, bool>>{{1, false}, {2, false}, {2, true}}));
+    // The system's session is always the active one, with no application in front.
+    QVERIFY(Workspace::instance().isSessionActive());
+    QCOMPARE(Workspace::instance().activeApplicationBundleName(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestPlatformServices)

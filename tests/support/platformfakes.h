@@ -3,18 +3,23 @@
 // Recording fakes of the platform services, and a guard that puts one in place for a scope.
 
 #include "platform/commandrunner.h"
+#include "platform/cursorcontrol.h"
 #include "platform/displaylist.h"
 #include "platform/inputsources.h"
 #include "platform/machineid.h"
 #include "platform/processtable.h"
+#include "platform/systemclock.h"
 #include "platform/systemlog.h"
 #include "platform/uinputpointer.h"
 #include "platform/useridentity.h"
+#include "platform/workspace.h"
 #include "platform/x11/syntheticinput.h"
 
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+
+#include <atomic>
 
 // Puts fake in place of the Service's system implementation until the guard goes.
 template <class Service>
@@ -199,4 +204,76 @@ public:
 
 private:
     QList<UinputEvent>* theEvents;
+};
+
+// Clocks that move only when the test moves them; sleeps are only recorded.
+class FakeSystemClock : public SystemClock
+{
+public:
+    std::atomic<qint64> realtime{0};     // nanoseconds since 1970
+    std::atomic<quint64> monotonic{0};   // nanoseconds
+
+    qint64 realtimeNanoseconds() const override { return realtime; }
+    quint64 monotonicNanoseconds() const override { return monotonic; }
+    void sleep(double seconds) const override
+    {
+        QMutexLocker lock(&theMutex);
+        theSleeps.append(seconds);
+    }
+    void advanceMilliseconds(double ms)
+    {
+        realtime += qint64(ms * 1e6);
+        monotonic += quint64(ms * 1e6);
+    }
+    QList<double> sleeps() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theSleeps;
+    }
+
+private:
+    mutable QMutex theMutex;
+    mutable QList<double> theSleeps;
+};
+
+// A session and an active application of the test's choosing.
+class FakeWorkspace : public Workspace
+{
+public:
+    bool sessionActive = true;
+    QString activeBundle;
+
+    bool isSessionActive() const override { return sessionActive; }
+    QString activeApplicationBundleName() const override { return activeBundle; }
+};
+
+// Records what was asked of the cursor.
+class RecordingCursorControl : public CursorControl
+{
+public:
+    enum Request { Hide, ShowOnMouseMovement, Show };
+
+    bool hideResult = true;
+
+    bool hide() override
+    {
+        record(Hide);
+        return hideResult;
+    }
+    void showOnMouseMovement() override { record(ShowOnMouseMovement); }
+    void show() override { record(Show); }
+    QList<Request> requests() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theRequests;
+    }
+
+private:
+    void record(Request request)
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(request);
+    }
+    mutable QMutex theMutex;
+    QList<Request> theRequests;
 };
