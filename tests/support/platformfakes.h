@@ -206,12 +206,13 @@ private:
     QList<UinputEvent>* theEvents;
 };
 
-// Clocks that move only when the test moves them; sleeps are only recorded.
+// Clocks that move only when the test moves them, from the system's readings at construction;
+// sleeps are only recorded.
 class FakeSystemClock : public SystemClock
 {
 public:
-    std::atomic<qint64> realtime{0};     // nanoseconds since 1970
-    std::atomic<quint64> monotonic{0};   // nanoseconds
+    std::atomic<qint64> realtime{SystemClock().realtimeNanoseconds()}; // nanoseconds since 1970
+    std::atomic<quint64> monotonic{SystemClock().monotonicNanoseconds()};
 
     qint64 realtimeNanoseconds() const override { return realtime; }
     quint64 monotonicNanoseconds() const override { return monotonic; }
