@@ -1,0 +1,72 @@
+#include "vorn-tuio/driverhelpers.h"
+
+#include "platform/useridentity.h"
+#include "vornapi.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QStringList>
+
+QString HXPerUserProgramName(const char* name)
+{
+    return QStringLiteral("%1_%2").arg(QString::fromUtf8(name)).arg(UserIdentity::instance().currentUid());
+}
+
+bool HXCheckVORNVersionCompatibility(const QString& apiVersion)
+{
+    const QStringList parts = apiVersion.split(QRegularExpression(QStringLiteral("\\D")), Qt::SkipEmptyParts);
+    if (parts.size() < 3) {
+        qDebug() << "Warning: cannot determine if this version of VORN Gestures is compatible with the installed "
+                    "version of the VORN.";
+        return true;
+    }
+    QString joined;
+    for (int i = 0; i < 3; ++i)
+        joined += parts.at(i).rightJustified(5, QLatin1Char('0'));
+    bool ok = false;
+    const qulonglong number = joined.toULongLong(&ok);
+    // A text beyond 64 bits is no version the library gives.
+    return ok && number > 59999999999ULL;
+}
+
+bool vornGetSetting(unsigned char device, const char* key, QString& value)
+{
+    char buffer[1024] = {};
+    if (!HXApiGetSetting(device, key, buffer, int(sizeof buffer))) {
+        value.clear();
+        return false;
+    }
+    buffer[sizeof buffer - 1] = '\0';
+    value = QString::fromLatin1(buffer);
+    return true;
+}
+
+bool vornGetSetting(unsigned char device, const QString& key, QString& value)
+{
+    return vornGetSetting(device, key.toUtf8().constData(), value);
+}
+
+bool vornGetSettingAsInt(unsigned char device, const QString& key, int* value)
+{
+    return HXApiGetSettingAsInt(device, key.toUtf8().constData(), value) != 0;
+}
+
+bool vornSetSetting(unsigned char device, const char* key, const QString& value)
+{
+    return HXApiSetSetting(device, key, value.toUtf8().constData(), 1) != 0;
+}
+
+bool vornSetSetting(unsigned char device, const QString& key, const QString& value)
+{
+    return vornSetSetting(device, key.toUtf8().constData(), value);
+}
+
+bool vornSetSettingAsInt(unsigned char device, const char* key, int value)
+{
+    return HXApiSetSettingFromInt(device, key, value, 1) != 0;
+}
+
+bool vornSetSettingAsInt(unsigned char device, const QString& key, int value)
+{
+    return vornSetSettingAsInt(device, key.toUtf8().constData(), value);
+}

@@ -1,0 +1,149 @@
+#include "vorn-tuio/mouseemulation.h"
+
+#include "vorn-tuio/driverdevices.h"
+#include "vorn-tuio/touchrouting.h"
+#include "vorn-tuio/tuiocore.h"
+#include "vorn-tuio/tuioprefs.h"
+#include "vorn-tuio/tuiosystem.h"
+
+#include "platform/cursorcontrol.h"
+#include "vornapi.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace vorntuio {
+
+MouseEmulation::MouseEmulation(TuioCore& core)
+    : theCore(core)
+    , theMutex(core.workerMutex())
+{
+}
+
+void MouseEmulation::setMouseEmulation(bool on)
+{
+    for (unsigned char handle : getDeviceList())
+        HXApiMousePortInterfaceEnable(handle, on ? 1 : 0);
+}
+
+bool MouseEmulation::wantedMouseEmulation() const
+{
+    QMutexLocker lock(&theMutex);
+    if (!theActivated)
+        return true;
+    if (!theAllReasonsActive || theExceptions.contains(theFrontApplication))
+        return false;
+    return theMouseEmulation;
+}
+
+void MouseEmulation::applyMouseEmulation()
+{
+    if (isGesturesAppRunning())
+        return;
+    setMouseEmulation(wantedMouseEmulation());
+}
+
+void MouseEmulation::loadMouseEmulationSettings()
+{
+    const QStringList exceptions = getPref(kTuioNoMouseApps, PrefTypeList, 0).toStringList();
+    const bool mouseEmulation = getPref(kTuioMouseEmulation, PrefTypeBool, 0).toBool();
+    const bool hideCursor = getPref(kTuioHideCursor, PrefTypeBool, 0).toBool();
+    {
+        QMutexLocker lock(&theMutex);
+        theExceptions = exceptions;
+        theMouseEmulation = mouseEmulation;
+        theHideCursor = hideCursor;
+    }
+    applyMouseEmulation();
+}
+
+QString MouseEmulation::stripExeSuffix(const QString& name)
+{
+    return name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
+}
+
+void MouseEmulation::checkFrontProcessChanged()
+{
+    const QString name = frontApplicationName();
+    {
+        QMutexLocker lock(&theMutex);
+        if (name == theLastFrontName)
+            return;
+        theLastFrontName = name;
+    }
+    frontProcessChanged(name);
+}
+
+void MouseEmulation::frontProcessChanged(const QString& name)
+{
+    {
+        QMutexLocker lock(&theMutex);
+        theFrontApplication = stripExeSuffix(name);
+    }
+    applyMouseEmulation();
+}
+
+void MouseEmulation::setActivationReason(const char* name, bool value)
+{
+    {
+        QMutexLocker lock(&theMutex);
+        theReasons.insert(QString::fromLatin1(name), value);
+        theAllReasonsActive = std::all_of(theReasons.cbegin(), theReasons.cend(), [](bool active) { return active; });
+        if (!theAllReasonsActive)
+            theCore.routing().releaseAllContacts();
+    }
+    applyMouseEmulation();
+}
+
+void MouseEmulation::activateApp()
+{
+    qDebug() << "Activating...";
+    setActivationReason("activate", true);
+    theCore.routing().startTUIOServers();
+    {
+        QMutexLocker lock(&theMutex);
+        theActivated = true;
+    }
+    applyMouseEmulation();
+}
+
+void MouseEmulation::deactivateApp()
+{
+    qDebug() << "Deactivating...";
+    setActivationReason("activate", false);
+    theCore.routing().stopTUIOServers();
+    bool hideCursor = false;
+    {
+        QMutexLocker lock(&theMutex);
+        theActivated = false;
+        hideCursor = theHideCursor;
+    }
+    applyMouseEmulation();
+    if (hideCursor)
+        CursorControl::instance().show();
+}
+
+void MouseEmulation::applySettingsAfterDialog()
+{
+    theCore.routing().stopTUIOServers();
+    loadMouseEmulationSettings();
+    applyMouseEmulation();
+    if (!hidesCursor())
+        CursorControl::instance().show();
+    theCore.routing().startTUIOServers();
+}
+
+bool MouseEmulation::allReasonsActive() const
+{
+    QMutexLocker lock(&theMutex);
+    return theAllReasonsActive;
+}
+
+bool MouseEmulation::hidesCursor() const
+{
+    QMutexLocker lock(&theMutex);
+    return theHideCursor;
+}
+
+} // namespace vorntuio

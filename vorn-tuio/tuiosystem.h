@@ -1,0 +1,31 @@
+#pragma once
+
+// The TUIO app's questions to the system: processes, the active application, windows, and the
+// steps of the start that the installer and the mouse-tracking thread will fill.
+
+#include <QString>
+
+class QWidget;
+
+namespace vorntuio {
+
+// Whether "VORN Gestures" runs for this user (its real uid); false while the gestures app is in
+// one of its "API only" modes, in which the TUIO app acts as if it did not run.
+bool isGesturesAppRunning();
+
+// The active application's bundle name without a trailing ".app"; empty when none is active.
+QString frontApplicationName();
+
+// Raises and activates the widget's window.
+void bringWindowToFront(QWidget* widget);
+
+// The installer's modes ("-install", "-uninstall") end the process; nothing is installed on this
+// host, so every command line goes on to the normal start.
+void runInstallerModes(int argc, char** argv);
+
+// The thread of the cursor-hiding event taps; this host has none to start (CursorControl tells
+// what cursor hiding can do here).
+void startMouseTrackingThread();
+void stopMouseTrackingThread();
+
+} // namespace vorntuio
