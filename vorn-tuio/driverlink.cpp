@@ -64,6 +64,11 @@ void DriverLink::setController(QObject* controller)
     theController = controller;
 }
 
+void DriverLink::setQuitTarget(QObject* target)
+{
+    theQuitTarget = target;
+}
+
 void DriverLink::configurationCallback(unsigned long context, _PointerEvent* record)
 {
     postToWorker(context, record);
@@ -82,7 +87,8 @@ void DriverLink::invokeController(const char* slot)
 
 void DriverLink::quitApplication()
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+    QObject* target = theQuitTarget ? theQuitTarget.data() : QCoreApplication::instance();
+    QMetaObject::invokeMethod(target, "quit", Qt::QueuedConnection);
 }
 
 bool DriverLink::startDriverThread()

@@ -45,6 +45,8 @@ public:
     DriverLink& operator=(const DriverLink&) = delete;
 
     void setController(QObject* controller);
+    // What "quit" is invoked on to end the app (the application object unless set).
+    void setQuitTarget(QObject* target);
 
     // Starts the driver thread when the library's version is new enough; else shows the box of
     // an incompatible driver and returns false.
@@ -80,6 +82,7 @@ private:
     TuioCore& theCore;
     QRecursiveMutex& theMutex;
     QPointer<QObject> theController;
+    QPointer<QObject> theQuitTarget;
     QThread theThread;
     HXThreadWorker theWorker;
     std::atomic<bool> theConnected{false};

@@ -1,0 +1,78 @@
+#pragma once
+
+// A driver of the test's making behind the HXApi… functions that the TUIO app calls: a test
+// program that compiles fakevornapi.cpp gets these definitions instead of libvornapi's. Settings
+// are texts per device (0 the global scope, names in lower case as the daemon keeps them), and
+// every call that changes something in the driver is recorded.
+
+#include "vornapi.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+namespace fakeapi {
+
+struct Registration
+{
+    unsigned char handle;
+    unsigned long context;
+    unsigned long types;
+    HXApiCallback callback;
+};
+
+class FakeDriver
+{
+public:
+    static FakeDriver& instance();
+
+    // Everything back to a driver with no devices, no settings and the current version.
+    void reset();
+
+    void setSetting(unsigned char device, const QString& name, const QString& value);
+    void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected);
+    void setApiVersion(const QByteArray& version);
+    void setRegisterProgramResult(bool accepted);
+
+    // Hands the record to every registered callback whose types match, on the calling thread (the
+    // library's event thread does that in the real library).
+    void deliver(const _PointerEvent& record);
+    void deliverConfiguration(int subKind);
+
+    // The states HXApiMousePortInterfaceEnable was called with, per handle, in order.
+    QList<QPair<unsigned char, unsigned short>> mousePortCalls() const;
+    void clearMousePortCalls();
+    QList<Registration> registrations() const;
+    // The calls that open, close, register and unregister, by name ("HXApiOpen", …).
+    QStringList lifecycleCalls() const;
+    QStringList registeredPrograms() const;
+
+    // The library's side of the functions.
+    bool getSetting(unsigned char device, const QString& name, QString& value) const;
+    void recordMousePort(unsigned char handle, unsigned short state);
+    void recordLifecycle(const QString& call);
+    void addRegistration(const Registration& registration);
+    void removeRegistrations(HXApiCallback callback);
+    bool registerProgram(const QString& name);
+    unsigned char relativeDevice(int index) const;
+    bool isConnected(unsigned char handle) const;
+    QByteArray apiVersion() const;
+
+private:
+    mutable QMutex theMutex;
+    QMap<QPair<int, QString>, QString> theSettings;
+    QList<unsigned char> theDevices;
+    QSet<unsigned char> theConnected;
+    QByteArray theVersion = "06.00.465";
+    bool theRegisterResult = true;
+    QList<QPair<unsigned char, unsigned short>> theMousePort;
+    QList<Registration> theRegistrations;
+    QStringList theLifecycle;
+    QStringList thePrograms;
+};
+
+} // namespace fakeapi

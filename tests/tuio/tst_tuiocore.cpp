@@ -1,0 +1,451 @@
+// The TUIO app's core against a driver of the test's making (fakevornapi): contact numbers, the
+// version gate, the connection's events and the single instance, the mouse-emulation rule and
+// activation with its server starts and stops, and the disconnect.
+
+#include "fakevornapi.h"
+#include "platformfakes.h"
+#include "tuioreceiver.h"
+
+#include "vorn-tuio/driverlink.h"
+#include "vorn-tuio/mouseemulation.h"
+#include "vorn-tuio/touchrouting.h"
+#include "vorn-tuio/tuiocore.h"
+#include "vorn-tuio/tuioprefs.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <cstring>
+#include <unistd.h>
+
+using fakeapi::FakeDriver;
+using namespace tuiotest;
+using namespace vorntuio;
+
+// Stands in for the main widget: records the slots the driver link invokes and opens the
+// connection when asked.
+class TestController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestController(TuioCore& core)
+        : theCore(core)
+    {
+    }
+    QStringList calls;
+
+public slots:
+    void quit() { calls << "quit"; }
+    void connectToVORNInMainThread()
+    {
+        calls << "connectToVORNInMainThread";
+        theCore.driverLink().openConnection();
+    }
+    void onVORNConnectionOpened() { calls << "onVORNConnectionOpened"; }
+    void onVORNConnectionClosed() { calls << "onVORNConnectionClosed"; }
+    void showSettingsWindow() { calls << "showSettingsWindow"; }
+
+private:
+    TuioCore& theCore;
+};
+
+namespace {
+_PointerEvent touch(unsigned char device, quint8 stylus, quint8 report, quint8 interface)
+{
+    _PointerEvent record;
+    std::memset(&record, 0, sizeof record);
+    record.type = _EventTypeDigitiserEvent;
+    record.hDevice = device;
+    record.stylus = stylus;
+    record.sourceReport = report;
+    record.sourceInterface = interface;
+    return record;
+}
+
+// Closes the next message box that comes up, keeping its texts.
+struct BoxCloser
+{
+    QString text;
+    QString informativeText;
+    QTimer timer;
+
+    BoxCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    text = box->text();
+                    informativeText = box->informativeText();
+                    box->buttons().value(0)->click();
+                }
+            }
+        });
+        timer.start(20);
+    }
+};
+
+// A core whose driver is FakeDriver, with the other platform services faked.
+struct CoreFixture
+{
+    FakeProcessTable processes;
+    FakeWorkspace workspace;
+    RecordingCursorControl cursor;
+    ScopedPlatformFake<ProcessTable> processGuard{&processes};
+    ScopedPlatformFake<Workspace> workspaceGuard{&workspace};
+    ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
+    TuioCore core;
+    TestController controller{core};
+
+    CoreFixture()
+    {
+        FakeDriver::instance().reset();
+        clearPrefOverrides();
+        core.driverLink().setController(&controller);
+        core.driverLink().setQuitTarget(&controller);
+    }
+    ~CoreFixture()
+    {
+        core.driverLink().disconnectFromDriver(false);
+        core.routing().stopTUIOServers();
+    }
+
+    // Connected as the library reports it, with the first connection's set-up done.
+    bool connect()
+    {
+        if (!core.driverLink().startDriverThread())
+            return false;
+        core.driverLink().connectToVORN();
+        if (!QTest::qWaitFor([&] { return controller.calls.contains("connectToVORNInMainThread"); }, 5000))
+            return false;
+        FakeDriver::instance().deliverConfiguration(_ConfigDriverConnected);
+        return QTest::qWaitFor([&] { return controller.calls.contains("onVORNConnectionOpened"); }, 5000);
+    }
+
+    // Returns once the driver thread has handled every record delivered before.
+    void settle() { QMetaObject::invokeMethod(&core.driverLink().worker(), [] {}, Qt::BlockingQueuedConnection); }
+
+    void gesturesAppRuns(uint uid)
+    {
+        ProcessInfo gestures;
+        gestures.pid = 4242;
+        gestures.name = QStringLiteral("VORN Gestures");
+        gestures.realUid = uid;
+        processes.table = {gestures};
+    }
+
+    // The last state sent for each handle.
+    QMap<int, int> mousePortState() const
+    {
+        QMap<int, int> states;
+        for (const auto& call : FakeDriver::instance().mousePortCalls())
+            states[call.first] = call.second;
+        return states;
+    }
+};
+}
+
+class TestTuioCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void contactNumbersPerDevice();
+    void versionGate_data();
+    void versionGate();
+    void connectionEvents();
+    void secondInstanceQuits();
+    void unloadQuits();
+    void mouseEmulationRule_data();
+    void mouseEmulationRule();
+    void activationStartsAndStopsEachTarget();
+    void deactivationLiftsContactsAndStopsTranslating();
+    void disconnectRestoresMouseEmulation_data();
+    void disconnectRestoresMouseEmulation();
+};
+
+void TestTuioCore::contactNumbersPerDevice()
+{
+    CoreFixture f;
+    TouchRouting& routing = f.core.routing();
+    auto number = [&](unsigned char device, quint8 stylus, quint8 report, quint8 interface) {
+        const _PointerEvent record = touch(device, stylus, report, interface);
+        return routing.getUniqueStylusId(&record);
+    };
+    // Numbers from 0 per device, whatever the bytes; a key differing in any byte is another slot.
+    QCOMPARE(number(1, 9, 3, 0), 0);
+    QCOMPARE(number(1, 9, 3, 1), 1);
+    QCOMPARE(number(1, 9, 4, 0), 2);
+    QCOMPARE(number(1, 8, 3, 0), 3);
+    QCOMPARE(number(2, 9, 3, 0), 0);
+    // Bytes whose XOR hashes alike are still different keys.
+    QCOMPARE(number(1, 3, 9, 0), 4);
+    for (int i = 0; i < 200; ++i)
+        number(1, quint8(i), 200, 7);
+    QCOMPARE(number(1, 9, 3, 1), 1);
+    QCOMPARE(number(2, 9, 3, 0), 0);
+    QCOMPARE(number(2, 0, 0, 0), 1);
+}
+
+void TestTuioCore::versionGate_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("passes");
+
+    QTest::newRow("this library") << QByteArray("06.00.465") << true;
+    QTest::newRow("5.01.1395") << QByteArray("05.01.1395") << false;
+    QTest::newRow("6.0 exactly") << QByteArray("6_0_0") << true;
+    QTest::newRow("later major") << QByteArray("10.2.3") << true;
+    QTest::newRow("fewer than three numbers") << QByteArray("7.1") << true;
+}
+
+void TestTuioCore::versionGate()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(bool, passes);
+
+    CoreFixture f;
+    FakeDriver::instance().setApiVersion(version);
+    BoxCloser closer;
+    QCOMPARE(f.core.driverLink().startDriverThread(), passes);
+    QCOMPARE(f.core.driverLink().isThreadRunning(), passes);
+    if (passes) {
+        QCOMPARE(closer.informativeText, QString());
+    } else {
+        QCOMPARE(closer.text, QString("VORN TUIO"));
+        QCOMPARE(closer.informativeText, QString("The currently installed version of the VORN is not compatible "
+                                                 "with this version of VORN TUIO. Please install VORN 5.01.1395 or "
+                                                 "later."));
+    }
+}
+
+void TestTuioCore::connectionEvents()
+{
+    CoreFixture f;
+    QVERIFY(f.connect());
+    QVERIFY(f.core.driverLink().isVORNConnected());
+    QCOMPARE(FakeDriver::instance().registeredPrograms(), QStringList{QStringLiteral("vorn-tuio_%1").arg(getuid())});
+    const QStringList opened = FakeDriver::instance().lifecycleCalls();
+    QCOMPARE(opened, (QStringList{"HXApiRegisterEvent 20", "HXApiOpen", "HXApiRegisterEvent 4000200"}));
+
+    // Once asked, the connection is never asked for again: the library reconnects by itself.
+    f.core.driverLink().connectToVORN();
+    FakeDriver::instance().deliverConfiguration(_ConfigDriverDisconnected);
+    QTRY_VERIFY(f.controller.calls.contains("onVORNConnectionClosed"));
+    QVERIFY(!f.core.driverLink().isVORNConnected());
+    f.core.driverLink().connectToVORN();
+    FakeDriver::instance().deliverConfiguration(_ConfigDriverConnected);
+    QTRY_COMPARE(f.controller.calls.count("onVORNConnectionOpened"), 2);
+    QCOMPARE(f.controller.calls.count("connectToVORNInMainThread"), 1);
+    // A reconnection registers neither the program nor the callback again.
+    QCOMPARE(FakeDriver::instance().registeredPrograms().size(), 1);
+    QCOMPARE(FakeDriver::instance().lifecycleCalls(), opened);
+
+    // Another instance started: the settings window opens here.
+    FakeDriver::instance().deliverConfiguration(_ConfigSignalProgram);
+    QTRY_COMPARE(f.controller.calls.count("showSettingsWindow"), 1);
+}
+
+void TestTuioCore::secondInstanceQuits()
+{
+    CoreFixture f;
+    FakeDriver::instance().setRegisterProgramResult(false);
+    QVERIFY(f.core.driverLink().startDriverThread());
+    f.core.driverLink().connectToVORN();
+    QTRY_VERIFY(f.controller.calls.contains("connectToVORNInMainThread"));
+    FakeDriver::instance().deliverConfiguration(_ConfigDriverConnected);
+    QTRY_VERIFY(f.controller.calls.contains("quit"));
+    // Quitting, it neither registers for touches nor reports the connection.
+    QCOMPARE(FakeDriver::instance().lifecycleCalls(), (QStringList{"HXApiRegisterEvent 20", "HXApiOpen"}));
+    QVERIFY(!f.controller.calls.contains("onVORNConnectionOpened"));
+}
+
+void TestTuioCore::unloadQuits()
+{
+    CoreFixture f;
+    QVERIFY(f.connect());
+    _PointerEvent unload = touch(0, 0, 0, 0);
+    unload.type = _EventTypeUnload;
+    FakeDriver::instance().deliver(unload);
+    QTRY_VERIFY(f.controller.calls.contains("quit"));
+}
+
+void TestTuioCore::mouseEmulationRule_data()
+{
+    QTest::addColumn<QString>("gestures"); // "", "mine", "another user's"
+    QTest::addColumn<QString>("apiOnly");
+    QTest::addColumn<QString>("mouseEmulation");
+    QTest::addColumn<QString>("exceptions");
+    QTest::addColumn<QString>("frontBundle");
+    QTest::addColumn<bool>("deactivated");
+    QTest::addColumn<int>("expected"); // the state sent to every device; -1 none sent
+
+    QTest::newRow("as configured") << "" << "" << "" << "" << "" << false << 1;
+    QTest::newRow("switched off") << "" << "" << "0" << "" << "" << false << 0;
+    QTest::newRow("gestures app running") << "mine" << "" << "0" << "" << "" << false << -1;
+    QTest::newRow("another user's gestures app") << "another" << "" << "0" << "" << "" << false << 0;
+    QTest::newRow("gestures app in API-only mode") << "mine" << "1" << "0" << "" << "" << false << 0;
+    QTest::newRow("front application an exception") << "" << "" << "1" << "Other/Game" << "Game.EXE.app" << false << 0;
+    QTest::newRow("exceptions compare case") << "" << "" << "1" << "game" << "Game.EXE.app" << false << 1;
+    QTest::newRow("deactivated: always on") << "" << "" << "0" << "Game" << "Game.app" << true << 1;
+}
+
+void TestTuioCore::mouseEmulationRule()
+{
+    QFETCH(QString, gestures);
+    QFETCH(QString, apiOnly);
+    QFETCH(QString, mouseEmulation);
+    QFETCH(QString, exceptions);
+    QFETCH(QString, frontBundle);
+    QFETCH(bool, deactivated);
+    QFETCH(int, expected);
+
+    CoreFixture f;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3, 5}, {3, 5});
+    if (!gestures.isEmpty())
+        f.gesturesAppRuns(gestures == "mine" ? getuid() : getuid() + 1);
+    if (!apiOnly.isEmpty())
+        driver.setSetting(0, "APIonly", apiOnly);
+    if (!mouseEmulation.isEmpty())
+        driver.setSetting(0, kTuioMouseEmulation, mouseEmulation);
+    driver.setSetting(0, kTuioNoMouseApps, exceptions);
+    f.workspace.activeBundle = frontBundle;
+
+    MouseEmulation& emulation = f.core.mouseEmulation();
+    if (deactivated)
+        emulation.deactivateApp();
+    emulation.loadMouseEmulationSettings();
+    emulation.checkFrontProcessChanged();
+    driver.clearMousePortCalls();
+    emulation.applyMouseEmulation();
+    if (expected < 0) {
+        QCOMPARE(driver.mousePortCalls().size(), 0);
+    } else {
+        QCOMPARE(driver.mousePortCalls().size(), 2);
+        QCOMPARE(f.mousePortState(), (QMap<int, int>{{3, expected}, {5, expected}}));
+    }
+}
+
+void TestTuioCore::activationStartsAndStopsEachTarget()
+{
+    CoreFixture f;
+    TuioReceiver first;
+    TuioReceiver second;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3, 5}, {3, 5});
+    driver.setSetting(0, kTuioOwnHosts, "1");
+    driver.setSetting(3, kTuioPort, QString::number(first.port()));
+    driver.setSetting(5, kTuioPort, QString::number(second.port()));
+
+    auto pairs = [](const QList<TuioDatagram>& datagrams) {
+        QStringList found;
+        for (const TuioDatagram& d : datagrams)
+            found << d.profile() + ' ' + QString::number(d.fseq());
+        return found;
+    };
+    const QStringList pair{"/tuio/2Dcur -1", "/tuio/2Dobj -1"};
+
+    MouseEmulation& emulation = f.core.mouseEmulation();
+    emulation.activateApp();
+    emulation.activateApp();
+    QCOMPARE(pairs(first.drain(0)), pair);
+    QCOMPARE(pairs(second.drain(0)), pair);
+    QCOMPARE(f.core.routing().statusText(), QString("Multiple TUIO servers running"));
+
+    int fromFirst = first.count();
+    int fromSecond = second.count();
+    emulation.deactivateApp();
+    QCOMPARE(pairs(first.drain(fromFirst)), pair);
+    QCOMPARE(pairs(second.drain(fromSecond)), pair);
+    QCOMPARE(f.core.routing().statusText(), QString("TUIO server not running"));
+
+    fromFirst = first.count();
+    fromSecond = second.count();
+    emulation.activateApp();
+    QCOMPARE(pairs(first.drain(fromFirst)), pair);
+    QCOMPARE(pairs(second.drain(fromSecond)), pair);
+}
+
+void TestTuioCore::deactivationLiftsContactsAndStopsTranslating()
+{
+    CoreFixture f;
+    TuioReceiver receiver;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3}, {3});
+    driver.setSetting(0, kTuioPort, QString::number(receiver.port()));
+    driver.setSetting(0, kTuioVornRate, "1");
+    QVERIFY(f.connect());
+    f.core.routing().startTUIOServers();
+
+    _PointerEvent down = touch(3, 0, 0, 0);
+    down._pe._digitiserEvent.contactStatus = _DigitiserTip;
+    down._pe._digitiserEvent.x = 65535;
+    driver.deliver(down);
+    QVERIFY(receiver.waitFor([](const TuioDatagram& d) { return d.alive().size() == 1; }) >= 0);
+
+    // Deactivated: the touching contact leaves, the servers stop, touches are dropped.
+    int from = receiver.sentinel() + 1;
+    f.core.mouseEmulation().deactivateApp();
+    const QList<TuioDatagram> stop = receiver.drain(from);
+    QCOMPARE(stop.size(), 2);
+    QCOMPARE(stop.at(0).alive(), QList<int>());
+    _PointerEvent other = touch(3, 1, 0, 0);
+    other._pe._digitiserEvent.contactStatus = _DigitiserTip;
+    driver.deliver(other);
+    f.settle();
+
+    // Active again: the lifted contact's next report adds it anew, and so does that of the
+    // contact whose touch-down was dropped.
+    f.core.mouseEmulation().activateApp();
+    from = receiver.sentinel() + 1; // past the start bundles
+    driver.deliver(down);
+    other._pe._digitiserEvent.y = 65535;
+    driver.deliver(other);
+    const int at = receiver.waitFor([](const TuioDatagram& d) { return d.alive().size() == 2; }, 5000, from);
+    QVERIFY(at >= 0);
+    const QList<TuioDatagram> frames = receiver.datagrams().mid(from, at + 1 - from);
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0).alive(), QList<int>{0});
+    QCOMPARE(frames.at(0).sets().value(0).arguments.value(2).toFloat(), 1.0f);
+    QCOMPARE(frames.at(1).alive(), (QList<int>{0, 1}));
+    QCOMPARE(frames.at(1).setSessions(), QList<int>{1});
+    QCOMPARE(frames.at(1).sets().value(0).arguments.value(3).toFloat(), 1.0f);
+}
+
+void TestTuioCore::disconnectRestoresMouseEmulation_data()
+{
+    QTest::addColumn<bool>("gesturesRunning");
+    QTest::addColumn<bool>("restoreMouse");
+    QTest::addColumn<int>("restored"); // calls with state 1
+
+    QTest::newRow("restored") << false << true << 2;
+    QTest::newRow("not asked to restore") << false << false << 0;
+    QTest::newRow("gestures app running") << true << true << 0;
+}
+
+void TestTuioCore::disconnectRestoresMouseEmulation()
+{
+    QFETCH(bool, gesturesRunning);
+    QFETCH(bool, restoreMouse);
+    QFETCH(int, restored);
+
+    CoreFixture f;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3, 5}, {3});
+    QVERIFY(f.connect());
+    if (gesturesRunning)
+        f.gesturesAppRuns(getuid());
+    driver.clearMousePortCalls();
+    f.core.driverLink().disconnectFromDriver(restoreMouse);
+    QVERIFY(!f.core.driverLink().isThreadRunning());
+    QCOMPARE(driver.mousePortCalls().size(), restored);
+    for (const auto& call : driver.mousePortCalls())
+        QCOMPARE(int(call.second), 1);
+    QCOMPARE(driver.registrations().size(), 0);
+    QCOMPARE(driver.lifecycleCalls().mid(3),
+             (QStringList{"HXApiUnregisterEvent", "HXApiUnregisterEvent", "HXApiClose"}));
+}
+
+QTEST_MAIN(TestTuioCore)
+#include "tst_tuiocore.moc"
