@@ -61,8 +61,8 @@ void TouchRouting::loadSettings()
         host = getPref(kTuioHost, PrefTypeString, 0).toString();
         port = getPref(kTuioPort, PrefTypeInt, 0).toInt();
     }
-    const QMap<QString, unsigned char> byName = devicesByName();
-    for (unsigned char handle : byName)
+    // Every device, not one per device_name: a device named like another still sends.
+    for (unsigned char handle : getDeviceList())
         readDeviceTarget(handle, deviceData(handle), theOwnHosts, host, port);
     computeDisplaySlices();
 }

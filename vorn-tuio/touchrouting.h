@@ -54,7 +54,8 @@ public:
     explicit TouchRouting(TuioCore& core);
     ~TouchRouting();
 
-    // Reads the output flags and every device's target; live servers are left as they are.
+    // Reads the output flags and the target of every device the driver knows; live servers are
+    // left as they are.
     void loadSettings();
     // With "tuio divide x axis": the connected devices sharing a target split its x range, one
     // part per distinct monitor, from left to right.

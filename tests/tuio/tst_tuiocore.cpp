@@ -4,6 +4,7 @@
 
 #include "fakevornapi.h"
 #include "platformfakes.h"
+#include "testcontroller.h"
 #include "tuioreceiver.h"
 
 #include "vorn-tuio/driverlink.h"
@@ -22,33 +23,6 @@
 using fakeapi::FakeDriver;
 using namespace tuiotest;
 using namespace vorntuio;
-
-// Stands in for the main widget: records the slots the driver link invokes and opens the
-// connection when asked.
-class TestController : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TestController(TuioCore& core)
-        : theCore(core)
-    {
-    }
-    QStringList calls;
-
-public slots:
-    void quit() { calls << "quit"; }
-    void connectToVORNInMainThread()
-    {
-        calls << "connectToVORNInMainThread";
-        theCore.driverLink().openConnection();
-    }
-    void onVORNConnectionOpened() { calls << "onVORNConnectionOpened"; }
-    void onVORNConnectionClosed() { calls << "onVORNConnectionClosed"; }
-    void showSettingsWindow() { calls << "showSettingsWindow"; }
-
-private:
-    TuioCore& theCore;
-};
 
 namespace {
 _PointerEvent touch(unsigned char device, quint8 stylus, quint8 report, quint8 interface)
@@ -102,8 +76,6 @@ struct CoreFixture
     {
         FakeDriver::instance().reset();
         clearPrefOverrides();
-        core.driverLink().setController(&controller);
-        core.driverLink().setQuitTarget(&controller);
     }
     ~CoreFixture()
     {
