@@ -3,6 +3,7 @@
 // activation with its server starts and stops, and the disconnect.
 
 #include "fakevornapi.h"
+#include "outputcapture.h"
 #include "platformfakes.h"
 #include "testcontroller.h"
 #include "tuioreceiver.h"
@@ -12,6 +13,7 @@
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
+#include "vorn-tuio/tuiothreadworker.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -134,6 +136,13 @@ private slots:
     void deactivationLiftsContactsAndStopsTranslating();
     void disconnectRestoresMouseEmulation_data();
     void disconnectRestoresMouseEmulation();
+    void targetsThatCannotBeUsed_data();
+    void targetsThatCannotBeUsed();
+    void statusOfSeveralServers();
+    void displayBounds_data();
+    void displayBounds();
+    void cursorHidingFollowsTheLastContact();
+    void frameThreadCommitsUntilStopped();
 };
 
 void TestTuioCore::contactNumbersPerDevice()
@@ -417,6 +426,153 @@ void TestTuioCore::disconnectRestoresMouseEmulation()
     QCOMPARE(driver.registrations().size(), 0);
     QCOMPARE(driver.lifecycleCalls().mid(3),
              (QStringList{"HXApiUnregisterEvent", "HXApiUnregisterEvent", "HXApiClose"}));
+}
+
+void TestTuioCore::targetsThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("shown"); // host:port in the box
+
+    QTest::newRow("port 0") << "" << "0" << "127.0.0.1:0";
+    QTest::newRow("port 70000") << "" << "70000" << "127.0.0.1:70000";
+    QTest::newRow("port not a number") << "" << "abc" << "127.0.0.1:0";
+    QTest::newRow("unresolvable host") << "unresolvable..host" << "" << "unresolvable..host:3333";
+}
+
+void TestTuioCore::targetsThatCannotBeUsed()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, shown);
+
+    CoreFixture f;
+    if (!host.isEmpty())
+        FakeDriver::instance().setSetting(0, kTuioHost, host);
+    if (!port.isEmpty())
+        FakeDriver::instance().setSetting(0, kTuioPort, port);
+    OutputCapture errors(STDERR_FILENO);
+    QTest::ignoreMessage(QtDebugMsg, "Failed to initialize TUIO server!");
+    QVERIFY(!f.core.routing().startTUIOServers());
+    QCOMPARE(errors.text(), QByteArray("Failed to create OSC socket.  TUIOServer is not initialized!\n"));
+    BoxCloser closer;
+    QTRY_VERIFY(!closer.text.isEmpty());
+    QCOMPARE(closer.text, "VORN-TUIO-Server failed to start due to a critical error.\nReason: Could not start the "
+                          "TUIO server on " + shown + "\nTry configuring the TUIO server to use a different host and "
+                          "port in the Settings window.");
+    QCOMPARE(f.core.routing().statusText(), QString("TUIO server not running"));
+    // The invalid server stays: starting again shows no second box.
+    QVERIFY(f.core.routing().startTUIOServers());
+}
+
+void TestTuioCore::statusOfSeveralServers()
+{
+    CoreFixture f;
+    TouchRouting& routing = f.core.routing();
+    TuioReceiver receiver;
+    QCOMPARE(routing.statusText(), QString("TUIO server not running"));
+    QVERIFY(routing.createServer("127.0.0.1", receiver.port()));
+    QCOMPARE(routing.statusText(), QString("TUIO Server running on 127.0.0.1:%1").arg(receiver.port()));
+    QVERIFY(routing.createServer("localhost", receiver.port()));
+    QCOMPARE(routing.statusText(), QString("Multiple TUIO servers running"));
+    {
+        OutputCapture errors(STDERR_FILENO);
+        QVERIFY(!routing.createServer("127.0.0.1", 0));
+    }
+    QCOMPARE(routing.statusText(), QString("Some or all TUIO servers not running"));
+}
+
+void TestTuioCore::displayBounds_data()
+{
+    QTest::addColumn<QString>("metrics"); // null: no setting
+    QTest::addColumn<int>("monitor");
+    QTest::addColumn<QRect>("bounds");
+
+    const QString two = "0:0:1079:1919:0:0:1079:1919:1920:0:1079:3839";
+    QTest::newRow("primary") << two << 0 << QRect(QPoint(0, 0), QPoint(1919, 1079));
+    QTest::newRow("monitor 2") << two << 2 << QRect(QPoint(1920, 0), QPoint(3839, 1079));
+    QTest::newRow("beyond the layout") << two << 3 << QRect();
+    QTest::newRow("negative monitor") << two << -1 << QRect();
+    QTest::newRow("no layout") << QString() << 1 << QRect();
+    QTest::newRow("empty fields") << "::::10:20::" << 1 << QRect(QPoint(10, 20), QPoint(0, 0));
+}
+
+void TestTuioCore::displayBounds()
+{
+    QFETCH(QString, metrics);
+    QFETCH(int, monitor);
+    QFETCH(QRect, bounds);
+
+    CoreFixture f;
+    if (!metrics.isNull())
+        FakeDriver::instance().setSetting(0, "monitorsetupmetrics", metrics);
+    QCOMPARE(TouchRouting::vornDisplayBounds(monitor), bounds);
+}
+
+void TestTuioCore::cursorHidingFollowsTheLastContact()
+{
+    CoreFixture f;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3}, {3});
+    driver.setSetting(0, kTuioHideCursor, "1");
+    f.core.mouseEmulation().loadMouseEmulationSettings();
+    f.core.routing().loadSettings();
+    TouchRouting& routing = f.core.routing();
+    using R = RecordingCursorControl;
+
+    _PointerEvent first = touch(3, 0, 0, 0);
+    _PointerEvent second = touch(3, 1, 0, 0);
+    first._pe._digitiserEvent.contactStatus = second._pe._digitiserEvent.contactStatus = _DigitiserTip;
+    routing.translateTouch(first);
+    routing.translateTouch(second);
+    routing.translateTouch(first); // a move
+    QCOMPARE(f.cursor.requests(), (QList<R::Request>{R::Hide, R::Hide}));
+    first._pe._digitiserEvent.contactStatus = 0;
+    routing.translateTouch(first);
+    QCOMPARE(f.cursor.requests().size(), 2);
+    second._pe._digitiserEvent.contactStatus = 0;
+    routing.translateTouch(second);
+    QCOMPARE(f.cursor.requests(), (QList<R::Request>{R::Hide, R::Hide, R::ShowOnMouseMovement}));
+
+    // Deactivation shows the cursor; so does accepting settings that switch hiding off.
+    f.core.mouseEmulation().deactivateApp();
+    QCOMPARE(f.cursor.requests().last(), R::Show);
+    f.core.mouseEmulation().activateApp();
+    driver.setSetting(0, kTuioHideCursor, "0");
+    const int before = f.cursor.requests().size();
+    f.core.mouseEmulation().applySettingsAfterDialog();
+    QCOMPARE(f.cursor.requests().mid(before), QList<R::Request>{R::Show});
+}
+
+void TestTuioCore::frameThreadCommitsUntilStopped()
+{
+    CoreFixture f;
+    TuioReceiver receiver;
+    FakeDriver& driver = FakeDriver::instance();
+    driver.setDevices({3}, {3});
+    driver.setSetting(0, kTuioPort, QString::number(receiver.port()));
+    TouchRouting& routing = f.core.routing();
+    routing.loadSettings();
+    QVERIFY(routing.startTUIOServers());
+
+    QThread thread;
+    auto* worker = new TUIOThreadWorker(routing);
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, worker, &TUIOThreadWorker::process);
+    QObject::connect(worker, &TUIOThreadWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread.start();
+
+    _PointerEvent down = touch(3, 0, 0, 0);
+    down._pe._digitiserEvent.contactStatus = _DigitiserTip;
+    routing.translateTouch(down);
+    QVERIFY(receiver.waitFor([](const TuioDatagram& d) { return d.alive().size() == 1; }) >= 0);
+    down._pe._digitiserEvent.contactStatus = 0;
+    routing.translateTouch(down);
+    QVERIFY(receiver.waitFor([](const TuioDatagram& d) { return d.isCursorBundle() && d.alive().isEmpty(); }) >= 0);
+
+    worker->stop();
+    QVERIFY(thread.wait(5000));
 }
 
 QTEST_MAIN(TestTuioCore)
