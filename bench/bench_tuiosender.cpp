@@ -16,22 +16,19 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuioserver.h"
-#include "vorn-tuio/tuiothreadworker.h"
+#include "vorn-tuio/framethread.h"
 
 #include "platform/systemclock.h"
 
 #include "benchstats.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -44,49 +41,6 @@ const int kCursors = 40;
 const int kCommits = 20000;
 const double kFrameRate = 60;
 const int kFrameThreadSeconds = 5;
-
-// A UDP socket on the loopback whose thread reads and drops every datagram.
-class Drain
-{
-public:
-    Drain()
-    {
-        theSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        int size = 16 * 1024 * 1024;
-        if (setsockopt(theSocket, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-            setsockopt(theSocket, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(theSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(theSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        thePort = ntohs(address.sin_port);
-        theThread = std::thread([this] {
-            std::vector<char> buffer(65536);
-            while (!theStop) {
-                pollfd wait{theSocket, POLLIN, 0};
-                if (::poll(&wait, 1, 50) > 0 && ::recv(theSocket, buffer.data(), buffer.size(), MSG_DONTWAIT) >= 0)
-                    ++theDatagrams;
-            }
-        });
-    }
-    ~Drain()
-    {
-        theStop = true;
-        theThread.join();
-        ::close(theSocket);
-    }
-    quint16 port() const { return thePort; }
-    qint64 datagrams() const { return theDatagrams; }
-
-private:
-    int theSocket = -1;
-    quint16 thePort = 0;
-    std::atomic<bool> theStop{false};
-    std::atomic<qint64> theDatagrams{0};
-    std::thread theThread;
-};
 
 // The cursor bundles of one frame, encoded by hand into one buffer and sent with send(2).
 class HandSender
@@ -270,13 +224,7 @@ FrameThreadRun runFrameThread()
     routing.loadSettings();
     routing.startTUIOServers();
 
-    QThread frameThread;
-    auto* worker = new TUIOThreadWorker(routing);
-    worker->moveToThread(&frameThread);
-    QObject::connect(&frameThread, &QThread::started, worker, &TUIOThreadWorker::process);
-    QObject::connect(worker, &TUIOThreadWorker::finished, &frameThread, &QThread::quit, Qt::DirectConnection);
-    QObject::connect(&frameThread, &QThread::finished, worker, &QObject::deleteLater);
-
+    FrameThread frameThread(routing);
     const int from = receiver.sentinel() + 1;
     frameThread.start();
     const qint64 start = NowNs();
@@ -297,8 +245,7 @@ FrameThreadRun runFrameThread()
     });
     mover.join();
     const qint64 elapsed = NowNs() - start;
-    worker->stop();
-    frameThread.wait();
+    frameThread.stop();
 
     FrameThreadRun run;
     int frames = 0;
@@ -323,7 +270,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ntpTimeTag(); // the time tags' base, before the runs
-    Drain drain;
+    tuiotest::TuioReceiver drain(tuiotest::TuioReceiver::CountOnly);
 
     const double rate = serverCommitRate(kCursors, kCommits, 3, drain.port());
     const double handRate = handCommitRate(kCursors, kCommits, 3, drain.port());
@@ -338,7 +285,7 @@ int main(int argc, char** argv)
     const FrameThreadRun run = runFrameThread();
     std::printf("%-32s %10.1f frames/s   skipped %d   ratio to 60 %.3f   target 60 frames/s, none skipped\n",
                 "frame thread, 40 cursors, 5 s", run.framesPerSecond, run.skipped, run.framesPerSecond / kFrameRate);
-    std::printf("(%lld datagrams drained)\n", static_cast<long long>(drain.datagrams()));
+    std::printf("(%lld datagrams drained)\n", static_cast<long long>(drain.received()));
 
     const bool met = rate >= kFrameRate && most >= kCursors && run.framesPerSecond >= kFrameRate - 0.5 &&
                      run.skipped == 0;

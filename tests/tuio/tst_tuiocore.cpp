@@ -13,7 +13,7 @@
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
-#include "vorn-tuio/tuiothreadworker.h"
+#include "vorn-tuio/framethread.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -555,13 +555,8 @@ void TestTuioCore::frameThreadCommitsUntilStopped()
     routing.loadSettings();
     QVERIFY(routing.startTUIOServers());
 
-    QThread thread;
-    auto* worker = new TUIOThreadWorker(routing);
-    worker->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, worker, &TUIOThreadWorker::process);
-    QObject::connect(worker, &TUIOThreadWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-    thread.start();
+    FrameThread frameThread(routing);
+    frameThread.start();
 
     _PointerEvent down = touch(3, 0, 0, 0);
     down._pe._digitiserEvent.contactStatus = _DigitiserTip;
@@ -571,8 +566,8 @@ void TestTuioCore::frameThreadCommitsUntilStopped()
     routing.translateTouch(down);
     QVERIFY(receiver.waitFor([](const TuioDatagram& d) { return d.isCursorBundle() && d.alive().isEmpty(); }) >= 0);
 
-    worker->stop();
-    QVERIFY(thread.wait(5000));
+    frameThread.stop();
+    QVERIFY(!frameThread.isRunning());
 }
 
 QTEST_MAIN(TestTuioCore)

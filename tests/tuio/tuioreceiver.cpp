@@ -112,7 +112,8 @@ bool TuioDatagram::isCursorBundle() const
     return true;
 }
 
-TuioReceiver::TuioReceiver()
+TuioReceiver::TuioReceiver(Mode mode)
+    : theMode(mode)
 {
     theSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (theSocket < 0)
@@ -152,7 +153,10 @@ void TuioReceiver::run()
         if (::poll(&wait, 1, 50) <= 0)
             continue;
         const ssize_t size = ::recv(theSocket, buffer.data(), size_t(buffer.size()), MSG_TRUNC | MSG_DONTWAIT);
-        if (size >= 0)
+        if (size < 0)
+            continue;
+        ++theReceived;
+        if (theMode == Keep)
             keep(buffer.left(int(qMin<ssize_t>(size, buffer.size()))), int(size));
     }
 }

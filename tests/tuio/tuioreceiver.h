@@ -48,7 +48,11 @@ struct TuioDatagram
 class TuioReceiver
 {
 public:
-    TuioReceiver();
+    // Keep: every datagram parsed and kept. CountOnly: counted and dropped, for a sender's
+    // benchmark that only needs the socket drained.
+    enum Mode { Keep, CountOnly };
+
+    explicit TuioReceiver(Mode mode = Keep);
     ~TuioReceiver();
 
     TuioReceiver(const TuioReceiver&) = delete;
@@ -59,6 +63,8 @@ public:
 
     QList<TuioDatagram> datagrams() const;
     int count() const;
+    // Every datagram received, kept or not.
+    qint64 received() const { return theReceived; }
 
     // The index of the first datagram at or after from that passes the test; -1 on time-out.
     int waitFor(const std::function<bool(const TuioDatagram&)>& test, int timeoutMs = 5000, int from = 0);
@@ -73,9 +79,11 @@ private:
     void run();
     void keep(const QByteArray& bytes, int size);
 
+    Mode theMode;
     int theSocket = -1;
     quint16 thePort = 0;
     std::atomic<bool> theStop{false};
+    std::atomic<qint64> theReceived{0};
     mutable QMutex theMutex;
     QWaitCondition theArrival;
     QList<TuioDatagram> theDatagrams;
