@@ -27,9 +27,10 @@ CommandResult CommandRunner::run(const QString& program, const QStringList& argu
     return result;
 }
 
-bool CommandRunner::startDetached(const QString& program, const QStringList& arguments) const
+bool CommandRunner::startDetached(const QString& program, const QStringList& arguments,
+                                  const QString& workingFolder) const
 {
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments, workingFolder);
 }
 
 CommandRunner& CommandRunner::instance()

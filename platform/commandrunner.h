@@ -27,8 +27,10 @@ public:
     virtual CommandResult run(const QString& program, const QStringList& arguments,
                               int timeoutMs = 30000) const;
 
-    // Starts the program without waiting for it; false when it could not be started.
-    virtual bool startDetached(const QString& program, const QStringList& arguments) const;
+    // Starts the program without waiting for it, in workingFolder (empty: this process's current
+    // folder); false when it could not be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments,
+                               const QString& workingFolder = QString()) const;
 
     static CommandRunner& instance();
     // Tests put a recording fake in place; null restores the system implementation.

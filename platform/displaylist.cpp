@@ -44,6 +44,11 @@ QList<DisplayInfo> DisplayList::displays() const
     return list;
 }
 
+QList<DisplayInfo> DisplayList::activeDisplays() const
+{
+    return displays().mid(0, kMaxActiveDisplays);
+}
+
 DisplayList& DisplayList::instance()
 {
     return PlatformService<DisplayList>::get();

@@ -10,7 +10,7 @@ struct DisplayInfo
 {
     quint32 id = 0;          // stable while the display stays connected
     QString name;            // the monitor's model, else the output's name
-    QRect geometry;          // desktop pixels
+    QRect geometry;          // desktop pixels; right() and bottom() are the last pixels inside
     QRect availableGeometry; // without panels and docks
     int rotation = 0;        // degrees clockwise: 0, 90, 180 or 270
     QSizeF physicalSize;     // millimetres; empty when unknown
@@ -24,10 +24,16 @@ class DisplayList
 public:
     virtual ~DisplayList() = default;
 
+    // The window server lists at most this many active displays.
+    static constexpr int kMaxActiveDisplays = 32;
+
     // Whether the process can see its displays: false without a GUI application object.
     virtual bool available() const;
     // The displays in Qt's order. Empty when the process has no GUI application object.
     virtual QList<DisplayInfo> displays() const;
+    // The first kMaxActiveDisplays of displays(): what the display list of the window server
+    // gives.
+    QList<DisplayInfo> activeDisplays() const;
 
     static DisplayList& instance();
     // Tests put a fake in place; null restores the system implementation.

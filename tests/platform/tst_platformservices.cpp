@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <pwd.h>
@@ -22,6 +24,8 @@ private slots:
     void timeTagsCountFromTheFirstWallClockReading();
     void clockOfTheHost();
     void sessionNoticesReachEveryObserver();
+    void detachedStartInAWorkingFolder();
+    void accessibilityIsNotTrustedAndCountsPrompts();
 };
 
 void TestPlatformServices::machineIdIsTheHostMachineId()
@@ -209,6 +213,29 @@ void TestPlatformServices::sessionNoticesReachEveryObserver()
     // The system's session is always the active one, with no application in front.
     QVERIFY(Workspace::instance().isSessionActive());
     QCOMPARE(Workspace::instance().activeApplicationBundleName(), QString());
+}
+
+void TestPlatformServices::detachedStartInAWorkingFolder()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("cwd");
+    QVERIFY(CommandRunner::instance().startDetached("sh", {"-c", "pwd > \"$0\"", output}, folder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(output).size() > 0, 10000);
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()).trimmed(), QFileInfo(folder.path()).canonicalFilePath());
+}
+
+void TestPlatformServices::accessibilityIsNotTrustedAndCountsPrompts()
+{
+    Accessibility& accessibility = Accessibility::instance();
+    accessibility.clearPrompts();
+    QVERIFY(!accessibility.isProcessTrusted(false));
+    QCOMPARE(accessibility.prompts(), 0);
+    QVERIFY(!accessibility.isProcessTrusted(true));
+    QVERIFY(!accessibility.isProcessTrusted(true));
+    QCOMPARE(accessibility.prompts(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformServices)

@@ -2,6 +2,7 @@
 
 // Recording fakes of the platform services, and a guard that puts one in place for a scope.
 
+#include "platform/accessibility.h"
 #include "platform/commandrunner.h"
 #include "platform/cursorcontrol.h"
 #include "platform/displaylist.h"
@@ -69,6 +70,7 @@ public:
         QString program;
         QStringList arguments;
         bool detached;
+        QString workingFolder; // of a detached start
     };
 
     CommandResult result{CommandResult::Finished, 0, {}, {}};
@@ -76,12 +78,12 @@ public:
 
     CommandResult run(const QString& program, const QStringList& arguments, int) const override
     {
-        record({program, arguments, false});
+        record({program, arguments, false, QString()});
         return result;
     }
-    bool startDetached(const QString& program, const QStringList& arguments) const override
+    bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) const override
     {
-        record({program, arguments, true});
+        record({program, arguments, true, workingFolder});
         return startResult;
     }
     QList<Call> calls() const
@@ -277,4 +279,18 @@ private:
     }
     mutable QMutex theMutex;
     QList<Request> theRequests;
+};
+
+// The accessibility trust of the test's choosing; prompts are counted as by the system service.
+class FakeAccessibility : public Accessibility
+{
+public:
+    bool trusted = false;
+
+    bool isProcessTrusted(bool prompt) override
+    {
+        if (prompt)
+            recordPrompt();
+        return trusted;
+    }
 };
