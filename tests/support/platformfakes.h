@@ -6,6 +6,7 @@
 #include "platform/commandrunner.h"
 #include "platform/cursorcontrol.h"
 #include "platform/displaylist.h"
+#include "platform/hideventposter.h"
 #include "platform/inputsources.h"
 #include "platform/machineid.h"
 #include "platform/processtable.h"
@@ -186,6 +187,20 @@ private:
     {
         record(request);
         return available;
+    }
+};
+
+// The system poster without the virtual pointer: it opens at once and only records.
+class RecordingHidEventPoster : public HidEventPoster
+{
+public:
+    bool opens = true;
+    std::atomic<int> opened{0};
+
+    bool open() override
+    {
+        ++opened;
+        return opens;
     }
 };
 

@@ -1,0 +1,51 @@
+#include "console/agentlauncher.h"
+
+#include "console/agentsettings.h"
+#include "console/trustedprogram.h"
+
+#include "platform/commandrunner.h"
+#include "platform/pathmapper.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+namespace {
+const QString kDefaultAppsFolder = QStringLiteral("/Applications/Utilities");
+// The agent starts itself through the kernel's link to its running program, never by argv[0].
+const QString kSelf = QStringLiteral("/proc/self/exe");
+}
+
+QString AgentLauncher::appsFolder()
+{
+    const QString folder = AgentSettings::text(0, QStringLiteral("appdir.mac"));
+    return folder.isEmpty() ? kDefaultAppsFolder : folder;
+}
+
+QString AgentLauncher::toolProgram(const QString& folder, const QString& name)
+{
+    return PathMapper::map(PathMapper::bundleExecutable(folder + QLatin1Char('/') + name + QStringLiteral(".app")));
+}
+
+bool AgentLauncher::startTool(const QString& name, const QStringList& arguments)
+{
+    const QString program = toolProgram(appsFolder(), name);
+    // Any local client may set appdir.mac, so what it names is started only when no one else
+    // could have put or changed the program there.
+    QString reason;
+    if (!isTrustedProgram(program, ::geteuid(), &reason)) {
+        qWarning("Not starting %s: %s", qPrintable(program), qPrintable(reason));
+        return false;
+    }
+    return CommandRunner::instance().startDetached(program, arguments, programFolder());
+}
+
+bool AgentLauncher::startAgent(const QString& optionWord)
+{
+    return CommandRunner::instance().startDetached(kSelf, {optionWord}, programFolder());
+}
+
+QString AgentLauncher::programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}

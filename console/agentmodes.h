@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The agent's two modes. Without arguments it is the per-user tray agent (system-tray mode):
+// 0 when the driver asked its clients to quit, 1 when another agent of this user runs. With
+// one option word it shows that one console window (option mode): 0 when the window was closed,
+// 1 when another process shows it already (that one comes to the front) or the word names none.
+int SystrayMode();
+int OptionMode(const QString& word);

@@ -1,0 +1,38 @@
+#include "console/agentsettings.h"
+
+#include "vornapiinternal.h"
+
+QString AgentSettings::text(unsigned char handle, const QString& name)
+{
+    return HXApiGetSetting(handle, name);
+}
+
+int AgentSettings::integer(unsigned char handle, const char* name, int failed)
+{
+    int value = 0;
+    return HXApiGetSettingAsInt(handle, name, &value) ? value : failed;
+}
+
+void AgentSettings::setInteger(unsigned char handle, const char* name, int value)
+{
+    HXApiSetSettingFromInt(handle, name, value, handle != 0 ? 1 : 0);
+}
+
+void AgentSettings::setText(unsigned char handle, const QString& name, const QString& value)
+{
+    HXApiSetSetting(handle, name, value, handle != 0 ? 1 : 0);
+}
+
+QList<unsigned char> AgentSettings::devices()
+{
+    // Handles are 8-bit, so a list that does not end by then is not believed any further.
+    const int kMostDevices = 255;
+    QList<unsigned char> handles;
+    for (int index = 0; index < kMostDevices; ++index) {
+        const unsigned char handle = HXApiGetRelativeDevice(index);
+        if (handle == 0)
+            break;
+        handles.append(handle);
+    }
+    return handles;
+}

@@ -1,0 +1,6 @@
+#include "console/nativeevents.h"
+
+bool NativeEvents::nativeEventFilter(const QByteArray&, void*, long*)
+{
+    return false;
+}

@@ -1,0 +1,130 @@
+#include "consolefixture.h"
+
+#include "daemonfixture.h"
+#include "librarytarget.h"
+
+#include "vornapiinternal.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace {
+// Sentinel records: a sound number nothing else posts.
+const int kSentinelSound = 0x5e47;
+}
+
+ConsoleFixture::ConsoleFixture(const QList<int>& devices)
+    : theDevices(devices)
+{
+}
+
+ConsoleFixture::~ConsoleFixture()
+{
+    if (theOpen) {
+        HXApiUnregisterEventContext(theSentinels.context());
+        HXApiUnregisterEventContext(theChanges.context());
+        HXApiClose();
+    }
+    if (theDaemon && theDaemon->isRunning())
+        theDaemon->stop();
+}
+
+bool ConsoleFixture::start()
+{
+    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
+    if (!theDaemon->isValid()) {
+        theError = theDaemon->error();
+        return false;
+    }
+    if (theDaemon->run({"-dbinitonly"}) != 0) {
+        theError = "the database was not made";
+        return false;
+    }
+    QStringList rows;
+    for (int handle : qAsConst(theDevices))
+        rows << QString("(%1, 2, 'virtual.%1')").arg(handle);
+    if (!rows.isEmpty())
+        sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) values "
+                                              + rows.join(", ")});
+    if (!LibraryTarget::useInThisProcess(*theDaemon) || !theDaemon->start()) {
+        theError = "the daemon did not start";
+        return false;
+    }
+    HXApiOpen();
+    theOpen = true;
+    if (!apitest::waitUntilConnected()) {
+        theError = "no connection to the daemon";
+        return false;
+    }
+    HXApiRegisterEvent(0, theSentinels.context(), _EventTypeSound, &apitest::RecordSink::callback);
+    HXApiRegisterEvent(0, theChanges.context(), _EventTypeConfiguration, &apitest::RecordSink::callback);
+    return drain();
+}
+
+bool ConsoleFixture::set(unsigned char handle, const QString& name, const QString& value)
+{
+    return HXApiSetSetting(handle, name, value, handle != 0 ? 1 : 0) == 1;
+}
+
+QString ConsoleFixture::get(unsigned char handle, const QString& name)
+{
+    return HXApiGetSetting(handle, name);
+}
+
+bool ConsoleFixture::remove(unsigned char handle, const QString& name)
+{
+    return HXApiRemove(handle, name.toUtf8().constData()) == 1;
+}
+
+bool ConsoleFixture::drain(int timeoutMs)
+{
+    // Each sentinel carries a serial number after its sound number, so that a late one of an
+    // earlier call is not taken for this call's.
+    static quint32 serial = 0;
+    ++serial;
+    _PointerEvent sentinel = apitest::record(_EventTypeSound, 0);
+    sentinel._pe._soundEvent.sound = kSentinelSound;
+    std::memcpy(sentinel._pe.bytes + sizeof(qint32), &serial, sizeof serial);
+    const auto isThis = [](const _PointerEvent& e) {
+        quint32 stamp = 0;
+        std::memcpy(&stamp, e._pe.bytes + sizeof(qint32), sizeof stamp);
+        return e._pe._soundEvent.sound == kSentinelSound && stamp == serial;
+    };
+    const int from = theSentinels.count();
+    QElapsedTimer timer;
+    timer.start();
+    // The registration may reach the daemon only after the first post: post until one arrives.
+    while (timer.elapsed() < timeoutMs) {
+        if (HXApiPostPointerEvent(&sentinel) != 1)
+            return false;
+        if (theSentinels.waitFor(isThis, 200, from) >= 0) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+int ConsoleFixture::takeSettingsChanges()
+{
+    const QList<_PointerEvent> records = theChanges.records();
+    int changes = 0;
+    for (int i = theChangesSeen; i < records.size(); ++i)
+        changes += records.at(i)._pe._configEvent.subKind == _ConfigSettingsChanged ? 1 : 0;
+    theChangesSeen = records.size();
+    return changes;
+}
+
+DisplayInfo ConsoleFixture::display(quint32 id, const QString& name, const QRect& geometry, bool primary, int rotation)
+{
+    DisplayInfo info;
+    info.id = id;
+    info.name = name;
+    info.geometry = geometry;
+    info.availableGeometry = geometry;
+    info.rotation = rotation;
+    info.primary = primary;
+    return info;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The agent's classes in a test process: the real daemon on a free port with a temporary root
+// and virtual devices of the catalogue's controller 2, this process's library opened toward it,
+// and the platform services of the session replaced by fakes (the displays, the programs the
+// agent starts, the accessibility trust and both mouse posters).
+
+#include "apitest.h"
+#include "daemonprocess.h"
+#include "platformfakes.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class ConsoleFixture
+{
+public:
+    // The handles of the virtual devices made before the daemon starts.
+    explicit ConsoleFixture(const QList<int>& devices = {7, 8});
+    // Closes the library and stops the daemon.
+    ~ConsoleFixture();
+
+    // Lays the root, starts the daemon, opens the library and waits for the connection; false,
+    // with the reason in error(), when any of it fails.
+    bool start();
+    QString error() const { return theError; }
+    DaemonProcess& daemon() { return *theDaemon; }
+
+    // Settings of the daemon: handle 0 the global value, a device its own value.
+    static bool set(unsigned char handle, const QString& name, const QString& value);
+    static QString get(unsigned char handle, const QString& name);
+    // Deletes a value (a device's own, or the global one).
+    static bool remove(unsigned char handle, const QString& name);
+
+    // Returns once every record the daemon sent this process before the call has been handed to
+    // the callbacks and the events they posted have been delivered; false on time-out.
+    bool drain(int timeoutMs = 10000);
+    // The settings-changed records received since the last call (each write makes one).
+    int takeSettingsChanges();
+
+    // A display of the fake desktop.
+    static DisplayInfo display(quint32 id, const QString& name, const QRect& geometry, bool primary = false,
+                               int rotation = 0);
+
+    FakeDisplayList displays;
+    RecordingCommandRunner commands;
+    FakeAccessibility accessibility;
+    RecordingHidEventPoster hid;
+    RecordingSyntheticInput session;
+
+private:
+    std::unique_ptr<DaemonProcess> theDaemon;
+    QList<int> theDevices;
+    QString theError;
+    apitest::RecordSink theSentinels;
+    apitest::RecordSink theChanges;
+    int theChangesSeen = 0;
+    bool theOpen = false;
+
+    ScopedPlatformFake<DisplayList> theDisplaysGuard{&displays};
+    ScopedPlatformFake<CommandRunner> theCommandsGuard{&commands};
+    ScopedPlatformFake<Accessibility> theAccessibilityGuard{&accessibility};
+    ScopedPlatformFake<HidEventPoster> theHidGuard{&hid};
+    ScopedPlatformFake<SyntheticInput> theSessionGuard{&session};
+};
