@@ -121,6 +121,9 @@ int OptionMode(const QString& word)
         return 1;
     }
     window->setModal(true);
+    // The window has the hidden main window as its parent, which keeps it from counting as the
+    // last window of the application: its end ends the loop itself.
+    QObject::connect(window.get(), &QDialog::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window->show();
     QApplication::exec();
     window.reset();

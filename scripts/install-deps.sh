@@ -16,6 +16,8 @@ packages=(
   zlib1g-dev libusb-1.0-0-dev liboscpack-dev
   # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests
   libevdev-dev libxtst-dev libx11-dev xvfb
+  # a font for the windows the screenshot tests grab under Xvfb
+  fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts
   sqlite3 procps
 )
