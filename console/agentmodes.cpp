@@ -88,6 +88,8 @@ int SystrayMode()
         registerPrimaryCallbacks();
         window.StartMonitorWatcher();
         StartSimpleTouch();
+    } else {
+        icon->setSecondary(true);
     }
 
     QApplication::exec();

@@ -45,9 +45,13 @@ MyTrayIcon* MyTrayIcon::Instance()
 
 MyTrayIcon::MyTrayIcon()
     : QtFixedSystemTrayIcon(nullptr)
+    , theConnectTimer(this)
     , theNormalIcon(QStringLiteral(":/images/mac_menu.png"))
     , theDisconnectedIcon(QStringLiteral(":/images/mac_menu_disco.png"))
+    , theChecks(this)
 {
+    theConnectTimer.setObjectName(QStringLiteral("connectTimer"));
+    theChecks.setObjectName(QStringLiteral("checksTimer"));
     setIcon(theDisconnectedIcon);
     setToolTip(tr("No driver connection"));
     connect(&theConnectTimer, &QTimer::timeout, this, &MyTrayIcon::OnConnect);
@@ -172,6 +176,8 @@ void MyTrayIcon::OnCheckNewDevice()
 
 void MyTrayIcon::TrayCallback(unsigned long, _PointerEvent& record)
 {
+    if (theSecondary && record.type != _EventTypeConfiguration)
+        return;
     switch (record.type) {
     case _EventTypeInteractiveTouch: InteractiveTouchWidget::DoInteractiveTouch(record); break;
     case _EventTypeSound: onSound(record); break;
@@ -193,11 +199,15 @@ void MyTrayIcon::onSound(const _PointerEvent& record)
 void MyTrayIcon::onConfiguration(const _PointerEvent& record)
 {
     const int subKind = record._pe._configEvent.subKind;
+    if (theSecondary && subKind != _ConfigSettingsChanged && subKind != _ConfigDriverDisconnected
+        && subKind != _ConfigUtilsUnload)
+        return;
     if (subKind == _ConfigSettingsChanged) {
         theMenu.SetEnabledIcon();
         IconVisibility();
     }
-    scheduleChecks();
+    if (!theSecondary)
+        scheduleChecks();
     switch (subKind) {
     case _ConfigScreenMask: onScreenMask(record._pe._configEvent.show); break;
     case _ConfigDriverDisconnected: showConnected(false, tr("No driver connection")); break;

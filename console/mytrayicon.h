@@ -37,6 +37,11 @@ public:
     void Polish();
     void IconVisibility();
 
+    // A secondary agent (another session holds the driver's global name) keeps its early
+    // registration only to follow the connection and the driver's request to quit: it handles
+    // no record that acts for the session or writes driver settings.
+    void setSecondary(bool secondary) { theSecondary = secondary; }
+
     MyMenu& menu() { return theMenu; }
     // The resolved sound files by number, and the screen-mask window (null while none is shown).
     QMap<int, QString> soundFiles() const { return theSoundFiles; }
@@ -44,8 +49,8 @@ public:
     // Whether the icon shows the connected image.
     bool showsConnected() const { return theShowsConnected; }
 
-    // The connect tick (5000 ms) and the delay of the checks a record schedules (100 ms).
-    QTimer& connectTimer() { return theConnectTimer; }
+    // The delay of the checks a record schedules (100 ms). The timers are children named
+    // "connectTimer" (the 5000 ms tick) and "checksTimer", so that tests can find them.
     static int checkDelayMs;
 
 public slots:
@@ -77,6 +82,7 @@ private:
     QIcon theNormalIcon;
     QIcon theDisconnectedIcon;
     bool theShowsConnected = false;
+    bool theSecondary = false;
     std::unique_ptr<QWidget> theScreenMask;
     QPoint theMaskPointer;
     QTimer theChecks;

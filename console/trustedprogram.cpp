@@ -7,27 +7,25 @@
 #include <sys/stat.h>
 
 namespace {
-bool ownedByUs(const struct stat& info, uint uid)
-{
-    return info.st_uid == 0 || info.st_uid == uid;
-}
-
-// One folder of the chain; false with the reason when it lets others change what lies below.
-bool trustedFolder(const QString& folder, uint uid, QString* reason)
+// One entry of the chain: the program file or a folder above it; false with the reason when it
+// lets another user change what is started.
+bool trustedEntry(const QString& path, bool folder, uint uid, QString* reason)
 {
     struct stat info{};
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *reason = folder + QStringLiteral(" is not a folder");
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    if (!exists || (folder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))) {
+        *reason = path + (folder ? QStringLiteral(" is not a folder") : QStringLiteral(" is not a program file"));
         return false;
     }
-    if (!ownedByUs(info, uid)) {
-        *reason = folder + QStringLiteral(" is owned by another user");
+    if (info.st_uid != 0 && info.st_uid != uid) {
+        *reason = path + QStringLiteral(" is owned by another user");
         return false;
     }
+    // No one else can replace what lies in a folder of root's with the sticky bit.
     const bool othersWrite = info.st_mode & (S_IWGRP | S_IWOTH);
-    const bool stickyRoot = info.st_uid == 0 && (info.st_mode & S_ISVTX);
-    if (othersWrite && !stickyRoot) {
-        *reason = folder + QStringLiteral(" is writable by others");
+    const bool stickyRootFolder = folder && info.st_uid == 0 && (info.st_mode & S_ISVTX);
+    if (othersWrite && !stickyRootFolder) {
+        *reason = path + QStringLiteral(" is writable by others");
         return false;
     }
     return true;
@@ -35,21 +33,10 @@ bool trustedFolder(const QString& folder, uint uid, QString* reason)
 
 bool trustedChain(const QString& program, uint uid, QString* reason)
 {
-    struct stat info{};
-    if (::stat(QFile::encodeName(program).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        *reason = program + QStringLiteral(" is not a program file");
+    if (!trustedEntry(program, false, uid, reason))
         return false;
-    }
-    if (!ownedByUs(info, uid)) {
-        *reason = program + QStringLiteral(" is owned by another user");
-        return false;
-    }
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
-        *reason = program + QStringLiteral(" is writable by others");
-        return false;
-    }
     for (QString folder = QFileInfo(program).path();; folder = QFileInfo(folder).path()) {
-        if (!trustedFolder(folder, uid, reason))
+        if (!trustedEntry(folder, true, uid, reason))
             return false;
         if (folder == QLatin1String("/"))
             return true;

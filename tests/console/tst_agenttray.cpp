@@ -73,6 +73,7 @@ private slots:
     void monitorBinding_data();
     void monitorBinding();
     void touchInterfaceIsHandedOn();
+    void aSecondaryAgentFollowsOnlyItsIcon();
     void quitEndsTheEventLoop();
     void driverLossShowsInTheTooltip();
 
@@ -97,6 +98,9 @@ void TestAgentTray::initTestCase()
 
 void TestAgentTray::init()
 {
+    // The binding and propagation that an earlier test's records scheduled would run amid this
+    // test's own: the tests run them by hand.
+    theIcon->findChild<QTimer*>("checksTimer")->stop();
     for (const char* name : {"hide_systemtray_icon", "bundle.customisation", "minimum_notify_level", "appdir.mac",
                              "propagate.touch_interface"})
         ConsoleFixture::remove(0, name);
@@ -122,8 +126,10 @@ void TestAgentTray::waitsHiddenForPolish()
     QVERIFY(!theIcon->showsConnected());
     QVERIFY(theIcon->menu().menu()->actions().isEmpty());
     QCOMPARE(theIcon->contextMenu(), theIcon->menu().menu());
-    QCOMPARE(theIcon->connectTimer().interval(), 5000);
-    QVERIFY(theIcon->connectTimer().isActive());
+    QTimer* tick = theIcon->findChild<QTimer*>("connectTimer");
+    QVERIFY(tick);
+    QCOMPARE(tick->interval(), 5000);
+    QVERIFY(tick->isActive());
 }
 
 void TestAgentTray::polishShowsTheProductAndBuildsTheMenu_data()
@@ -356,6 +362,29 @@ void TestAgentTray::touchInterfaceIsHandedOn()
     theIcon->OnCheckNewDevice();
     QCOMPARE(ConsoleFixture::get(kFirst, "active_touch_interface"), QString("simpletouch_cg"));
     QCOMPARE(ConsoleFixture::get(kSecond, "active_touch_interface"), QString("simpletouch_cg"));
+}
+
+void TestAgentTray::aSecondaryAgentFollowsOnlyItsIcon()
+{
+    theIcon->setSecondary(true);
+    const int before = theFixture->commands.calls().size();
+    _PointerEvent calibrate = configuration(_ConfigCalibrate);
+    calibrate._pe._configEvent.calMode = 'i';
+    deliver(calibrate);
+    _PointerEvent status = configuration(_ConfigDeviceStatus);
+    qstrcpy(status._pe._configEvent.text, "for the primary agent");
+    deliver(status);
+    _PointerEvent mask = configuration(_ConfigScreenMask);
+    mask._pe._configEvent.show = 1;
+    deliver(mask);
+    QCOMPARE(theFixture->commands.calls().size(), before);
+    QVERIFY(!NotifyDialog::current());
+    QVERIFY(!theIcon->screenMask());
+    // Its own icon follows the connection.
+    theIcon->OnConnect();
+    deliver(configuration(_ConfigDriverDisconnected));
+    QCOMPARE(theIcon->toolTip(), QString("No driver connection"));
+    theIcon->setSecondary(false);
 }
 
 void TestAgentTray::quitEndsTheEventLoop()

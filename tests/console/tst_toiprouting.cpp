@@ -142,7 +142,7 @@ void TestToipRouting::aMalformedMapIsLoggedOnce()
 {
     const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
     theWarnings = 0;
-    for (const QString& map : {"2X2", "12x1", "ab", "2x", "2X2", "12x1"})
+    for (const char* map : {"2X2", "12x1", "ab", "2x", "2X2", "12x1"})
         QVERIFY(ToipRouting::segmentsOf(4, map, "1").empty());
     const int forDevice4 = theWarnings;
     QVERIFY(ToipRouting::segmentsOf(6, "2X2", "1").empty());
