@@ -4,6 +4,7 @@
 // list (word 0 its command word) and returns the exit status: 0 success, -1 failure or a wrong
 // word count; the commands that end in one driver request return its outcome, 1 or 0.
 
+#include "utils/utilsreadsetting.h"
 #include "utils/utilsstate.h"
 
 #include <QString>
@@ -33,12 +34,6 @@ QByteArray HandleText(unsigned char handle);
 QString TextOf(const QByteArray& word);
 QByteArray Local(const QString& text);
 
-// A setting through the client API's buffer form: a zeroed buffer of size bytes, empty when the
-// setting cannot be read; a controller type's (numbered from 1) likewise.
-QString BufferSetting(unsigned char handle, const char* name, int size);
-QString ControllerBufferSetting(int controller, const char* name, int size);
-// A setting as an integer; fallback when it cannot be read.
-int IntSetting(unsigned char handle, const char* name, int fallback);
 
 // Selectors
 int DoDevice(const Words& words);
@@ -82,3 +77,33 @@ int DoWeidaVersion(const Words& words);
 int DoCalibReport(const Words& words);
 int DoReadEEPROMCal(const Words& words);
 int DoUnload(const Words& words);
+
+// Recording, playback and test touches
+int DoRecord(const Words& words);
+int DoPlayback(const Words& words);
+int DoPlaybackRaw(const Words& words);
+int DoSelfTest(const Words& words);
+int DoNotify(const Words& words);
+
+// Event monitors and the raw recording (toolbar_events gets the words after its command word)
+int DoTouches(const Words& words);
+int DoEvents(const Words& words);
+int DoTestToolbarCallback(const Words& rest);
+int DoRecordRaw(const Words& words);
+
+// The driver's log and version, controller settings and EEPROM (the EEPROM commands get the
+// words after their command word)
+int DoFileDebug(const Words& words);
+int DoVersion(const Words& words);
+int DoTPK(const Words& words);
+int DoCalibrate(const Words& words);
+int DoWriteEEPROM(const Words& rest);
+int DoReadEEPROM(const Words& rest);
+int DoTestEEPROM(const Words& rest);
+
+// Diagnostics: "diag" and its bundle run with the user
+int DoDiag(const Words& words);
+int DoDiagnostics();
+
+// TRS controllers: every trs command word
+int DoTRS(const Words& words);

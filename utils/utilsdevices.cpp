@@ -19,3 +19,9 @@ bool ValidateDevice(unsigned char handle)
 {
     return DeviceHandles().contains(handle);
 }
+
+bool IsDeviceConnected(unsigned char handle)
+{
+    unsigned short connected = 0;
+    return HXApiIsDeviceConnected(handle, &connected) && connected;
+}

@@ -10,3 +10,6 @@ QList<unsigned char> DeviceHandles();
 
 // True when the handle is one of the driver's devices.
 bool ValidateDevice(unsigned char handle);
+
+// The driver reports the device connected; a failed call counts as not connected.
+bool IsDeviceConnected(unsigned char handle);

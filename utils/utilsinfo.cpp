@@ -1,6 +1,7 @@
 // Listings of the driver's devices, controllers and connections; boot logging; adding and
 // deleting devices; the USB devices the driver sees.
 
+#include "utils/diagnosticslists.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsdevices.h"
 #include "utils/utilsoutput.h"
@@ -10,65 +11,22 @@
 #include "vornapi.h"
 #include "vornapiinternal.h"
 
-#include <QCoreApplication>
-
-namespace {
-int ControllerCount()
-{
-    return IntSetting(0, "number_of_controllers", 0);
-}
-
-QByteArray ControllerNumber(int controller)
-{
-    return QByteArray::number(controller).rightJustified(3, '0');
-}
-
-bool IsConnected(unsigned char handle)
-{
-    unsigned short connected = 0;
-    return HXApiIsDeviceConnected(handle, &connected) && connected;
-}
-
-QByteArray StatusOf(unsigned char handle)
-{
-    if (IntSetting(0, "enabled", 1) == 0 || IntSetting(handle, "enabled", 1) == 0)
-        return "DISABLED";
-    return IsConnected(handle) ? "OK " : "NOK";
-}
-
-QString MonitorText(unsigned char handle, int monitor)
-{
-    if (monitor == 0)
-        return QCoreApplication::translate("QWidget", "Unassigned");
-    const QByteArray mapName = "monitor_segment_map." + QByteArray::number(monitor);
-    QString map = BufferSetting(0, mapName.constData(), 64);
-    if (map.isEmpty())
-        map = HXApiGetSetting(0, QStringLiteral("monitor_segment_map"));
-    QString text = QString::number(monitor);
-    if (!map.isEmpty() && map != QLatin1String("1x1"))
-        text += QLatin1Char('.') + QString::number(HXApiGetSetting(handle, QStringLiteral("monitor_segment")).toInt());
-    return QCoreApplication::translate("QWidget", "Monitor %1").arg(text);
-}
-}
+#include <QStringList>
 
 int DoDevices(const Words&)
 {
-    for (const unsigned char handle : DeviceHandles()) {
-        const QByteArray status = StatusOf(handle);
-        const QString name = BufferSetting(handle, "device_name", 256);
-        const int monitor = IntSetting(handle, "monitor_number", 0);
-        const QString setup = HXApiGetSetting(0, QStringLiteral("monitorsetupname-%1").arg(monitor));
-        OutLine(HandleText(handle) + ' ' + status + ' ' + Local(name) + '\t' + Local(MonitorText(handle, monitor)) + ' '
-                + Local(setup));
-    }
+    for (const VornDiagnostics::DeviceSummary& device : VornDiagnostics::DeviceSummaries())
+        OutLine(HandleText(device.handle) + ' ' + Local(device.status) + ' ' + Local(device.name) + '\t'
+                + Local(device.monitor) + ' ' + Local(device.setupName));
     return 0;
 }
 
 int DoSupported(const Words&)
 {
-    const int count = ControllerCount();
+    const int count = VornDiagnostics::ControllerCount();
     for (int controller = 1; controller <= count; ++controller)
-        OutLine(ControllerNumber(controller) + '\t' + Local(ControllerBufferSetting(controller, "device_name", 256)));
+        OutLine(Local(VornDiagnostics::ControllerNumberText(controller)) + '\t'
+                + Local(ControllerBufferSetting(controller, "device_name", 256)));
     return 0;
 }
 
@@ -76,7 +34,7 @@ int DoConnections(const Words&)
 {
     for (const unsigned char handle : DeviceHandles()) {
         const QString key = BufferSetting(handle, "connection_key", 256);
-        if (IsConnected(handle))
+        if (IsDeviceConnected(handle))
             OutLine(HandleText(handle) + ' ' + Local(key));
     }
     return 0;
@@ -84,16 +42,10 @@ int DoConnections(const Words&)
 
 int DoPnpInfo(const Words&)
 {
-    const int count = ControllerCount();
-    int widest = 0;
-    for (int controller = 1; controller <= count; ++controller)
-        widest = qMax(widest, int(ControllerBufferSetting(controller, "device_name", 256).size()));
-    for (int controller = 1; controller <= count; ++controller) {
-        const QString name = ControllerBufferSetting(controller, "device_name", 256);
-        const QString matching = ControllerBufferSetting(controller, "controller_matching", 256);
-        const int blanks = qMin(widest - int(name.size()) + 4, 88);
-        OutLine(ControllerNumber(controller) + '\t' + Local(name) + QByteArray(blanks, ' ') + Local(matching));
-    }
+    QStringList lines;
+    VornDiagnostics::DoPnpInfo(lines);
+    for (const QString& line : lines)
+        OutLine(Local(line));
     return 0;
 }
 

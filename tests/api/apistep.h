@@ -7,16 +7,11 @@
 //   QVERIFY(nobody.start(daemon.port(), 65534));
 //   const ApiStep::Done done = nobody.run({"dump", "/root-only/x.sql"});
 
+#include "clientroot.h"
 #include "fieldlines.h"
+#include "userprocess.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 class ApiStep
 {
@@ -41,27 +36,11 @@ public:
     // Its own data root (readable and writable for any user) with an ini that names the port.
     bool start(quint16 port, int uid = -1)
     {
-        const QString store = theRoot.path() + QStringLiteral("/Library/Preferences/vorn");
-        if (!QDir().mkpath(store))
+        if (!theRoot.prepare(port))
             return false;
-        for (const QString& folder : {theRoot.path(), theRoot.path() + QStringLiteral("/Library"),
-                                      theRoot.path() + QStringLiteral("/Library/Preferences"), store})
-            ::chmod(QFile::encodeName(folder).constData(), 0777);
-        QFile ini(store + QStringLiteral("/vorn.ini"));
-        const QByteArray text = "[server]\nport=" + QByteArray::number(port) + "\n";
-        if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
-            return false;
-        ini.close();
-        ::chmod(QFile::encodeName(ini.fileName()).constData(), 0644);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VORN_ROOT"), theRoot.path());
-        environment.insert(QStringLiteral("HOME"), theRoot.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), theRoot.path() + QStringLiteral("/.config"));
-        // Its temporary folder where whichever user it runs as may make one.
-        environment.insert(QStringLiteral("TMPDIR"), theRoot.path());
-        theProcess.setProcessEnvironment(environment);
+        theProcess.setProcessEnvironment(theRoot.environment());
         theProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        theProcess.uid = uid;
+        theProcess.setUser(uid);
         theProcess.start(QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/api/apistep"), QStringList());
         const QStringList first = line();
         theFolder = first.value(1);
@@ -85,19 +64,6 @@ public:
     }
 
 private:
-    class Process : public QProcess
-    {
-    public:
-        int uid = -1;
-
-    protected:
-        void setupChildProcess() override
-        {
-            if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
-                _exit(99);
-        }
-    };
-
     // The next line, decoded; empty when none comes.
     QStringList line(int timeoutMs = 20000)
     {
@@ -110,7 +76,7 @@ private:
         return fieldlines::fields(theProcess.readLine());
     }
 
-    QTemporaryDir theRoot;
-    Process theProcess;
+    ClientRoot theRoot;
+    UserProcess theProcess;
     QString theFolder;
 };

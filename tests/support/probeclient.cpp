@@ -27,12 +27,6 @@ QString decode(const QString& field)
 }
 }
 
-void ProbeClient::Process::setupChildProcess()
-{
-    if (uid >= 0 && (setgid(gid_t(uid)) != 0 || setuid(uid_t(uid)) != 0))
-        _exit(99);
-}
-
 ProbeClient::ProbeClient() = default;
 
 ProbeClient::~ProbeClient()
@@ -50,7 +44,7 @@ bool ProbeClient::start(quint16 port, int uid, int timeoutMs)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), theRoot.path() + QStringLiteral("/.config"));
     theProcess.setProcessEnvironment(environment);
     theProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    theProcess.uid = uid;
+    theProcess.setUser(uid);
     theProcess.start(program(), {QString::number(port)});
     if (!theProcess.waitForStarted(timeoutMs))
         return false;

@@ -5,6 +5,7 @@
 // (message 5120) are collected as they arrive.
 
 #include "api/include/vornpointerevent.h"
+#include "userprocess.h"
 
 #include <QByteArray>
 #include <QList>
@@ -59,19 +60,9 @@ public:
     static bool isConfiguration(const _PointerEvent& event, int subKind);
 
 private:
-    // The client process, switched to another user in the child when asked.
-    class Process : public QProcess
-    {
-    public:
-        int uid = -1;
-
-    protected:
-        void setupChildProcess() override;
-    };
-
     void readOutput(int timeoutMs);
 
-    Process theProcess;
+    UserProcess theProcess;
     QTemporaryDir theRoot;
     QByteArray thePending;
     QList<_PointerEvent> theRecords;

@@ -13,6 +13,8 @@ const int kSelfTest = 0x103;
 const int kProgramming = 0x104;
 const int kMode = 0x108;
 const int kStatus = 0x109;
+const int kReferencesState = 0x10A;
+const int kReferencesCommand = 0x10B;
 
 const quint16 kApplication = 3;
 const quint16 kBootloader = 2;
@@ -20,6 +22,12 @@ const quint16 kChanging = 1;
 const quint16 kWaitingUnlock = 1;
 const quint16 kWaitingFrame = 2;
 const quint16 kFrameCrcError = 4;
+const quint16 kFrameAccepted = 5;
+const quint16 kCreateReferences = 0xA005;
+const quint16 kReferencesBusy = 1;
+const quint16 kReferencesFailed = 2;
+const quint16 kReferencesDone = 3;
+const int kReferencesBusyReads = 2;
 const quint16 kEnterBootloader = 0xA001;
 const quint16 kSelfTestPassed = 0x00FE;
 
@@ -28,7 +36,9 @@ const int kBootEndpoint = 3;
 }
 
 TrsEmulator::TrsEmulator()
-    : ControllerEmulator(0x20000, {QStringLiteral("nak"), QStringLiteral("lone06"), QStringLiteral("crc")})
+    : ControllerEmulator(0x20000, {QStringLiteral("nak"), QStringLiteral("lone06"), QStringLiteral("crc"),
+                                   QStringLiteral("accepted"), QStringLiteral("refsfailed"), QStringLiteral("refsinit"),
+                                   QStringLiteral("refsbusy")})
 {
     SetWord(kFamilyCode, 0x00A2);
     SetWord(kMode, kApplication);
@@ -61,6 +71,8 @@ std::optional<FakeUsbBackend::Answer> TrsEmulator::onControl(const FakeUsbBacken
         return answer();
     const int address = quint8(b.at(3)) | (quint8(b.at(4)) << 8);
     if (b.at(2) == kRead && b.at(1) == 3 && b.size() == 5) {
+        if (address == kReferencesState)
+            AdvanceReferences();
         quint16 value = Word(address);
         if (address == kMode && theModeChanging) {
             theModeChanging = false;
@@ -88,6 +100,11 @@ bool TrsEmulator::Written(int address, quint16 value)
     }
     if (address == kSelfTest && value == 0x1E51) {
         SetWord(kSelfTest, kSelfTestPassed);
+    } else if (address == kReferencesCommand && value == kCreateReferences) {
+        SetWord(address, value);
+        SetWord(kReferencesState, kReferencesBusy);
+        theReferencesRunning = true;
+        theBusyReads = kReferencesBusyReads;
     } else if (address == kMode && value == kEnterBootloader) {
         SetWord(kMode, kBootloader);
         SetWord(kStatus, kWaitingUnlock);
@@ -137,6 +154,27 @@ void TrsEmulator::Bootloader(const QByteArray& payload)
         data.remove(0, 2);
     }
     theFrameLeft = qMax(0, theFrameLeft - data.size());
-    if (theFrameLeft == 0)
-        SetWord(kStatus, hasFault(QStringLiteral("crc")) ? kFrameCrcError : kWaitingFrame);
+    if (theFrameLeft > 0)
+        return;
+    if (hasFault(QStringLiteral("crc")))
+        SetWord(kStatus, kFrameCrcError);
+    else
+        SetWord(kStatus, hasFault(QStringLiteral("accepted")) ? kFrameAccepted : kWaitingFrame);
+}
+
+void TrsEmulator::AdvanceReferences()
+{
+    if (!theReferencesRunning || hasFault(QStringLiteral("refsbusy")))
+        return;
+    if (theBusyReads > 0) {
+        --theBusyReads;
+        return;
+    }
+    theReferencesRunning = false;
+    if (hasFault(QStringLiteral("refsfailed")))
+        SetWord(kReferencesState, kReferencesFailed);
+    else if (hasFault(QStringLiteral("refsinit")))
+        SetWord(kReferencesState, 0);
+    else
+        SetWord(kReferencesState, kReferencesDone);
 }

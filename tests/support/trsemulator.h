@@ -13,10 +13,16 @@
 // gives 1 (changing). In the bootloader 0x109 holds its status: 1 waiting for the unlock
 // packet, 2 waiting for frame data, 4 a frame's CRC was wrong; 64-byte packets on
 // interrupt-OUT endpoint 3 (0x81, sequence, count, payload) carry the unlock (0xDC 0xAA) and
-// then frames, each starting with its length (two bytes, high first).
+// then frames, each starting with its length (two bytes, high first); after a whole frame the
+// status is 2 again.
+//
+// Golden references: 0xA005 at 0x10B starts their creation; 0x10A's first byte holds its state
+// (0 initial, 1 busy, 2 failed, 3 done): busy for the next two reads of 0x10A, then done.
 //
 // Own faults: "nak" answers without any 0x06 byte, "lone06" answers 0x06 alone, "crc" fails
-// every frame.
+// every frame, "accepted" leaves the status at 5 (frame accepted) after every frame,
+// "refsfailed" ends the reference creation failed, "refsinit" back in the initial state, and
+// "refsbusy" never ends it.
 
 #include "controlleremulator.h"
 
@@ -39,7 +45,11 @@ private:
     bool Written(int address, quint16 value);
     void Reply(Output& output, char kind, int address, quint16 value);
     void Bootloader(const QByteArray& packet);
+    // The reference state a read of 0x10A gives now.
+    void AdvanceReferences();
 
     bool theModeChanging = false;
     int theFrameLeft = 0;
+    bool theReferencesRunning = false;
+    int theBusyReads = 0;
 };

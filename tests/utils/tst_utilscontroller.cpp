@@ -17,18 +17,6 @@ namespace {
 const unsigned char kVirtual = 3;
 const unsigned char kBare = 4;
 
-QStringList On(unsigned char handle, const QStringList& words)
-{
-    return QStringList{"device", QString::number(handle)} + words;
-}
-
-void ExpectUsage(const Run& result)
-{
-    QVERIFY2(result.out.startsWith("\nSYNTAX: vornutils"), result.out.constData());
-    QCOMPARE(result.err, QByteArray());
-    QCOMPARE(result.status, 255);
-}
-
 const QByteArray kSettingsSection = "\nCalibration report\n------------------\n\n"
                                     "vorn settings:       \n-------------------\n";
 }

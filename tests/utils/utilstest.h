@@ -7,12 +7,20 @@
 #include "apitest.h"
 #include "daemonfixture.h"
 #include "daemonprocess.h"
+#include "hidfixtures.h"
+#include "hidreports.h"
 #include "librarytarget.h"
 #include "outputcapture.h"
+#include "userprocess.h"
 #include "vornapiinternal.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 #include <functional>
 #include <memory>
@@ -32,7 +40,8 @@ inline QString Program()
     return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/utils/vornutils");
 }
 
-// A run in flight, so that slow cases (the connection wait) can overlap.
+// A run in flight, so that slow cases (the connection wait) can overlap, and so that a test can
+// watch what a long-running command prints, answer it and interrupt it.
 class Utility
 {
 public:
@@ -42,9 +51,38 @@ public:
         QProcessEnvironment environment = LibraryTarget::environment(daemon);
         if (adjust)
             adjust(environment);
-        theProcess.setProcessEnvironment(environment);
-        theProcess.start(Program(), words);
+        start(environment, words, -1);
     }
+
+    // With the environment given whole, as another user when uid is not -1.
+    Utility(const QProcessEnvironment& environment, const QStringList& words, int uid)
+    {
+        start(environment, words, uid);
+    }
+
+    // Waits until standard output holds the text; false on time-out or when the program ended.
+    bool waitForOutput(const QByteArray& text, int timeoutMs = 15000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            theOut += theProcess.readAllStandardOutput();
+            if (theOut.contains(text))
+                return true;
+            if (timer.elapsed() > timeoutMs || theProcess.state() == QProcess::NotRunning)
+                return false;
+            theProcess.waitForReadyRead(50);
+        }
+    }
+    // Standard output so far.
+    QByteArray output()
+    {
+        theOut += theProcess.readAllStandardOutput();
+        return theOut;
+    }
+    void write(const QByteArray& bytes) { theProcess.write(bytes); }
+    // Ctrl+C.
+    void interrupt() { ::kill(pid_t(theProcess.processId()), SIGINT); }
 
     Run finish(int timeoutMs = 20000)
     {
@@ -54,13 +92,22 @@ public:
         else
             theProcess.kill();
         theProcess.waitForFinished(2000);
-        run.out = theProcess.readAllStandardOutput();
+        run.out = output();
         run.err = theProcess.readAllStandardError();
         return run;
     }
 
 private:
-    QProcess theProcess;
+    void start(const QProcessEnvironment& environment, const QStringList& words, int uid)
+    {
+        theProcess.setProcessEnvironment(environment);
+        theProcess.setUser(uid);
+        theProcess.start(Program(), words);
+        theProcess.waitForStarted(10000);
+    }
+
+    UserProcess theProcess;
+    QByteArray theOut;
 };
 
 inline Run run(const DaemonProcess& daemon, const QStringList& words)
@@ -90,6 +137,21 @@ inline std::unique_ptr<DaemonProcess> StartDaemon(const std::function<void(Daemo
     return daemon;
 }
 
+// Virtual devices of the catalogue's controller 2 with these handles, made before the daemon
+// starts; they decode packets with the single-touch screen's descriptor (virtual.hid).
+inline void AddVirtualDevices(DaemonProcess& daemon, const QList<int>& handles)
+{
+    QStringList rows;
+    for (const int handle : handles)
+        rows << QStringLiteral("(%1, 2, 'virtual.%1')").arg(handle);
+    sqlOnFile(daemon.databaseFile(),
+              {"insert into vorn_connection (id, id_vorn_controller, connection_key) values " + rows.join(',')});
+    QFile descriptor(daemon.root() + "/Library/Application Support/VORN/virtual.hid");
+    const QByteArray text = hidreports::DescriptorText(hidfixtures::SingleTouch().descriptor);
+    if (descriptor.open(QIODevice::WriteOnly))
+        descriptor.write(text);
+}
+
 // Standard output and standard error of a handler called in this process.
 inline Run inProcess(const std::function<int()>& handler)
 {
@@ -100,6 +162,43 @@ inline Run inProcess(const std::function<int()>& handler)
     run.out = out.text();
     run.err = err.text();
     return run;
+}
+
+// A temporary home folder with a Desktop, for the commands that write there; XDG_CONFIG_HOME
+// inside it, so that the desktop is its Desktop whatever the machine's user folders say.
+class Home
+{
+public:
+    Home() { QDir(theFolder.path()).mkdir(QStringLiteral("Desktop")); }
+
+    QString path() const { return theFolder.path(); }
+    QString desktop() const { return theFolder.path() + QStringLiteral("/Desktop"); }
+    void apply(QProcessEnvironment& environment) const
+    {
+        environment.insert(QStringLiteral("HOME"), path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path() + QStringLiteral("/.config"));
+    }
+    std::function<void(QProcessEnvironment&)> adjust() const
+    {
+        return [this](QProcessEnvironment& environment) { apply(environment); };
+    }
+
+private:
+    QTemporaryDir theFolder;
+};
+
+// A command line that selects the device first.
+inline QStringList On(unsigned char handle, const QStringList& words)
+{
+    return QStringList{"device", QString::number(handle)} + words;
+}
+
+// The run printed the usage text, nothing on standard error, and ended with -1.
+inline void ExpectUsage(const Run& result)
+{
+    QVERIFY2(result.out.startsWith("\nSYNTAX: vornutils"), result.out.constData());
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 255);
 }
 
 } // namespace utilstest
