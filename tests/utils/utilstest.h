@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -186,6 +187,24 @@ public:
 private:
     QTemporaryDir theFolder;
 };
+
+// The owner of a file; -1 when it cannot be seen.
+inline uint OwnerOf(const QString& path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uint(-1);
+}
+
+// The files a process holds open (the targets of its descriptors; a removed one ends in
+// " (deleted)").
+inline QStringList OpenFiles(qint64 pid)
+{
+    QStringList files;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& descriptor : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+        files << QFile::symLinkTarget(folder + QLatin1Char('/') + descriptor);
+    return files;
+}
 
 // A command line that selects the device first.
 inline QStringList On(unsigned char handle, const QStringList& words)
