@@ -1,0 +1,379 @@
+// The utility's diagnostics against the daemon with the scripted USB host: the bundle run with
+// its answers from a pipe (the archive on the desktop, its report, crash reports, boot log, raw
+// recording, debug log and HID report files), Ctrl+C before its end, the driver diagnostics
+// request that writes a HID report file and the identities it refuses, and the analysis of such
+// files.
+
+#include "utilstest.h"
+
+#include "emulatedcontrollers.h"
+#include "fakeserver.h"
+#include "fakeusbhost.h"
+#include "hidfixtures.h"
+#include "hidreports.h"
+
+#include "vorn/hid/hidparser2.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtGui/private/qzipreader_p.h>
+
+using namespace utilstest;
+
+namespace {
+const unsigned char kVirtual = 3;
+const QByteArray kArchive = "vorn_diagnostics.zip";
+
+bool WriteFile(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The descriptor of a screen whose report names its interface (the maximum-contacts macro).
+QByteArray Descriptor()
+{
+    return hidfixtures::SingleFinger().descriptor;
+}
+
+QByteArray Analysis(int interfaceNumber, const QByteArray& descriptor)
+{
+    return HIDParser2(interfaceNumber, descriptor).Print().toLocal8Bit();
+}
+
+// The lines "> ..." of a report, in order.
+QStringList Headings(const QStringList& lines)
+{
+    QStringList headings;
+    for (const QString& line : lines) {
+        if (line.startsWith("> "))
+            headings << line;
+    }
+    return headings;
+}
+
+// The lines of the report between a heading and its "> ".
+QStringList Section(const QStringList& lines, const QString& heading)
+{
+    const int at = lines.indexOf(heading);
+    if (at < 0)
+        return {"(no " + heading + ")"};
+    const int end = lines.indexOf("> ", at);
+    return lines.mid(at + 1, end - at - 1);
+}
+
+// Files of the daemon held open inside the folder.
+QStringList OpenInside(qint64 pid, const QString& folder)
+{
+    QStringList inside;
+    for (const QString& file : OpenFiles(pid)) {
+        if (file.startsWith(folder + '/'))
+            inside << file;
+    }
+    return inside;
+}
+}
+
+class TestUtilsDiag : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void bundle();
+    void bundleInterrupted();
+    void dumpHid();
+    void driverIdentityNamesNoFile_data();
+    void driverIdentityNamesNoFile();
+    void analyseHidFiles_data();
+    void analyseHidFiles();
+    void wordCounts();
+
+private:
+    // The environment of a run with the test's home and temporary folder.
+    std::function<void(QProcessEnvironment&)> inHome(const QString& temporary = QString());
+
+    std::unique_ptr<DaemonProcess> theDaemon;
+    std::unique_ptr<FakeUsbHost> theHost;
+    unsigned char theScreen = 0;
+    Home theHome;
+};
+
+void TestUtilsDiag::initTestCase()
+{
+    theDaemon = StartDaemon([](DaemonProcess& daemon) { AddVirtualDevices(daemon, {kVirtual}); }, FakeUsbHost::program());
+    QVERIFY(theDaemon);
+    theHost = std::make_unique<FakeUsbHost>(theDaemon->process());
+    QVERIFY(theHost->plug(0x0eef, 0x7224, 1, EmulatedControllers::descriptor()) > 0);
+    HXApiDeviceChange();
+    QElapsedTimer timer;
+    timer.start();
+    while (theScreen == 0 && timer.elapsed() < 10000) {
+        for (int i = 0; const unsigned char handle = HXApiGetRelativeDevice(i); ++i) {
+            unsigned short connected = 0;
+            if (handle != kVirtual && HXApiIsDeviceConnected(handle, &connected) && connected)
+                theScreen = handle;
+        }
+        QTest::qWait(20);
+    }
+    QVERIFY(theScreen != 0);
+}
+
+void TestUtilsDiag::cleanupTestCase()
+{
+    theHost.reset();
+    HXApiClose();
+    if (theDaemon)
+        QVERIFY(theDaemon->stop());
+}
+
+std::function<void(QProcessEnvironment&)> TestUtilsDiag::inHome(const QString& temporary)
+{
+    return [this, temporary](QProcessEnvironment& environment) {
+        theHome.apply(environment);
+        if (!temporary.isEmpty())
+            environment.insert("TMPDIR", temporary);
+    };
+}
+
+void TestUtilsDiag::bundle()
+{
+    // Crash reports of the suite in the system's folder and the user's; others stay.
+    const QString system = theDaemon->root() + "/Library/Logs/DiagnosticReports/";
+    const QString user = theHome.path() + "/Library/Logs/DiagnosticReports/";
+    QVERIFY(WriteFile(system + "vornd_2024-01-02.crash", "daemon crashed"));
+    QVERIFY(WriteFile(system + "VORN Daemon.hang", "hang"));
+    QVERIFY(WriteFile(system + "Finder.crash", "not ours"));
+    QVERIFY(WriteFile(system + "Vorn.crash", "case differs"));
+    QVERIFY(WriteFile(user + "vornutils.crash", "utility crashed"));
+    QVERIFY(QDir().mkpath(system + "vorn folder"));
+    // A device the report shows disabled on a monitor of one segment.
+    QCOMPARE(HXApiSetSetting(kVirtual, "device_name", "Panel", 1), 1);
+    QCOMPARE(HXApiSetSetting(kVirtual, "enabled", "0", 1), 1);
+    QCOMPARE(HXApiSetSetting(kVirtual, "monitor_number", "2", 1), 1);
+    QCOMPARE(HXApiSetSetting(0, "monitor_segment_map.2", "1x1", 0), 1);
+    QCOMPARE(HXApiSetSetting(0, "monitorsetupname-2", "Left", 0), 1);
+    QTemporaryDir temporary;
+    QFile::remove(theHome.desktop() + "/" + kArchive);
+
+    Utility diag(*theDaemon, {"diag"}, inHome(temporary.path()));
+    QVERIFY(diag.waitForOutput("Analyzing..."));
+    QVERIFY(diag.waitForOutput("Please draw a circle and a cross on each touch screen\nPress enter when done\n"));
+    QCOMPARE(HXApiPostPacketBytes(kVirtual, "01 02 03"), 1);
+    diag.write("\n");
+    QVERIFY(diag.waitForOutput("Please draw a short line with 2 fingers on each touch screen\nPress enter when done\n"));
+    diag.write("\n");
+    const Run result = diag.finish(30000);
+    QCOMPARE(result.out, QByteArray("Analyzing...\n"
+                                    "Please draw a circle and a cross on each touch screen\nPress enter when done\n"
+                                    "Please draw a short line with 2 fingers on each touch screen\nPress enter when done\n"
+                                    "A file vorn_diagnostics.zip has been created on your desktop. \n"));
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 0);
+    QCOMPARE(HXApiSetSetting(kVirtual, "enabled", "1", 1), 1);
+    // The driver writes into no folder of the run any more.
+    QCOMPARE(OpenInside(theDaemon->process().processId(), temporary.path()), QStringList());
+    QCOMPARE(QDir(temporary.path()).entryList({"vornutils-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    QZipReader zip(theHome.desktop() + "/" + kArchive);
+    QCOMPARE(zip.status(), QZipReader::NoError);
+    QStringList files;
+    for (const QZipReader::FileInfo& entry : zip.fileInfoList()) {
+        if (entry.isFile)
+            files << entry.filePath;
+    }
+    files.sort();
+    // A HID report file of each device with a descriptor: the screen, and the virtual device
+    // (no USB identity) with its virtual.hid.
+    const QString hid = QString("vorn_%1_0eef_7224.hid").arg(theScreen);
+    QCOMPARE(files, (QStringList{"bootlog/vorn.log", "dumps/VORN Daemon.hang", "dumps/vornd_2024-01-02.crash",
+                                 "dumps/vornutils.crash", "report.txt", "vorn.log", "vorn.raw.txt",
+                                 "vorn_3_0000_0000.hid", hid}));
+    QCOMPARE(zip.fileData("dumps/vornutils.crash"), QByteArray("utility crashed"));
+    QVERIFY(zip.fileData(hid).startsWith("** Interface 0\n\n0x05 0x0D "));
+    QVERIFY2(zip.fileData("vorn.raw.txt").contains("01 02 03 \n"), zip.fileData("vorn.raw.txt").constData());
+    QVERIFY(!zip.fileData("vorn.log").isEmpty());
+
+    const QByteArray text = zip.fileData("report.txt");
+    QVERIFY(text.endsWith("\r\n"));
+    QVERIFY(!text.contains("\r\r") && text.count('\n') == text.count("\r\n"));
+    const QStringList lines = QString::fromLatin1(text).split("\r\n");
+    QCOMPARE(lines.value(0), QString("Operating System: "));
+    QCOMPARE(lines.value(1), QSysInfo::prettyProductName());
+    QCOMPARE(lines.value(3), QString("Hostname: "));
+    QCOMPARE(lines.value(6), QString("System Time: "));
+    QVERIFY(QRegularExpression("^20\\d{12}$").match(lines.value(7)).hasMatch());
+    QCOMPARE(lines.value(8), QString());
+    QStringList headings{"> usbdevices", "> recordraw", "> devices", "> pnpinfo", "> monitors", "> version",
+                         "> nodevice get *"};
+    for (const unsigned char handle : {kVirtual, theScreen})
+        headings << QString("> device %1 get *").arg(handle);
+    for (const unsigned char handle : {kVirtual, theScreen})
+        headings << QString("> device %1 diag dumphid").arg(handle);
+    QStringList expected;
+    for (const QString& heading : headings)
+        expected << heading << "> ";
+    QCOMPARE(Headings(lines), expected);
+    QCOMPARE(Section(lines, "> usbdevices"), QStringList{"VID:0xeef PID:0x7224"});
+    QCOMPARE(Section(lines, "> recordraw"), QStringList());
+    const QStringList devices = Section(lines, "> devices");
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.first(), QString("3\tDISABLED\tPanel\tMonitor 2 Left"));
+    QVERIFY(Section(lines, "> device 3 get *").contains("device_name: Panel"));
+    QVERIFY(Section(lines, "> monitors").value(0).startsWith("VORN monitor layout information"));
+}
+
+void TestUtilsDiag::bundleInterrupted()
+{
+    QTemporaryDir temporary;
+    QFile::remove(theHome.desktop() + "/" + kArchive);
+    Utility diag(*theDaemon, {"diag"}, inHome(temporary.path()));
+    QVERIFY(diag.waitForOutput("Analyzing..."));
+    // The driver writes its recording and log into the run's folder now.
+    const qint64 daemon = theDaemon->process().processId();
+    QTRY_COMPARE_WITH_TIMEOUT(OpenInside(daemon, temporary.path()).size(), 2, 10000);
+    diag.interrupt();
+    const Run result = diag.finish();
+    QCOMPARE(result.out, QByteArray("Analyzing...\n"));
+    QCOMPARE(result.err, QByteArray("Interrupted: no diagnostics archive written\n"));
+    QCOMPARE(result.status, 255);
+    QVERIFY(!QFile::exists(theHome.desktop() + "/" + kArchive));
+    QCOMPARE(OpenInside(daemon, temporary.path()), QStringList());
+}
+
+void TestUtilsDiag::dumpHid()
+{
+    const QString path = theHome.desktop() + "/vorn_0eef_7224.hid";
+    QFile::remove(path);
+    Run result = Utility(*theDaemon, On(theScreen, {"diag", "dumphid"}), inHome()).finish();
+    QCOMPARE(result.out, "Wrote to " + path.toLocal8Bit() + "\n");
+    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.status, 1);
+    // The driver's lines: the interface, then the descriptor it uses for the screen.
+    const QList<QByteArray> lines = Contents(path).split('\n');
+    QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"** Interface 0", ""}));
+    QCOMPARE(lines.mid(lines.size() - 2), (QList<QByteArray>{"", ""}));
+    QByteArray digits;
+    for (const QByteArray& line : lines.mid(2, lines.size() - 4)) {
+        QVERIFY2(line.startsWith("0x") && line.endsWith(' '), line.constData());
+        digits += QByteArray(line).replace("0x", "").replace(" ", "");
+    }
+    const QByteArray descriptor = QByteArray::fromHex(digits);
+    QVERIFY(descriptor.startsWith("\x05\x0D"));
+
+    result = run(*theDaemon, {"diag", "ah", path});
+    QCOMPARE(result.out, "** Interface 0\n\n" + Analysis(0, descriptor));
+    QCOMPARE(result.status, 0);
+
+    result = Utility(*theDaemon, On(theScreen, {"diag", "report", "x"}), inHome()).finish();
+    QCOMPARE(result.err, QByteArray("Unrecognised option\n"));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.status, 0);
+}
+
+void TestUtilsDiag::driverIdentityNamesNoFile_data()
+{
+    QTest::addColumn<QStringList>("reply");
+    QTest::addColumn<QString>("file"); // empty: none
+    QTest::addColumn<QByteArray>("err");
+
+    const QStringList report{"report:0=** Interface 0", "report:1="};
+    QTest::newRow("short identity") << QStringList{"vid=eef", "pid=1"} + report << "vorn_eef_1.hid" << QByteArray();
+    QTest::newRow("a path") << QStringList{"vid=../../x", "pid=0001"} + report << ""
+                            << QByteArray("No HID report file written: the driver gave the USB identity \"../../x\" "
+                                          "\"0001\", not one to four hexadecimal digits each\n");
+    QTest::newRow("five digits") << QStringList{"vid=0eef", "pid=00001"} + report << ""
+                                 << QByteArray("No HID report file written: the driver gave the USB identity \"0eef\" "
+                                               "\"00001\", not one to four hexadecimal digits each\n");
+    QTest::newRow("none: a device without USB identity") << report << ""
+                                                         << QByteArray("No HID report file written: the driver gave the "
+                                                                       "USB identity \"\" \"\", not one to four "
+                                                                       "hexadecimal digits each\n");
+}
+
+void TestUtilsDiag::driverIdentityNamesNoFile()
+{
+    QFETCH(QStringList, reply);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, err);
+    // The identity comes from the peer: a stand-in driver gives what the test wants.
+    FakeServer driver;
+    const quint16 port = DaemonProcess::freePort();
+    QVERIFY(driver.start(QHostAddress::LocalHost, port));
+    driver.answer("diagnostics", reply);
+    DaemonProcess root;
+    QVERIFY(LibraryTarget::prepare(root));
+    QFile ini(root.iniFile());
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("\n[server]\nport=" + QByteArray::number(port) + "\n");
+    ini.close();
+    const QStringList before = QDir(theHome.desktop()).entryList(QDir::Files);
+    const Run result = Utility(root, {"diag", "dumphid"}, inHome()).finish();
+    QCOMPARE(result.err, err);
+    if (file.isEmpty()) {
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(result.status, 0);
+        QCOMPARE(QDir(theHome.desktop()).entryList(QDir::Files), before);
+    } else {
+        QCOMPARE(result.out, "Wrote to " + (theHome.desktop() + "/" + file).toLocal8Bit() + "\n");
+        QCOMPARE(result.status, 1);
+        QCOMPARE(Contents(theHome.desktop() + "/" + file), QByteArray("** Interface 0\n\n"));
+        QVERIFY(QFile::remove(theHome.desktop() + "/" + file));
+    }
+}
+
+void TestUtilsDiag::analyseHidFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("out");
+
+    const QByteArray single = Descriptor();
+    const QByteArray pen = hidfixtures::Pen().descriptor;
+    const QByteArray bare = hidreports::DescriptorText(single).mid(QByteArray("** Interface 0\n\n").size());
+    QTest::newRow("no interface line: interface 1") << bare << Analysis(1, single);
+    QTest::newRow("two interfaces") << hidreports::DescriptorText(single, 0) + hidreports::DescriptorText(pen, 2)
+                                    << "** Interface 0\n\n" + Analysis(0, single) + "** Interface 2\n\n" + Analysis(2, pen);
+    QTest::newRow("CR LF lines") << hidreports::DescriptorText(single, 3).replace("\n", "\r\n")
+                                 << "** Interface 3\n\n" + Analysis(3, single);
+    QTest::newRow("the text ends at a NUL") << hidreports::DescriptorText(single, 0) + '\0' + hidreports::DescriptorText(pen, 2)
+                                            << "** Interface 0\n\n" + Analysis(0, single);
+    QTest::newRow("no number: interface 0") << "** Interface x\n" + bare << "** Interface x\n\n" + Analysis(0, single);
+    QTest::newRow("empty") << QByteArray() << Analysis(1, QByteArray());
+}
+
+void TestUtilsDiag::analyseHidFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, out);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("screen.hid");
+    QVERIFY(WriteFile(path, file));
+    for (const QString& word : {"ah", "analysehid", "analyzehid"}) {
+        const Run result = run(*theDaemon, {"diag", word, path});
+        QCOMPARE(result.out, out);
+        QCOMPARE(result.err, QByteArray());
+        QCOMPARE(result.status, 0);
+    }
+}
+
+void TestUtilsDiag::wordCounts()
+{
+    ExpectUsage(run(*theDaemon, {"diag", "ah", "a", "b"}));
+    ExpectUsage(run(*theDaemon, {"diagnostics", "dumphid", "1", "2"}));
+    const Run missing = run(*theDaemon, {"diag", "ah", "/no/such/file.hid"});
+    QCOMPARE(missing.err, QByteArray("Unable to open input file"));
+    QCOMPARE(missing.out, QByteArray());
+    QCOMPARE(missing.status, 255);
+}
+
+QTEST_MAIN(TestUtilsDiag)
+#include "tst_utilsdiag.moc"
