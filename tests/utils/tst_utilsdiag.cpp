@@ -1,11 +1,13 @@
 // The utility's diagnostics against the daemon with the scripted USB host: the bundle run with
 // its answers from a pipe (the archive on the desktop, its report, crash reports, boot log, raw
-// recording, debug log and HID report files), Ctrl+C before its end, the driver diagnostics
+// recording, debug log and HID report files), Ctrl+C before its end (as a user without rights,
+// whose rights the driver writes the bundle's files with), the driver diagnostics
 // request that writes a HID report file and the identities it refuses, and the analysis of such
 // files.
 
 #include "utilstest.h"
 
+#include "clientroot.h"
 #include "emulatedcontrollers.h"
 #include "fakeserver.h"
 #include "fakeusbhost.h"
@@ -19,10 +21,13 @@
 #include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
 
+#include <unistd.h>
+
 using namespace utilstest;
 
 namespace {
 const unsigned char kVirtual = 3;
+const uint kNobody = 65534;
 const QByteArray kArchive = "vorn_diagnostics.zip";
 
 bool WriteFile(const QString& path, const QByteArray& text)
@@ -234,20 +239,35 @@ void TestUtilsDiag::bundle()
 
 void TestUtilsDiag::bundleInterrupted()
 {
-    QTemporaryDir temporary;
-    QFile::remove(theHome.desktop() + "/" + kArchive);
-    Utility diag(*theDaemon, {"diag"}, inHome(temporary.path()));
+    // As a user without rights of its own (the test runs as root): the driver writes into that
+    // user's folder with that user's rights.
+    const int uid = geteuid() == 0 ? int(kNobody) : -1;
+    ClientRoot root;
+    QVERIFY(root.prepare(theDaemon->port()));
+    Home home;
+    if (uid >= 0) {
+        QVERIFY(::chown(QFile::encodeName(home.path()).constData(), uid_t(uid), gid_t(uid)) == 0);
+        QVERIFY(::chown(QFile::encodeName(home.desktop()).constData(), uid_t(uid), gid_t(uid)) == 0);
+    }
+    QProcessEnvironment environment = root.environment();
+    home.apply(environment);
+    Utility diag(environment, {"diag"}, uid);
     QVERIFY(diag.waitForOutput("Analyzing..."));
-    // The driver writes its recording and log into the run's folder now.
     const qint64 daemon = theDaemon->process().processId();
-    QTRY_COMPARE_WITH_TIMEOUT(OpenInside(daemon, temporary.path()).size(), 2, 10000);
+    QStringList open;
+    QTRY_COMPARE_WITH_TIMEOUT((open = OpenInside(daemon, root.path())).size(), 2, 10000);
+    for (const QString& file : open) {
+        QVERIFY2(file.endsWith("/vorn.raw.txt") || file.endsWith("/vorn.log"), qPrintable(file));
+        QCOMPARE(OwnerOf(file), uid < 0 ? geteuid() : uint(uid));
+    }
     diag.interrupt();
     const Run result = diag.finish();
     QCOMPARE(result.out, QByteArray("Analyzing...\n"));
     QCOMPARE(result.err, QByteArray("Interrupted: no diagnostics archive written\n"));
     QCOMPARE(result.status, 255);
-    QVERIFY(!QFile::exists(theHome.desktop() + "/" + kArchive));
-    QCOMPARE(OpenInside(daemon, temporary.path()), QStringList());
+    QVERIFY(!QFile::exists(home.desktop() + "/" + kArchive));
+    // Without the epilog's requests the driver would go on writing into the removed folder.
+    QCOMPARE(OpenInside(daemon, root.path()), QStringList());
 }
 
 void TestUtilsDiag::dumpHid()

@@ -1,18 +1,23 @@
 // The utility's driver and controller commands against the daemon with the scripted USB host:
-// the driver's debug log levels, its version, the touch threshold of a scripted tpk screen, the
+// the driver's debug log levels and the rights it opens the log with, its version, the touch threshold of a scripted tpk screen, the
 // console calibration from injected touches and its end on Ctrl+C, and raw EEPROM access to
 // emulated ar1xxx and TRS controllers with the refusals that send nothing.
 
 #include "utilstest.h"
 
+#include "clientroot.h"
 #include "emulatedcontrollers.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace utilstest;
 
 namespace {
 const unsigned char kVirtual = 3;
+const uint kNobody = 65534;
 const char kNotSupported[] = "Operation not supported for this device type";
 
 QByteArray PassText(int length)
@@ -31,6 +36,7 @@ private slots:
 
     void fileDebugLevels_data();
     void fileDebugLevels();
+    void fileDebugAsItsUser();
     void version();
     void touchThreshold();
     void touchThresholdRefusals_data();
@@ -136,6 +142,36 @@ void TestUtilsDriver::fileDebugLevels()
     QCOMPARE(result.out + result.err, QByteArray());
     // The driver logs into the user's desktop from level 1 on.
     QCOMPARE(QFile::exists(log), level != "0");
+}
+
+void TestUtilsDriver::fileDebugAsItsUser()
+{
+    // The driver opens the log with the rights of the user who asks (the test runs as root).
+    const int uid = geteuid() == 0 ? int(kNobody) : -1;
+    ClientRoot root;
+    QVERIFY(root.prepare(theDaemon->port()));
+    Home home;
+    if (uid >= 0) {
+        QVERIFY(::chown(QFile::encodeName(home.path()).constData(), uid_t(uid), gid_t(uid)) == 0);
+        QVERIFY(::chown(QFile::encodeName(home.desktop()).constData(), uid_t(uid), gid_t(uid)) == 0);
+    }
+    QProcessEnvironment environment = root.environment();
+    home.apply(environment);
+    Run result = Utility(environment, {"filedebug", "2"}, uid).finish();
+    QCOMPARE(result.out + result.err, QByteArray());
+    QCOMPARE(result.status, 1);
+    QCOMPARE(OwnerOf(home.desktop() + "/vorn.log"), uid < 0 ? geteuid() : uint(uid));
+
+    if (uid >= 0) {
+        // A desktop the user may not write to: refused, and nothing made there.
+        QTemporaryDir rootOnly;
+        QVERIFY(QDir(rootOnly.path()).mkdir("Desktop"));
+        environment.insert("HOME", rootOnly.path());
+        result = Utility(environment, {"filedebug", "2"}, uid).finish();
+        QCOMPARE(result.status, 0);
+        QVERIFY(!QFile::exists(rootOnly.path() + "/Desktop/vorn.log"));
+    }
+    QCOMPARE(Utility(environment, {"filedebug", "0"}, uid).finish().status, 1);
 }
 
 void TestUtilsDriver::version()
