@@ -58,17 +58,7 @@ void TestUtilsController::initTestCase()
     theHost = std::make_unique<FakeUsbHost>(theDaemon->process());
     theUsbId = theHost->plug(0x0eef, 0x7224, 1, EmulatedControllers::descriptor(), QStringLiteral("Touch Panels Ltd"));
     QVERIFY(theUsbId > 0);
-    HXApiDeviceChange();
-    QElapsedTimer timer;
-    timer.start();
-    while (theScreen == 0 && timer.elapsed() < 10000) {
-        for (int i = 0; const unsigned char handle = HXApiGetRelativeDevice(i); ++i) {
-            unsigned short connected = 0;
-            if (handle != kVirtual && HXApiIsDeviceConnected(handle, &connected) && connected)
-                theScreen = handle;
-        }
-        QTest::qWait(20);
-    }
+    theScreen = ConnectedDeviceBesides({kVirtual});
     QVERIFY(theScreen != 0);
 }
 

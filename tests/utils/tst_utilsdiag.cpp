@@ -7,7 +7,6 @@
 
 #include "utilstest.h"
 
-#include "clientroot.h"
 #include "emulatedcontrollers.h"
 #include "fakeserver.h"
 #include "fakeusbhost.h"
@@ -21,13 +20,10 @@
 #include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
 
-#include <unistd.h>
-
 using namespace utilstest;
 
 namespace {
 const unsigned char kVirtual = 3;
-const uint kNobody = 65534;
 const QByteArray kArchive = "vorn_diagnostics.zip";
 
 bool WriteFile(const QString& path, const QByteArray& text)
@@ -119,17 +115,7 @@ void TestUtilsDiag::initTestCase()
     QVERIFY(theDaemon);
     theHost = std::make_unique<FakeUsbHost>(theDaemon->process());
     QVERIFY(theHost->plug(0x0eef, 0x7224, 1, EmulatedControllers::descriptor()) > 0);
-    HXApiDeviceChange();
-    QElapsedTimer timer;
-    timer.start();
-    while (theScreen == 0 && timer.elapsed() < 10000) {
-        for (int i = 0; const unsigned char handle = HXApiGetRelativeDevice(i); ++i) {
-            unsigned short connected = 0;
-            if (handle != kVirtual && HXApiIsDeviceConnected(handle, &connected) && connected)
-                theScreen = handle;
-        }
-        QTest::qWait(20);
-    }
+    theScreen = ConnectedDeviceBesides({kVirtual});
     QVERIFY(theScreen != 0);
 }
 
@@ -241,33 +227,26 @@ void TestUtilsDiag::bundleInterrupted()
 {
     // As a user without rights of its own (the test runs as root): the driver writes into that
     // user's folder with that user's rights.
-    const int uid = geteuid() == 0 ? int(kNobody) : -1;
-    ClientRoot root;
-    QVERIFY(root.prepare(theDaemon->port()));
-    Home home;
-    if (uid >= 0) {
-        QVERIFY(::chown(QFile::encodeName(home.path()).constData(), uid_t(uid), gid_t(uid)) == 0);
-        QVERIFY(::chown(QFile::encodeName(home.desktop()).constData(), uid_t(uid), gid_t(uid)) == 0);
-    }
-    QProcessEnvironment environment = root.environment();
-    home.apply(environment);
-    Utility diag(environment, {"diag"}, uid);
+    OtherUser user;
+    QVERIFY(user.prepare(theDaemon->port()));
+    const QString root = user.root().path();
+    Utility diag(user.environment(), {"diag"}, user.uid());
     QVERIFY(diag.waitForOutput("Analyzing..."));
     const qint64 daemon = theDaemon->process().processId();
     QStringList open;
-    QTRY_COMPARE_WITH_TIMEOUT((open = OpenInside(daemon, root.path())).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT((open = OpenInside(daemon, root)).size(), 2, 10000);
     for (const QString& file : open) {
         QVERIFY2(file.endsWith("/vorn.raw.txt") || file.endsWith("/vorn.log"), qPrintable(file));
-        QCOMPARE(OwnerOf(file), uid < 0 ? geteuid() : uint(uid));
+        QCOMPARE(OwnerOf(file), user.owner());
     }
     diag.interrupt();
     const Run result = diag.finish();
     QCOMPARE(result.out, QByteArray("Analyzing...\n"));
     QCOMPARE(result.err, QByteArray("Interrupted: no diagnostics archive written\n"));
     QCOMPARE(result.status, 255);
-    QVERIFY(!QFile::exists(home.desktop() + "/" + kArchive));
+    QVERIFY(!QFile::exists(user.home().desktop() + "/" + kArchive));
     // Without the epilog's requests the driver would go on writing into the removed folder.
-    QCOMPARE(OpenInside(daemon, root.path()), QStringList());
+    QCOMPARE(OpenInside(daemon, root), QStringList());
 }
 
 void TestUtilsDiag::dumpHid()

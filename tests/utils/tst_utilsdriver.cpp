@@ -5,19 +5,15 @@
 
 #include "utilstest.h"
 
-#include "clientroot.h"
 #include "emulatedcontrollers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 using namespace utilstest;
 
 namespace {
 const unsigned char kVirtual = 3;
-const uint kNobody = 65534;
 const char kNotSupported[] = "Operation not supported for this device type";
 
 QByteArray PassText(int length)
@@ -85,17 +81,7 @@ void TestUtilsDriver::initTestCase()
     // A scripted screen of the tpk family beside it.
     theTpkId = theRig->host().plug(0x0eef, 0x7224, 5, EmulatedControllers::descriptor());
     QVERIFY(theTpkId > 0);
-    HXApiDeviceChange();
-    QElapsedTimer timer;
-    timer.start();
-    while (theTpk == 0 && timer.elapsed() < 10000) {
-        for (int i = 0; const unsigned char handle = HXApiGetRelativeDevice(i); ++i) {
-            unsigned short connected = 0;
-            if (handle != kVirtual && handle != theEeprom && handle != theWords && HXApiIsDeviceConnected(handle, &connected) && connected)
-                theTpk = handle;
-        }
-        QTest::qWait(20);
-    }
+    theTpk = ConnectedDeviceBesides({kVirtual, theEeprom, theWords});
     QVERIFY(theTpk != 0);
     QCOMPARE(HXApiSetSetting(theTpk, "eeprom.protocol", "TPK", 1), 1);
 }
@@ -147,20 +133,14 @@ void TestUtilsDriver::fileDebugLevels()
 void TestUtilsDriver::fileDebugAsItsUser()
 {
     // The driver opens the log with the rights of the user who asks (the test runs as root).
-    const int uid = geteuid() == 0 ? int(kNobody) : -1;
-    ClientRoot root;
-    QVERIFY(root.prepare(theDaemon->port()));
-    Home home;
-    if (uid >= 0) {
-        QVERIFY(::chown(QFile::encodeName(home.path()).constData(), uid_t(uid), gid_t(uid)) == 0);
-        QVERIFY(::chown(QFile::encodeName(home.desktop()).constData(), uid_t(uid), gid_t(uid)) == 0);
-    }
-    QProcessEnvironment environment = root.environment();
-    home.apply(environment);
+    OtherUser user;
+    QVERIFY(user.prepare(theDaemon->port()));
+    QProcessEnvironment environment = user.environment();
+    const int uid = user.uid();
     Run result = Utility(environment, {"filedebug", "2"}, uid).finish();
     QCOMPARE(result.out + result.err, QByteArray());
     QCOMPARE(result.status, 1);
-    QCOMPARE(OwnerOf(home.desktop() + "/vorn.log"), uid < 0 ? geteuid() : uint(uid));
+    QCOMPARE(OwnerOf(user.home().desktop() + "/vorn.log"), user.owner());
 
     if (uid >= 0) {
         // A desktop the user may not write to: refused, and nothing made there.

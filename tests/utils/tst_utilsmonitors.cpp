@@ -6,21 +6,18 @@
 
 #include "utilstest.h"
 
-#include "clientroot.h"
 #include "utils/utilseventlines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace utilstest;
 
 namespace {
 const unsigned char kDevice = 3;
 const unsigned char kOther = 4;
-const uint kNobody = 65534;
 const QByteArray kPressCtrlC = "Press Ctrl+C to terminate\n";
 
 _PointerEvent Toolbar(unsigned char device, int id, int stylus, int row = 0, int col = 0, bool touching = false)
@@ -325,18 +322,12 @@ void TestUtilsMonitors::wordCounts()
 
 void TestUtilsMonitors::rawRecordingAsItsUser()
 {
-    // The test runs as root: the recording's user is nobody, whose desktop it goes to.
-    const int uid = geteuid() == 0 ? int(kNobody) : -1;
-    ClientRoot root;
-    QVERIFY(root.prepare(theDaemon->port()));
-    Home home;
-    if (uid >= 0) {
-        QVERIFY(::chown(QFile::encodeName(home.path()).constData(), uid_t(uid), gid_t(uid)) == 0);
-        QVERIFY(::chown(QFile::encodeName(home.desktop()).constData(), uid_t(uid), gid_t(uid)) == 0);
-    }
-    QProcessEnvironment environment = root.environment();
-    home.apply(environment);
-    const QString path = home.desktop() + "/vorn.raw.txt";
+    // The test runs as root: the recording's user is one without rights, whose desktop it goes to.
+    OtherUser user;
+    QVERIFY(user.prepare(theDaemon->port()));
+    const QProcessEnvironment environment = user.environment();
+    const int uid = user.uid();
+    const QString path = user.home().desktop() + "/vorn.raw.txt";
 
     Utility recording(environment, {"rr"}, uid);
     QVERIFY(recording.waitForOutput(kPressCtrlC));
@@ -353,7 +344,7 @@ void TestUtilsMonitors::rawRecordingAsItsUser()
     QCOMPARE(first.err, QByteArray());
     QCOMPARE(first.status, 1);
 
-    QCOMPARE(OwnerOf(path), uid < 0 ? geteuid() : uint(uid));
+    QCOMPARE(OwnerOf(path), user.owner());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY2(file.readAll().endsWith("01 02 03 \n"), qPrintable(path));
@@ -365,13 +356,13 @@ void TestUtilsMonitors::rawRecordingAsItsUser()
 void TestUtilsMonitors::rawRecordingRefusedPaths()
 {
     // A folder only root may write to, and a relative path (no HOME): the driver's error.
-    const int uid = geteuid() == 0 ? int(kNobody) : -1;
-    ClientRoot root;
-    QVERIFY(root.prepare(theDaemon->port()));
+    OtherUser user;
+    QVERIFY(user.prepare(theDaemon->port()));
+    const int uid = user.uid();
     QTemporaryDir rootOnly;
     QVERIFY(::chmod(QFile::encodeName(rootOnly.path()).constData(), 0755) == 0);
     const QString path = rootOnly.path() + "/vorn.raw.txt";
-    Run result = Utility(root.environment(), {"rr", path}, uid).finish();
+    Run result = Utility(user.root().environment(), {"rr", path}, uid).finish();
     if (uid >= 0) {
         QCOMPARE(result.err, "Unable to open log file " + path.toLocal8Bit() + "\n");
         QCOMPARE(result.out, QByteArray());
@@ -379,7 +370,7 @@ void TestUtilsMonitors::rawRecordingRefusedPaths()
         QVERIFY(!QFile::exists(path));
     }
 
-    QProcessEnvironment withoutHome = root.environment();
+    QProcessEnvironment withoutHome = user.root().environment();
     withoutHome.remove("HOME");
     result = Utility(withoutHome, {"rr"}, uid).finish();
     QCOMPARE(result.err, QByteArray("Unable to open log file vorn.raw.txt\n"));

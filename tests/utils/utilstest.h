@@ -5,6 +5,7 @@
 // apart), and in-process calls of the command handlers with their output captured.
 
 #include "apitest.h"
+#include "clientroot.h"
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "hidfixtures.h"
@@ -22,6 +23,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -205,6 +207,60 @@ inline QStringList OpenFiles(qint64 pid)
         files << QFile::symLinkTarget(folder + QLatin1Char('/') + descriptor);
     return files;
 }
+
+// The first device the daemon reports connected that is not one of those known (a scripted
+// screen just plugged in); 0 when none comes within the time.
+inline unsigned char ConnectedDeviceBesides(const QList<unsigned char>& known, int timeoutMs = 10000)
+{
+    HXApiDeviceChange();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        for (int i = 0; const unsigned char handle = HXApiGetRelativeDevice(i); ++i) {
+            unsigned short connected = 0;
+            if (!known.contains(handle) && HXApiIsDeviceConnected(handle, &connected) && connected)
+                return handle;
+        }
+        QTest::qWait(20);
+    }
+    return 0;
+}
+
+// A user without rights of its own for runs of the program, when the test runs as root (uid -1
+// otherwise): a data root it can use and a home with a Desktop that it owns.
+class OtherUser
+{
+public:
+    static constexpr uint kNobody = 65534;
+
+    bool prepare(quint16 port)
+    {
+        if (!theRoot.prepare(port))
+            return false;
+        for (const QString& folder : {theHome.path(), theHome.desktop()}) {
+            if (theUid >= 0 && ::chown(QFile::encodeName(folder).constData(), uid_t(theUid), gid_t(theUid)) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    int uid() const { return theUid; }
+    // Whom the files it makes belong to.
+    uint owner() const { return theUid < 0 ? geteuid() : uint(theUid); }
+    const ClientRoot& root() const { return theRoot; }
+    const Home& home() const { return theHome; }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = theRoot.environment();
+        theHome.apply(environment);
+        return environment;
+    }
+
+private:
+    const int theUid = geteuid() == 0 ? int(kNobody) : -1;
+    ClientRoot theRoot;
+    Home theHome;
+};
 
 // A command line that selects the device first.
 inline QStringList On(unsigned char handle, const QStringList& words)
