@@ -1,0 +1,16 @@
+#include "vorn-test/commandline.h"
+#include "vorn-test/vorntest.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QString::fromLatin1(vorntest::kVersion));
+    vorntest::CommandLineArguments arguments;
+    if (!vorntest::parseCommandLineArguments(arguments))
+        return 1;
+    // The window goes before the application object.
+    vorntest::VORNTest window(arguments);
+    return application.exec();
+}
