@@ -37,6 +37,7 @@ QtPaintWidget::QtPaintWidget(QWidget* parent)
 {
     theCanvas.fill(Qt::transparent);
     theGestureTextTimer->setSingleShot(true);
+    theGestureTextTimer->setTimerType(Qt::PreciseTimer);
     connect(theGestureTextTimer, &QTimer::timeout, this, &QtPaintWidget::clearGestureText);
     setAttribute(Qt::WA_AcceptTouchEvents);
 }

@@ -54,6 +54,7 @@ VORNTest::VORNTest(const CommandLineArguments& arguments, QWidget* parent) : QMa
     if (deviceToTest != 0) {
         fullScreenFallbackTimer = new QTimer(this);
         fullScreenFallbackTimer->setSingleShot(true);
+        fullScreenFallbackTimer->setTimerType(Qt::PreciseTimer);
         fullScreenFallbackTimer->setInterval(kFullScreenFallbackMs);
         connect(fullScreenFallbackTimer, &QTimer::timeout, this, &VORNTest::showWindowWhenOpeningFullScreenFails);
         fullScreenFallbackTimer->start();
@@ -205,7 +206,9 @@ void VORNTest::updateInterface()
     createTUIOClientAndListener();
     vornSetRenderVORNEvents(false);
     ui->touchesLabel->setText(tr("TUIO touches:"));
-    scaledBeforeTUIO = ui->scaledRadioButton->isChecked();
+    // Chosen again while in TUIO mode, the forced choice is not the user's: keep the one from before.
+    if (ui->scaledRadioButton->isEnabled())
+        scaledBeforeTUIO = ui->scaledRadioButton->isChecked();
     ui->scaledRadioButton->setChecked(true);
     ui->scaledRadioButton->setEnabled(false);
     ui->nonscaledRadioButton->setEnabled(false);
