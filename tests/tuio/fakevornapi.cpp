@@ -24,6 +24,7 @@ void FakeDriver::reset()
     theRegistrations.clear();
     theLifecycle.clear();
     thePrograms.clear();
+    theMaxZ.clear();
 }
 
 void FakeDriver::setSetting(unsigned char device, const QString& name, const QString& value)
@@ -49,6 +50,22 @@ void FakeDriver::setRegisterProgramResult(bool accepted)
 {
     QMutexLocker lock(&theMutex);
     theRegisterResult = accepted;
+}
+
+void FakeDriver::setMaxZ(unsigned char device, int maxZ)
+{
+    QMutexLocker lock(&theMutex);
+    theMaxZ.insert(device, maxZ);
+}
+
+bool FakeDriver::maxZ(unsigned char device, int* value) const
+{
+    QMutexLocker lock(&theMutex);
+    const auto found = theMaxZ.constFind(device);
+    if (found == theMaxZ.constEnd())
+        return false;
+    *value = found.value();
+    return true;
 }
 
 void FakeDriver::deliver(const _PointerEvent& record)
@@ -251,6 +268,11 @@ unsigned short HXApiUnregisterEvent(HXApiCallback callback)
 unsigned short HXApiRegisterProgram(const char* program, unsigned short, unsigned short, unsigned short)
 {
     return FakeDriver::instance().registerProgram(QString::fromUtf8(program)) ? 1 : 0;
+}
+
+unsigned short HXApiGetMaxZ(unsigned char handle, int* maxZ)
+{
+    return FakeDriver::instance().maxZ(handle, maxZ) ? 1 : 0;
 }
 
 } // extern "C"

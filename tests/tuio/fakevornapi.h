@@ -37,6 +37,8 @@ public:
     void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected);
     void setApiVersion(const QByteArray& version);
     void setRegisterProgramResult(bool accepted);
+    // What HXApiGetMaxZ reports for the device; without a value it fails.
+    void setMaxZ(unsigned char device, int maxZ);
 
     // Hands the record to every registered callback whose types match, on the calling thread (the
     // library's event thread does that in the real library).
@@ -61,6 +63,7 @@ public:
     unsigned char relativeDevice(int index) const;
     bool isConnected(unsigned char handle) const;
     QByteArray apiVersion() const;
+    bool maxZ(unsigned char device, int* value) const;
 
 private:
     mutable QMutex theMutex;
@@ -73,6 +76,7 @@ private:
     QList<Registration> theRegistrations;
     QStringList theLifecycle;
     QStringList thePrograms;
+    QMap<unsigned char, int> theMaxZ;
 };
 
 } // namespace fakeapi
