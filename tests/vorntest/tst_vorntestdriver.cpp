@@ -3,6 +3,7 @@
 // records, the switch to TUIO mode, the mouse-port switch as other clients' records show it,
 // and the full-screen test of a device on its monitor.
 
+#include "apitest.h"
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "hidreports.h"
@@ -136,6 +137,8 @@ private:
     QList<_PointerEvent> probeRecords(unsigned char device, int from, int count);
     void post(const _PointerEvent& record) { QVERIFY(HXApiPostPointerEvent(&record)); }
     void waitForLines(int count) { QTRY_COMPARE_WITH_TIMEOUT(logCount(), count, 10000); }
+    // Returns once the tool has drawn and logged every record the daemon sent it before.
+    void settle();
 
     std::unique_ptr<DaemonProcess> theDaemon;
     ProbeClient theProbe;
@@ -215,6 +218,20 @@ QList<_PointerEvent> TestVorntestDriver::probeRecords(unsigned char device, int 
     return found;
 }
 
+void TestVorntestDriver::settle()
+{
+    // The library hands records to its callbacks one after the other on one thread: once the
+    // test's own callback has a record of a type the tool does not take, the tool has handled
+    // what came before it.
+    apitest::RecordSink marker;
+    QCOMPARE(HXApiRegisterEvent(0, marker.context(), _EventTypeSound, &apitest::RecordSink::callback), 1);
+    post(pointerrecords::record(_EventTypeSound, 0));
+    const bool arrived = marker.waitForCount(1, 10000);
+    HXApiUnregisterEventContext(marker.context());
+    QVERIFY(arrived);
+    QCoreApplication::sendPostedEvents();
+}
+
 void TestVorntestDriver::touchesAreStrokes()
 {
     QVERIFY(open());
@@ -274,7 +291,8 @@ void TestVorntestDriver::penSwitchesAndErasing()
                                       "VORN device 8 stylus 0 barrel switch is now: 0"}));
     // Hovering draws nothing.
     QCOMPARE(probeRecords(kPen, from, 4).size(), 4);
-    QCoreApplication::processEvents();
+    settle();
+    QCOMPARE(logCount(), 3);
     QVERIFY(paint->shownLabels().isEmpty());
     QCOMPARE(paintedPixels(paint->canvas()), 0);
 
@@ -352,7 +370,7 @@ void TestVorntestDriver::calibratingRecordsAreIgnored()
     post(unknown);
     record.calibrating = 0;
     post(record);
-    waitForLines(1);
+    settle();
     QCOMPARE(logTexts(), QStringList{"VORN device 7 stylus 0 DOWN at coordinates ( 0.500008 0.500008 )"});
     QCOMPARE(window.paintWidget()->shownLabels(), QStringList{"VORN device 7 touch 1"});
 }
@@ -408,14 +426,11 @@ void TestVorntestDriver::tuioModeLiftsEveryDriverContact()
     const int from = theProbe.records().size();
     QVERIFY(HXApiInjectTouch(kTouch, 5000, 5000, 0, 1));
     QVERIFY(HXApiInjectTouch(kTouch, 5000, 5000, 0, 0));
+    // The daemon has sent them to every client once the probe has them.
     QCOMPARE(probeRecords(kTouch, from, 2).size(), 2);
-    // The tool's own callback had them by now, or has them queued behind this marker.
-    _PointerEvent marker = pointerrecords::record(_EventTypeGesture, 1);
-    marker._pe._gestureEvent = gesture(7, 1);
-    window.findChild<QAction*>("actionVORNInterface")->trigger();
-    post(marker);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.paintWidget()->gestureText().isEmpty(), 10000);
-    QCOMPARE(logTexts(5), QStringList{"VORN device 1 gesture event type: 7 phase: 1"});
+    settle();
+    QCOMPARE(logCount(), 5);
+    QVERIFY(window.paintWidget()->shownLabels().isEmpty());
 }
 
 void TestVorntestDriver::mousePortSwitch()
