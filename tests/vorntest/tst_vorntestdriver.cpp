@@ -401,11 +401,7 @@ void TestVorntestDriver::unloadEndsTheProgram()
     arguments.tuioEvents = tuio;
     QVERIFY(open(arguments));
     post(pointerrecords::record(_EventTypeUnload, 0));
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    watchdog.start(15000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(runEventLoop(), 0);
 }
 
 // Switching to TUIO mode lifts every contact the tool has numbered since, also those already

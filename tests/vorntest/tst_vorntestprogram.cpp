@@ -21,6 +21,23 @@ QString program()
 {
     return QStringLiteral(VORN_TEST_PATH);
 }
+
+// A root whose library looks for the daemon at a listener of the test's.
+struct ListenedRoot
+{
+    QTcpServer listener;
+    QTemporaryDir root;
+
+    bool prepare()
+    {
+        if (!listener.listen(QHostAddress::LocalHost))
+            return false;
+        const QString store = root.path() + "/Library/Preferences/vorn";
+        QFile ini(store + "/vorn.ini");
+        const QByteArray text = "[server]\nport=" + QByteArray::number(listener.serverPort()) + "\n";
+        return QDir().mkpath(store) && ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+    }
+};
 } // namespace
 
 class TestVorntestProgram : public QObject
@@ -38,8 +55,6 @@ private slots:
 
 private:
     QProcessEnvironment environment(const QString& root) const;
-    // A root whose library looks for the daemon at the listener.
-    static bool pointAt(const QTemporaryDir& root, const QTcpServer& listener);
 
     QTemporaryDir theRuntime;
     std::unique_ptr<DaemonProcess> theDaemon;
@@ -95,13 +110,10 @@ void TestVorntestProgram::commandLines()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, errors);
-    QTcpServer listener;
-    QVERIFY(listener.listen(QHostAddress::LocalHost));
-    QTemporaryDir root;
-    QVERIFY(pointAt(root, listener));
-
+    ListenedRoot target;
+    QVERIFY(target.prepare());
     QProcess tool;
-    tool.setProcessEnvironment(environment(root.path()));
+    tool.setProcessEnvironment(environment(target.root.path()));
     tool.start(program(), arguments);
     QVERIFY(tool.waitForFinished(15000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
@@ -109,29 +121,19 @@ void TestVorntestProgram::commandLines()
     QCOMPARE(tool.readAllStandardOutput(), output);
     QCOMPARE(tool.readAllStandardError(), errors);
     QCoreApplication::processEvents();
-    QVERIFY(!listener.hasPendingConnections());
-}
-
-bool TestVorntestProgram::pointAt(const QTemporaryDir& root, const QTcpServer& listener)
-{
-    const QString store = root.path() + "/Library/Preferences/vorn";
-    QFile ini(store + "/vorn.ini");
-    const QByteArray text = "[server]\nport=" + QByteArray::number(listener.serverPort()) + "\n";
-    return QDir().mkpath(store) && ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+    QVERIFY(!target.listener.hasPendingConnections());
 }
 
 // What the refusals are measured against: an accepted command line connects.
 void TestVorntestProgram::acceptedLineConnects()
 {
-    QTcpServer listener;
-    QVERIFY(listener.listen(QHostAddress::LocalHost));
-    QTemporaryDir root;
-    QVERIFY(pointAt(root, listener));
+    ListenedRoot target;
+    QVERIFY(target.prepare());
     QProcess tool;
-    tool.setProcessEnvironment(environment(root.path()));
+    tool.setProcessEnvironment(environment(target.root.path()));
     tool.start(program(), {"-t", "-m"});
     QVERIFY(tool.waitForStarted(10000));
-    QVERIFY(listener.waitForNewConnection(15000));
+    QVERIFY(target.listener.waitForNewConnection(15000));
     tool.kill();
     QVERIFY(tool.waitForFinished(10000));
 }

@@ -6,6 +6,7 @@
 #include "librarytarget.h"
 #include "outputcapture.h"
 #include "screenshot.h"
+#include "vorntesttest.h"
 
 #include "vorn-test/commandline.h"
 #include "vorn-test/qtpaintwidget.h"
@@ -264,11 +265,7 @@ void TestVorntestWindow::closeEndsTheEventLoop()
     QTimer::singleShot(0, &window, [&window] {
         child<QDialogButtonBox>(&window, "buttonBox")->button(QDialogButtonBox::Close)->click();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    watchdog.start(10000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(vorntesttest::runEventLoop(), 0);
 }
 
 void TestVorntestWindow::screenshots()

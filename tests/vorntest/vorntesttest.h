@@ -83,6 +83,17 @@ inline vorntest::GestureData gesture(int kind, int phase, int direction = 0, flo
     return data;
 }
 
+// Runs the application's event loop until something quits it, as the program does; a loop that
+// nothing ends within the time returns 7.
+inline int runEventLoop(int timeoutMs = 15000)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    watchdog.start(timeoutMs);
+    return QCoreApplication::exec();
+}
+
 // Clicks the button of the next question box once it is up (from a timer, so also inside its
 // own event loop); what the box said goes to title and text when they are given.
 inline void answerQuestion(QMessageBox::StandardButton answer, QString* title = nullptr, QString* text = nullptr)
