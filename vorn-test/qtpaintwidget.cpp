@@ -171,7 +171,8 @@ void QtPaintWidget::resizeEvent(QResizeEvent* event)
 {
     const double ratio = bestDevicePixelRatio();
     if (width() * ratio > theCanvas.width() || height() * ratio > theCanvas.height()) {
-        const int whole = int(ratio);
+        // Rounded up: a fractional ratio (1.5) needs more pixels than its whole part gives.
+        const int whole = int(std::ceil(ratio));
         resizeImage(QSize(qMax(theCanvas.width(), width() * whole + kCanvasSlack),
                           qMax(theCanvas.height(), height() * whole + kCanvasSlack)));
         update();

@@ -69,6 +69,7 @@ private slots:
     void moveLines();
     void contactEventsOutOfOrder();
     void unscaledDrawingFollowsTheScreenPoint();
+    void drawingPointIsTakenWhenHandled();
     void clearKeepsTheLabels();
     void mouseButtons();
     void qtTouches_data();
@@ -319,6 +320,17 @@ void TestVorntestPaint::unscaledDrawingFollowsTheScreenPoint()
     theWidget->addTouch(kDevice, 2, position, "touch", LabelAbove, -1, false);
     deliver();
     QCOMPARE(theWidget->canvas().pixelColor(300, 225), QtPaintWidget::kTouchColours.at(2));
+}
+
+// The widget's geometry is read in its own thread when the event is handled, not by the thread
+// that posts: a contact posted before a resize lands where the resized widget puts it.
+void TestVorntestPaint::drawingPointIsTakenWhenHandled()
+{
+    theWidget->addTouch(kDevice, 0, TouchPosition{QPointF(0.5, 0.5), QVariant()}, "touch", LabelAbove, -1, false);
+    theWidget->resize(2 * kWidth, 2 * kHeight);
+    deliver();
+    QCOMPARE(theWidget->canvas().pixelColor(kWidth, kHeight), QtPaintWidget::kTouchColours.at(0));
+    QCOMPARE(theWidget->canvas().pixelColor(kWidth / 2, kHeight / 2).alpha(), 0);
 }
 
 void TestVorntestPaint::clearKeepsTheLabels()
