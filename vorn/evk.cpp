@@ -11,9 +11,11 @@
 #include "vorn/vornmessagedispatcher.h"
 
 #include "api/include/vornport.h"
+#include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evksettings.h"
 #include "evk/evkcommon/evksql.h"
 #include "evk/evkcommon/evkstart.h"
 #include "evk/evkcomms/commonsocket.h"
@@ -24,6 +26,7 @@
 #include <QHostAddress>
 #include <QThread>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -104,7 +107,8 @@ bool EVKAppCreatedCallback()
     return true;
 }
 
-int main(int argc, char** argv)
+namespace {
+int run(int argc, char** argv)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
     if (!ProcessArgs(argc, argv))
@@ -122,7 +126,7 @@ int main(int argc, char** argv)
     EVKSetServiceDescription(QStringLiteral("VORN Driver"));
     CommonSocket::theDefaultPort = kVornDaemonPort;
 
-    if (!QFile::exists(VORNDatabasePath()))
+    if (!VORNDatabaseInitialised(argc, argv))
         theDBInitRequired = true;
     // A failed update must not start the service.
     if (theDBInitRequired && !UpdateDatabase(argc, argv))
@@ -134,4 +138,19 @@ int main(int argc, char** argv)
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
     ShutdownSignal::Catch();
     return EVKExec(argc, argv, true, false, true, eEVKAppWindowless, true, true, false, qapp_exec);
+}
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        // Whatever the start threw ends the process with one line and status 1, not an abort.
+        const QString text = EVKCurrentExceptionText();
+        if (EVKSettings::initDone)
+            EVKLog(EVKLog::Err) << "vorn stopped: " << text;
+        std::fprintf(stderr, "vorn stopped: %s\n", text.toLocal8Bit().constData());
+        return 1;
+    }
 }

@@ -4,6 +4,8 @@
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evklog.h"
 
+#include <exception>
+
 EVKError::EVKError()
     : theMessage(QStringLiteral("ok!"))
 {
@@ -70,4 +72,19 @@ void _EVKThrow(const QString& message, const char* file, long line)
     EVKLog(EVKLog::Err) << "About to throw exception at line #" << QString::number(line) << " in file " << file << "\n"
                         << message;
     throw EVKError(message, QString::fromLatin1(file), unsigned(line));
+}
+
+QString EVKCurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const EVKError& error) {
+        return QString(error);
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (int code) {
+        return QStringLiteral("error %1").arg(code);
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
 }

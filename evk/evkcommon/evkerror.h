@@ -48,3 +48,7 @@ private:
 
 // Throws from the calling place.
 #define EVKThrow(message) _EVKThrow((message), __FILE__, __LINE__)
+
+// Inside a catch block: what the exception being handled says (an EVKError's message, a standard
+// exception's what(), "error <n>" for an integer), for the one line that reports it.
+QString EVKCurrentExceptionText();

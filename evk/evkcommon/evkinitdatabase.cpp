@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QWidget>
 
 #include <algorithm>
@@ -31,6 +34,13 @@ int scriptNumber(const QString& fileName)
     bool isNumber = false;
     const int number = fileName.left(3).toInt(&isNumber, 10);
     return isNumber ? number : 0;
+}
+
+void requireReadableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        EVKThrow(QStringLiteral("Bootstrap folder missing or unreadable: ") + folder);
 }
 
 void createControlTable(EVKSql& sql)
@@ -156,9 +166,30 @@ bool EVKPragma(EVKSql& sql, QString& statement)
     return test == QLatin1String("has_column") ? !found : found;
 }
 
+bool EVKDatabaseHasSchema(const QString& file)
+{
+    if (QFileInfo(file).size() == 0)
+        return false;
+    const QString name = QStringLiteral("evk_schema_probe");
+    bool recorded = false;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(file);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (database.open()) {
+            QSqlQuery query(QStringLiteral("select count(*) from evk_schema_control"), database);
+            recorded = query.next() && query.value(0).toLongLong() > 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return recorded;
+}
+
 void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag, const QString& level,
                      const QString& buildLevel)
 {
+    requireReadableFolder(schemaFolder(bootstrap, QStringLiteral("evk")));
+    requireReadableFolder(schemaFolder(bootstrap, program));
     const QString callerName = _EVKGetProgramNameBase();
     EVKSetProgramName(program);
     EVKSetDataFolder(program, buildLevel);

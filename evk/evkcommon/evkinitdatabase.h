@@ -17,13 +17,20 @@ class EVKSql;
 
 // Opens the database of program name `program` (which selects the data folder and, by default,
 // the file name) and brings it up to date from bootstrap, then reopens the shared connection for
-// the calling program. level "server" selects the all-users data root. Errors before the
-// script passes propagate as thrown by the SQL layer; a failure in the passes (a failing
+// the calling program. level "server" selects the all-users data root. A bootstrap folder without
+// readable dbms/evk and dbms/<program> folders throws EVKError naming the folder before the
+// database is opened, so no file is made. Other errors before the script passes propagate as
+// thrown by the SQL layer; a failure in the passes (a failing
 // statement, an unreadable script, a malformed guard line) rolls its pass back, logs "Failed
 // updating database" as an error line and throws the integer 1. A failed late pass keeps the
 // committed main pass.
 void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag, const QString& level,
                      const QString& buildLevel);
+
+// True when the SQLite file records at least one applied schema script; false for a file that is
+// missing, empty, no database or holds no schema record (one left by a start that had no
+// bootstrap folder). Opens the file read-only on a connection of its own.
+bool EVKDatabaseHasSchema(const QString& file);
 
 // Runs the scripts of one pass from one folder: numbers up to 899 in the main pass, from 900 in
 // the late pass. Throws the integer 1 for a script that cannot be read.

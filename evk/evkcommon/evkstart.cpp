@@ -152,9 +152,10 @@ int EVKExec(int argc, char** argv, bool initialiseDatabase, bool clientComms, bo
     if (runAsService) {
         EVKService* service = new EVKService(argc, argv, _EVKGetProgramName(), EVKGetServiceDescription());
         service->SetFlags(evkHasGui, server, clientComms, initialiseDatabase, backupAgent, spare);
-        service->exec();
+        // The shell's own status: a service stopped by a signal or a control command ends with 0.
+        const int result = service->exec();
         delete service;
-        return -1;
+        return result;
     }
 
     createApplication(argc, argv, appType);

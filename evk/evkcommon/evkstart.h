@@ -30,7 +30,8 @@ extern QString evkRelease;
 // registers the framework messages.
 void EVKInit(const QString& build, const QString& release);
 
-// Starts the framework. Returns -1 on the service path; the exec function's result after the
+// Starts the framework. Returns the service shell's status on the service path (0 for a clean
+// stop or a started detached copy, 1 for a start that threw); the exec function's result after the
 // shutdown when one is given and the start was accepted; otherwise 0 with the framework running.
 // argv must outlive the process's application object.
 int EVKExec(int argc, char** argv, bool initialiseDatabase, bool clientComms, bool server, EVKAppType appType,

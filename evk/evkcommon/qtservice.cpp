@@ -1,6 +1,8 @@
 #include "evk/evkcommon/qtservice.h"
 
 #include "evk/evkcommon/qtservice_p.h"
+#include "evk/evkcommon/evkerror.h"
+#include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/qtservicesysprivate.h"
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
@@ -99,7 +101,13 @@ int QtServiceBasePrivate::run(bool asService, const QStringList& argList)
 
     QtServiceStarter starter(this);
     QTimer::singleShot(0, &starter, &QtServiceStarter::slotStart);
-    const int result = q_ptr->executeApplication();
+    int result = 1;
+    try {
+        result = q_ptr->executeApplication();
+    } catch (...) {
+        // What an event handler threw ends the service with one line, not with an abort.
+        EVKLog(EVKLog::Err) << "The service stopped on an exception: " << EVKCurrentExceptionText();
+    }
     // The control server goes first: its sockets need the application's event dispatcher.
     if (asService)
         sysCleanup();

@@ -1,6 +1,7 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "probeclient.h"
+#include "vornbootstrap.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +70,13 @@ private slots:
     void normalStartCreatesAMissingDatabase();
     void testDbUpdateRunsNewScripts();
     void failedUpdateDoesNotStartTheService();
+    void missingBootstrapLeavesNoDatabase_data();
+    void missingBootstrapLeavesNoDatabase();
+    void databaseWithoutSchemaIsInitialised();
+    void failedStartEndsWithStatusOne();
     void blowfishRoundTrip();
     void logsByItselfOnlyWithoutLogOptions();
+    void interruptStopsCleanly_data();
     void interruptStopsCleanly();
     void listensOnLoopbackOnly();
     void autoloadAppliesOnce();
@@ -146,6 +152,77 @@ void TestDaemonStart::failedUpdateDoesNotStartTheService()
     QVERIFY(readText(daemon.logFile()).contains("Failed updating database"));
 }
 
+void TestDaemonStart::missingBootstrapLeavesNoDatabase_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("missing"); // below the bootstrap folder; empty: the folder itself
+
+    QTest::newRow("service, no bootstrap folder") << QStringList{"-e"} << QString();
+    QTest::newRow("dbinitonly, no bootstrap folder") << QStringList{"-dbinitonly"} << QString();
+    QTest::newRow("service, no daemon scripts") << QStringList{"-e"} << QString("/dbms/vorn");
+    QTest::newRow("dbinitonly, no framework scripts") << QStringList{"-dbinitonly"} << QString("/dbms/evk");
+}
+
+// One line naming the folder, status 1, no database; once the bootstrap is laid the next start
+// serves, since nothing of the failed one was left behind.
+void TestDaemonStart::missingBootstrapLeavesNoDatabase()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, missing);
+    DaemonProcess daemon;
+    QVERIFY2(daemon.isValid(), qPrintable(daemon.error()));
+    const QString folder = VornBootstrap::folder(daemon.root()) + missing;
+    QVERIFY(QDir(folder).removeRecursively());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QByteArray output;
+        QCOMPARE(daemon.run(arguments, 15000, &output), 1);
+        QVERIFY2(output.contains("Bootstrap folder missing or unreadable: " + QFile::encodeName(folder)
+                                 + (missing.isEmpty() ? "/dbms/evk" : "")),
+                 output.constData());
+        QVERIFY2(!output.contains("terminate called"), output.constData());
+        QVERIFY(!QFile::exists(daemon.databaseFile()));
+    }
+    QVERIFY(readText(daemon.logFile()).contains("Failed updating database"));
+
+    QVERIFY(VornBootstrap::lay(daemon.root()));
+    QVERIFY(daemon.start());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.call("getdriverversion").ok);
+    QVERIFY(containsAll(sqlite3Tables(daemon.databaseFile()), kDaemonTables));
+    QVERIFY(daemon.stop());
+}
+
+// An older build left a file with only the schema bookkeeping and no record in it.
+void TestDaemonStart::databaseWithoutSchemaIsInitialised()
+{
+    DaemonProcess daemon;
+    QVERIFY(QDir().mkpath(daemon.dataStore() + "/db"));
+    sqlOnFile(daemon.databaseFile(), {"create table evk_schema_control (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                      "entry VARCHAR(30) NOT NULL, timestamp DATETIME NOT NULL)"});
+    QVERIFY(daemon.start());
+    ProbeClient client;
+    QVERIFY(client.start(daemon.port()));
+    QVERIFY(client.call("getsetting", {"name=number_of_controllers", "is_device=n", "id=0"}).ok);
+    QVERIFY(daemon.stop());
+    QVERIFY(containsAll(sqlite3Tables(daemon.databaseFile()), kDaemonTables));
+}
+
+// The main object's first query fails on a database that lost its settings table: the service
+// ends with one line and status 1 instead of an abort.
+void TestDaemonStart::failedStartEndsWithStatusOne()
+{
+    DaemonProcess daemon;
+    QCOMPARE(daemon.run({"-dbinitonly"}), 0);
+    sqlOnFile(daemon.databaseFile(), {"drop table vorn_setting"});
+    QByteArray output;
+    QCOMPARE(daemon.run({"-e"}, 15000, &output), 1);
+    QVERIFY2(output.contains("The service could not start: "), output.constData());
+    QVERIFY2(!output.contains("terminate called"), output.constData());
+    QVERIFY(readText(daemon.logFile()).contains("The service could not start"));
+}
+
 void TestDaemonStart::blowfishRoundTrip()
 {
     DaemonProcess daemon;
@@ -182,15 +259,25 @@ void TestDaemonStart::logsByItselfOnlyWithoutLogOptions()
     }
 }
 
+void TestDaemonStart::interruptStopsCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A clean stop is status 0, so a service manager sees it as clean.
 void TestDaemonStart::interruptStopsCleanly()
 {
+    QFETCH(int, signalNumber);
     DaemonProcess daemon;
     QVERIFY(daemon.start());
     ProbeClient client;
     QVERIFY(client.start(daemon.port()));
     QVERIFY(client.call("getdriverversion").ok);
-    QVERIFY(daemon.stop());
-    QVERIFY(readText(daemon.logFile()).contains("Stopping on signal 2"));
+    QVERIFY(daemon.stop(10000, signalNumber));
+    QCOMPARE(daemon.process().exitCode(), 0);
+    QVERIFY(readText(daemon.logFile()).contains(QString("Stopping on signal %1").arg(signalNumber)));
     QVERIFY(daemon.process().readAll().indexOf("QThread: Destroyed") < 0);
 }
 

@@ -134,10 +134,10 @@ void TestServiceRun::frameworkServiceRunsDetached()
     ServiceWorld world(QStringLiteral("framework"));
     QtServiceController controller = world.controller();
 
-    // The launching process only starts the copy; EVKExec returns -1 on this path.
+    // The launching process only starts the copy, and reports that start as a success.
     const Result launch = world.run({});
     QVERIFY(launch.finished);
-    QCOMPARE(launch.exitCode, 255);
+    QCOMPARE(launch.exitCode, 0);
     QCOMPARE(launch.output, QByteArray());
     QCOMPARE(launch.errors, QByteArray());
     QTRY_VERIFY_WITH_TIMEOUT(controller.isRunning(), 10000);

@@ -100,24 +100,27 @@ bool DaemonProcess::waitUntilListening(int timeoutMs)
     return false;
 }
 
-int DaemonProcess::run(const QStringList& arguments, int timeoutMs)
+int DaemonProcess::run(const QStringList& arguments, int timeoutMs, QByteArray* output)
 {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(executable(), arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+    const bool ended = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit;
+    if (!ended) {
         process.kill();
         process.waitForFinished(2000);
-        return -1;
     }
-    return process.exitCode();
+    if (output)
+        *output = process.readAll();
+    return ended ? process.exitCode() : -1;
 }
 
-bool DaemonProcess::stop(int timeoutMs)
+bool DaemonProcess::stop(int timeoutMs, int signalNumber)
 {
     if (!isRunning())
         return false;
-    ::kill(pid_t(theProcess.processId()), SIGINT);
-    return theProcess.waitForFinished(timeoutMs) && theProcess.exitStatus() == QProcess::NormalExit;
+    ::kill(pid_t(theProcess.processId()), signalNumber);
+    return theProcess.waitForFinished(timeoutMs) && theProcess.exitStatus() == QProcess::NormalExit
+           && theProcess.exitCode() == 0;
 }

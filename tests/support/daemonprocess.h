@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 class DaemonProcess
 {
 public:
@@ -27,10 +29,11 @@ public:
 
     // Starts "vorn -e" plus the arguments and waits until it accepts connections.
     bool start(const QStringList& arguments = QStringList(), int timeoutMs = 15000);
-    // Runs the program with the arguments to its end; its exit code, -1 when it did not end.
-    int run(const QStringList& arguments, int timeoutMs = 15000);
-    // SIGINT and wait; true when it ended by itself with the expected clean exit.
-    bool stop(int timeoutMs = 10000);
+    // Runs the program with the arguments to its end; its exit code, -1 when it did not end. Its
+    // standard output and error, merged, go to output when given.
+    int run(const QStringList& arguments, int timeoutMs = 15000, QByteArray* output = nullptr);
+    // The signal (SIGINT by default) and wait; true when it ended by itself with status 0.
+    bool stop(int timeoutMs = 10000, int signalNumber = SIGINT);
     bool isRunning() const { return theProcess.state() != QProcess::NotRunning; }
     QProcess& process() { return theProcess; }
 
