@@ -66,6 +66,8 @@ bool UpdateDatabase(int argc, char** argv)
     const QString bootstrap = PathMapper::map(EVKExpandEnvironmentStrings(kVORNBootstrapFolder));
     QString reason;
     try {
+        // The daemon's tables come from its own scripts: without them it has nothing to serve.
+        EVKRequireSchemaFolder(bootstrap, QStringLiteral("vorn"));
         EVKInitDatabase(QStringLiteral("vorn"), bootstrap, false, QStringLiteral("server"), EVKInstalledBuildLevel());
         return true;
     } catch (int) {

@@ -36,13 +36,6 @@ int scriptNumber(const QString& fileName)
     return isNumber ? number : 0;
 }
 
-void requireReadableFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
-        EVKThrow(QStringLiteral("Bootstrap folder missing or unreadable: ") + folder);
-}
-
 void createControlTable(EVKSql& sql)
 {
     sql._SQL() << "create table evk_schema_control " << Qt::endl
@@ -166,6 +159,14 @@ bool EVKPragma(EVKSql& sql, QString& statement)
     return test == QLatin1String("has_column") ? !found : found;
 }
 
+void EVKRequireSchemaFolder(const QString& bootstrap, const QString& name)
+{
+    const QString folder = schemaFolder(bootstrap, name);
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+        EVKThrow(QStringLiteral("Bootstrap folder missing or unreadable: ") + folder);
+}
+
 bool EVKDatabaseHasSchema(const QString& file)
 {
     if (QFileInfo(file).size() == 0)
@@ -188,8 +189,7 @@ bool EVKDatabaseHasSchema(const QString& file)
 void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag, const QString& level,
                      const QString& buildLevel)
 {
-    requireReadableFolder(schemaFolder(bootstrap, QStringLiteral("evk")));
-    requireReadableFolder(schemaFolder(bootstrap, program));
+    EVKRequireSchemaFolder(bootstrap, QStringLiteral("evk"));
     const QString callerName = _EVKGetProgramNameBase();
     EVKSetProgramName(program);
     EVKSetDataFolder(program, buildLevel);

@@ -18,14 +18,18 @@ class EVKSql;
 // Opens the database of program name `program` (which selects the data folder and, by default,
 // the file name) and brings it up to date from bootstrap, then reopens the shared connection for
 // the calling program. level "server" selects the all-users data root. A bootstrap folder without
-// readable dbms/evk and dbms/<program> folders throws EVKError naming the folder before the
-// database is opened, so no file is made. Other errors before the script passes propagate as
-// thrown by the SQL layer; a failure in the passes (a failing
+// a readable dbms/evk throws as EVKRequireSchemaFolder does, before the database is opened, so no
+// file is made; a program's own folder is optional here. Other errors before the script passes
+// propagate as thrown by the SQL layer; a failure in the passes (a failing
 // statement, an unreadable script, a malformed guard line) rolls its pass back, logs "Failed
 // updating database" as an error line and throws the integer 1. A failed late pass keeps the
 // committed main pass.
 void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag, const QString& level,
                      const QString& buildLevel);
+
+// Throws EVKError "Bootstrap folder missing or unreadable: <folder>" unless bootstrap/dbms/<name>
+// is a folder that can be read.
+void EVKRequireSchemaFolder(const QString& bootstrap, const QString& name);
 
 // True when the SQLite file records at least one applied schema script; false for a file that is
 // missing, empty, no database or holds no schema record (one left by a start that had no

@@ -25,7 +25,7 @@ private slots:
     void serverAddress();
     void refusedStartLeavesTheRestOut();
     void withoutExecFunctionTheFrameworkStaysUp();
-    void serviceModeReturnsMinusOne();
+    void serviceModeReturnsTheShellsStatus();
     void serviceModeNeedsADescription();
     void argumentScan_data();
     void argumentScan();
@@ -135,13 +135,14 @@ void TestEVKStart::withoutExecFunctionTheFrameworkStaysUp()
     QVERIFY(!trace.contains("TRC: terminate_with_exceptions()"));
 }
 
-void TestEVKStart::serviceModeReturnsMinusOne()
+void TestEVKStart::serviceModeReturnsTheShellsStatus()
 {
     ProbeRun probe(kTraceIni);
     // "-e" runs the service in this process; only "terminate" on its control channel stops it
     // (tests/service), so here the event loop just ends.
     QVERIFY(probe.run({"--service", "--server", "--exit", "4", "--port", QString::number(freePort())}, {"-e"}));
-    QCOMPARE(probe.printed("result"), QString("-1"));
+    // The event loop's status, so that a service stopped cleanly ends with 0.
+    QCOMPARE(probe.printed("result"), QString("4"));
     QCOMPARE(probe.printed("server"), QString("0")); // the process-wide server flag stays unset
     const QStringList trace = probe.logLines("TRC: ");
     const QStringList order{"TRC: EVKService::EVKService()", "TRC: EVKService::start()", "TRC: start_with_exceptions()",

@@ -177,9 +177,7 @@ void TestDaemonStart::missingBootstrapLeavesNoDatabase()
     for (int attempt = 0; attempt < 2; ++attempt) {
         QByteArray output;
         QCOMPARE(daemon.run(arguments, 15000, &output), 1);
-        QVERIFY2(output.contains("Bootstrap folder missing or unreadable: " + QFile::encodeName(folder)
-                                 + (missing.isEmpty() ? "/dbms/evk" : "")),
-                 output.constData());
+        QVERIFY2(output.contains("Bootstrap folder missing or unreadable: " + QFile::encodeName(folder)), output.constData());
         QVERIFY2(!output.contains("terminate called"), output.constData());
         QVERIFY(!QFile::exists(daemon.databaseFile()));
     }

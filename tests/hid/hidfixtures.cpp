@@ -141,9 +141,28 @@ Device BootMouse()
                        {{0, 0, 3, 1, -1, 0, -1, -1, 8, 8, 16, 8, 3}}, 0, 0);
 }
 
+Device MouseAndTouch()
+{
+    const char finger[] = "05 0D 09 22 A1 02 09 42 15 00 25 01 75 01 95 01 81 02 95 07 81 03"
+                          " 09 51 25 7F 75 08 95 01 81 02"
+                          " 05 01 09 30 26 D0 07 75 10 95 01 81 02"   // X 0..2000
+                          " 09 31 26 E8 03 81 02 C0";                 // Y 0..1000
+    return HandWritten(QStringLiteral("mouse and touch"),
+                       QStringLiteral("05 01 09 02 A1 01 85 01 09 01 A1 00"   // Mouse, report 1, Pointer
+                                      " 05 09 19 01 29 03 15 00 25 01 95 03 75 01 81 02"
+                                      " 95 01 75 05 81 03"
+                                      " 05 01 09 30 09 31 15 81 25 7F 75 08 95 02 81 06"   // relative X, Y
+                                      " C0 C0"
+                                      " 05 0D 09 04 A1 01 85 02 ")   // Touch Screen, report 2
+                           + Repeat(finger, 2)
+                           + QStringLiteral(" 05 0D 09 54 25 7F 75 08 95 01 81 02 C0"),   // Contact Count
+                       {{1, 8, 3, 1, -1, 0, -1, -1, 8, 8, 16, 8, 4}, {2, 8, 6, 2, 13, 0, 8, 8, 16, 16, 32, 16, 14}},
+                       0, 0);
+}
+
 QList<Device> HandWrittenDevices()
 {
-    return {SingleFinger(), SingleTouch(), ParallelTen(), HybridTwoOfFive(), Pen(), BootMouse()};
+    return {SingleFinger(), SingleTouch(), ParallelTen(), HybridTwoOfFive(), Pen(), BootMouse(), MouseAndTouch()};
 }
 
 QString RecordedDataDir()

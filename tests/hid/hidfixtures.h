@@ -44,14 +44,15 @@ struct Device
 QByteArray BytesFromHex(const QString &hex, bool *ok = nullptr);
 
 // The hand-written devices: the single-finger screen with a maximum-contacts report, a
-// single-touch screen, a ten-contact parallel screen, a two-slot hybrid screen, a pen and a
-// boot mouse.
+// single-touch screen, a ten-contact parallel screen, a two-slot hybrid screen, a pen, a boot
+// mouse, and a mouse beside a two-contact touch screen of 2000 x 1000 in one descriptor.
 Device SingleFinger();
 Device SingleTouch();
 Device ParallelTen();
 Device HybridTwoOfFive();
 Device Pen();
 Device BootMouse();
+Device MouseAndTouch();
 QList<Device> HandWrittenDevices();
 
 // The recorded controllers; the descriptor is read from tests/hid/data. A file that cannot be

@@ -2,6 +2,7 @@
 // controller interface, and the calibration resets it makes when the descriptor changed or
 // devices lack a calibration.
 
+#include "hidreports.h"
 #include "inputtest.h"
 
 #include "vorn/settings.h"
@@ -78,6 +79,8 @@ private slots:
     void uncalibratedDeviceResetsItsOwnType();
     void resetCreatesNoDefaultRows();
     void mouseReportKeepsTheTouchRange();
+    void mouseBeforeTouchTakesTheTouchRange();
+    void newDescriptorRebuildsBeforeTheNextPacket();
 };
 
 void TestDescriptorChange::initTestCase()
@@ -213,6 +216,51 @@ void TestDescriptorChange::mouseReportKeepsTheTouchRange()
     alone.addDevice(kDevice, mouse);
     alone.decoder.Settings().GetControllerSettings(alone.controllerId, kDevice);
     QCOMPARE(ControllerValue(alone.controllerId, "calx1"), QStringLiteral("127"));
+}
+
+// A mouse (a Pointer collection in a Mouse application) as the first report of the descriptor
+// does not give the range when a touch report follows: the contacts come from the touch report,
+// and so does the range they are calibrated in.
+void TestDescriptorChange::mouseBeforeTouchTakesTheTouchRange()
+{
+    Rig rig(WithDefaults({}));
+    execute(QStringLiteral("update vorn_setting set value = '0' where name = 'caly1' and id_vorn_controller = ") + rig.controllerId);
+    AddDevice(rig.controllerId, {});
+    rig.addDevice(kDevice, hidfixtures::MouseAndTouch().descriptor);
+    rig.decoder.Settings().GetControllerSettings(rig.controllerId, kDevice);
+    QCOMPARE(ControllerValue(rig.controllerId, "calx1"), QStringLiteral("2000"));
+    QCOMPARE(ControllerValue(rig.controllerId, "caly1"), QStringLiteral("1000"));
+}
+
+// A device added again on its old bind key with another descriptor (or re-plugged with a new
+// one) decodes by the new descriptor from its first packet on, with no settings change between,
+// and the new digest is stored then.
+void TestDescriptorChange::newDescriptorRebuildsBeforeTheNextPacket()
+{
+    Rig rig(WithDefaults({}));
+    AddDevice(rig.controllerId, kCalibrated);
+    const hidfixtures::Device first = hidfixtures::SingleTouch();
+    rig.addDevice(kDevice, first.descriptor);
+    rig.feed(kDevice, hidreports::InputReport(first.reports.first(), {{0, 100, 200}}));
+    QCOMPARE(rig.out.contacts.size(), 1);
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(first.descriptor));
+
+    const hidfixtures::Device second = hidfixtures::Pen();
+    rig.addDevice(kDevice, second.descriptor);
+    rig.out.clear();
+    rig.feed(kDevice, hidreports::InputReport(second.reports.first(), {{0, 300, 400}}));
+    QCOMPARE(rig.out.contacts.size(), 1);
+    QCOMPARE(rig.out.contacts.first().rawX, 300);
+    QCOMPARE(rig.out.contacts.first().rawY, 400);
+    QCOMPARE(rig.out.contacts.first().digitiserType, qint32(_DigitiserTypePen));
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(second.descriptor));
+
+    // The same bytes stored again (a reader re-stores its descriptor) rebuild nothing.
+    rig.feed(kDevice, hidreports::InputReport(second.reports.first(), {{0, 301, 401}}));
+    const int rebuilds = logged(QStringLiteral("GetControllerSettings() active"));
+    rig.addDevice(kDevice, second.descriptor);
+    rig.feed(kDevice, hidreports::InputReport(second.reports.first(), {{0, 302, 402}}));
+    QCOMPARE(logged(QStringLiteral("GetControllerSettings() active")), rebuilds);
 }
 
 QTEST_GUILESS_MAIN(TestDescriptorChange)

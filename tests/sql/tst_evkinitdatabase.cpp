@@ -9,6 +9,7 @@
 #include "evk/evkcommon/evksql.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +72,9 @@ private slots:
     void failingLatePassKeepsTheMainPass();
     void guardLines_data();
     void guardLines();
+    void missingFrameworkScriptsStopBeforeTheDatabase();
+    void schemaRecordOfAFile_data();
+    void schemaRecordOfAFile();
 
 private:
     // A bootstrap folder with the framework's scripts and the program's fixture scripts.
@@ -288,6 +292,61 @@ void TestEVKInitDatabase::guardLines()
     QCOMPARE(EVKPragma(sql, statement), skipped);
     if (!skipped)
         QCOMPARE(statement, runs);
+}
+
+// Nothing is opened, so nothing is created: the program name is not even switched.
+void TestEVKInitDatabase::missingFrameworkScriptsStopBeforeTheDatabase()
+{
+    const QString folder = theFolders.filePath("without-framework");
+    QVERIFY(TestBootstrap::writeScript(folder, "vornbare", "010_items.sqlite", "create table items (name TEXT)"));
+    const QString program = _EVKGetProgramNameBase();
+    for (const QString& bootstrap : {folder, theFolders.filePath("nowhere")}) {
+        try {
+            EVKInitDatabase("vornbare", bootstrap, false, "server", QString());
+            QFAIL("the update ran without the framework's scripts");
+        } catch (const EVKError& error) {
+            QCOMPARE(QString(error), "Bootstrap folder missing or unreadable: " + bootstrap + "/dbms/evk");
+        }
+        QCOMPARE(_EVKGetProgramNameBase(), program);
+    }
+}
+
+void TestEVKInitDatabase::schemaRecordOfAFile_data()
+{
+    QTest::addColumn<QStringList>("statements"); // run on a new file by the sqlite3 program; empty: no file
+    QTest::addColumn<QByteArray>("bytes");       // or these bytes written as the file
+    QTest::addColumn<bool>("recorded");
+
+    const QString control = "create table evk_schema_control (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "entry VARCHAR(30) NOT NULL, timestamp DATETIME NOT NULL)";
+    QTest::newRow("no file") << QStringList() << QByteArray() << false;
+    QTest::newRow("an empty file") << QStringList() << QByteArray("") << false;
+    QTest::newRow("not a database") << QStringList() << QByteArray("just text\n") << false;
+    QTest::newRow("no control table") << QStringList{"create table other (a)"} << QByteArray() << false;
+    QTest::newRow("a control table without rows") << QStringList{control} << QByteArray() << false;
+    QTest::newRow("an applied script")
+        << QStringList{control, "insert into evk_schema_control (entry, timestamp) values ('001_x.sqlite', 'now')"}
+        << QByteArray() << true;
+}
+
+void TestEVKInitDatabase::schemaRecordOfAFile()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, recorded);
+    const QString file = theFolders.filePath(QString("probe-%1.db").arg(++theBootstraps));
+    if (!statements.isEmpty()) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {file, statements.join("; ")});
+        QVERIFY(sqlite.waitForFinished(10000) && sqlite.exitCode() == 0);
+    } else if (!bytes.isNull()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QCOMPARE(EVKDatabaseHasSchema(file), recorded);
+    // Read-only: a missing file is not made by asking.
+    QCOMPARE(QFile::exists(file), !statements.isEmpty() || !bytes.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestEVKInitDatabase)

@@ -30,6 +30,8 @@ public:
         quint8 collectionPage = 0;            // contact kind: 0x0D digitiser, 0x01 generic desktop
         quint8 collectionUsage = 0;           // 0x04 touch screen, 0x02 pen (0x0D) or mouse (0x01)
         quint8 hasMaxContacts = 0;            // this is the Contact Count Maximum feature report
+        quint8 applicationPage = 0;           // the top-level collection of the input fields:
+        quint8 applicationUsage = 0;          // 0x0D/0x04 touch screen, 0x01/0x02 mouse, ...
         qint32 stylusStart = -1;              // the Contact Identifier field
         qint32 stylusBits = -1;
         qint32 xStart = -1;

@@ -149,6 +149,8 @@ bool HIDReportWalk::Collection(const hidItem &item)
                                 .arg(HIDParser2::kMaxCollectionDepth));
     const quint8 type = static_cast<quint8>(item.value & 0xFF);
     recordedContactForCollection = false;
+    if (theCollectionDepth == 0)
+        theApplication = CurrentUsage();
     if (type == kApplication || type == kUsageSwitch) {
         contactStart = -1;
         contactEnd = -1;
@@ -220,6 +222,8 @@ bool HIDReportWalk::ProcessIO(bool feature, bool padding, const hidItem &item)
                                && (pending.usage == 0x23 || pending.usage == 0x52 || pending.usage == 0x55);
     if (!feature) {
         record.reportKind = QStringLiteral("input");
+        record.applicationPage = theApplication.page;
+        record.applicationUsage = theApplication.usage;
     } else if (pending.Is(kDigitizer, 0x55)) {
         record.reportKind = QStringLiteral("maxcontacts");
         record.hasMaxContacts = 1;

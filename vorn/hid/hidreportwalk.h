@@ -66,6 +66,7 @@ private:
     Registers reg;
     std::deque<UsageEntry> theUsageQueue;
     int theCollectionDepth = 0;   // only the depth of the collection stack is ever used
+    UsageEntry theApplication;    // the usage of the open top-level collection
     qint32 theReportBitPosition = 0;
     qint32 contactStart = -1;
     qint32 contactEnd = -1;

@@ -69,7 +69,7 @@ std::shared_ptr<const DeviceDecoding> ControllerSettings::GetControllerSettings(
     auto device = theControllerSettings.find(deviceKey);
     auto controller = theControllerSettings.find(controllerKey);
     if (device == theControllerSettings.end() || controller == theControllerSettings.end()
-        || device->second.builtAt != theGeneration) {
+        || device->second.builtAt != theGeneration || DescriptorsChanged(device->second, bindKey)) {
         Rebuild(controllerId, bindKey);
         device = theControllerSettings.find(deviceKey);
         controller = theControllerSettings.find(controllerKey);
@@ -157,6 +157,9 @@ void ControllerSettings::DeriveReportKeys(Texts& texts, int n, const HIDParser2&
 void ControllerSettings::Rebuild(const QString& controllerId, const QString& bindKey)
 {
     EVKLog(EVKLog::Trc) << "GetControllerSettings() active";
+    // Taken first: a descriptor stored while this rebuild reads the store rebuilds again.
+    const quint64 storeRevision = theStore.StoreRevision();
+    const quint64 descriptors = DescriptorRevision(bindKey);
     Texts stored;
     for (const char* key : kControllerKeys)
         stored[QLatin1String(key)] = Settings::GetControllerSetting(theSql, controllerId, QLatin1String(key));
@@ -190,7 +193,25 @@ void ControllerSettings::Rebuild(const QString& controllerId, const QString& bin
     }
     ++device.version;
     device.builtAt = theGeneration;
+    device.descriptors = descriptors;
+    device.storeSeen = storeRevision;
     Settings::SetCollectionIdFresh(theCollectionId);
+}
+
+quint64 ControllerSettings::DescriptorRevision(const QString& bindKey) const
+{
+    return theStore.Revision(bindKey) + theStore.Revision(QStringLiteral("virtual"));
+}
+
+bool ControllerSettings::DescriptorsChanged(Part& device, const QString& bindKey) const
+{
+    const quint64 storeRevision = theStore.StoreRevision();
+    if (device.storeSeen == storeRevision)
+        return false;
+    if (device.descriptors != DescriptorRevision(bindKey))
+        return true;
+    device.storeSeen = storeRevision;
+    return false;
 }
 
 int ControllerSettings::DeriveFromDescriptors(const QString& controllerId, const QString& bindKey, int manualReportId,
@@ -200,13 +221,12 @@ int ControllerSettings::DeriveFromDescriptors(const QString& controllerId, const
     const bool detectChange =
         GetControllerSetting(controllerId, QString(), QStringLiteral("hid.detect_hidrd_change")).toInt() != 0;
     int slot = manualReportId != 0 ? 1 : 0;
-    bool mouseReport = false;
+    bool rangePending = false;
     const HidDescriptorStore::Map descriptors = theStore.GetHidReportDescriptors();
     for (const auto& [key, entry] : descriptors) {
         if (key.first != bindKey && key.first != QLatin1String("virtual"))
             continue;
         const HIDParser2& parser = entry.first;
-        bool first = true;
         for (const int reportId : parser.SuppportedReports()) {
             if (manualReportId != 0 && reportId == manualReportId)
                 continue;
@@ -216,9 +236,8 @@ int ControllerSettings::DeriveFromDescriptors(const QString& controllerId, const
             }
             const HIDParser2::hidmetrics report = parser.metrics.value(reportId);
             DeriveReportKeys(device, slot, parser, report);
-            DescriptorChangeCheck::Run(theSql, controllerId, key.second, parser.digest, report, first, detectChange,
-                                       mouseReport);
-            first = false;
+            DescriptorChangeCheck::Run(theSql, controllerId, key.second, parser.digest, report,
+                                       DescriptorChangeCheck::GivesRange(parser, reportId), detectChange, rangePending);
             ++slot;
         }
     }

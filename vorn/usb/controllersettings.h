@@ -29,8 +29,9 @@ public:
     ControllerSettings(EVKSql& sql, const HidDescriptorStore& store);
 
     // Makes the pair's record current and returns its decoding. Rebuilds after any settings
-    // change (each pair on its own next use) or when the pair is new; database errors are
-    // thrown, and the next call then rebuilds again.
+    // change (each pair on its own next use), when the pair is new, or when the device's stored
+    // descriptor changed (a device added again on its old handle, a re-plugged device), before
+    // its packet is decoded; database errors are thrown, and the next call then rebuilds again.
     std::shared_ptr<const DeviceDecoding> GetControllerSettings(const QString& controllerId, const QString& bindKey);
     // The value in the pair's device part, else in the controller part, else empty. Never reads
     // the database.
@@ -50,6 +51,8 @@ private:
         Texts texts;
         quint64 builtAt = 0;   // the generation of its last rebuild (device parts)
         quint64 version = 0;   // counts the rebuilds that wrote it
+        quint64 descriptors = 0; // the revision of the device's descriptors it was built from
+        quint64 storeSeen = 0;   // the store's revision when that was last compared
     };
     struct Compiled
     {
@@ -59,6 +62,10 @@ private:
     };
 
     void Rebuild(const QString& controllerId, const QString& bindKey);
+    // The revision of the descriptors a device's decoding derives from: its own and the virtual ones.
+    quint64 DescriptorRevision(const QString& bindKey) const;
+    // Whether the device's descriptors changed since its part was built.
+    bool DescriptorsChanged(Part& device, const QString& bindKey) const;
     int DeriveFromDescriptors(const QString& controllerId, const QString& bindKey, int manualReportId, Texts& device);
     void ReadOverrides(const QString& controllerId, int slotCount, bool manual, Texts& device);
     std::shared_ptr<const DeviceDecoding> Compile(const QString& controllerId, const QString& bindKey);

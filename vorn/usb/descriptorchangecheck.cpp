@@ -1,17 +1,17 @@
 #include "vorn/usb/descriptorchangecheck.h"
 
+#include "vorn/settings.h"
+
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evksql.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
-bool IsMouse(const HIDParser2::hidmetrics& report)
-{
-    return report.collectionPage == 0x01 && report.collectionUsage == 0x02;
-}
+const quint8 kDigitizerPage = 0x0D;
 
 // The devices, of any controller type, whose effective "caly1" (their own row, else their
 // controller's) is 0 or NULL.
@@ -27,12 +27,28 @@ const char kUncalibratedDevices[] =
     "where name in ('caly1')\n"
     "and coalesce(value,'0') = '0'\n";
 
-void Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest, const HIDParser2::hidmetrics& report,
-           bool firstOfDescriptor, bool deleteDeviceCalibrations, bool& mouseReport)
+// The calibration rows of the controller type and of its devices, as one text: a reset that
+// changes it makes every settings cache reload, so the devices calibrate in the new range from
+// their next report on.
+QString CalibrationRows(EVKSql& sql, qlonglong id)
+{
+    sql._SQL() << "select group_concat(row, ',') as rows from (select coalesce(id_vorn_connection, '') || ':' || name || '='"
+               << " || coalesce(value, '') as row from vorn_setting\n"
+               << "where (id_vorn_controller = " << id << " or id_vorn_connection in (select id from vorn_connection"
+               << " where id_vorn_controller = " << id << "))\n"
+               << "and (name like 'calx%' or name like 'caly%' or name = 'calibration_points') order by id)";
+    sql.DatabaseRequest(EVKSql::eInTransaction);
+    return sql.NamedScalarArgFromVector(QStringLiteral("rows"));
+}
+
+// True when the reset changed a calibration row.
+bool Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest, const HIDParser2::hidmetrics& report,
+           bool givesRange, bool deleteDeviceCalibrations, bool& rangePending)
 {
     EVKLog(EVKLog::Dbg) << "Triggering reset of calibration values from HID report descriptor" << interfaceNumber << digest;
     std::vector<QString> devices;
     EVKArgs::NamedArg(sql.SQLResult(), QStringLiteral("id_vorn_connection"), devices);
+    const QString before = CalibrationRows(sql, id);
 
     sql._SQL() << "update vorn_setting set value = 2 where name = " << EVKSql::Quote("calibration_points")
                << " and id_vorn_controller = " << id;
@@ -44,9 +60,7 @@ void Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest
                << "  and id_vorn_controller = " << id;
     sql.DatabaseRequest(EVKSql::eInTransaction);
 
-    // A mouse report after the first one of a descriptor keeps the default range of the touch
-    // report before it.
-    if (firstOfDescriptor || !IsMouse(report)) {
+    if (givesRange) {
         sql._SQL() << "update vorn_setting set value = " << report.maxX << " where name = " << EVKSql::Quote("calx1")
                    << " and id_vorn_controller = " << id;
         sql.DatabaseRequest(EVKSql::eInTransaction);
@@ -68,13 +82,23 @@ void Reset(EVKSql& sql, qlonglong id, int interfaceNumber, const QString& digest
         text << "where name = " << EVKSql::Quote("identified") << ")";
         sql.DatabaseRequest(EVKSql::eInTransaction);
     }
-    mouseReport = IsMouse(report);
+    rangePending = !givesRange;
+    return CalibrationRows(sql, id) != before;
 }
 }
 
+bool DescriptorChangeCheck::GivesRange(const HIDParser2& parser, int reportId)
+{
+    const QList<int> reports = parser.SuppportedReports();
+    const auto digitiser = [&parser](int id) { return parser.metrics.value(id).applicationPage == kDigitizerPage; };
+    if (std::any_of(reports.begin(), reports.end(), digitiser))
+        return digitiser(reportId);
+    return !reports.isEmpty() && reports.first() == reportId;
+}
+
 void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int interfaceNumber, const QString& digest,
-                                const HIDParser2::hidmetrics& report, bool firstOfDescriptor, bool detectChange,
-                                bool& mouseReport)
+                                const HIDParser2::hidmetrics& report, bool givesRange, bool detectChange,
+                                bool& rangePending)
 {
     qlonglong id = 0;
     if (!EVKSql::ParseId(controllerId, id)) {
@@ -110,8 +134,12 @@ void DescriptorChangeCheck::Run(EVKSql& sql, const QString& controllerId, int in
 
     const int uncalibrated = sql.DatabaseRequest(QString::fromLatin1(kUncalibratedDevices), EVKSql::eInTransaction);
     const bool changed = !previous.isEmpty() && previous != digest;
-    if (uncalibrated != 0 || mouseReport || changed)
-        Reset(sql, id, interfaceNumber, digest, report, firstOfDescriptor, detectChange || uncalibrated != 0, mouseReport);
+    bool calibrationChanged = false;
+    if (uncalibrated != 0 || rangePending || changed)
+        calibrationChanged = Reset(sql, id, interfaceNumber, digest, report, givesRange, detectChange || uncalibrated != 0,
+                                   rangePending);
 
     sql.DatabaseRequest(QStringLiteral("select 1"), EVKSql::eCommitTransaction);
+    if (calibrationChanged)
+        theMakeStale = true;
 }

@@ -14,10 +14,16 @@ class EVKSql;
 class DescriptorChangeCheck
 {
 public:
-    // mouseReport: false at the start of each rebuild; updated when a reset happens. Database
-    // errors are thrown as framework errors (the transaction is rolled back). A controller id that
-    // is not a number checks nothing.
+    // Whether a reset by this report of the parser's descriptor sets the default range: a report
+    // of a digitiser application (touch screen, pen, ...) does; when the descriptor has none,
+    // its first supported report does (a mouse-only device). A mouse report beside a touch
+    // report thus never gives the range the touches are calibrated in.
+    static bool GivesRange(const HIDParser2& parser, int reportId);
+
+    // rangePending: false at the start of each rebuild; a reset by a report that does not give
+    // the range sets it, so that the next report's check resets too. Database errors are thrown
+    // as framework errors (the transaction is rolled back). A controller id that is not a number
+    // checks nothing.
     static void Run(EVKSql& sql, const QString& controllerId, int interfaceNumber, const QString& digest,
-                    const HIDParser2::hidmetrics& report, bool firstOfDescriptor, bool detectChange,
-                    bool& mouseReport);
+                    const HIDParser2::hidmetrics& report, bool givesRange, bool detectChange, bool& rangePending);
 };

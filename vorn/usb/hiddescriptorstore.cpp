@@ -17,7 +17,20 @@ void HidDescriptorStore::SetHIDReportDescriptor(const QString& key, int interfac
                                                 const HIDParser2& parser)
 {
     QMutexLocker lock(&theMutex);
+    const auto stored = theDescriptors.find(Key(key, interfaceNumber));
+    const bool changed = stored == theDescriptors.end() || stored->second.second != descriptor;
+    if (changed)
+        ++theRevisions[key];
     theDescriptors[Key(key, interfaceNumber)] = Entry(parser, descriptor);
+    if (changed)
+        theStoreRevision.fetch_add(1, std::memory_order_release);
+}
+
+quint64 HidDescriptorStore::Revision(const QString& key) const
+{
+    QMutexLocker lock(&theMutex);
+    const auto found = theRevisions.find(key);
+    return found == theRevisions.end() ? 0 : found->second;
 }
 
 HidDescriptorStore::Map HidDescriptorStore::GetHidReportDescriptors() const

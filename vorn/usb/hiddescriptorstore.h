@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <utility>
 
@@ -23,9 +24,16 @@ public:
     // The daemon's store.
     static HidDescriptorStore& Instance();
 
-    // Inserts or replaces the entry with copies of the parser and the bytes.
+    // Inserts or replaces the entry with copies of the parser and the bytes. New bytes for the
+    // key (a new entry, or other bytes than stored) advance its revision.
     void SetHIDReportDescriptor(const QString& key, int interfaceNumber, const QByteArray& descriptor,
                                 const HIDParser2& parser);
+    // Counts the changes of the key's descriptors: a decoding built from them is out of date once
+    // it differs. 0 for a key never stored.
+    quint64 Revision(const QString& key) const;
+    // Counts the changes of every key's descriptors; read without the lock, so that a packet
+    // costs no lock while nothing changed.
+    quint64 StoreRevision() const { return theStoreRevision.load(std::memory_order_acquire); }
     // A copy of the whole store.
     Map GetHidReportDescriptors() const;
     // A copy of the entry's parser; a missing entry is created empty first.
@@ -43,4 +51,6 @@ public:
 private:
     mutable QMutex theMutex;
     Map theDescriptors;
+    std::map<QString, quint64> theRevisions;
+    std::atomic<quint64> theStoreRevision{0};
 };
