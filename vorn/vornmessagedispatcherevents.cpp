@@ -66,22 +66,27 @@ void VORNMessageDispatcher::UnregisterEvent(const EVKParsedArgs& args)
 
 // The log file in the client's folder is opened with the client's rights; the log then reopens
 // that very file through its descriptor, so a link put in its place afterwards changes nothing.
+// Everything is checked before anything changes: a refused level or file leaves the log open
+// where it was.
 void VORNMessageDispatcher::FileDebug(const EVKParsedArgs& args)
 {
-    const int level = args.NamedScalar(QStringLiteral("level"), false).toInt();
+    const QString& levelText = args.NamedScalar(QStringLiteral("level"), false);
+    const int level = levelText.toInt();
     const QString& folder = args.NamedScalar(QStringLiteral("logpath"), false);
-    EVKLog::LoggingOff();
-    if (level == 0)
+    if (level == 0) {
+        EVKLog::LoggingOff();
         return;
+    }
+    const int options = logOptionsOfLevel(level);
+    if (options < 0)
+        EVKThrow(QStringLiteral("Invalid level %1").arg(levelText));
     const QString file = ConcatNativePath(folder, _EVKGetProgramNameBase() + QStringLiteral(".log"));
     if (!QDir::isAbsolutePath(folder))
         EVKThrow(QStringLiteral("Unable to open file %1").arg(file));
     QFile log;
     OpenCallerFile(file, PeerFiles::Append, log);
+    EVKLog::LoggingOff();
     EVKLog::SetLogPath(folder);
-    const int options = logOptionsOfLevel(level);
-    if (options < 0)
-        return;
     std::vector<QString> report;
     EVKLog::LoggingOn(report, QStringLiteral("/proc/self/fd/%1").arg(log.handle()));
     DaemonLog::SetOptions(options);

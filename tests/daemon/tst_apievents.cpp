@@ -277,20 +277,27 @@ void TestApiEvents::fileDebugLevels()
     QVERIFY(theB.call("filedebug", {"level=2", "logpath=" + folder}).ok);
     QVERIFY(theB.call("registerprogram", program("t.logged", true, false, false)).ok);
     QVERIFY(readText(log).contains("TRC: t.logged Registered"));
-    // Level 0 switches logging off: nothing is added.
-    QVERIFY(theB.call("filedebug", {"level=0", "logpath=" + folder}).ok);
-    const qint64 size = QFileInfo(log).size();
-    QVERIFY(theB.call("registerprogram", program("t.unlogged", true, false, false)).ok);
-    QCOMPARE(QFileInfo(log).size(), size);
 
+    // A refused request changes nothing: the log goes on where it was, at its level.
+    const QString elsewhere = theFiles.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QCOMPARE(theB.call("filedebug", {"level=9", "logpath=" + elsewhere}).error, QString("Invalid level 9"));
     if (geteuid() == 0) {
         ProbeClient nobody;
         QVERIFY(nobody.start(theDaemon->port(), 65534));
         const ProbeClient::Reply refused = nobody.call("filedebug", {"level=4", "logpath=" + folder});
         QCOMPARE(refused.error, QString("Unable to open file ") + log);
         QVERIFY(nobody.call("getdriverversion").ok);
-        QCOMPARE(QFileInfo(log).size(), size);
     }
+    QVERIFY(theB.call("registerprogram", program("t.still.logged", true, false, false)).ok);
+    QVERIFY(readText(log).contains("TRC: t.still.logged Registered"));
+    QVERIFY(!QFile::exists(elsewhere + "/vorn.log"));
+
+    // Level 0 switches logging off: nothing is added.
+    QVERIFY(theB.call("filedebug", {"level=0", "logpath=" + folder}).ok);
+    const qint64 size = QFileInfo(log).size();
+    QVERIFY(theB.call("registerprogram", program("t.unlogged", true, false, false)).ok);
+    QCOMPARE(QFileInfo(log).size(), size);
 }
 
 void TestApiEvents::kextLoadsOnceForTheTrayAgent()
