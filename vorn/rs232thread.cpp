@@ -2,6 +2,7 @@
 
 #include "vorn/dataevent.h"
 #include "vorn/datasource.h"
+#include "vorn/seriallines.h"
 
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evklog.h"
@@ -53,6 +54,15 @@ void RS232Thread::OnStarted()
 
 void RS232Thread::OnReady()
 {
+    portName = Setting("rs232.port");
+    // Only a serial line is opened; anything else leaves the connection without a port.
+    QString refusal;
+    const SerialLines::Line line = SerialLines::Find(portName, refusal);
+    if (!line.IsValid()) {
+        EVKLog(EVKLog::Err) << "Refusing serial port " << portName << ": " << refusal;
+        readyFlag = true;
+        return;
+    }
     port = new QSerialPort;
     readyFlag = true;
     // Qt refuses values it does not know (0 among them); the port then keeps its defaults.
@@ -61,10 +71,14 @@ void RS232Thread::OnReady()
     port->setDataBits(QSerialPort::DataBits(Setting("rs232.databits").toInt()));
     port->setParity(QSerialPort::Parity(Setting("rs232.parity").toInt()));
     port->setStopBits(QSerialPort::StopBits(Setting("rs232.stopbits").toInt()));
-    portName = Setting("rs232.port");
-    port->setPortName(portName);
+    // Qt opens it with O_NOCTTY: a line never becomes the daemon's controlling terminal.
+    port->setPortName(line.path);
 
-    if (port->open(QIODevice::ReadWrite)) {
+    const bool opened = port->open(QIODevice::ReadWrite);
+    if (opened && !SerialLines::IsOpenLine(int(port->handle()), line)) {
+        port->close();
+        EVKLog(EVKLog::Err) << "Refusing serial port " << portName << ": replaced while it was opened";
+    } else if (opened) {
         EVKLog(EVKLog::Dbg) << "Connection opened com port " << portName;
         const bool dtr = InitialLine("rs232.init_dtr");
         port->setDataTerminalReady(dtr);

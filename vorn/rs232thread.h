@@ -23,8 +23,9 @@ public:
     RS232Thread(const std::map<QString, QString>& settings, const QString& controllerId);
     ~RS232Thread() override;
 
-    // Set on the serial thread once the port object exists (whether or not it opened); the
-    // creator processes events until then.
+    // Set on the serial thread once the port object exists (whether or not it opens) or the
+    // port was refused as no serial line (see SerialLines); the creator processes events until
+    // then.
     std::atomic<bool> readyFlag{false};
 
     // Bytes of one packet posted to the data source at most.

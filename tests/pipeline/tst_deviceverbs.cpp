@@ -4,10 +4,40 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "probeclient.h"
+#include "ptypair.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+// The log's text without its time stamps (the first 21 characters of every physical line) and
+// without blanks, so that a wrapped line reads as one.
+QString LogText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        text += QString::fromUtf8(line.mid(21));
+    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+// Whether the process holds a descriptor of the file.
+bool HoldsOpen(qint64 pid, const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+}
 
 class TestDeviceVerbs : public QObject
 {
@@ -24,6 +54,8 @@ private slots:
     void calibrateRequests_data();
     void calibrateRequests();
     void verbsThatDoNothing();
+    void serialPortsOnlyOnSerialLines_data();
+    void serialPortsOnlyOnSerialLines();
 
 private:
     QStringList Sql(const QString& statement) { return sqlOnFile(theDaemon->databaseFile(), {statement}); }
@@ -165,6 +197,36 @@ void TestDeviceVerbs::verbsThatDoNothing()
         QVERIFY(reply.ok);
         QVERIFY(reply.scalars.isEmpty());
     }
+}
+
+void TestDeviceVerbs::serialPortsOnlyOnSerialLines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pseudo-terminal") << "pty";
+    QTest::newRow("the controlling terminal") << "/dev/tty";
+    QTest::newRow("a regular file") << "file";
+}
+
+// Any local client may make a device serial and name its port: the root daemon opens none of
+// these, and says so once in its log.
+void TestDeviceVerbs::serialPortsOnlyOnSerialLines()
+{
+    QFETCH(QString, kind);
+    PtyPair pty;
+    const QString file = theDaemon->root() + "/not-a-line";
+    QVERIFY(writeText(file, "text"));
+    const QString port = kind == "pty" ? pty.slavePath() : kind == "file" ? file : kind;
+
+    const QString handle = Add("1", "Serial");
+    for (const QString& setting : {QString("port_type=serial"), "rs232.port=" + port})
+        QVERIFY(theClient.call("setsetting", {"name=" + setting.section('=', 0, 0), "value=" + setting.section('=', 1),
+                                              "id=" + handle, "is_int=n", "is_device=y"})
+                    .ok);
+    const QString line = QString("Refusing serial port " + port + ": ").remove(' ');
+    QTRY_VERIFY_WITH_TIMEOUT(LogText(theDaemon->logFile()).contains(line), 15000);
+    QVERIFY(!HoldsOpen(theDaemon->process().processId(), port));
+    QVERIFY(pty.drain(50).isEmpty());
+    QVERIFY(theClient.call("deldevice", {"device=" + handle}).ok);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceVerbs)

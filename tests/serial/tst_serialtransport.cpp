@@ -1,7 +1,8 @@
-// The serial transport: a pty pair stands in for the controller's line. The start-up macro's
-// bytes must arrive on the other end, bytes written there must become the device's touches, a
-// change of the port settings must replace the thread, and a malformed macro or a port that
-// does not open must never stop the thread.
+// The serial transport: a pty pair stands in for the controller's line (the test's serial-line
+// policy counts its slaves as lines). The start-up macro's bytes must arrive on the other end,
+// bytes written there must become the device's touches, a change of the port settings must
+// replace the thread, a malformed macro must never stop the thread, and a port that is no
+// serial line must not even be opened.
 
 #include "../input/inputtest.h"
 #include "ptypair.h"
@@ -12,6 +13,9 @@
 #include "vorn/settings.h"
 #include "vorn/usb/usbdatasource.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +67,17 @@ struct RunningThread
     QList<bool> connected;
 };
 
+// How many descriptors of the file the process holds.
+int OpenCount(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString& fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target;
+    return count;
+}
+
 void SetDeviceSetting(const QString& id, const QString& name, const QString& value)
 {
     execute(QStringLiteral("delete from vorn_setting where id_vorn_connection = %1 and name = '%2'").arg(id, name));
@@ -84,9 +99,12 @@ private slots:
     void portSettingsChangeReplacesTheThread();
     void macroGrammar_data();
     void macroGrammar();
-    void portThatDoesNotOpen();
+    void portsThatAreNoSerialLine_data();
+    void portsThatAreNoSerialLine();
+    void serialLinesOfTheSystem();
 
 private:
+    PtySerialLines theLines;
     PtyPair theLine;
     QString theDevice;
     Connection* theConnection = nullptr;
@@ -97,6 +115,7 @@ void TestSerialTransport::initTestCase()
     inputtest::initDatabase();
     inputtest::startLog();
     QVERIFY(theLine.isValid());
+    theLines.add(theLine);
 
     // A serial controller with three-byte packets: sync and tip in byte 0, then x and y.
     const QString controller = inputtest::newControllerId();
@@ -183,6 +202,8 @@ void TestSerialTransport::macroGrammar()
     QFETCH(QString, macro);
     QFETCH(QByteArray, sent);
     PtyPair line;
+    theLines.add(line);
+    const auto forget = qScopeGuard([&] { theLines.remove(line); });
     RunningThread serial(line.slavePath(), macro);
     QCOMPARE(line.drain(150).toHex(), sent.toHex());
     // The thread still serves its port.
@@ -191,19 +212,66 @@ void TestSerialTransport::macroGrammar()
     QTRY_COMPARE(serial.connected, QList<bool>{true});
 }
 
-void TestSerialTransport::portThatDoesNotOpen()
+void TestSerialTransport::portsThatAreNoSerialLine_data()
 {
-    const QString missing = TestFramework::root() + QStringLiteral("/no-such-tty");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a pseudo-terminal") << "pty" << "not a serial line";
+    QTest::newRow("a link to a pseudo-terminal") << "link" << "not a serial line";
+    QTest::newRow("the controlling terminal") << "/dev/tty" << "not a serial line";
+    QTest::newRow("the console") << "/dev/console" << "not a serial line";
+    QTest::newRow("another character device") << "/dev/null" << "not a serial line";
+    QTest::newRow("a regular file") << "file" << "not a character device";
+    QTest::newRow("a folder") << "folder" << "not a character device";
+    QTest::newRow("nothing there") << "missing" << "no such file";
+    QTest::newRow("no name") << "" << "no port named";
+}
+
+// A client names the port: what is no serial line is refused with one line and never opened,
+// and the thread goes on without a port.
+void TestSerialTransport::portsThatAreNoSerialLine()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    PtyPair other; // no line in this test's policy
+    const QString file = TestFramework::root() + QStringLiteral("/regular");
+    QVERIFY(TestFramework::writeFile(file, "not a line"));
+    const QString link = TestFramework::root() + QStringLiteral("/ttylink");
+    QFile::remove(link);
+    QVERIFY(QFile::link(other.slavePath(), link));
+    const QMap<QString, QString> paths{{"pty", other.slavePath()}, {"link", link}, {"file", file},
+                                       {"folder", TestFramework::root()},
+                                       {"missing", TestFramework::root() + QStringLiteral("/no-such-tty")}};
+    const QString port = paths.value(kind, kind);
+
+    inputtest::startLog();
+    const int open = OpenCount(port);
     {
-        RunningThread serial(missing, QStringLiteral("02"));
-        QTest::qWait(50);
+        RunningThread serial(port, QStringLiteral("02"));
         QVERIFY(serial.connected.isEmpty());
-        // Writes to the closed port are lost, not fatal.
+        QCOMPARE(OpenCount(port), open);
+        // Writes for the missing port are lost, not fatal.
         QMetaObject::invokeMethod(serial.thread.get(), "OnSendRS232", Q_ARG(QByteArray, QByteArray("x")), Q_ARG(int, 0));
-        QTest::qWait(20);
         QVERIFY(serial.thread->isRunning());
     }
-    QVERIFY(logged(QStringLiteral("Connection failed to open com port ") + missing));
+    QCOMPARE(logged(QStringLiteral("Refusing serial port ") + port + QStringLiteral(": ") + reason), 1);
+    QCOMPARE(logged(QStringLiteral("Refusing serial port")), 1);
+    QVERIFY(other.drain(50).isEmpty());
+}
+
+// The system's own policy, without the test's: a UART of the machine passes, its pty does not.
+void TestSerialTransport::serialLinesOfTheSystem()
+{
+    const SerialLines system;
+    QString refusal;
+    const SerialLines::Line pty = SerialLines::Find(theLine.slavePath(), refusal);
+    QVERIFY(pty.IsValid()); // through the test's policy
+    QVERIFY(!system.IsSerialLine(pty.path, pty.device));
+    if (!QFileInfo::exists(QStringLiteral("/sys/class/tty/ttyS0/device")))
+        QSKIP("this machine has no ttyS0");
+    const SerialLines::Line uart = SerialLines::Find(QStringLiteral("ttyS0"), refusal);
+    QCOMPARE(uart.path, QStringLiteral("/dev/ttyS0"));
+    QVERIFY(system.IsSerialLine(uart.path, uart.device));
 }
 
 QTEST_MAIN(TestSerialTransport)

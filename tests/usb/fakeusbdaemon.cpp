@@ -1,7 +1,8 @@
 // Linked with the daemon's own main into vornfakeusb: the daemon with the scripted USB host in
 // place of libusb, which the test drives through the daemon's standard input, one command a
 // line; every command is answered on standard output with a line "fakeusb: done <word>",
-// after what it reports.
+// after what it reports. Pseudo-terminal slaves count as serial lines in it: the tests' pty
+// pairs stand in for them.
 //
 //   plug <vid> <pid> <bus> <ports,...> <report descriptor hex> [<manufacturer>]
 //                                                                -> "fakeusb: plugged <id>"
@@ -21,6 +22,8 @@
 #include "controlleremulator.h"
 #include "fakeusbbackend.h"
 
+#include "vorn/seriallines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -38,6 +41,15 @@ FakeUsbBackend& Host()
     static FakeUsbBackend host;
     return host;
 }
+
+class PtyLines : public SerialLines
+{
+public:
+    bool IsSerialLine(const QString& path, dev_t device) const override
+    {
+        return path.startsWith(QLatin1String("/dev/pts/")) || SerialLines::IsSerialLine(path, device);
+    }
+};
 
 void Say(const QString& line)
 {
@@ -140,6 +152,8 @@ struct Installer
     Installer()
     {
         UsbBackend::setInstance(&Host());
+        static const PtyLines lines;
+        SerialLines::SetInstance(&lines);
         std::thread([] {
             std::string line;
             while (std::getline(std::cin, line))
