@@ -223,9 +223,11 @@ private:
     // Logs the fault and drops the peer (or the unidentified socket).
     bool ProtocolViolation(QTcpSocket* socket, const ControlPtr& control, const QString& what);
 
-    ControlPtr Reattach(QTcpSocket* socket, const ControlPtr& control, quint16& replyRef);
-    ControlPtr AttachNewNode(QTcpSocket* socket, const EVKNODE& node, quint16 ref, quint16& replyRef);
-    void AbortDetachedOfComputer(const QString& computerKey);
+    // uid: the peer's (PeerFileRights::PeerUidOf) on a server, kUnidentified on a client.
+    ControlPtr Reattach(QTcpSocket* socket, const ControlPtr& control, int uid, quint16& replyRef);
+    ControlPtr AttachNewNode(QTcpSocket* socket, const EVKNODE& node, quint16 ref, int uid, quint16& replyRef);
+    // The detached controls of the computer's earlier processes of the same account (uid).
+    void AbortDetachedOfComputer(const QString& computerKey, int uid);
     void StartKeptAliveTimer(SocketControl& control);
     void EnsureDispatchThread(const EVKNODE& node, const QString& peerAddress);
     EVKDispatchThread* DispatchThreadOf(const EVKNODE& node);

@@ -454,15 +454,32 @@ bool CommonSocket::HandleIdent(QTcpSocket* socket, const QByteArray& record)
         if (found != _theSocketControl.end())
             existing = found->second;
     }
+    const int uid = theIsServerSocket ? PeerFileRights::PeerUidOf(socket) : PeerFileRights::kUnidentified;
+    // A session is taken over, or ended for a new one, only from the account it belongs to:
+    // process id and computer key are no secret, so anyone else could name them.
+    if (existing && theIsServerSocket) {
+        int owner = PeerFileRights::kUnidentified;
+        {
+            QMutexLocker lock(&theMutex);
+            owner = existing->thePeerUid;
+        }
+        if (uid != owner) {
+            EVKLog(EVKLog::Err) << GetSocketType() << ": identification as " << QString::number(node.first) << "/"
+                                << node.second << " from uid " << uid << " refused: the session is uid " << owner
+                                << "'s; connection closed";
+            socket->abort();
+            return false;
+        }
+    }
     quint16 replyRef = 0;
     if (existing && existing->thePartnerRef == ref) {
-        Reattach(socket, existing, replyRef);
+        Reattach(socket, existing, uid, replyRef);
     } else {
         if (existing) {
             EVKLog(EVKLog::Err) << "iter->second->thePartnerRef != im->theSocketControlRef";
             _DoAbort(existing, true);
         }
-        AttachNewNode(socket, node, ref, replyRef);
+        AttachNewNode(socket, node, ref, uid, replyRef);
     }
     if (theIsServerSocket)
         socket->write(IdentMessage(true, replyRef).Encode());
@@ -470,14 +487,11 @@ bool CommonSocket::HandleIdent(QTcpSocket* socket, const QByteArray& record)
     return true;
 }
 
-CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const ControlPtr& control, quint16& replyRef)
+CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const ControlPtr& control, int uid, quint16& replyRef)
 {
     QTcpSocket* previous = nullptr;
-    const int uid = theIsServerSocket ? PeerFileRights::PeerUidOf(socket) : PeerFileRights::kUnidentified;
-    bool otherUser = false;
     {
         QMutexLocker lock(&theMutex);
-        otherUser = uid != control->thePeerUid;
         control->thePeerUid = uid;
         if (control->theConnectedSocket && control->theConnectedSocket != socket) {
             // The old connection has not been seen to drop yet: it must not detach the new one.
@@ -500,22 +514,16 @@ CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const Contro
     }
     if (previous)
         previous->abort();
-    // A session's login belongs to the user who logged in.
-    if (otherUser) {
-        if (EVKDispatchThread* thread = DispatchThreadOf(control->theNode))
-            thread->SetLoggedInUserId(QString());
-    }
     restartTimer(control);
     PostNextSendEvent(false);
     return control;
 }
 
-CommonSocket::ControlPtr CommonSocket::AttachNewNode(QTcpSocket* socket, const EVKNODE& node, quint16 ref,
+CommonSocket::ControlPtr CommonSocket::AttachNewNode(QTcpSocket* socket, const EVKNODE& node, quint16 ref, int uid,
                                                      quint16& replyRef)
 {
-    AbortDetachedOfComputer(node.second);
+    AbortDetachedOfComputer(node.second, uid);
     const QString peerAddress = socket->peerAddress().toString();
-    const int uid = theIsServerSocket ? PeerFileRights::PeerUidOf(socket) : PeerFileRights::kUnidentified;
     ControlPtr control;
     {
         QMutexLocker lock(&theMutex);
@@ -537,15 +545,17 @@ CommonSocket::ControlPtr CommonSocket::AttachNewNode(QTcpSocket* socket, const E
     return control;
 }
 
-// A new process of a computer replaces the detached controls of that computer's earlier ones.
-void CommonSocket::AbortDetachedOfComputer(const QString& computerKey)
+// A new process of a computer replaces the detached controls of that computer's earlier ones,
+// those of its own account only: every local process has the same computer key.
+void CommonSocket::AbortDetachedOfComputer(const QString& computerKey, int uid)
 {
     for (;;) {
         ControlPtr gone;
         {
             QMutexLocker lock(&theMutex);
             for (const auto& entry : _theSocketControl) {
-                if (entry.first.second == computerKey && !entry.second->theConnectedSocket) {
+                if (entry.first.second == computerKey && !entry.second->theConnectedSocket
+                    && entry.second->thePeerUid == uid) {
                     gone = entry.second;
                     break;
                 }

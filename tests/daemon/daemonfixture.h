@@ -78,6 +78,20 @@ inline bool writeText(const QString& path, const QByteArray& text, int mode = 06
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
+// Whether the daemon's log holds the text, wrapped or not: the time stamps (the first 21
+// characters of every physical line) and all blanks are left out of both.
+inline bool logHas(const QString& logFile, QString text)
+{
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString all;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        all += QString::fromUtf8(line.mid(21));
+    const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return all.remove(blanks).contains(text.remove(blanks));
+}
+
 // What "sqlite3 <file> .tables" lists, word by word.
 inline QStringList sqlite3Tables(const QString& file)
 {

@@ -1,5 +1,7 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
+#include "foreignpeer.h"
+#include "identrecord.h"
 #include "pointerrecords.h"
 #include "probeclient.h"
 
@@ -7,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +64,7 @@ private slots:
     void unregisterByHandleAndContext();
     void programRegistrations();
     void notices();
+    void anotherUserCannotEndASession(); // before fileDebugLevels switches the log off
     void historyAndHousekeepingVerbs();
     void postedBatchSkipsOtherModes();
     void fileDebugLevels();
@@ -346,6 +350,31 @@ void TestApiEvents::trayAgentEndsAutomaticLogging()
     QCOMPARE(QFileInfo(daemon.logFile()).size(), size);
     tray.stop();
     QVERIFY(daemon.stop());
+}
+
+// Another user's process that names a client's session (its process id and the computer key
+// are no secret; the ref is guessed wrong) is turned away, and the client's calls and events go
+// on as before.
+void TestApiEvents::anotherUserCannotEndASession()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to connect as another user");
+    QVERIFY(theA.registerEvents(_EventTypeConfiguration, "10", "0"));
+    QStringList keys{QHostInfo::localHostName()};
+    QFile machineId("/etc/machine-id");
+    if (machineId.open(QIODevice::ReadOnly))
+        keys.prepend(QString::fromLatin1(machineId.readLine()).trimmed());
+    int refused = 0;
+    for (const QString& key : keys)
+        refused += ForeignPeer::Send(65534, theDaemon->port(), IdentRecord(theA.processId(), key, 0))
+                   == ForeignPeer::ClosedWithoutAnswer;
+    QVERIFY(refused >= 1);
+    QVERIFY(logHas(theDaemon->logFile(), "refused: the session is uid 0's"));
+
+    QVERIFY(theA.call("getdriverversion").ok);
+    const int from = theA.records().size();
+    QVERIFY(theB.call("notify", {"msg=still here"}).ok);
+    QVERIFY(theA.waitForRecord(configuration(_ConfigDeviceStatus), 5000, from) >= 0);
 }
 
 QTEST_GUILESS_MAIN(TestApiEvents)

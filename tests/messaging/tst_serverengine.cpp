@@ -2,6 +2,8 @@
 // acknowledgements, dispatch per peer, aborts, notifications, reattachment, forgetting, and peers
 // that break the protocol.
 
+#include "foreignpeer.h"
+#include "identrecord.h"
 #include "rawpeer.h"
 #include "serverhost.h"
 #include "testdispatcher.h"
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <thread>
+#include <unistd.h>
 
 namespace {
 std::vector<QString> api(const QString& mode, std::initializer_list<std::pair<const char*, QString>> more = {})
@@ -115,6 +118,7 @@ private slots:
     void theEndReleasesASenderWaitingForItsChannel();
     void notificationsReachTheirPeers();
     void reattachAndForget();
+    void anotherUserCannotTakeASessionOver();
 };
 
 void TestServerEngine::initTestCase()
@@ -544,6 +548,46 @@ void TestServerEngine::reattachAndForget()
     QVERIFY(newcomer.identified);
     QTRY_COMPARE(EVKParsedArgs(report()).NamedVector(QStringLiteral("active")), (std::vector<QString>{"Y", "Y"}));
     QVERIFY(stays.echo(QStringLiteral("kept")));
+}
+
+// Process id, computer key and even the ref are no secret: an identification naming a session
+// is accepted only from the account the session belongs to. Anyone else's connection is closed
+// and the session goes on, attached or detached.
+void TestServerEngine::anotherUserCannotTakeASessionOver()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to connect as another user");
+    const uid_t nobody = 65534;
+    ServerHost host;
+    Peer victim(host.port(), 5901, 7, QStringLiteral("victim"));
+    QVERIFY(victim.identified && victim.echo(QStringLiteral("before")));
+    // The same ref would take the session over, another one would end it for a new one.
+    for (const quint16 ref : {quint16(7), quint16(8)}) {
+        QCOMPARE(ForeignPeer::Send(nobody, host.port(), IdentRecord(5901, QStringLiteral("victim"), ref)),
+                 ForeignPeer::ClosedWithoutAnswer);
+        QVERIFY(victim.echo(QStringLiteral("after %1").arg(ref)));
+    }
+    QCOMPARE(errorLines().filter(QStringLiteral("refused: the session is uid 0's")).size(), 2);
+
+    // A detached session waits for its own process: another user's new process of the computer
+    // does not end it as it ends that user's own detached ones.
+    quint16 serverRef = 0;
+    {
+        Peer leaves(host.port(), 5902, 3, QStringLiteral("victim"));
+        QVERIFY(leaves.identified);
+        serverRef = IdentMessage::Decode(leaves.answer.record.constData()).theSocketControlRef();
+    }
+    auto active = [&host] {
+        std::vector<QString> rows;
+        host.run([&rows] { ServerSocket::ConnectionsReport(rows); });
+        return EVKParsedArgs(rows).NamedVector(QStringLiteral("active"));
+    };
+    QTRY_COMPARE(active(), (std::vector<QString>{"Y", "N"}));
+    QCOMPARE(ForeignPeer::Send(nobody, host.port(), IdentRecord(5903, QStringLiteral("victim"), 1)),
+             ForeignPeer::Answered);
+    Peer back(host.port(), 5902, 3, QStringLiteral("victim"));
+    QVERIFY(back.identified);
+    QCOMPARE(IdentMessage::Decode(back.answer.record.constData()).theSocketControlRef(), serverRef);
 }
 
 QTEST_GUILESS_MAIN(TestServerEngine)

@@ -13,19 +13,6 @@
 #include <memory>
 
 namespace {
-// The log's text without its time stamps (the first 21 characters of every physical line) and
-// without blanks, so that a wrapped line reads as one.
-QString LogText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString text;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        text += QString::fromUtf8(line.mid(21));
-    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
-}
-
 // Whether the process holds a descriptor of the file.
 bool HoldsOpen(qint64 pid, const QString& path)
 {
@@ -222,8 +209,7 @@ void TestDeviceVerbs::serialPortsOnlyOnSerialLines()
         QVERIFY(theClient.call("setsetting", {"name=" + setting.section('=', 0, 0), "value=" + setting.section('=', 1),
                                               "id=" + handle, "is_int=n", "is_device=y"})
                     .ok);
-    const QString line = QString("Refusing serial port " + port + ": ").remove(' ');
-    QTRY_VERIFY_WITH_TIMEOUT(LogText(theDaemon->logFile()).contains(line), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(logHas(theDaemon->logFile(), "Refusing serial port " + port + ": "), 15000);
     QVERIFY(!HoldsOpen(theDaemon->process().processId(), port));
     QVERIFY(pty.drain(50).isEmpty());
     QVERIFY(theClient.call("deldevice", {"device=" + handle}).ok);

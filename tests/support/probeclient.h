@@ -46,6 +46,8 @@ public:
     bool start(quint16 port, int uid = -1, int timeoutMs = 15000);
     // Ends the client (closes its input, then kills it after a wait).
     void stop();
+    // The client's process id, the first half of its node.
+    qint64 processId() const { return theProcess.processId(); }
 
     // One request: "mode=<mode>" followed by the items ("name=value").
     Reply call(const QString& mode, const QStringList& items = QStringList(), int timeoutMs = 15000);

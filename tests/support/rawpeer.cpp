@@ -1,5 +1,7 @@
 #include "rawpeer.h"
 
+#include "identrecord.h"
+
 #include "evk/evkcommon/evkargs.h"
 
 #include <QDeadlineTimer>
@@ -22,13 +24,7 @@ void RawPeer::send(const QByteArray& bytes)
 
 bool RawPeer::identify(qint64 pid, const QString& key, quint16 ref, WireRecord* answer)
 {
-    QByteArray record = ControlRecord::Blank(ControlRecord::kIdent);
-    record[1] = 2;
-    qToLittleEndian(pid, reinterpret_cast<uchar*>(record.data() + 2));
-    qToLittleEndian(ref, reinterpret_cast<uchar*>(record.data() + 10));
-    const QByteArray keyBytes = key.toUtf8().left(40);
-    std::memcpy(record.data() + 12, keyBytes.constData(), size_t(keyBytes.size()));
-    send(record);
+    send(IdentRecord(pid, key, ref));
     WireRecord reply;
     if (!read(reply) || reply.kind != ControlRecord::kIdent)
         return false;
