@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -102,7 +103,7 @@ void ClientEvents::RegisterMember(const QString& function, const QString& contex
     registered = true;
     registrations[std::make_pair(function, context)] = mask;
     StopHousekeeping();
-    if (started && !queue.isEmpty())
+    if (started && !queue.empty())
         emit sigEvent();
 }
 
@@ -142,26 +143,39 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
     EVKLog(EVKLog::Trc) << client->programName << " Unregistered context: " << context;
 }
 
-QByteArray ClientEvents::Encode(const _PointerEvent& event)
+QString ClientEvents::Encode(const _PointerEvent& event)
 {
-    return QByteArray(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64());
 }
 
 // The owner's thread is woken when the queue stops being empty; it then takes the whole queue.
-void ClientEvents::Enqueue(ClientEvents& client, const QByteArray& encoded)
+// A client that does not read loses its oldest records rather than the daemon its memory.
+void ClientEvents::Enqueue(ClientEvents& client, const _PointerEvent& event)
 {
-    client.queue.append(encoded);
+    if (client.queue.size() >= kMaxQueuedRecords) {
+        client.queue.pop_front();
+        ++client.dropped;
+    }
+    client.queue.push_back(event);
     if (client.queue.size() == 1)
         emit client.sigEvent();
 }
 
+void ClientEvents::ReportDropped()
+{
+    if (dropped == 0)
+        return;
+    EVKLog(EVKLog::Err) << "Client " << QString::number(node.first) << " " << programName << " did not read its records: "
+                        << QString::number(dropped) << " of them dropped";
+    dropped = 0;
+}
+
 void ClientEvents::PostEvent(const _PointerEvent& event)
 {
-    const QByteArray encoded = Encode(event);
     QMutexLocker lock(&theMutex);
     for (const auto& entry : theRegisteredClients) {
         if (entry.second->EventTypeRegistered(event.type))
-            Enqueue(*entry.second, encoded);
+            Enqueue(*entry.second, event);
     }
 }
 
@@ -196,11 +210,10 @@ void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program,
         if (signalRunningApps) {
             _PointerEvent signal = configurationRecord(_ConfigSignalProgram);
             signal._pe._configEvent.value = value;
-            const QByteArray encoded = Encode(signal);
             for (const auto& entry : theRegisteredClients) {
                 ClientEvents& holder = *entry.second;
                 if (holder.programs.count(program) && holder.EventTypeRegistered(_EventTypeConfiguration))
-                    Enqueue(holder, encoded);
+                    Enqueue(holder, signal);
             }
         }
         if (failIfRunning) {
@@ -277,23 +290,28 @@ void ClientEvents::OnStarted()
     QMutexLocker lock(&theMutex);
     started = true;
     // Records queued before the thread ran are sent now.
-    if (!queue.isEmpty())
+    if (!queue.empty())
         emit sigEvent();
 }
 
 void ClientEvents::OnEvent()
 {
-    QList<QByteArray> records;
+    std::vector<QString> args;
     {
         QMutexLocker lock(&theMutex);
-        if (!registered || queue.isEmpty())
+        if (!registered || queue.empty())
             return;
-        records.swap(queue);
+        const size_t count = std::min(queue.size(), kMaxRecordsPerMessage);
+        args.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            EVKArgs::MakeIndexedArg(args, QStringLiteral("encoded"), unsigned(i), Encode(queue[i]));
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(count));
+        ReportDropped();
+        // The rest goes in the next message, after this one and after what came meanwhile for
+        // this thread: queued, not called from here.
+        if (!queue.empty())
+            QMetaObject::invokeMethod(this, &ClientEvents::OnEvent, Qt::QueuedConnection);
     }
-    std::vector<QString> args;
-    args.reserve(size_t(records.size()));
-    for (int i = 0; i < records.size(); ++i)
-        EVKArgs::MakeIndexedArg(args, QStringLiteral("encoded"), unsigned(i), QString::fromLatin1(records.at(i)));
     EVKParsedArgs reply;
     // A client that is gone loses the records.
     ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), args, &reply, node, QString());
@@ -346,6 +364,7 @@ void ClientEvents::OnHousekeep()
         const auto found = theRegisteredClients.find(node);
         if (found != theRegisteredClients.end() && found->second == this)
             theRegisteredClients.erase(found);
+        ReportDropped();
     }
     PostConfiguration(_ConfigClientsChanged);
     quit();

@@ -1,10 +1,12 @@
 #pragma once
 
 // One object per connected API client: its event registrations, the program names it
-// registered, its mouse-port switch and its queue of encoded pointer-event records, with a
-// thread of its own that sends the queue to the client as message 5120. A registry keyed by the
-// client's node holds them; one recursive mutex guards the registry and every client's members.
-// A client that disconnects is removed housekeepInterval (2 s) later, unless it comes back.
+// registered, its mouse-port switch and its queue of pointer-event records, with a thread of its
+// own that sends the queue to the client as message 5120, so that a slow client delays no other.
+// The queue is bounded: a client that does not read loses its oldest records (one log line an
+// episode), and the daemon keeps its memory. A registry keyed by the client's node holds them;
+// one recursive mutex guards the registry and every client's members. A client that disconnects
+// is removed housekeepInterval (2 s) later, unless it comes back.
 
 #include "api/include/vornpointerevent.h"
 #include "evk/evkcommon/evknode.h"
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QThread>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -59,6 +62,11 @@ public:
 
     // Delay between a disconnect and the removal; tests shorten it.
     static int theHousekeepIntervalMs;
+    // The records a client's queue holds at most: 16 MiB of them.
+    static constexpr size_t kMaxQueuedRecords = size_t(16) * 1024 * 1024 / sizeof(_PointerEvent);
+    // The records of one message 5120 at most: a client far behind is sent its queue in parts, so
+    // that the encoded message stays small too.
+    static constexpr size_t kMaxRecordsPerMessage = 2048;
     // The virtual HID extension loaded for the tray agent.
     static const QString theKextPath;
 
@@ -79,8 +87,10 @@ private:
     // The node's client, made when absent; theMutex held.
     static ClientEvents* LockedFindOrCreate(const EVKNODE& node);
     static ClientEvents* LockedFind(const EVKNODE& node);
-    static void Enqueue(ClientEvents& client, const QByteArray& encoded);
-    static QByteArray Encode(const _PointerEvent& event);
+    static void Enqueue(ClientEvents& client, const _PointerEvent& event);
+    static QString Encode(const _PointerEvent& event);
+    // Ends an episode of dropped records with its one log line; theMutex held.
+    void ReportDropped();
 
     void RegisterMember(const QString& function, const QString& context, quint64 mask);
     void RegisterKext();
@@ -97,7 +107,8 @@ private:
     std::map<std::pair<QString, QString>, quint64> registrations;
     const EVKNODE node;
     QString programName;
-    QList<QByteArray> queue;
+    std::deque<_PointerEvent> queue;
+    quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 
     static std::map<EVKNODE, ClientEvents*> theRegisteredClients;

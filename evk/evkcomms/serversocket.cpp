@@ -3,6 +3,7 @@
 #include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkidentity.h"
+#include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evksettings.h"
 
 #include <QCoreApplication>
@@ -307,6 +308,16 @@ QObject* ServerSocket::SocketObject()
 void ServerSocket::OnConnect()
 {
     while (QTcpSocket* socket = nextPendingConnection()) {
+        if (int(theAccepted.size()) >= kMaxPeers) {
+            EVKLog(EVKLog::Err) << "Connection from " << socket->peerAddress().toString() << ":"
+                                << QString::number(socket->peerPort()) << " refused: " << QString::number(kMaxPeers)
+                                << " connections are open";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        theAccepted.insert(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { theAccepted.erase(socket); });
         connect(socket, &QAbstractSocket::disconnected, this, &ServerSocket::OnDisconnect);
         connect(socket, &QIODevice::readyRead, this, &ServerSocket::OnReadyRead);
         connect(socket, &QAbstractSocket::errorOccurred, this, &ServerSocket::OnError);
@@ -320,6 +331,7 @@ void ServerSocket::OnDisconnect()
     QTcpSocket* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket)
         return;
+    theAccepted.erase(socket);
     EVKNODE node;
     bool known = false;
     {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     bool event(QEvent* event) override;
 
     static ServerSocket* theInstance;
+    // Connections open at once at most; the next one is closed as it comes. Each may hold a
+    // message of theMaxMessageBytes and a dispatch thread.
+    static constexpr int kMaxPeers = 256;
 
 signals:
     void evkSigFileProgress(QString aFileName, qint64 aBytesReceived, qint64 aFileSize, int aNFile, int aNFiles);
@@ -103,4 +107,6 @@ private:
     static std::list<Notification> thePostedNotifications;
     static std::list<Notification> _thePendingNotifications;
     std::list<Trigger> notificationTriggers;
+    // The accepted connections that have not dropped; the server's thread only.
+    std::set<QTcpSocket*> theAccepted;
 };

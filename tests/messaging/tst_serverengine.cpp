@@ -20,6 +20,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -119,6 +120,7 @@ private slots:
     void notificationsReachTheirPeers();
     void reattachAndForget();
     void anotherUserCannotTakeASessionOver();
+    void connectionsBeyondTheLimitAreClosed();
 };
 
 void TestServerEngine::initTestCase()
@@ -588,6 +590,29 @@ void TestServerEngine::anotherUserCannotTakeASessionOver()
     Peer back(host.port(), 5902, 3, QStringLiteral("victim"));
     QVERIFY(back.identified);
     QCOMPARE(IdentMessage::Decode(back.answer.record.constData()).theSocketControlRef(), serverRef);
+}
+
+// Each connection may hold a message of up to theMaxMessageBytes and a thread: the server keeps
+// at most kMaxPeers open and closes the next as it comes, while the others are served as before.
+void TestServerEngine::connectionsBeyondTheLimitAreClosed()
+{
+    ServerHost host;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < ServerSocket::kMaxPeers; ++i) {
+        peers.push_back(std::make_unique<Peer>(host.port(), 6000 + i));
+        QVERIFY(peers.back()->identified);
+    }
+    RawPeer beyond(host.port());
+    QVERIFY(beyond.waitClosed());
+    QCOMPARE(errorLines().filter(QStringLiteral("refused: 256 connections are open")).size(), 1);
+    for (const auto& peer : peers)
+        QVERIFY(peer->echo(QStringLiteral("served")));
+
+    // A connection that goes frees its place for the next.
+    peers.pop_back();
+    std::unique_ptr<Peer> next;
+    QTRY_VERIFY_WITH_TIMEOUT((next = std::make_unique<Peer>(host.port(), 7000), next->identified), 10000);
+    QVERIFY(next->echo(QStringLiteral("in its place")));
 }
 
 QTEST_GUILESS_MAIN(TestServerEngine)

@@ -71,9 +71,11 @@ void ProbeClient::readOutput(int timeoutMs)
     if (theProcess.bytesAvailable() == 0)
         theProcess.waitForReadyRead(timeoutMs);
     thePending += theProcess.readAll();
-    for (int end = thePending.indexOf('\n'); end >= 0; end = thePending.indexOf('\n')) {
-        const QStringList fields = QString::fromUtf8(thePending.left(end)).split(QLatin1Char('\t'));
-        thePending.remove(0, end + 1);
+    // The lines are cut off together at the end: removing each from the front would move the
+    // rest of a large burst once a line.
+    int start = 0;
+    for (int end = thePending.indexOf('\n'); end >= 0; start = end + 1, end = thePending.indexOf('\n', start)) {
+        const QStringList fields = QString::fromUtf8(thePending.mid(start, end - start)).split(QLatin1Char('\t'));
         const QString kind = fields.value(0);
         if (kind == QLatin1String("ready")) {
             theReady = true;
@@ -87,6 +89,23 @@ void ProbeClient::readOutput(int timeoutMs)
             theReplies.append(fields);
         }
     }
+    thePending.remove(0, start);
+}
+
+int ProbeClient::recordCount()
+{
+    readOutput(0);
+    return theRecords.size();
+}
+
+bool ProbeClient::waitForRecords(int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (theRecords.size() < count && timer.elapsed() < timeoutMs && theProcess.state() == QProcess::Running)
+        readOutput(50);
+    readOutput(0);
+    return theRecords.size() >= count;
 }
 
 ProbeClient::Reply ProbeClient::call(const QString& mode, const QStringList& items, int timeoutMs)

@@ -56,6 +56,10 @@ public:
 
     // The records received so far, in order.
     QList<_PointerEvent> records();
+    // How many have come so far (no copy of them).
+    int recordCount();
+    // Waits until count records have come in all; false on time-out.
+    bool waitForRecords(int count, int timeoutMs);
     // Waits until a record matching the test has arrived after the first `from` records; its
     // index, -1 on time-out.
     int waitForRecord(const std::function<bool(const _PointerEvent&)>& test, int timeoutMs = 2000, int from = 0);
