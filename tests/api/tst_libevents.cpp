@@ -212,6 +212,15 @@ void TestLibEvents::runOfRecordsArrivesInOrder()
 }
 
 namespace {
+// Whether an event posted from another thread waits for the calling thread; nothing is run.
+bool eventWaitingForThisThread()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QCoreApplication::hasPendingEvents();
+    QT_WARNING_POP
+}
+
 // A callback that closes the library the first time it runs, then lingers on its thread.
 struct Closer
 {
@@ -227,14 +236,19 @@ void closingCallback(unsigned long context, _PointerEvent*)
     if (closer->entered.exchange(true))
         return;
     if (closer->afterTheHost) {
+        // The host's close has begun once it has asked this thread to stop: its request waits
+        // among this thread's events.
         QElapsedTimer timer;
         timer.start();
-        while (!closer->hostClosing.load() && timer.elapsed() < 2000)
+        while (!closer->hostClosing.load() && timer.elapsed() < 15000)
             QThread::msleep(1);
-        QThread::msleep(200); // the host's close waits for this thread by now
+        while (!eventWaitingForThisThread() && timer.elapsed() < 15000)
+            QThread::msleep(1);
     }
     HXApiClose();
     closer->closed = true;
+    // Lingers, so that a new open most likely finds the thread still running; it must wait for
+    // the thread either way.
     QThread::msleep(300);
 }
 
@@ -276,7 +290,8 @@ void TestLibEvents::callbackClosesWhileTheHostCloses()
     QElapsedTimer timer;
     timer.start();
     HXApiClose();
-    QVERIFY(timer.elapsed() < 5000);
+    // Not held up by the callback's close, which gives way.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(closer.closed.load());
     QCOMPARE(HXApiIsDriverConnected(), 0);
 

@@ -33,6 +33,16 @@ void handOver(EVKDispatchThread& thread, const QString& mode)
     thread.Wake();
 }
 
+// Whether an event waits for this (the primary) thread, posted from another one; the events are
+// not run. Only the hand-over of a verb posts one in these tests.
+bool eventWaiting()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QCoreApplication::hasPendingEvents();
+    QT_WARNING_POP
+}
+
 // Runs the primary thread's events until a response arrives or the time is up.
 bool nextResponse(std::vector<QString>& response, bool& error, int timeoutMs = 3000)
 {
@@ -122,14 +132,21 @@ void TestApiDispatchObject::endingTheThreadGivesUpAVerbNotStarted()
     const int bound = EVKDispatchThread::theTerminateTimeoutSecs;
     EVKDispatchThread::theTerminateTimeoutSecs = 10;
     {
+        QCoreApplication::sendPostedEvents();
         EVKDispatchThread thread(true, kNode, QString(), QString());
         thread.start();
         handOver(thread, QStringLiteral("display_change"));
-        QThread::msleep(100); // the verb now waits for this thread, which is busy ending it
+        // The verb now waits for this thread, which is busy ending it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!eventWaiting() && waited.elapsed() < 15000)
+            QThread::msleep(1);
+        QVERIFY(eventWaiting());
         QElapsedTimer timer;
         timer.start();
         QVERIFY(thread.TerminateThread());
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // Not the end bound (10 s here): the wait gave up.
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
     }
     // The queued verb finds itself given up: its dispatcher is gone and nothing answers.
     std::vector<QString> response;

@@ -9,11 +9,15 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QSemaphore>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 QMutex theIntervalsMutex;
 std::vector<TestDispatcher::Interval> theIntervals;
+QSemaphore theHold;
 
 MessageDispatcher* make(const EVKParsedArgs& args, std::vector<QString>& response, const QString& peerAddress,
                         const EVKNODE& node, EVKDispatchThread& thread)
@@ -43,6 +47,31 @@ void TestDispatcher::ClearIntervals()
     theIntervals.clear();
 }
 
+bool TestDispatcher::Running(const QString& tag)
+{
+    QMutexLocker lock(&theIntervalsMutex);
+    return std::any_of(theIntervals.begin(), theIntervals.end(),
+                       [&tag](const Interval& interval) { return interval.tag == tag && interval.end < 0; });
+}
+
+void TestDispatcher::Release()
+{
+    theHold.release();
+}
+
+void TestDispatcher::Recorded(const QString& tag, const std::function<void()>& work)
+{
+    size_t index;
+    {
+        QMutexLocker lock(&theIntervalsMutex);
+        index = theIntervals.size();
+        theIntervals.push_back({tag, QDateTime::currentMSecsSinceEpoch(), -1});
+    }
+    work();
+    QMutexLocker lock(&theIntervalsMutex);
+    theIntervals[index].end = QDateTime::currentMSecsSinceEpoch();
+}
+
 void TestDispatcher::Dispatch(const EVKMessageType& aMsgType)
 {
     if (aMsgType.number() == eMsgAPIOperation)
@@ -66,15 +95,8 @@ void TestDispatcher::ApiOperationCmd()
     } else if (mode == QLatin1String("fail")) {
         _EVKThrow(theArgs.NamedScalar(QStringLiteral("message"), true), __FILE__, __LINE__);
     } else if (mode == QLatin1String("sleep")) {
-        size_t index;
-        {
-            QMutexLocker lock(&theIntervalsMutex);
-            index = theIntervals.size();
-            theIntervals.push_back({theArgs.NamedScalar(QStringLiteral("tag"), true), QDateTime::currentMSecsSinceEpoch(), -1});
-        }
-        QThread::msleep(theArgs.NamedScalar(QStringLiteral("ms"), false).toULong());
-        QMutexLocker lock(&theIntervalsMutex);
-        theIntervals[index].end = QDateTime::currentMSecsSinceEpoch();
+        const unsigned long ms = theArgs.NamedScalar(QStringLiteral("ms"), false).toULong();
+        Recorded(theArgs.NamedScalar(QStringLiteral("tag"), true), [ms] { QThread::msleep(ms); });
     } else if (mode == QLatin1String("blob")) {
         const int size = theArgs.NamedScalar(QStringLiteral("size"), false).toInt();
         const quint32 seed = theArgs.NamedScalar(QStringLiteral("seed"), false).toUInt();
@@ -94,8 +116,12 @@ void TestDispatcher::ApiOperationCmd()
             _EVKThrow(error, __FILE__, __LINE__);
         Reply(QStringLiteral("seen"), reply.NamedScalar(QStringLiteral("seen"), true));
     } else if (mode == QLatin1String("block")) {
-        while (!EVKDispatchThread::IsThreadAborting())
-            QThread::msleep(5);
+        Recorded(QStringLiteral("block"), [] {
+            while (!EVKDispatchThread::IsThreadAborting())
+                QThread::msleep(5);
+        });
+    } else if (mode == QLatin1String("hold")) {
+        Recorded(QStringLiteral("hold"), [] { theHold.acquire(); });
     } else if (mode == QLatin1String("throw")) {
         throw 42;
     } else {

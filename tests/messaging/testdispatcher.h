@@ -10,7 +10,10 @@
 //   digest (data)       -> size and sha1 of the data's UTF-8
 //   report              -> the server's connections report
 //   push (count)        -> the client's answer to a message 5120 the server sends it: seen
-//   block               -> returns once its dispatch thread is being terminated
+//   block               -> returns once its dispatch thread is being terminated (recorded as
+//                          sleep is, tag "block")
+//   hold                -> returns once the test calls Release, whatever happens meanwhile
+//                          (recorded, tag "hold")
 //   throw               -> throws something that is no framework error
 //   5120 (count)        -> seen = count
 
@@ -19,6 +22,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TestDispatcher : public MessageDispatcher
@@ -38,6 +42,10 @@ public:
     static void Register();
     static std::vector<Interval> Intervals();
     static void ClearIntervals();
+    // Whether a command recorded with the tag is running now.
+    static bool Running(const QString& tag);
+    // Lets one "hold" command return.
+    static void Release();
 
     void Dispatch(const EVKMessageType& aMsgType) override;
 
@@ -45,4 +53,6 @@ private:
     void ApiOperationCmd();
     void PointerEventCmd();
     void Reply(const QString& name, const QString& value);
+    // Runs work as a recorded command of the tag.
+    static void Recorded(const QString& tag, const std::function<void()>& work);
 };

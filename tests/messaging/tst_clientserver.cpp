@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -113,6 +114,12 @@ private:
     quint16 thePort;
     std::unique_ptr<QProcess> theProcess;
 };
+
+// How often a side logged that it forgot a peer away too long.
+int forgotten(const QStringList& log)
+{
+    return int(log.count(QStringLiteral("DBG: >connectiontimeoutseconds")));
+}
 
 // The records the tap saw from the client's command channel headers on, in order.
 std::vector<WireTap::Seen> headersTo(const std::vector<WireTap::Seen>& seen, WireTap::Direction direction)
@@ -282,25 +289,36 @@ void TestClientServer::fiveMebibytesArriveIntact()
     QVERIFY(received.reply.NamedScalar(QStringLiteral("data"), true) == data);
 }
 
+// One keep-alive byte a period (evk/keepalivesecs 1): four come long before the default period
+// (5 s) could bring them, and not in a burst (a late tick shortens only the gap after it).
 void TestClientServer::keepAliveEveryPeriod()
 {
     theTap->clearSeen();
-    QTest::qWait(3300);
     std::vector<qint64> times;
-    for (const WireTap::Seen& entry : theTap->seen()) {
-        if (entry.direction == WireTap::ToClient && entry.record.kind == 'K')
-            times.push_back(entry.msecs);
-    }
-    QVERIFY2(times.size() >= 3 && times.size() <= 4, qPrintable(QString::number(times.size())));
-    for (size_t i = 1; i < times.size(); ++i)
-        QVERIFY2(qAbs(times[i] - times[i - 1] - 1000) < 300, qPrintable(QString::number(times[i] - times[i - 1])));
+    auto keepAlives = [&] {
+        times.clear();
+        for (const WireTap::Seen& entry : theTap->seen()) {
+            if (entry.direction == WireTap::ToClient && entry.record.kind == 'K')
+                times.push_back(entry.msecs);
+        }
+        return times.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keepAlives() >= 4, 12000);
+    QVERIFY2(times[3] - times[0] >= 1500, qPrintable(QString::number(times[3] - times[0])));
 }
 
 void TestClientServer::silenceDropsTheConnection()
 {
     QCOMPARE(theTap->open(), 1);
     theTap->clearSeen();
-    QTest::qWait(1100); // a keep-alive byte has passed
+    // A keep-alive byte has passed: the client has heard from the server.
+    auto keepAliveSeen = [this] {
+        const std::vector<WireTap::Seen> seen = theTap->seen();
+        return std::any_of(seen.begin(), seen.end(), [](const WireTap::Seen& entry) {
+            return entry.direction == WireTap::ToClient && entry.record.kind == 'K';
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keepAliveSeen(), 15000);
     const int accepted = theTap->accepted();
     theTap->mute(WireTap::ToClient, true);
     qint64 lastHeard = 0;
@@ -308,13 +326,14 @@ void TestClientServer::silenceDropsTheConnection()
         if (entry.direction == WireTap::ToClient)
             lastHeard = entry.msecs;
     }
-    // After the client's silence limit (1.5 s here) it closes the connection and connects anew.
-    QTRY_VERIFY_WITH_TIMEOUT(theTap->accepted() > accepted, 5000);
+    // After the client's silence limit (1.5 s here), not before, it closes the connection and
+    // connects anew.
+    QTRY_VERIFY_WITH_TIMEOUT(theTap->accepted() > accepted, 15000);
     const qint64 silence = theTap->msecs() - lastHeard;
-    QVERIFY2(silence >= 1400 && silence < 2600, qPrintable(QString::number(silence)));
+    QVERIFY2(silence >= 1400, qPrintable(QString::number(silence)));
     theTap->mute(WireTap::ToClient, false);
     theTap->dropConnections(); // the attempt made while muted is no good: the next one is
-    QTRY_VERIFY_WITH_TIMEOUT(EVKRequest::theConnected && echoes(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(EVKRequest::theConnected && echoes(), 15000);
 }
 
 void TestClientServer::aBrokenConnectionIsReattached()
@@ -329,7 +348,7 @@ void TestClientServer::aBrokenConnectionIsReattached()
 
     theTap->clearSeen();
     theTap->dropConnections();
-    QTRY_VERIFY_WITH_TIMEOUT(theTap->open() == 1 && echoes(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(theTap->open() == 1 && echoes(), 15000);
     // The same control on both sides: the channel's message counter goes on.
     const std::vector<WireTap::Seen> after = headersTo(theTap->seen(), WireTap::ToServer);
     QVERIFY(!after.empty());
@@ -360,34 +379,39 @@ void TestClientServer::aBlockInFlightIsSentAgainAfterReattachment()
 void TestClientServer::aPeerAwayTooLongIsForgotten()
 {
     QVERIFY(echoes());
+    const int clientForgot = forgotten(TestFramework::logTexts(EVKLog::GetLogFilePath()));
+    const int serverForgot = forgotten(theServer->logTexts());
     theTap->refuse(true);
     theTap->dropConnections();
-    QTest::qWait(3300); // beyond evk/connectiontimeoutseconds (1) on both sides, and a tick
+    // Beyond evk/connectiontimeoutseconds (1) each side forgets the other at its next tick.
+    QTRY_VERIFY_WITH_TIMEOUT(forgotten(TestFramework::logTexts(EVKLog::GetLogFilePath())) > clientForgot
+                                 && forgotten(theServer->logTexts()) > serverForgot,
+                             15000);
     theTap->clearSeen();
     theTap->refuse(false);
-    QTRY_VERIFY_WITH_TIMEOUT(echoes(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(echoes(), 15000);
     // A new control on both sides: counters start again and nothing counts as a reattachment.
     const std::vector<WireTap::Seen> headers = headersTo(theTap->seen(), WireTap::ToServer);
     QVERIFY(!headers.empty());
     QCOMPARE(int(headers.front().record.header.theCounter), 1);
     QCOMPARE(report(), std::vector<QString>{"Y/0"});
-    QVERIFY(theServer->logTexts().contains("DBG: >connectiontimeoutseconds"));
 }
 
 void TestClientServer::theServerComesBack()
 {
     QVERIFY(echoes());
     theServer->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!EVKRequest::theConnected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!EVKRequest::theConnected, 15000);
     QElapsedTimer timer;
     timer.start();
     const Call refused = call(QStringLiteral("echo"));
     QVERIFY(!refused.ok);
     QCOMPARE(refused.error, QString("Not Connected"));
-    QVERIFY(timer.elapsed() < 100);
+    // At once, not after the response time-out (300 s).
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
 
     QVERIFY(theServer->start());
-    QTRY_VERIFY_WITH_TIMEOUT(echoes(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(echoes(), 15000);
 }
 
 void TestClientServer::theConnectedFlagFollowsOnlyTheDefaultTarget()

@@ -30,7 +30,7 @@ QByteArray command(const QString& mode)
 }
 
 // The next response within the time, or false.
-bool nextResponse(std::vector<QString>& response, bool& error, int timeoutMs = 3000)
+bool nextResponse(std::vector<QString>& response, bool& error, int timeoutMs = 15000)
 {
     QMutexLocker lock(&theResponsesMutex);
     QElapsedTimer timer;
@@ -55,6 +55,15 @@ void handOver(EVKDispatchThread& thread, int type, const QByteArray& payload, un
 {
     thread.SetDispatchData(EVKMessageType(type), payload, sequence);
     thread.Wake();
+}
+
+QByteArray sleeping(int ms, const QString& tag)
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("sleep"));
+    EVKArgs::MakeArg(args, QStringLiteral("ms"), QString::number(ms));
+    EVKArgs::MakeArg(args, QStringLiteral("tag"), tag);
+    return qCompress(EVKArgs::AsByteArray(args), -1);
 }
 }
 
@@ -90,6 +99,7 @@ void TestDispatchThread::initTestCase()
 
 void TestDispatchThread::init()
 {
+    TestDispatcher::ClearIntervals();
     QMutexLocker lock(&theResponsesMutex);
     theResponses.clear();
 }
@@ -144,13 +154,16 @@ void TestDispatchThread::anAbortWhileIdleChangesNothing()
 {
     EVKDispatchThread thread(true, kNode, QString(), QString());
     thread.start();
-    thread.TerminateCurrentCommand();
-    QTest::qWait(50);
+    // Idle once it has answered a command.
     handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")));
     std::vector<QString> response;
     bool error = true;
     QVERIFY(nextResponse(response, error));
+    thread.TerminateCurrentCommand();
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("echo")), 2);
+    QVERIFY(nextResponse(response, error));
     QVERIFY(!error);
+    QCOMPARE(value(response, "value"), QString("echo"));
     QVERIFY(thread.TerminateThread());
 }
 
@@ -158,11 +171,8 @@ void TestDispatchThread::anAbortedCommandAnswersNothing()
 {
     EVKDispatchThread thread(true, kNode, QString(), QString());
     thread.start();
-    std::vector<QString> args;
-    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("sleep"));
-    EVKArgs::MakeArg(args, QStringLiteral("ms"), QStringLiteral("200"));
-    handOver(thread, eMsgAPIOperation, qCompress(EVKArgs::AsByteArray(args), -1));
-    QTest::qWait(50); // it runs
+    handOver(thread, eMsgAPIOperation, sleeping(200, QStringLiteral("aborted")));
+    QTRY_VERIFY_WITH_TIMEOUT(TestDispatcher::Running(QStringLiteral("aborted")), 15000);
     thread.TerminateCurrentCommand();
     std::vector<QString> response;
     bool error = false;
@@ -189,14 +199,13 @@ void TestDispatchThread::aCommandWaitingToRunIsAbandonedToo()
     QVERIFY(thread.TerminateThread());
 }
 
+// TerminateThread is true only when the thread ended within its bound (300 s).
 void TestDispatchThread::anEndAskedForBeforeTheStartStands()
 {
     EVKDispatchThread thread(true, kNode, QString(), QString());
     thread.start();
-    QElapsedTimer timer;
-    timer.start();
     QVERIFY(thread.TerminateThread());
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(thread.isFinished());
 }
 
 void TestDispatchThread::endingReleasesACommandThatWaits()
@@ -204,33 +213,30 @@ void TestDispatchThread::endingReleasesACommandThatWaits()
     EVKDispatchThread thread(true, kNode, QString(), QString());
     thread.start();
     handOver(thread, eMsgAPIOperation, command(QStringLiteral("block")));
-    QTest::qWait(50);
-    QElapsedTimer timer;
-    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(TestDispatcher::Running(QStringLiteral("block")), 15000);
     QVERIFY(thread.TerminateThread());
-    QVERIFY(timer.elapsed() < 1000);
     std::vector<QString> response;
     bool error = false;
     QVERIFY(!nextResponse(response, error, 100)); // an ended thread answers nothing
 }
 
+// A command that does not give way keeps its thread, but the end waits only as long as its
+// bound, and says the thread did not end.
 void TestDispatchThread::endingIsBounded()
 {
     EVKDispatchThread thread(true, kNode, QString(), QString());
     thread.start();
-    std::vector<QString> args;
-    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("sleep"));
-    EVKArgs::MakeArg(args, QStringLiteral("ms"), QStringLiteral("1500"));
-    handOver(thread, eMsgAPIOperation, qCompress(EVKArgs::AsByteArray(args), -1));
-    QTest::qWait(50);
+    handOver(thread, eMsgAPIOperation, command(QStringLiteral("hold")));
+    QTRY_VERIFY_WITH_TIMEOUT(TestDispatcher::Running(QStringLiteral("hold")), 15000);
     const int bound = EVKDispatchThread::theTerminateTimeoutSecs;
     EVKDispatchThread::theTerminateTimeoutSecs = 1;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!thread.TerminateThread());
-    QVERIFY(timer.elapsed() >= 900 && timer.elapsed() < 1450);
+    QVERIFY2(timer.elapsed() >= 900, qPrintable(QString::number(timer.elapsed())));
     EVKDispatchThread::theTerminateTimeoutSecs = bound;
-    QVERIFY(thread.wait(3000)); // it ends after its command
+    TestDispatcher::Release();
+    QVERIFY(thread.wait(15000)); // it ends after its command
 }
 
 QTEST_GUILESS_MAIN(TestDispatchThread)

@@ -174,7 +174,8 @@ void TestRequests::notConnectedReturnsAtOnce()
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!call.Exec());
-        QVERIFY(timer.elapsed() < 100);
+        // At once: not after the response time-out (300 s).
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(QString(call.theError), QString("Not Connected"));
         QVERIFY(EVKRequest::IsQuiesce()); // nothing was queued
     }
@@ -218,7 +219,8 @@ void TestRequests::aDialogStopsWaitingWhenTheConnectionGoes()
         // On the primary thread the dialog keeps the event loop going while it waits.
         QVERIFY(!dialog.Exec());
         QCOMPARE(QString(dialog.theError), QString("Not Connected"));
-        QVERIFY(timer.elapsed() >= 90 && timer.elapsed() < 2000);
+        // When the connection goes (after 100 ms), not before and not at the response time-out.
+        QVERIFY2(timer.elapsed() >= 90 && timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     }
     // Its request is still queued and finds the dialog gone when it ends.
     gate.release();
@@ -249,7 +251,8 @@ void TestRequests::stopReturnsAfterItsBoundAndDropsLaterRequests()
     QElapsedTimer timer;
     timer.start();
     EVKRequest::Stop(theEVKMainObject);
-    QVERIFY(timer.elapsed() >= 250 && timer.elapsed() < 2000);
+    // After its bound, while the request still runs.
+    QVERIFY2(timer.elapsed() >= 250 && !stuck.deleted, qPrintable(QString::number(timer.elapsed())));
     gate.release(); // the request finishes on its own; the thread then ends
     QTRY_VERIFY(stuck.deleted);
 

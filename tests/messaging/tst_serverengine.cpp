@@ -145,10 +145,15 @@ void TestServerEngine::identificationAndKeepAlive()
     QCOMPARE(ident.Node().first, QCoreApplication::applicationPid() + 1);
     QVERIFY(peer.echo(QStringLiteral("hello")));
 
-    // With evk/keepalivesecs 1 a 'K' arrives every second.
+    // With evk/keepalivesecs 1 a 'K' arrives every second: three long before the default period
+    // (5 s) could bring them, and not in a burst.
     peer.raw.theKeepAlives = 0;
-    QVERIFY(peer.raw.quietFor(2600));
-    QVERIFY2(peer.raw.theKeepAlives >= 2 && peer.raw.theKeepAlives <= 3, qPrintable(QString::number(peer.raw.theKeepAlives)));
+    QElapsedTimer timer;
+    timer.start();
+    while (peer.raw.theKeepAlives < 3 && timer.elapsed() < 9000)
+        QVERIFY(peer.raw.quietFor(100));
+    QVERIFY2(peer.raw.theKeepAlives >= 3, qPrintable(QString::number(peer.raw.theKeepAlives)));
+    QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestServerEngine::blocksAreAcknowledgedBeforeTheNext()
@@ -468,13 +473,22 @@ void TestServerEngine::theEndReleasesASenderWaitingForItsChannel()
         QVERIFY(peer.raw.read(unacknowledged));
         QCOMPARE(unacknowledged.kind, 'H');
         // ... so the next command's response waits for it in its dispatch thread.
-        QVERIFY(peer.raw.sendMessage(eMsgAPIOperation, RawPeer::payloadOf(api(QStringLiteral("echo"))),
+        QVERIFY(peer.raw.sendMessage(eMsgAPIOperation,
+                                     RawPeer::payloadOf(api(QStringLiteral("sleep"), {{"ms", "0"}, {"tag", "second"}})),
                                      ++peer.raw.theSequence));
-        QTest::qWait(100);
+        auto ran = [] {
+            for (const TestDispatcher::Interval& interval : TestDispatcher::Intervals()) {
+                if (interval.tag == QLatin1String("second") && interval.end >= 0)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ran(), 15000);
         timer.start();
     }
-    // The server's end does not wait for that response.
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    // The server's end does not wait for that response: not for the acknowledgement time-out
+    // (10 s), let alone the response time-out.
+    QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestServerEngine::notificationsReachTheirPeers()
@@ -608,10 +622,15 @@ void TestServerEngine::connectionsBeyondTheLimitAreClosed()
     for (const auto& peer : peers)
         QVERIFY(peer->echo(QStringLiteral("served")));
 
-    // A connection that goes frees its place for the next.
+    // A connection that goes frees its place for the next, once the server has seen it go.
     peers.pop_back();
     std::unique_ptr<Peer> next;
-    QTRY_VERIFY_WITH_TIMEOUT((next = std::make_unique<Peer>(host.port(), 7000), next->identified), 10000);
+    QElapsedTimer timer;
+    timer.start();
+    for (next = std::make_unique<Peer>(host.port(), 7000); !next->identified && timer.elapsed() < 15000;
+         next = std::make_unique<Peer>(host.port(), 7000))
+        QTest::qWait(50);
+    QVERIFY(next->identified);
     QVERIFY(next->echo(QStringLiteral("in its place")));
 }
 

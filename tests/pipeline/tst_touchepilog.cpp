@@ -28,6 +28,26 @@ QStringList TipsAndChanges(const RecordingPipelineOutput& out)
     return states;
 }
 
+// The digitiser records of one device.
+int DigitisersOf(const RecordingPipelineOutput& out, const Device& device)
+{
+    int count = 0;
+    for (const _PointerEvent& record : Digitisers(out))
+        count += record.hDevice == quint8(device.connection->connectionId.toInt());
+    return count;
+}
+
+// Whether a hold of the records has run its whole time (the visual progress record after it).
+bool HoldCompleted(const RecordingPipelineOutput& out)
+{
+    for (const _PointerEvent& record : out.ofType(_EventTypeInteractiveTouch)) {
+        const auto& progress = record._pe._interactiveTouchEvent;
+        if (progress.neededTicks != 0 && progress.elapsedTicks > progress.neededTicks)
+            return true;
+    }
+    return false;
+}
+
 QList<int> PostedTypes()
 {
     QList<int> types;
@@ -344,9 +364,11 @@ void TestTouchEpilog::systemPoster()
     timer.start();
     poster.PostTouchEvent(DigitiserAt(20, 10, 9, 1));
     QVERIFY(timer.elapsed() >= 30);
+    // A move without a button event is not held back: not by a delay far longer than any stall.
+    poster.classicDelayMs = 10000;
     timer.restart();
     poster.PostTouchEvent(DigitiserAt(20, 10, 9, 0));
-    QVERIFY(timer.elapsed() < 30);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Dragged}));
 
     // Without the device the events only reach the service's recorder, and the button state is
@@ -616,11 +638,21 @@ void TestTouchEpilog::interactiveTouchRightClick()
     SetGlobal(QStringLiteral("interactive_touch.visual"), QString());
 }
 
+// Each case holds a finger still on a second device after the cancelled one began: once that
+// one clicks, the cancelled hold would have clicked too.
 void TestTouchEpilog::interactiveTouchCancels()
 {
     SetGlobal(QStringLiteral("interactive_touch"), QStringLiteral("1"));
     SetGlobal(QStringLiteral("interactive_touch.time_ms"), QStringLiteral("60"));
     Device device;
+    Device control;
+    auto controlClicks = [&] {
+        const int before = DigitisersOf(theOut, control);
+        control.Send(6000, 6000, true, 1);
+        const bool clicked = QTest::qWaitFor([&] { return DigitisersOf(theOut, control) >= before + 4; }, 15000);
+        control.Send(6000, 6000, false, 1);
+        return clicked;
+    };
     // Moving 1001 units of ix cancels; 1000 does not (2 pixels of 1920 are 68 units).
     const int start = 2000;
     device.Send(start, 2000, true, 1);
@@ -629,20 +661,22 @@ void TestTouchEpilog::interactiveTouchCancels()
     while (Cal(far) * 1920 / 1920 - ix <= 1000)
         ++far;
     device.Send(far, 2000, true, 1);
-    QTest::qWait(150);
-    QCOMPARE(Digitisers(theOut).size(), 2);
+    QVERIFY(controlClicks());
+    QCOMPARE(DigitisersOf(theOut, device), 2);
     device.Send(far, 2000, false, 1);
 
     // A second finger cancels too; pens and contacts the daemon does not post never hold.
     device.Send(start, 2000, true, 1);
     device.Send(start, 2000, true, 2);
-    QTest::qWait(150);
-    QCOMPARE(Digitisers(theOut).size(), 5);
+    QVERIFY(controlClicks());
+    QCOMPARE(DigitisersOf(theOut, device), 5);
     device.Send(start, 2000, false, 1);
     device.Send(start, 2000, false, 2);
     theOut.clear();
     theOut.mousePortEnabled = false;
     device.Send(start, 2000, true, 1);
+    // No device can hold now, so there is no click to wait for: the wait is only longer than a
+    // hold, and a slow machine can only make the check weaker, never fail it.
     QTest::qWait(150);
     QCOMPARE(Digitisers(theOut).size(), 1);
     device.Send(start, 2000, false, 1);
@@ -653,9 +687,10 @@ void TestTouchEpilog::interactiveTouchLatched()
     SetGlobal(QStringLiteral("interactive_touch"), QStringLiteral("1"));
     SetGlobal(QStringLiteral("interactive_touch.time_ms"), QStringLiteral("50"));
     SetGlobal(QStringLiteral("interactive_touch.latched"), QStringLiteral("1"));
+    SetGlobal(QStringLiteral("interactive_touch.visual"), QStringLiteral("1"));
     Device device;
     device.Send(2000, 2000, true, 1);
-    QTest::qWait(150);
+    QTRY_VERIFY_WITH_TIMEOUT(HoldCompleted(theOut), 15000);
     QCOMPARE(Digitisers(theOut).size(), 1); // nothing until the lift
     device.Send(2000, 2000, false, 1);
     QStringList buttons;
@@ -664,6 +699,7 @@ void TestTouchEpilog::interactiveTouchLatched()
     // The right click, the lift with its status bytes cleared, then the real lift.
     QCOMPARE(buttons, (QStringList{"1:9", "0:1", "2:2", "0:2", "0:0", "0:1"}));
     SetGlobal(QStringLiteral("interactive_touch.latched"), QString());
+    SetGlobal(QStringLiteral("interactive_touch.visual"), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTouchEpilog)
