@@ -8,7 +8,6 @@
 #include "vorn/settings.h"
 #include "vorn/usb/controllersettings.h"
 
-#include <QCryptographicHash>
 #include <QtTest>
 
 using inputtest::logged;
@@ -17,11 +16,6 @@ using inputtest::scalar;
 
 namespace {
 const QString kDevice = QStringLiteral("04f3.3045.1");
-
-QString Digest(const QByteArray& descriptor)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(descriptor, QCryptographicHash::Sha256).toBase64());
-}
 
 QStringList WithDefaults(const QStringList& settings)
 {
@@ -104,11 +98,11 @@ void TestDescriptorChange::firstCheckStoresTheDigest()
     rig.addDevice(kDevice, descriptor);
     rig.decoder.Settings().GetControllerSettings(rig.controllerId, kDevice);
 
-    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(descriptor));
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), hidreports::DescriptorDigest(descriptor));
     QCOMPARE(ControllerValue(rig.controllerId, "calx1"), QStringLiteral("100"));
     QCOMPARE(CalibrationRows(device).size(), 5);
     QCOMPARE(logged(QStringLiteral("Triggering reset")), 0);
-    QCOMPARE(logged(QStringLiteral("hidSHA256 0 ") + Digest(descriptor)), 1);
+    QCOMPARE(logged(QStringLiteral("hidSHA256 0 ") + hidreports::DescriptorDigest(descriptor)), 1);
 }
 
 void TestDescriptorChange::unchangedDescriptorResetsNothing()
@@ -152,7 +146,7 @@ void TestDescriptorChange::changedDescriptorResets()
     theMakeStale = true;
     rig.decoder.Settings().GetControllerSettings(rig.controllerId, kDevice);
 
-    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(changed));
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), hidreports::DescriptorDigest(changed));
     QCOMPARE(ControllerValue(rig.controllerId, "calibration_points"), QStringLiteral("2"));
     QCOMPARE(ControllerValue(rig.controllerId, "calx0"), QStringLiteral("0"));
     QCOMPARE(ControllerValue(rig.controllerId, "caly0"), QStringLiteral("0"));
@@ -243,7 +237,7 @@ void TestDescriptorChange::newDescriptorRebuildsBeforeTheNextPacket()
     rig.addDevice(kDevice, first.descriptor);
     rig.feed(kDevice, hidreports::InputReport(first.reports.first(), {{0, 100, 200}}));
     QCOMPARE(rig.out.contacts.size(), 1);
-    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(first.descriptor));
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), hidreports::DescriptorDigest(first.descriptor));
 
     const hidfixtures::Device second = hidfixtures::Pen();
     rig.addDevice(kDevice, second.descriptor);
@@ -253,7 +247,7 @@ void TestDescriptorChange::newDescriptorRebuildsBeforeTheNextPacket()
     QCOMPARE(rig.out.contacts.first().rawX, 300);
     QCOMPARE(rig.out.contacts.first().rawY, 400);
     QCOMPARE(rig.out.contacts.first().digitiserType, qint32(_DigitiserTypePen));
-    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), Digest(second.descriptor));
+    QCOMPARE(ControllerValue(rig.controllerId, "hid.report_descriptor.crc.0"), hidreports::DescriptorDigest(second.descriptor));
 
     // The same bytes stored again (a reader re-stores its descriptor) rebuild nothing.
     rig.feed(kDevice, hidreports::InputReport(second.reports.first(), {{0, 301, 401}}));

@@ -1,30 +1,16 @@
 // The device verbs through the real daemon: handles and their positions, devices added and
-// deleted with their rows, what a connection knows of its device, and calibration requests.
+// deleted with their rows, what a connection knows of its device, calibration requests, and the
+// serial ports a client may name.
 
 #include "daemonfixture.h"
 #include "daemonprocess.h"
+#include "openfiles.h"
 #include "probeclient.h"
 #include "ptypair.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-// Whether the process holds a descriptor of the file.
-bool HoldsOpen(qint64 pid, const QString& path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target)
-            return true;
-    }
-    return false;
-}
-}
 
 class TestDeviceVerbs : public QObject
 {
@@ -210,7 +196,7 @@ void TestDeviceVerbs::serialPortsOnlyOnSerialLines()
                                               "id=" + handle, "is_int=n", "is_device=y"})
                     .ok);
     QTRY_VERIFY_WITH_TIMEOUT(logHas(theDaemon->logFile(), "Refusing serial port " + port + ": "), 15000);
-    QVERIFY(!HoldsOpen(theDaemon->process().processId(), port));
+    QCOMPARE(OpenCount(port, theDaemon->process().processId()), 0);
     QVERIFY(pty.drain(50).isEmpty());
     QVERIFY(theClient.call("deldevice", {"device=" + handle}).ok);
 }

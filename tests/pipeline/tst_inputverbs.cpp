@@ -32,14 +32,6 @@ QByteArray Combined()
            + hidfixtures::Pen().descriptor;
 }
 
-QString Hex(const QByteArray& bytes)
-{
-    QStringList tokens;
-    for (const char byte : bytes)
-        tokens << QString::number(static_cast<quint8>(byte), 16);
-    return QStringLiteral("data=") + tokens.join(QLatin1Char(' '));
-}
-
 // "stylus:rawx,rawy:tip" of the digitiser records from `from` on, each paired with the XY record
 // before it (which carries the raw position).
 QStringList Contacts(const QList<_PointerEvent>& records, int from)
@@ -137,7 +129,7 @@ QStringList TestInputVerbs::Feed(const QList<QByteArray>& packets, int records)
 {
     const int from = theClient.records().size();
     for (const QByteArray& packet : packets) {
-        const ProbeClient::Reply reply = theClient.call("postpacketbytes", {"id=" + theDevice, Hex(packet)});
+        const ProbeClient::Reply reply = theClient.call("postpacketbytes", {"id=" + theDevice, hidreports::PacketItem(packet)});
         if (!reply.ok)
             return {reply.error};
     }

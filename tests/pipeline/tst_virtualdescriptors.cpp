@@ -6,7 +6,6 @@
 #include "hidreports.h"
 #include "probeclient.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,22 +14,8 @@
 #include <memory>
 
 using hidfixtures::ContactLayout;
+using hidreports::DescriptorDigest;
 using hidreports::InputReport;
-
-namespace {
-QString Digest(const QByteArray& descriptor)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(descriptor, QCryptographicHash::Sha256).toBase64());
-}
-
-QString Hex(const QByteArray& bytes)
-{
-    QStringList tokens;
-    for (const char byte : bytes)
-        tokens << QString::number(static_cast<quint8>(byte), 16);
-    return QStringLiteral("data=") + tokens.join(QLatin1Char(' '));
-}
-}
 
 class TestVirtualDescriptors : public QObject
 {
@@ -95,7 +80,7 @@ QString TestVirtualDescriptors::AddDevice()
 int TestVirtualDescriptors::Touch(const QString& handle, const QByteArray& packet)
 {
     const int from = theClient.records().size();
-    if (!theClient.call("postpacketbytes", {"id=" + handle, Hex(packet)}).ok)
+    if (!theClient.call("postpacketbytes", {"id=" + handle, hidreports::PacketItem(packet)}).ok)
         return -1;
     return theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeDigitiserEvent; }, 15000,
                                    from);
@@ -124,7 +109,7 @@ void TestVirtualDescriptors::addedAgainWithAnotherDescriptor()
     // The second report comes after the reload that the device's first report causes.
     for (int x : {100, 110})
         QVERIFY(Touch(handle, InputReport(first.reports.first(), {{0, x, 200}}, -1, inRange)) >= 0);
-    QCOMPARE(ControllerSetting("hid.report_descriptor.crc.0"), Digest(first.descriptor));
+    QCOMPARE(ControllerSetting("hid.report_descriptor.crc.0"), DescriptorDigest(first.descriptor));
 
     // No settings change from here on: the new descriptor alone must rebuild the decoding.
     QVERIFY(theClient.call("deldevice", {"device=" + handle}).ok);
@@ -135,7 +120,7 @@ void TestVirtualDescriptors::addedAgainWithAnotherDescriptor()
     const ContactLayout touch = second.reports.last();
     const int at = Touch(handle, InputReport(touch, {{1, 1000, 500}}));
     QVERIFY(at >= 0);
-    QCOMPARE(ControllerSetting("hid.report_descriptor.crc.0"), Digest(second.descriptor));
+    QCOMPARE(ControllerSetting("hid.report_descriptor.crc.0"), DescriptorDigest(second.descriptor));
     QCOMPARE(ControllerSetting("calx1"), QStringLiteral("2000"));
     QCOMPARE(ControllerSetting("caly1"), QStringLiteral("1000"));
     // The centre of the touch range is the centre of the calibrated range.

@@ -5,6 +5,7 @@
 // serial line must not even be opened.
 
 #include "../input/inputtest.h"
+#include "openfiles.h"
 #include "ptypair.h"
 
 #include "vorn/connection.h"
@@ -13,7 +14,6 @@
 #include "vorn/settings.h"
 #include "vorn/usb/usbdatasource.h"
 
-#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
@@ -66,17 +66,6 @@ struct RunningThread
     std::unique_ptr<RS232Thread> thread;
     QList<bool> connected;
 };
-
-// How many descriptors of the file the process holds.
-int OpenCount(const QString& path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir descriptors(QStringLiteral("/proc/self/fd"));
-    int count = 0;
-    for (const QString& fd : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot))
-        count += QFileInfo(descriptors.filePath(fd)).symLinkTarget() == target;
-    return count;
-}
 
 void SetDeviceSetting(const QString& id, const QString& name, const QString& value)
 {

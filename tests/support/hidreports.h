@@ -7,6 +7,7 @@
 #include "hidfixtures.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,21 @@ inline QList<QByteArray> Split(const QByteArray& bytes, int size)
     for (int at = 0; at < bytes.size(); at += size)
         packets.append(bytes.mid(at, size));
     return packets;
+}
+
+// The digest the daemon stores for a descriptor: Base64 of its SHA-256.
+inline QString DescriptorDigest(const QByteArray& descriptor)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(descriptor, QCryptographicHash::Sha256).toBase64());
+}
+
+// The "data" item of the postpacketbytes verb: the bytes as blank-separated hexadecimal numbers.
+inline QString PacketItem(const QByteArray& bytes)
+{
+    QStringList tokens;
+    for (const char byte : bytes)
+        tokens << QString::number(static_cast<quint8>(byte), 16);
+    return QStringLiteral("data=") + tokens.join(QLatin1Char(' '));
 }
 
 // The text the diagnostics dump gives for one interface: "** Interface <n>", an empty line,
