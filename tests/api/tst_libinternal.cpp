@@ -8,6 +8,7 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "fakeserver.h"
+#include "fakeusbhost.h"
 #include "librarytarget.h"
 #include "ptypair.h"
 
@@ -64,6 +65,9 @@ void TestLibInternal::initTestCase()
 {
     theDaemon.reset(new DaemonProcess("logerrors=y\n"));
     QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
+    // The daemon opens serial lines only; in the daemon of the scripted USB host the pty counts
+    // as one.
+    theDaemon->setProgram(FakeUsbHost::program());
     QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
     sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
                                           "values (7, 2, 'virtual.a')"});

@@ -228,7 +228,7 @@ void TestUsbDaemon::serialDevice()
     QVERIFY(line.isValid());
     // The daemon opens serial lines only; in this build the pty counts as one.
     DaemonProcess daemon;
-    daemon.setProgram(FakeDaemon());
+    daemon.setProgram(FakeUsbHost::program());
     QCOMPARE(daemon.run({QStringLiteral("-dbinitonly")}), 0);
     const QString device = addSerialScreen(daemon.databaseFile(), line.slavePath());
     QVERIFY(!device.isEmpty());
