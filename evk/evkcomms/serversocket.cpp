@@ -15,6 +15,8 @@
 #include <set>
 
 ServerSocket* ServerSocket::theInstance = nullptr;
+QReadWriteLock ServerSocket::theUsers;
+std::atomic<bool> ServerSocket::theEnding{false};
 std::map<QString, QString> ServerSocket::thePasswords;
 QMutex ServerSocket::pwMutex;
 QMutex ServerSocket::theNotificationMutex;
@@ -54,6 +56,9 @@ ServerSocket::ServerSocket()
 
 ServerSocket::~ServerSocket()
 {
+    // New calls from other threads are refused from here on; those under way are released by
+    // the aborts below and waited for before anything is taken apart.
+    theEnding = true;
     DeleteTimers();
     std::vector<ControlPtr> controls;
     {
@@ -72,6 +77,7 @@ ServerSocket::~ServerSocket()
         control->theAborted = true;
         control->theResponseCondition.wakeAll();
     }
+    QWriteLocker users(&theUsers);
     for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
         disconnect(socket, nullptr, this, nullptr);
         socket->abort();
@@ -80,12 +86,14 @@ ServerSocket::~ServerSocket()
     delete theKeepAliveTimer;
     delete theNotificationTimer;
     theInstance = nullptr;
+    theEnding = false;
 }
 
 EVKError ServerSocket::SendCommand(const EVKMessageType& type, const std::vector<QString>& args, EVKParsedArgs* result,
                                    const EVKNODE& node, const QString& filePath)
 {
-    if (!theInstance)
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
         return notServing("Internal error");
     QFile* file = filePath.isEmpty() ? nullptr : new QFile(filePath);
     return theInstance->_SendCommand(type, args, result, node, file);
@@ -94,7 +102,8 @@ EVKError ServerSocket::SendCommand(const EVKMessageType& type, const std::vector
 EVKError ServerSocket::SendResponse(const EVKNODE& node, const std::vector<QString>& results, bool error,
                                     unsigned char sequence)
 {
-    if (!theInstance)
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
         return notServing("Internal error");
     return theInstance->_Send(EVKMessageType(error ? int(eMsgError) : int(eMsgResultSet)), results, node, sequence, nullptr);
 }

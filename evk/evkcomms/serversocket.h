@@ -10,6 +10,7 @@
 
 #include <QAbstractSocket>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 #include <QTcpServer>
 
@@ -100,6 +101,12 @@ private:
 
     // False while the client still has another code pending.
     bool ArmNotification(const EVKNODE& node, int code, char character);
+
+    // Held for reading by every call from another thread into the server through SendCommand
+    // and SendResponse, for writing by the destructor: the server is not taken apart under a
+    // thread that still uses it (a client's event thread at the service's end).
+    static QReadWriteLock theUsers;
+    static std::atomic<bool> theEnding;
 
     static std::map<QString, QString> thePasswords;
     static QMutex pwMutex;

@@ -104,6 +104,7 @@ void TestClientLoad::aClientThatNeverReads()
     ::kill(pid_t(stopped.processId()), SIGCONT);
     stopped.stop();
     QTRY_VERIFY_WITH_TIMEOUT(logHas(daemon.logFile(), "did not read its records:"), 15000);
+    // And it still stops cleanly, whatever its client threads are sending at the time.
     QVERIFY(daemon.stop());
 }
 
