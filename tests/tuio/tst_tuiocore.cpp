@@ -4,8 +4,8 @@
 
 #include "fakevornapi.h"
 #include "outputcapture.h"
-#include "platformfakes.h"
 #include "testcontroller.h"
+#include "tuioplatformfakes.h"
 #include "tuioreceiver.h"
 
 #include "vorn-tuio/driverlink.h"
@@ -63,14 +63,8 @@ struct BoxCloser
 };
 
 // A core whose driver is FakeDriver, with the other platform services faked.
-struct CoreFixture
+struct CoreFixture : TuioPlatformFakes
 {
-    FakeProcessTable processes;
-    FakeWorkspace workspace;
-    RecordingCursorControl cursor;
-    ScopedPlatformFake<ProcessTable> processGuard{&processes};
-    ScopedPlatformFake<Workspace> workspaceGuard{&workspace};
-    ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
     TuioCore core;
     TestController controller{core};
 

@@ -4,8 +4,8 @@
 // from the app's activation, cancelled and accepted), the session notices and the shutdown.
 
 #include "fakevornapi.h"
-#include "platformfakes.h"
 #include "screenshot.h"
+#include "tuioplatformfakes.h"
 #include "tuioreceiver.h"
 
 #include "vorn-tuio/app/changehistorywindow.h"
@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <unistd.h>
 
 using fakeapi::FakeDriver;
 using namespace tuiotest;
@@ -61,14 +60,8 @@ bool showsIcon(const QtFixedSystemTrayIcon& icon, const QString& resource)
 
 // The app against the fake driver with one device, its global target a receiver of the test,
 // the controller made and started but not connected.
-struct AppFixture
+struct AppFixture : TuioPlatformFakes
 {
-    FakeProcessTable processes;
-    FakeWorkspace workspace;
-    RecordingCursorControl cursor;
-    ScopedPlatformFake<ProcessTable> processGuard{&processes};
-    ScopedPlatformFake<Workspace> workspaceGuard{&workspace};
-    ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
     TuioReceiver receiver;
     std::unique_ptr<TuioCore> core;
     QMainWidget* widget = nullptr;

@@ -57,6 +57,9 @@ QMainWidget::~QMainWidget()
     if (theSessionObserver)
         Workspace::removeSessionObserver(theSessionObserver);
     delete theSettingsDialog.data();
+    // The icon keeps the menu it shows: it goes first.
+    delete theTrayIcon;
+    theTrayMenu.reset();
     if (theInstance == this)
         theInstance = nullptr;
 }
