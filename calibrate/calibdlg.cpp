@@ -1,0 +1,264 @@
+#include "calibrate/calibdlg.h"
+
+#include "calibrate/callback.h"
+#include "calibrate/calibratedevices.h"
+#include "calibrate/calibratescreens.h"
+#include "calibrate/calibratesettings.h"
+#include "calibrate/exitcode.h"
+#include "calibrate/forceforeground.h"
+#include "calibrate/identifydlg.h"
+
+#include "utils/utilsdevices.h"
+
+#include "ui_calibdlg.h"
+
+#include <QKeyEvent>
+
+#include <set>
+
+namespace calibrate {
+
+QStringList CalibDlg::saveableSettings;
+std::map<std::pair<unsigned char, QString>, std::optional<QString>> CalibDlg::savedSettings;
+int CalibDlg::theConfirmMs = 10000;
+int CalibDlg::theHideMs = 500;
+
+namespace {
+// Cells of a 5 × 5 grid, column by column from the top left (cell g: column g / 5, row g % 5),
+// of the n targets of row n in touch order.
+const int kTargets[26][25] = {
+    {},
+    {0},
+    {0, 24},
+    {0, 12, 24},
+    {0, 4, 20, 24},
+    {0, 4, 12, 20, 24},
+    {0, 2, 4, 20, 22, 24},
+    {0, 2, 4, 12, 20, 22, 24},
+    {0, 4, 20, 24, 6, 8, 16, 18},
+    {0, 2, 4, 10, 12, 14, 20, 22, 24},
+    {0, 2, 4, 6, 8, 16, 18, 20, 22, 24},
+    {0, 2, 4, 6, 8, 12, 16, 18, 20, 22, 24},
+    {0, 4, 6, 7, 8, 11, 13, 16, 17, 18, 20, 24},
+    {0, 4, 6, 7, 8, 11, 12, 13, 16, 17, 18, 20, 24},
+    {0, 1, 3, 4, 6, 7, 8, 16, 17, 18, 20, 21, 23, 24},
+    {0, 1, 3, 4, 6, 7, 8, 12, 16, 17, 18, 20, 21, 23, 24},
+    {0, 1, 3, 4, 5, 6, 8, 9, 15, 16, 18, 19, 20, 21, 23, 24},
+    {0, 1, 3, 4, 5, 6, 8, 9, 12, 15, 16, 18, 19, 20, 21, 23, 24},
+    {1, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 21, 23},
+    {1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 23},
+    {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23},
+    {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 22, 23, 24},
+    {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24},
+    {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+};
+
+const int kDefaultPoints = 4;
+const int kDefaultMargin = 10;
+
+// The first of the pending and the current value that is set.
+QString PendingOrCurrent(unsigned char device, const QString& name)
+{
+    const QString next = Setting(device, name + QStringLiteral(".next"));
+    return next.isEmpty() ? Setting(device, name) : next;
+}
+
+bool IsStoredCount(int points)
+{
+    return points == 2 || points == 4 || points == 9 || points == 25;
+}
+}
+
+int CalibDlg::PointCount(unsigned char device)
+{
+    const QString text = PendingOrCurrent(device, QStringLiteral("calibration_points"));
+    const int points = text.toInt();
+    // The driver refuses any other count: samples of another grid would not match what it keeps.
+    return !text.isEmpty() && IsStoredCount(points) ? points : kDefaultPoints;
+}
+
+int CalibDlg::Margin(unsigned char device)
+{
+    const QString text = PendingOrCurrent(device, QStringLiteral("calibration_margin"));
+    return text.isEmpty() ? kDefaultMargin : text.toInt();
+}
+
+void CalibDlg::Calibrate(int device)
+{
+    if (device != 0) {
+        const unsigned char handle = static_cast<unsigned char>(device);
+        if (!ValidateDevice(handle)) {
+            exitCode = kExitNoSuchDevice;
+            return;
+        }
+        if (!IsConnected(handle)) {
+            exitCode = kExitNotConnected;
+            return;
+        }
+        CalibDlg dialog(device);
+        dialog.exec();
+        return;
+    }
+    // The first sharing device of a segment stands for the segment, calibrated or not.
+    std::set<std::pair<int, int>> sharedSegments;
+    for (unsigned char handle : ConnectedDevices()) {
+        if (IntSetting(handle, QStringLiteral("monitor_sharing.share_calibration")) != 0) {
+            const std::pair<int, int> segment{IntSetting(handle, QStringLiteral("monitor_number")),
+                                              IntSetting(handle, QStringLiteral("monitor_segment"))};
+            if (!sharedSegments.insert(segment).second)
+                continue;
+        }
+        const bool inaccurate = IdentifyDlg::theIdentifiedAndInaccurate.count(handle) != 0;
+        const bool force = IdentifyDlg::theForceCalibration;
+        const bool calibrate = (inaccurate && !force)
+                               || (force && IntSetting(handle, QStringLiteral("no_implicit_calibration")) == 0);
+        if (!calibrate)
+            continue;
+        {
+            CalibDlg dialog(handle);
+            dialog.exec();
+        }
+        SetIntSetting(handle, QStringLiteral("calibration.status"), exitCode);
+        if (exitCode != kExitDone)
+            return;
+    }
+}
+
+CalibDlg::CalibDlg(int device)
+    : theDevice(device)
+    , ui(std::make_unique<Ui_CalibDlg>())
+{
+    const unsigned char handle = static_cast<unsigned char>(device);
+    LoadResources();
+    ui->setupUi(this);
+    ui->theConfirm->hide();
+    Callback::Setup(this, handle);
+    RememberSaveableSettings();
+
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    theMonitor = ExistingMonitor(IntSetting(handle, QStringLiteral("monitor_number")));
+    const int segment = std::max(IntSetting(handle, QStringLiteral("monitor_segment")), 1);
+    ui->theInfoLabel->setText(Instructions(segment));
+    setGeometry(CalibrationArea(theMonitor - 1));
+    IdentifyDlg::SetSegmentFrameGeometry(ui->theSegmentFrame, theMonitor - 1, segment - 1);
+
+    const int w = ui->theSegmentFrame->width();
+    const int h = ui->theSegmentFrame->height();
+    ui->theInfoLabel->resize(w, 300);
+    ui->theInfoLabel->move(0, h / 2 - ui->theInfoLabel->height() / 2);
+    theImages = TargetImages(GetSizeForResolution(QSize(w, h)));
+    ui->theTargetLabel->resize(theImages.idle.size());
+    ui->theConfirm->move(w / 2 - ui->theConfirm->width() / 2, h / 3);
+
+    theCount = PointCount(handle);
+    theMargin = Margin(handle);
+    theConfirmTimer.setSingleShot(true);
+    connect(&theConfirmTimer, &QTimer::timeout, this, &CalibDlg::OnConfirmTimeout);
+
+    SetupCalibrationPoint(0);
+    if (Callback* callback = Callback::theInstance) {
+        connect(callback, &Callback::Liftoff, this, &CalibDlg::OnLiftoff);
+        connect(callback, &Callback::Touchdown, this, &CalibDlg::OnTouchdown);
+        connect(callback, &Callback::SampleComplete, this, &CalibDlg::OnSampleComplete);
+    }
+    ForceSetForeground(this);
+}
+
+CalibDlg::~CalibDlg() = default;
+
+void CalibDlg::RememberSaveableSettings()
+{
+    const unsigned char handle = static_cast<unsigned char>(theDevice);
+    saveableSettings << QStringLiteral("private.screen_rotation.calibrated.angle")
+                     << QStringLiteral("monitor_sharing.share_calibration");
+    const int points = IntSetting(handle, QStringLiteral("calibration_points"));
+    for (int i = 0; i < points; ++i)
+        saveableSettings << QStringLiteral("calx%1").arg(i) << QStringLiteral("caly%1").arg(i);
+    saveableSettings << QStringLiteral("calibration_points") << QStringLiteral("calibration_margin");
+}
+
+QString CalibDlg::Instructions(int segment) const
+{
+    const unsigned char handle = static_cast<unsigned char>(theDevice);
+    QString text = QStringLiteral("%1 on Monitor %2")
+                       .arg(Setting(handle, QStringLiteral("device_name")))
+                       .arg(theMonitor);
+    if (IdentifyDlg::GetMonitorSegmentMap(theMonitor) != QLatin1String("1x1"))
+        text += QLatin1Char('.') + QString::number(segment);
+    return text + QStringLiteral("\n\nPlease touch the centre of each cross as it appears\n\nHold the touch until the circle "
+                                 "changes to dark blue");
+}
+
+void CalibDlg::SetupCalibrationPoint(int index)
+{
+    ui->theTargetLabel->setPixmap(theImages.idle);
+    theIndex = index;
+    theSampleTaken = false;
+    theTouched = false;
+    const int cell = kTargets[theCount][index];
+    const int column = 25 * (cell / 5);
+    const int row = 25 * (cell % 5);
+    const int w = ui->theSegmentFrame->width();
+    const int h = ui->theSegmentFrame->height();
+    const int marginW = (theMargin * w) / 100;
+    const int marginH = (theMargin * h) / 100;
+    const int x = marginW + column * (w - 2 * marginW) / 100 - ui->theTargetLabel->width() / 2;
+    const int y = marginH + row * (h - 2 * marginH) / 100 - ui->theTargetLabel->height() / 2;
+    ui->theTargetLabel->move(x, y);
+}
+
+void CalibDlg::OnTouchdown(int device)
+{
+    if (device != theDevice)
+        return;
+    theTouched = true;
+    ui->theTargetLabel->setPixmap(theImages.touched);
+}
+
+void CalibDlg::OnSampleComplete(int x, int y)
+{
+    if (!theTouched)
+        return;
+    theSample = QPoint(x, y);
+    theSampleTaken = true;
+    ui->theTargetLabel->setPixmap(theImages.taken);
+}
+
+void CalibDlg::OnLiftoff(int device)
+{
+    if (device != theDevice)
+        return;
+    if (!theSampleTaken) {
+        // Lifted too early: the same target again.
+        ui->theTargetLabel->setPixmap(theImages.idle);
+        return;
+    }
+    ui->theInfoLabel->hide();
+    thePoints.append(theSample);
+    ui->theTargetLabel->setPixmap(QPixmap());
+    if (theIndex < theCount - 1)
+        SetupCalibrationPoint(theIndex + 1);
+    else
+        Complete();
+}
+
+void CalibDlg::OnHideLast()
+{
+    ui->theTargetLabel->hide();
+}
+
+void CalibDlg::OnTimeout()
+{
+    Abandon(kExitTimedOut);
+}
+
+void CalibDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Every other key is swallowed.
+    if (event->key() == Qt::Key_Escape)
+        Abandon(kExitEscape);
+}
+
+} // namespace calibrate

@@ -1,0 +1,99 @@
+#pragma once
+
+// Target calibration of one touch device: a frameless white window over the device's monitor
+// (or monitor segment) shows one cross after another, takes one raw sample per cross, and stores
+// the samples as the device's calibration. Devices sharing the segment can take the same result;
+// with calibration_confirm the user must confirm it, else the previous values come back; where
+// the controller keeps its calibration in EEPROM, the result is written there too.
+
+#include "calibrate/targetimages.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class Ui_CalibDlg;
+
+namespace calibrate {
+
+class CalibDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // Calibrates the device (its handle), or with 0 every connected device that identification
+    // left to calibrate. Leaves the outcome in exitCode.
+    static void Calibrate(int device);
+
+    explicit CalibDlg(int device);
+    ~CalibDlg() override;
+
+    // Places target index (from 0) of the device's grid.
+    void SetupCalibrationPoint(int index);
+
+    // The number of targets of a device: the first of calibration_points.next and
+    // calibration_points that is set; 4 when neither is, and for a count the driver does not
+    // store (anything but 2, 4, 9 and 25).
+    static int PointCount(unsigned char device);
+    // The margin in percent: calibration_margin.next, else calibration_margin, else 10.
+    static int Margin(unsigned char device);
+
+    // Names of the settings saved before a result is written, for the revert.
+    static QStringList saveableSettings;
+    // The values (none: the setting did not exist) those settings had before the result of the
+    // dialog being confirmed was written, by device and name. Emptied once that result is
+    // confirmed or restored.
+    static std::map<std::pair<unsigned char, QString>, std::optional<QString>> savedSettings;
+
+    // Waits that tests shorten: the confirmation (10 s) and the last target's hiding (500 ms).
+    static int theConfirmMs;
+    static int theHideMs;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void OnLiftoff(int device);
+    void OnTouchdown(int device);
+    void OnSampleComplete(int x, int y);
+    void OnTimeout();
+    void OnConfirmTimeout();
+    void CalibrateEpilog();
+    void OnHideLast();
+
+private:
+    void RememberSaveableSettings();
+    QString Instructions(int segment) const;
+    void Complete();
+    QList<unsigned char> ResultDevices() const;
+    void WriteResult(unsigned char device);
+    void AskForConfirmation();
+    void Restore();
+    // Ends the dialog unconfirmed: the values before it come back when a result waits for Confirm.
+    void Abandon(int code);
+
+    int theIndex = 0;
+    int theMonitor = 1;
+    int theDevice;
+    bool theSampleTaken = false;
+    bool theTouched = false;
+    TargetImages theImages;
+    QPoint theSample;
+    std::unique_ptr<Ui_CalibDlg> ui;
+    QList<QPoint> thePoints;
+
+    // The grid of this run, read once: what the samples are taken at.
+    int theCount = 4;
+    int theMargin = 10;
+    bool theConfirming = false;
+    bool theFinished = false;
+    QTimer theConfirmTimer;
+};
+
+} // namespace calibrate

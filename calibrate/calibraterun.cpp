@@ -1,0 +1,120 @@
+#include "calibrate/calibraterun.h"
+
+#include "calibrate/callback.h"
+#include "calibrate/calibdlg.h"
+#include "calibrate/calibratedevices.h"
+#include "calibrate/calibratesettings.h"
+#include "calibrate/calibratetoolbar.h"
+#include "calibrate/exitcode.h"
+#include "calibrate/identifydlg.h"
+
+#include "utils/utilsdevices.h"
+
+#include "vornapi.h"
+#include "vornapiinternal.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace calibrate {
+
+namespace {
+const char kProgram[] = "VORN Calibrate";
+const int kConnectionChecks = 302;
+const int kConnectionCheckIntervalMs = 10;
+
+// What configure.invokes_calibrate asks of a run without words: false to leave calibration out.
+bool ImplicitCalibrationWanted()
+{
+    const QString choice = Setting(0, QStringLiteral("configure.invokes_calibrate"));
+    if (choice == QLatin1String("never"))
+        return false;
+    if (choice == QLatin1String("always"))
+        IdentifyDlg::theForceCalibration = true;
+    return true;
+}
+}
+
+bool ParseArguments(const QStringList& words, Arguments& arguments)
+{
+    for (const QString& word : words) {
+        const QString lower = word.toLower();
+        if (lower == QLatin1String("identify"))
+            arguments.identify = true;
+        else if (lower.startsWith(QLatin1String("device=")))
+            arguments.device = static_cast<unsigned char>(word.mid(7).toInt());
+        else if (lower.startsWith(QLatin1String("toolbar=")))
+            arguments.toolbar = word.mid(8).toInt();
+        else
+            return false;
+    }
+    if (arguments.toolbar < 0)
+        arguments.toolbar = -1;
+    return true;
+}
+
+int RunJobs(const Arguments& arguments)
+{
+    exitCode = kExitDone;
+    bool identificationRan = false;
+    {
+        Callback callback;
+        if (arguments.toolbar >= 0) {
+            CalibrateToolbar::Calibrate(arguments.device, arguments.toolbar);
+        } else {
+            if (arguments.device == 0) {
+                IdentifyDlg::Identify(arguments.identify);
+                identificationRan = true;
+            }
+            bool calibrate = !arguments.identify;
+            if (calibrate && arguments.device == 0)
+                calibrate = ImplicitCalibrationWanted();
+            if (calibrate && exitCode == kExitDone)
+                CalibDlg::Calibrate(arguments.device);
+        }
+    }
+    HXApiMousePortInterfaceEnable(0, 1);
+    if (identificationRan) {
+        for (unsigned char device : DeviceHandles())
+            SetIntSetting(device, QStringLiteral("identified"), 1);
+    }
+    return exitCode;
+}
+
+bool WaitForDriver()
+{
+    for (int check = 0; check < kConnectionChecks; ++check) {
+        QCoreApplication::processEvents();
+        if (HXApiIsDriverConnected())
+            return true;
+        InternalApiSleep(kConnectionCheckIntervalMs);
+    }
+    return false;
+}
+
+// The early ends after the connection (4, 7, 8) leave it open until the process ends, as the
+// driver drops a client's registrations and its mouse-port switch with its connection.
+int Run(const QStringList& words)
+{
+    HXApiOpen();
+    if (!WaitForDriver()) {
+        HXApiClose();
+        return kExitNoDriver;
+    }
+    if (!HXApiRegisterProgram(kProgram, 1, 1, 0))
+        return kExitAlreadyRunning;
+    if (ConnectedDevices().isEmpty()) {
+        IHXApiNotify(QCoreApplication::translate("calibrate", "No devices connected"));
+        return kExitNotConnected;
+    }
+    HXApiMousePortInterfaceEnable(0, 0);
+    Arguments arguments;
+    if (!ParseArguments(words, arguments))
+        return kExitUnknownWord;
+    const int code = RunJobs(arguments);
+    HXApiClose();
+    return code;
+}
+
+} // namespace calibrate

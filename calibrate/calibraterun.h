@@ -1,0 +1,34 @@
+#pragma once
+
+// One run of "VORN Calibrate": its argument words, the driver connection and registration, and
+// the order of identification, target calibration and toolbar calibration.
+
+#include <QStringList>
+
+namespace calibrate {
+
+struct Arguments
+{
+    bool identify = false;   // identification only
+    unsigned char device = 0; // 0: none given
+    int toolbar = -1;        // below 0: none given
+};
+
+// The words after the program name, each compared lower-cased: "identify", "device=<n>" (the
+// handle's low 8 bits) and "toolbar=<n>"; a later word replaces an earlier one. False for any
+// other word.
+bool ParseArguments(const QStringList& words, Arguments& arguments);
+
+// The jobs the arguments choose, with the driver's records flowing to the dialogs meanwhile;
+// afterwards the devices are marked identified when identification ran. Returns exitCode.
+int RunJobs(const Arguments& arguments);
+
+// The whole run after the application object exists: connect (exit code 5), register (8), look
+// for a connected device (7), switch this client's mouse-port interface off, parse the words (4),
+// run the jobs and close. Returns the exit status.
+int Run(const QStringList& words);
+
+// Waits for the driver connection, as the tool's start does: 302 looks, 10 ms apart.
+bool WaitForDriver();
+
+} // namespace calibrate

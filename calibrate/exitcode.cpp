@@ -1,0 +1,7 @@
+#include "calibrate/exitcode.h"
+
+namespace calibrate {
+
+int exitCode = kExitDone;
+
+} // namespace calibrate

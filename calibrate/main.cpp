@@ -1,0 +1,27 @@
+// "VORN Calibrate" [identify | device=<n> [toolbar=<m>]]: identifies which touch device lies on
+// which monitor and calibrates the devices that need it, calibrates one device, or measures a
+// toolbar of a device. The outcome is the exit status (calibrate/exitcode.h).
+
+#include "calibrate/calibraterun.h"
+#include "calibrate/cocoainitializer.h"
+#include "calibrate/hidedock.h"
+
+#include "utils/messageoutput.h"
+
+#include <QApplication>
+
+// Qt's switch of automatic button mnemonics; documented, but its header declares it for macOS only.
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool on);
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(myMessageOutput);
+    // Buttons answer Alt and their underlined letter ("Ne&xt").
+    qt_set_sequence_auto_mnemonic(true);
+    const CocoaInitializer cocoa;
+    Q_UNUSED(cocoa);
+    calibrate::HideDock();
+    QApplication application(argc, argv);
+    // Qt has taken its own options out of the words by now.
+    return calibrate::Run(QApplication::arguments().mid(1));
+}
