@@ -171,12 +171,17 @@ CalibDlg::~CalibDlg() = default;
 void CalibDlg::RememberSaveableSettings()
 {
     const unsigned char handle = static_cast<unsigned char>(theDevice);
-    saveableSettings << QStringLiteral("private.screen_rotation.calibrated.angle")
-                     << QStringLiteral("monitor_sharing.share_calibration");
+    QStringList names{QStringLiteral("private.screen_rotation.calibrated.angle"),
+                      QStringLiteral("monitor_sharing.share_calibration")};
     const int points = IntSetting(handle, QStringLiteral("calibration_points"));
     for (int i = 0; i < points; ++i)
-        saveableSettings << QStringLiteral("calx%1").arg(i) << QStringLiteral("caly%1").arg(i);
-    saveableSettings << QStringLiteral("calibration_points") << QStringLiteral("calibration_margin");
+        names << QStringLiteral("calx%1").arg(i) << QStringLiteral("caly%1").arg(i);
+    names << QStringLiteral("calibration_points") << QStringLiteral("calibration_margin");
+    // Each name once: every name is read for every device of every result.
+    for (const QString& name : names) {
+        if (!saveableSettings.contains(name))
+            saveableSettings << name;
+    }
 }
 
 QString CalibDlg::Instructions(int segment) const

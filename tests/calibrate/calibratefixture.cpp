@@ -8,6 +8,8 @@
 #include "vornapiinternal.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QtTest>
@@ -176,7 +178,17 @@ CallbackSignals::CallbackSignals(calibrate::Callback* callback)
 
 bool WaitFor(const std::function<bool()>& test, int timeoutMs)
 {
-    return QTest::qWaitFor(test, timeoutMs);
+    QElapsedTimer timer;
+    timer.start();
+    while (!test()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        // A short turn of the loop that runs now, which may be a dialog's.
+        QEventLoop turn;
+        QTimer::singleShot(2, Qt::PreciseTimer, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+    return true;
 }
 
 bool HoldTouch(RecordFeeder& feeder, unsigned char device, QPoint raw, QPoint calibrated)

@@ -16,6 +16,12 @@ using namespace calibratetest;
 using calibrate::Callback;
 
 namespace {
+// A coarse timer may fire up to 5 % early.
+qint64 HoldTimeLowerBound()
+{
+    return Callback::theSampleMs * 9 / 10;
+}
+
 // A dialog as the callback binds its time-out to one.
 class TimedDialog : public QDialog
 {
@@ -126,7 +132,7 @@ void TestCalibrateCallback::heldTouchGivesOneSampleAfterTheHoldTime()
     feeder.feed(Position(kFirst, QPoint(100, 200)));
     feeder.feed(Physical(kFirst, true));
     QVERIFY(WaitFor([&] { return !seen.samples.isEmpty(); }));
-    QVERIFY(held.elapsed() >= Callback::theSampleMs);
+    QVERIFY(held.elapsed() >= HoldTimeLowerBound());
     // Still held: no second sample follows.
     QTest::qWait(3 * Callback::theSampleMs);
     feeder.feed(Position(kFirst, QPoint(101, 201)));
@@ -148,7 +154,7 @@ void TestCalibrateCallback::secondTouchdownRestartsTheHoldTime()
     second.start();
     feeder.feed(Physical(kFirst, true));
     QVERIFY(WaitFor([&] { return !seen.samples.isEmpty(); }));
-    QVERIFY(second.elapsed() >= Callback::theSampleMs);
+    QVERIFY(second.elapsed() >= HoldTimeLowerBound());
     QCOMPARE(seen.samples.size(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/hideventposter.h"
 #include "platform/inputsources.h"
 #include "platform/machineid.h"
+#include "platform/presentationoptions.h"
 #include "platform/processtable.h"
 #include "platform/systemclock.h"
 #include "platform/systemlog.h"
@@ -307,5 +308,21 @@ public:
         if (prompt)
             recordPrompt();
         return trusted;
+    }
+};
+
+// Presentation options that record every request, and refuse each one when asked to.
+class FakePresentationOptions : public PresentationOptions
+{
+public:
+    bool refuse = false;
+    QList<int> requests;
+
+    void set(int options) override
+    {
+        requests.append(options);
+        if (refuse)
+            throw Refused("refused by the test");
+        record(options);
     }
 };
