@@ -43,6 +43,8 @@ Callback::Callback()
         theIgnoredDevices = ignored;
         theTouching = false;
         theCoordinates = Coordinates();
+        // One run has one callback object: its samples start raw.
+        theUseCalibrated = 0;
     }
     theSampleTimer.setSingleShot(true);
     theSampleTimer.setInterval(theSampleMs);
