@@ -82,6 +82,26 @@ int RunJobs(const Arguments& arguments)
     return exitCode;
 }
 
+// The steps between opening the library and closing it. The early ends after the connection (4,
+// 7, 8) leave the registration and this client's mouse-port switch to the driver, which drops
+// them with the connection.
+int RunConnected(const QStringList& words)
+{
+    if (!WaitForDriver())
+        return kExitNoDriver;
+    if (!HXApiRegisterProgram(kProgram, 1, 1, 0))
+        return kExitAlreadyRunning;
+    if (ConnectedDevices().isEmpty()) {
+        IHXApiNotify(QCoreApplication::translate("calibrate", "No devices connected"));
+        return kExitNotConnected;
+    }
+    HXApiMousePortInterfaceEnable(0, 0);
+    Arguments arguments;
+    if (!ParseArguments(words, arguments))
+        return kExitUnknownWord;
+    return RunJobs(arguments);
+}
+
 bool WaitForDriver()
 {
     for (int check = 0; check < kConnectionChecks; ++check) {
@@ -93,26 +113,11 @@ bool WaitForDriver()
     return false;
 }
 
-// The early ends after the connection (4, 7, 8) leave it open until the process ends, as the
-// driver drops a client's registrations and its mouse-port switch with its connection.
 int Run(const QStringList& words)
 {
     HXApiOpen();
-    if (!WaitForDriver()) {
-        HXApiClose();
-        return kExitNoDriver;
-    }
-    if (!HXApiRegisterProgram(kProgram, 1, 1, 0))
-        return kExitAlreadyRunning;
-    if (ConnectedDevices().isEmpty()) {
-        IHXApiNotify(QCoreApplication::translate("calibrate", "No devices connected"));
-        return kExitNotConnected;
-    }
-    HXApiMousePortInterfaceEnable(0, 0);
-    Arguments arguments;
-    if (!ParseArguments(words, arguments))
-        return kExitUnknownWord;
-    const int code = RunJobs(arguments);
+    const int code = RunConnected(words);
+    // Also after the early ends: a process must not end with the library's threads running.
     HXApiClose();
     return code;
 }

@@ -23,10 +23,11 @@ bool ParseArguments(const QStringList& words, Arguments& arguments);
 // afterwards the devices are marked identified when identification ran. Returns exitCode.
 int RunJobs(const Arguments& arguments);
 
-// The whole run after the application object exists: connect (exit code 5), register (8), look
-// for a connected device (7), switch this client's mouse-port interface off, parse the words (4),
-// run the jobs and close. Returns the exit status.
+// The whole run after the application object exists: open the library, wait for the driver
+// (exit code 5), register (8), look for a connected device (7), switch this client's mouse-port
+// interface off, parse the words (4), run the jobs, close. Returns the exit status.
 int Run(const QStringList& words);
+int RunConnected(const QStringList& words);
 
 // Waits for the driver connection, as the tool's start does: 302 looks, 10 ms apart.
 bool WaitForDriver();
