@@ -93,7 +93,7 @@ void CalibDlg::Calibrate(int device)
             exitCode = kExitNoSuchDevice;
             return;
         }
-        if (!IsConnected(handle)) {
+        if (!IsDeviceConnected(handle)) {
             exitCode = kExitNotConnected;
             return;
         }

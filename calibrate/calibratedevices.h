@@ -6,8 +6,6 @@
 
 namespace calibrate {
 
-// Whether the driver has the device connected now.
-bool IsConnected(unsigned char handle);
 // The connected devices, in the driver's order.
 QList<unsigned char> ConnectedDevices();
 

@@ -1,5 +1,7 @@
 #include "calibrate/calibratesettings.h"
 
+#include "utils/utilsreadsetting.h"
+
 #include "vornapi.h"
 #include "vornapiinternal.h"
 
@@ -14,9 +16,7 @@ QString Setting(unsigned char handle, const QString& name)
 
 int IntSetting(unsigned char handle, const QString& name)
 {
-    int value = 0;
-    HXApiGetSettingAsInt(handle, name.toUtf8().constData(), &value);
-    return value;
+    return ::IntSetting(handle, name.toUtf8().constData(), 0);
 }
 
 std::optional<QString> StoredSetting(unsigned char handle, const QString& name)

@@ -26,7 +26,7 @@ void CalibrateToolbar::Calibrate(int device, int toolbar)
         exitCode = kExitNoSuchDevice;
         return;
     }
-    if (!IsConnected(handle)) {
+    if (!IsDeviceConnected(handle)) {
         exitCode = kExitNotConnected;
         return;
     }

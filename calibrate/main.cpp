@@ -3,9 +3,9 @@
 // toolbar of a device. The outcome is the exit status (calibrate/exitcode.h).
 
 #include "calibrate/calibraterun.h"
-#include "calibrate/cocoainitializer.h"
 #include "calibrate/hidedock.h"
 
+#include "platform/cocoainitializer.h"
 #include "utils/messageoutput.h"
 
 #include <QApplication>
