@@ -9,6 +9,7 @@
 #include "calibrate/identifydlg.h"
 
 #include "utils/utilsdevices.h"
+#include "vorn/pipeline/calibrationlattice.h"
 
 #include "ui_calibdlg.h"
 
@@ -24,37 +25,6 @@ int CalibDlg::theConfirmMs = 10000;
 int CalibDlg::theHideMs = 500;
 
 namespace {
-// Cells of a 5 × 5 grid, column by column from the top left (cell g: column g / 5, row g % 5),
-// of the n targets of row n in touch order.
-const int kTargets[26][25] = {
-    {},
-    {0},
-    {0, 24},
-    {0, 12, 24},
-    {0, 4, 20, 24},
-    {0, 4, 12, 20, 24},
-    {0, 2, 4, 20, 22, 24},
-    {0, 2, 4, 12, 20, 22, 24},
-    {0, 4, 20, 24, 6, 8, 16, 18},
-    {0, 2, 4, 10, 12, 14, 20, 22, 24},
-    {0, 2, 4, 6, 8, 16, 18, 20, 22, 24},
-    {0, 2, 4, 6, 8, 12, 16, 18, 20, 22, 24},
-    {0, 4, 6, 7, 8, 11, 13, 16, 17, 18, 20, 24},
-    {0, 4, 6, 7, 8, 11, 12, 13, 16, 17, 18, 20, 24},
-    {0, 1, 3, 4, 6, 7, 8, 16, 17, 18, 20, 21, 23, 24},
-    {0, 1, 3, 4, 6, 7, 8, 12, 16, 17, 18, 20, 21, 23, 24},
-    {0, 1, 3, 4, 5, 6, 8, 9, 15, 16, 18, 19, 20, 21, 23, 24},
-    {0, 1, 3, 4, 5, 6, 8, 9, 12, 15, 16, 18, 19, 20, 21, 23, 24},
-    {1, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 21, 23},
-    {1, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 23},
-    {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23},
-    {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 22, 23, 24},
-    {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24},
-    {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-};
-
 const int kDefaultPoints = 4;
 const int kDefaultMargin = 10;
 
@@ -202,9 +172,10 @@ void CalibDlg::SetupCalibrationPoint(int index)
     theIndex = index;
     theSampleTaken = false;
     theTouched = false;
-    const int cell = kTargets[theCount][index];
-    const int column = 25 * (cell / 5);
-    const int row = 25 * (cell % 5);
+    // The daemon maps the stored points to these cells.
+    const int cell = CalibrationLattice::Cell(theCount, index);
+    const int column = CalibrationLattice::CellXPercent(cell);
+    const int row = CalibrationLattice::CellYPercent(cell);
     const int w = ui->theSegmentFrame->width();
     const int h = ui->theSegmentFrame->height();
     const int marginW = (theMargin * w) / 100;

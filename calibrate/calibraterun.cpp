@@ -8,6 +8,7 @@
 #include "calibrate/exitcode.h"
 #include "calibrate/identifydlg.h"
 
+#include "utils/driverconnection.h"
 #include "utils/utilsdevices.h"
 
 #include "vornapi.h"
@@ -21,8 +22,6 @@ namespace calibrate {
 
 namespace {
 const char kProgram[] = "VORN Calibrate";
-const int kConnectionChecks = 302;
-const int kConnectionCheckIntervalMs = 10;
 
 // What configure.invokes_calibrate asks of a run without words: false to leave calibration out.
 bool ImplicitCalibrationWanted()
@@ -87,7 +86,7 @@ int RunJobs(const Arguments& arguments)
 // them with the connection.
 int RunConnected(const QStringList& words)
 {
-    if (!WaitForDriver())
+    if (!WaitForDriverConnection())
         return kExitNoDriver;
     if (!HXApiRegisterProgram(kProgram, 1, 1, 0))
         return kExitAlreadyRunning;
@@ -102,16 +101,6 @@ int RunConnected(const QStringList& words)
     return RunJobs(arguments);
 }
 
-bool WaitForDriver()
-{
-    for (int check = 0; check < kConnectionChecks; ++check) {
-        QCoreApplication::processEvents();
-        if (HXApiIsDriverConnected())
-            return true;
-        InternalApiSleep(kConnectionCheckIntervalMs);
-    }
-    return false;
-}
 
 int Run(const QStringList& words)
 {

@@ -29,7 +29,4 @@ int RunJobs(const Arguments& arguments);
 int Run(const QStringList& words);
 int RunConnected(const QStringList& words);
 
-// Waits for the driver connection, as the tool's start does: 302 looks, 10 ms apart.
-bool WaitForDriver();
-
 } // namespace calibrate

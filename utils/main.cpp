@@ -1,13 +1,13 @@
 // vornutils [<device selector>] <command> [<arguments>]: one command to the driver, its outcome
 // as the exit status.
 
+#include "utils/driverconnection.h"
 #include "utils/messageoutput.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilsparser.h"
 #include "utils/utilsstate.h"
 
 #include "vornapi.h"
-#include "vornapiinternal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,10 +16,6 @@
 #include <memory>
 
 namespace {
-// About 3 s: 302 looks at the connection, 10 ms apart.
-const int kConnectionChecks = 302;
-const int kConnectionCheckIntervalMs = 10;
-
 bool HasDisplay()
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -37,17 +33,6 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, const 
         return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QCoreApplication>(argc, argv);
 }
-
-bool WaitForDriver()
-{
-    for (int check = 0; check < kConnectionChecks; ++check) {
-        QCoreApplication::processEvents();
-        if (HXApiIsDriverConnected())
-            return true;
-        InternalApiSleep(kConnectionCheckIntervalMs);
-    }
-    return false;
-}
 }
 
 int main(int argc, char** argv)
@@ -61,7 +46,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv, words);
 
     HXApiOpen();
-    if (!WaitForDriver()) {
+    if (!WaitForDriverConnection()) {
         ErrLine("Unable to open connection to driver");
         // The library's threads go before the application object they live under.
         HXApiClose();
