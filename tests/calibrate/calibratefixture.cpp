@@ -1,8 +1,6 @@
 #include "calibratefixture.h"
 
-#include "apitest.h"
-#include "daemonfixture.h"
-#include "librarytarget.h"
+#include "utilstest.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"
@@ -20,28 +18,17 @@ namespace calibratetest {
 
 void LayDevices(DaemonProcess& daemon, const QList<int>& moreVirtual, const QStringList& statements)
 {
-    QStringList rows;
-    for (int id : QList<int>{kFirst, kSecond, kThird} + moreVirtual)
-        rows << QStringLiteral("(%1, 2, 'virtual.%1')").arg(id);
-    rows << QStringLiteral("(%1, 1, 'eef:0001..bus:0001-port:0009.')").arg(kUnplugged);
+    utilstest::AddVirtualDevices(daemon, QList<int>{kFirst, kSecond, kThird} + moreVirtual);
     sqlOnFile(daemon.databaseFile(),
-              QStringList{QStringLiteral("insert into vorn_connection (id, id_vorn_controller, connection_key) values ")
-                          + rows.join(QStringLiteral(", "))}
+              QStringList{QStringLiteral("insert into vorn_connection (id, id_vorn_controller, connection_key) values "
+                                         "(%1, 1, 'eef:0001..bus:0001-port:0009.')")
+                              .arg(kUnplugged)}
                   + statements);
 }
 
 std::unique_ptr<DaemonProcess> StartDaemon(const QList<int>& moreVirtual, const QStringList& statements)
 {
-    auto daemon = std::make_unique<DaemonProcess>("logerrors=y\n");
-    if (!daemon->isValid() || daemon->run({QStringLiteral("-dbinitonly")}) != 0)
-        return nullptr;
-    LayDevices(*daemon, moreVirtual, statements);
-    if (!LibraryTarget::useInThisProcess(*daemon) || !daemon->start())
-        return nullptr;
-    HXApiOpen();
-    if (!apitest::waitUntilConnected())
-        return nullptr;
-    return daemon;
+    return utilstest::StartDaemon([&](DaemonProcess& daemon) { LayDevices(daemon, moreVirtual, statements); });
 }
 
 QList<DisplayInfo> Screens(const QList<QSize>& sizes)
@@ -243,6 +230,20 @@ void DialogScript::poll()
         if (theLast)
             theLast->reject();
     }
+}
+
+DialogScript::Action TouchTargets(RecordFeeder& feeder, unsigned char device, const QList<QPoint>& raws,
+                                  QList<QPoint>* centres)
+{
+    return [&feeder, device, raws, centres](QDialog& dialog) {
+        for (const QPoint& raw : raws) {
+            if (centres)
+                centres->append(CentreOf(dialog, "theTargetLabel"));
+            if (!HoldTouch(feeder, device, raw))
+                return false;
+        }
+        return true;
+    };
 }
 
 bool PressEscape(QDialog& dialog)

@@ -119,7 +119,10 @@ private:
     bool theBusy = false;
 };
 
-// Common actions.
+// Common actions. TouchTargets holds a touch of the device at each raw position in turn, each
+// as the dialog shows its next cross, and notes the centres of the crosses touched.
+DialogScript::Action TouchTargets(RecordFeeder& feeder, unsigned char device, const QList<QPoint>& raws,
+                                  QList<QPoint>* centres = nullptr);
 bool PressEscape(QDialog& dialog);
 bool ClickButton(QDialog& dialog, const char* name);
 

@@ -40,21 +40,6 @@ QList<QPoint> Raws(int count, int base = 1000)
     return raws;
 }
 
-// Touches each target in turn at the raw positions; the centres of the crosses touched.
-DialogScript::Action TouchTargets(RecordFeeder& feeder, unsigned char device, const QList<QPoint>& raws,
-                                  QList<QPoint>* centres = nullptr)
-{
-    return [&feeder, device, raws, centres](QDialog& dialog) {
-        for (const QPoint& raw : raws) {
-            if (centres)
-                centres->append(CentreOf(dialog, "theTargetLabel"));
-            if (!HoldTouch(feeder, device, raw))
-                return false;
-        }
-        return true;
-    };
-}
-
 QImage Shown(QDialog& dialog)
 {
     return dialog.findChild<QLabel*>(QStringLiteral("theTargetLabel"))->pixmap(Qt::ReturnByValue).toImage();

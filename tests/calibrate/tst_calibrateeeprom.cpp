@@ -48,17 +48,6 @@ int RecordWrites(FakeUsbHost& host, int id)
         writes += entry.startsWith(QStringLiteral("out 01 55")) && entry.mid(11, 2) == QLatin1String("29");
     return writes;
 }
-
-DialogScript::Action TouchTargets(RecordFeeder& feeder, unsigned char device, const QList<QPoint>& raws)
-{
-    return [&feeder, device, raws](QDialog&) {
-        for (const QPoint& raw : raws) {
-            if (!HoldTouch(feeder, device, raw))
-                return false;
-        }
-        return true;
-    };
-}
 }
 
 class TestCalibrateEeprom : public QObject
