@@ -118,8 +118,8 @@ CalibDlg::CalibDlg(int device)
     const int h = ui->theSegmentFrame->height();
     ui->theInfoLabel->resize(w, 300);
     ui->theInfoLabel->move(0, h / 2 - ui->theInfoLabel->height() / 2);
-    theImages = TargetImages(GetSizeForResolution(QSize(w, h)));
-    ui->theTargetLabel->resize(theImages.idle.size());
+    theTarget = std::make_unique<TargetTouch>(*ui->theTargetLabel, device, GetSizeForResolution(QSize(w, h)));
+    ui->theTargetLabel->resize(theTarget->images().idle.size());
     ui->theConfirm->move(w / 2 - ui->theConfirm->width() / 2, h / 3);
 
     theCount = PointCount(handle);
@@ -168,10 +168,8 @@ QString CalibDlg::Instructions(int segment) const
 
 void CalibDlg::SetupCalibrationPoint(int index)
 {
-    ui->theTargetLabel->setPixmap(theImages.idle);
+    theTarget->reset();
     theIndex = index;
-    theSampleTaken = false;
-    theTouched = false;
     // The daemon maps the stored points to these cells.
     const int cell = CalibrationLattice::Cell(theCount, index);
     const int column = CalibrationLattice::CellXPercent(cell);
@@ -187,32 +185,21 @@ void CalibDlg::SetupCalibrationPoint(int index)
 
 void CalibDlg::OnTouchdown(int device)
 {
-    if (device != theDevice)
-        return;
-    theTouched = true;
-    ui->theTargetLabel->setPixmap(theImages.touched);
+    theTarget->touchdown(device);
 }
 
 void CalibDlg::OnSampleComplete(int x, int y)
 {
-    if (!theTouched)
-        return;
-    theSample = QPoint(x, y);
-    theSampleTaken = true;
-    ui->theTargetLabel->setPixmap(theImages.taken);
+    theTarget->sample(x, y);
 }
 
 void CalibDlg::OnLiftoff(int device)
 {
-    if (device != theDevice)
+    // A lift before the sample leaves the same target for a longer touch.
+    if (!theTarget->liftoff(device))
         return;
-    if (!theSampleTaken) {
-        // Lifted too early: the same target again.
-        ui->theTargetLabel->setPixmap(theImages.idle);
-        return;
-    }
     ui->theInfoLabel->hide();
-    thePoints.append(theSample);
+    thePoints.append(theTarget->taken());
     ui->theTargetLabel->setPixmap(QPixmap());
     if (theIndex < theCount - 1)
         SetupCalibrationPoint(theIndex + 1);

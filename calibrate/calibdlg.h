@@ -6,7 +6,7 @@
 // with calibration_confirm the user must confirm it, else the previous values come back; where
 // the controller keeps its calibration in EEPROM, the result is written there too.
 
-#include "calibrate/targetimages.h"
+#include "calibrate/targettouch.h"
 
 #include <QDialog>
 #include <QList>
@@ -81,11 +81,9 @@ private:
     int theIndex = 0;
     int theMonitor = 1;
     int theDevice;
-    bool theSampleTaken = false;
-    bool theTouched = false;
-    TargetImages theImages;
-    QPoint theSample;
     std::unique_ptr<Ui_CalibDlg> ui;
+    // The current target's touch, its sample and its images.
+    std::unique_ptr<TargetTouch> theTarget;
     QList<QPoint> thePoints;
 
     // The grid of this run, read once: what the samples are taken at.

@@ -38,10 +38,11 @@ CalibrateToolbar::CalibrateToolbar(int device, int toolbar)
     : ui(std::make_unique<Ui_CalibrateToolbar>())
     , theDevice(device)
     , theToolbar(toolbar)
-    , theImages(kImageNumber)
 {
     const unsigned char handle = static_cast<unsigned char>(device);
+    LoadResources();
     ui->setupUi(this);
+    theTarget = std::make_unique<TargetTouch>(*ui->label_3, device, kImageNumber);
     Callback::Setup(this, handle);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
 
@@ -62,7 +63,7 @@ CalibrateToolbar::CalibrateToolbar(int device, int toolbar)
         connect(callback, &Callback::SampleComplete, this, &CalibrateToolbar::OnSampleComplete);
     }
     ui->stackedWidget->setCurrentWidget(ui->page);
-    ui->label_3->setPixmap(theImages.idle);
+    theTarget->reset();
     ForceSetForeground(this);
 }
 
@@ -75,35 +76,24 @@ QString CalibrateToolbar::ToolbarSetting(const char* field) const
 
 void CalibrateToolbar::OnTouchdown(int device)
 {
-    if (device != theDevice)
-        return;
-    theTouched = true;
-    ui->label_3->setPixmap(theImages.touched);
+    theTarget->touchdown(device);
 }
 
 void CalibrateToolbar::OnSampleComplete(int x, int y)
 {
-    if (!theTouched)
-        return;
-    theCorners[theStep] = QPoint(x, y);
-    theSampleTaken = true;
-    ui->label_3->setPixmap(theImages.taken);
+    theTarget->sample(x, y);
 }
 
+// A lift before the sample leaves the same corner for a longer touch.
 void CalibrateToolbar::OnLiftoff(int device)
 {
-    if (device != theDevice)
+    if (!theTarget->liftoff(device))
         return;
-    if (!theSampleTaken) {
-        ui->label_3->setPixmap(theImages.idle);
-        return;
-    }
+    theCorners[theStep] = theTarget->taken();
     if (theStep == 0) {
         theStep = 1;
         ui->stackedWidget->setCurrentWidget(ui->page_2);
-        ui->label_3->setPixmap(theImages.idle);
-        theSampleTaken = false;
-        theTouched = false;
+        theTarget->reset();
         return;
     }
     WriteRectangle();

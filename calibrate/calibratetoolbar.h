@@ -4,7 +4,7 @@
 // for two held touches, on the toolbar's top-left and bottom-right corners, and writes the
 // rectangle as the device settings toolbar.<n>.x, .y, .w and .h.
 
-#include "calibrate/targetimages.h"
+#include "calibrate/targettouch.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -39,9 +39,7 @@ private:
     int theMonitor = 1;
     int theDevice;
     int theToolbar;
-    TargetImages theImages;
-    bool theSampleTaken = false;
-    bool theTouched = false;
+    std::unique_ptr<TargetTouch> theTarget;
     int theStep = 0; // 0: the top-left corner, 1: the bottom-right corner
     QPoint theCorners[2];
 };
