@@ -9,6 +9,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <set>

@@ -29,8 +29,7 @@ bool IsList(const QString& map)
 // A grid digit: 1 to 9, else 0. A grid with 0 or a non-digit for a side is one segment.
 int GridSide(QChar digit)
 {
-    const int value = digit.unicode() >= '1' && digit.unicode() <= '9' ? digit.unicode() - '0' : 0;
-    return value;
+    return digit.unicode() >= '1' && digit.unicode() <= '9' ? digit.unicode() - '0' : 0;
 }
 
 SegmentArea GridArea(const QString& map, int s)
