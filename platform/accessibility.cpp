@@ -5,6 +5,12 @@
 
 namespace {
 Q_LOGGING_CATEGORY(accessibilityLog, "vorn.platform.accessibility", QtWarningMsg)
+
+int disabled(const char* operation)
+{
+    qCDebug(accessibilityLog) << operation << ": the accessibility interface is not available on this host";
+    return Accessibility::APIDisabled;
+}
 }
 
 bool Accessibility::isProcessTrusted(bool prompt)
@@ -14,6 +20,50 @@ bool Accessibility::isProcessTrusted(bool prompt)
     qCDebug(accessibilityLog) << "accessibility trust asked for" << (prompt ? "with" : "without")
                               << "a prompt: not trusted on this host";
     return false;
+}
+
+AccessibilityElement Accessibility::applicationElement(qint64)
+{
+    return AccessibilityElement();
+}
+
+AccessibilityElement Accessibility::systemWideElement()
+{
+    return AccessibilityElement();
+}
+
+int Accessibility::elementAtPosition(const QPointF&, AccessibilityElement* element)
+{
+    *element = AccessibilityElement();
+    return disabled("element at a position");
+}
+
+int Accessibility::copyAttributeValue(const AccessibilityElement&, const QString&, QVariant* value)
+{
+    *value = QVariant();
+    return disabled("attribute copy");
+}
+
+int Accessibility::isAttributeSettable(const AccessibilityElement&, const QString&, bool* settable)
+{
+    *settable = false;
+    return disabled("attribute check");
+}
+
+int Accessibility::setAttributeValue(const AccessibilityElement&, const QString&, const QVariant&)
+{
+    return disabled("attribute change");
+}
+
+int Accessibility::performAction(const AccessibilityElement&, const QString&)
+{
+    return disabled("action");
+}
+
+int Accessibility::addNotificationObserver(qint64, const AccessibilityElement&, const QString&, QObject*,
+                                           std::function<void()>)
+{
+    return disabled("observer");
 }
 
 int Accessibility::prompts() const

@@ -1,20 +1,75 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QMutex>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
 
-// The accessibility interface's trust of this process: the Linux counterpart of the process trust
-// check of the Accessibility services (AXIsProcessTrustedWithOptions). Linux has no such check
-// here, so the system implementation answers "not trusted". Every request that asks the user to
-// grant the trust (a prompt) is counted and written to the "vorn.platform.accessibility" logging
-// category at debug level.
+#include <functional>
+
+class QObject;
+
+// An element of the accessibility tree (an application, a window, a button, ...); a null one names
+// nothing.
+struct AccessibilityElement
+{
+    quint64 id = 0;
+
+    bool isNull() const { return id == 0; }
+    bool operator==(const AccessibilityElement& other) const { return id == other.id; }
+    bool operator!=(const AccessibilityElement& other) const { return id != other.id; }
+};
+Q_DECLARE_METATYPE(AccessibilityElement)
+
+// The accessibility interface: the Linux counterpart of the Accessibility services (the process
+// trust check AXIsProcessTrustedWithOptions and the AXUIElement queries, actions and observers).
+// Linux has none of it here, so the system implementation answers "not trusted" and every element
+// operation fails with APIDisabled; features take their documented fallback. Every request that
+// asks the user to grant the trust (a prompt) is counted and written to the
+// "vorn.platform.accessibility" logging category at debug level. Tests put a fake element tree in
+// its place.
 class Accessibility
 {
 public:
+    // The interface's error codes (AXError).
+    enum Error {
+        Success = 0,
+        Failure = -25200,
+        IllegalArgument = -25201,
+        InvalidUIElement = -25202,
+        CannotComplete = -25204,
+        AttributeUnsupported = -25205,
+        ActionUnsupported = -25206,
+        NotificationUnsupported = -25207,
+        APIDisabled = -25211,
+        NoValue = -25212,
+    };
+
     virtual ~Accessibility() = default;
 
     // Whether this process is trusted to use the accessibility interface; with prompt the user is
     // asked to grant it where the system can ask.
     virtual bool isProcessTrusted(bool prompt);
+
+    // The element of a running application (null when there is none).
+    virtual AccessibilityElement applicationElement(qint64 pid);
+    // The system-wide element, whose AXFocusedApplication is the front application.
+    virtual AccessibilityElement systemWideElement();
+    // The element at a desktop point, as the system-wide element hit-tests it.
+    virtual int elementAtPosition(const QPointF& point, AccessibilityElement* element);
+    // An attribute's value: elements (AXParent, AXFocusedApplication, AXCloseButton, ...) as an
+    // AccessibilityElement, AXChildren as a QList<AccessibilityElement>, texts and flags as
+    // QString and bool.
+    virtual int copyAttributeValue(const AccessibilityElement& element, const QString& attribute, QVariant* value);
+    virtual int isAttributeSettable(const AccessibilityElement& element, const QString& attribute, bool* settable);
+    virtual int setAttributeValue(const AccessibilityElement& element, const QString& attribute, const QVariant& value);
+    virtual int performAction(const AccessibilityElement& element, const QString& action);
+    // Watches for the notification of the element (of the pid's application): the callback runs
+    // once, in the thread of context, when it comes (an observer on that thread's run loop).
+    virtual int addNotificationObserver(qint64 pid, const AccessibilityElement& element, const QString& notification,
+                                        QObject* context, std::function<void()> callback);
 
     // How many prompts were asked for since the start (or the last clearPrompts).
     int prompts() const;

@@ -17,8 +17,40 @@ const char* nameOf(int type)
     case HidMouseEvent::LeftMouseUp: return "left mouse up";
     case HidMouseEvent::MouseMoved: return "mouse moved";
     case HidMouseEvent::LeftMouseDragged: return "left mouse dragged";
+    case HidMouseEvent::RightMouseDown: return "right mouse down";
+    case HidMouseEvent::RightMouseUp: return "right mouse up";
+    case HidMouseEvent::RightMouseDragged: return "right mouse dragged";
+    case HidMouseEvent::OtherMouseDown: return "other mouse down";
+    case HidMouseEvent::OtherMouseUp: return "other mouse up";
+    case HidMouseEvent::OtherMouseDragged: return "other mouse dragged";
     default: return "unknown";
     }
+}
+
+// The button a press or release type changes, and whether it presses; 0 for the moves.
+struct ButtonChange
+{
+    int code = 0;
+    int value = 0;
+};
+
+ButtonChange buttonChangeOf(int type)
+{
+    switch (type) {
+    case HidMouseEvent::LeftMouseDown: return {BTN_LEFT, 1};
+    case HidMouseEvent::LeftMouseUp: return {BTN_LEFT, 0};
+    case HidMouseEvent::RightMouseDown: return {BTN_RIGHT, 1};
+    case HidMouseEvent::RightMouseUp: return {BTN_RIGHT, 0};
+    case HidMouseEvent::OtherMouseDown: return {BTN_MIDDLE, 1};
+    case HidMouseEvent::OtherMouseUp: return {BTN_MIDDLE, 0};
+    default: return {};
+    }
+}
+
+bool isMove(int type)
+{
+    return type == HidMouseEvent::MouseMoved || type == HidMouseEvent::LeftMouseDragged
+        || type == HidMouseEvent::RightMouseDragged || type == HidMouseEvent::OtherMouseDragged;
 }
 
 constexpr UinputEvent kSynReport{EV_SYN, SYN_REPORT, 0};
@@ -74,18 +106,16 @@ bool HidEventPoster::postMouseEvent(const HidMouseEvent& event)
     QMutexLocker lock(&theMutex);
     if (!theDevice)
         return false;
+    const ButtonChange button = buttonChangeOf(event.type);
+    if (button.code == 0 && !isMove(event.type))
+        return false;
     const qint32 x = axisValue(event.x, theDesktop.left(), theDesktop.width());
     const qint32 y = axisValue(event.y, theDesktop.top(), theDesktop.height());
-    // The HID system moves the cursor before a button event too; the kernel drops the move when
-    // the position has not changed.
-    const bool moved = writeFrame({{EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}, kSynReport});
-    switch (event.type) {
-    case HidMouseEvent::MouseMoved:
-    case HidMouseEvent::LeftMouseDragged: return moved;
-    case HidMouseEvent::LeftMouseDown: return moved && writeFrame({{EV_KEY, BTN_LEFT, 1}, kSynReport});
-    case HidMouseEvent::LeftMouseUp: return moved && writeFrame({{EV_KEY, BTN_LEFT, 0}, kSynReport});
-    default: return false;
-    }
+    // The HID system moves the cursor before a button event too, unless told not to; the kernel
+    // drops the move when the position has not changed.
+    if (event.setsPosition && !writeFrame({{EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}, kSynReport}))
+        return false;
+    return button.code == 0 || writeFrame({{EV_KEY, quint16(button.code), button.value}, kSynReport});
 }
 
 bool HidEventPoster::writeFrame(std::initializer_list<UinputEvent> events)

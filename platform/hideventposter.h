@@ -10,25 +10,39 @@
 
 #include <memory>
 
-// One left-button mouse event for the system's HID event stream, at a screen point in global
-// pixels (each coordinate the low 16 bits of the pixel position, as the HID system takes it).
+// One mouse event for the system's HID event stream, at a screen point in global pixels (each
+// coordinate the low 16 bits of the pixel position, as the HID system takes it). The "other"
+// button is the middle one.
 struct HidMouseEvent
 {
-    enum Type { LeftMouseDown = 1, LeftMouseUp = 2, MouseMoved = 5, LeftMouseDragged = 6 };
+    enum Type {
+        LeftMouseDown = 1,
+        LeftMouseUp = 2,
+        RightMouseDown = 3,
+        RightMouseUp = 4,
+        MouseMoved = 5,
+        LeftMouseDragged = 6,
+        RightMouseDragged = 7,
+        OtherMouseDown = 25,
+        OtherMouseUp = 26,
+        OtherMouseDragged = 27,
+    };
     int type = MouseMoved;
     qint16 x = 0;
     qint16 y = 0;
+    // The HID system's cursor-position option: false leaves the cursor where it is (a release).
+    bool setsPosition = true;
 
     bool operator==(const HidMouseEvent& other) const
     {
-        return type == other.type && x == other.x && y == other.y;
+        return type == other.type && x == other.x && y == other.y && setsPosition == other.setsPosition;
     }
 };
 
 // Posts mouse events into the system as if they came from a mouse: the Linux counterpart of
 // IOHIDPostEvent on the HID system service. open() creates the "VORN virtual pointer" through
-// uinput, once per process; moves and drags become absolute moves, presses and releases BTN_LEFT
-// 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput cannot be used the service only
+// uinput, once per process; moves and drags become absolute moves, presses and releases
+// BTN_LEFT, BTN_RIGHT or BTN_MIDDLE 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput cannot be used the service only
 // records. Either way it records every event (the latest kRecordLimit of them) and writes it to
 // the "vorn.platform.hidevents" logging category at debug level (off unless QT_LOGGING_RULES
 // switch it on).

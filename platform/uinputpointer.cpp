@@ -29,6 +29,8 @@ libevdev* describePointer(int axisMaximum)
     libevdev_enable_event_code(description, EV_ABS, ABS_Y, &axis);
     libevdev_enable_event_type(description, EV_KEY);
     libevdev_enable_event_code(description, EV_KEY, BTN_LEFT, nullptr);
+    libevdev_enable_event_code(description, EV_KEY, BTN_RIGHT, nullptr);
+    libevdev_enable_event_code(description, EV_KEY, BTN_MIDDLE, nullptr);
     return description;
 }
 }

@@ -1,7 +1,9 @@
 #include "platform/x11/syntheticinput.h"
 
+#include "platform/hideventposter.h"
 #include "platform/platformservice.h"
 #include "platform/x11/mackeytable.h"
+#include "platform/x11/quartzeventtap.h"
 #include "platform/x11/xtestconnection.h"
 
 #include <QLoggingCategory>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSyntheticInput, "vorn.platform.syntheticinput", QtWarningMsg)
@@ -114,17 +117,77 @@ bool SyntheticInput::isAvailable()
     return connection() != nullptr;
 }
 
+bool SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent& event)
+{
+    const MouseAction action = actionOf(event);
+    if (!action.known || !x.motion(pixelOf(event.position)))
+        return false;
+    return action.xButton == 0 || x.button(action.xButton, action.press);
+}
+
 bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 {
     record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
-    const MouseAction action = actionOf(event);
-    if (!x || !action.known)
+    return x && postMouse(*x, event);
+}
+
+QuartzEvent SyntheticInput::stamped(const QuartzEvent& event)
+{
+    QuartzEvent posted = event;
+    posted.setIntegerField(QuartzEvent::EventSourceUnixProcessID, getpid());
+    return posted;
+}
+
+bool SyntheticInput::postQuartzEvent(const QuartzEvent& event)
+{
+    const QuartzEvent posted = stamped(event);
+    record(SyntheticEvent(posted));
+    if (posted.isMouseEvent()) {
+        SyntheticMouseEvent mouse;
+        mouse.type = posted.type;
+        mouse.position = posted.location;
+        mouse.button = posted.button();
+        mouse.clickState = posted.integerField(QuartzEvent::MouseEventClickState);
+        QPointF landing = posted.location;
+        {
+            QMutexLocker lock(&theMutex);
+            XTestConnection* x = connection();
+            if (!x || !postMouse(*x, mouse))
+                return false;
+            QPoint pointer;
+            if (x->pointer(&pointer))
+                landing = pointer;
+        }
+        QuartzEventTap::dispatchPosted(posted, landing);
+        return true;
+    }
+    if (posted.type == QuartzEvent::ScrollWheel) {
+        QMutexLocker lock(&theMutex);
+        XTestConnection* x = connection();
+        const int axis1 = int(posted.integerField(QuartzEvent::ScrollWheelEventDeltaAxis1));
+        const int axis2 = int(posted.integerField(QuartzEvent::ScrollWheelEventDeltaAxis2));
+        return x && postClicks(*x, theWheel1Remainder, axis1, WheelUp, WheelDown)
+            && postClicks(*x, theWheel2Remainder, axis2, WheelLeft, WheelRight);
+    }
+    qCDebug(lcSyntheticInput, "Quartz event of type %d: not available here", posted.type);
+    return false;
+}
+
+bool SyntheticInput::postHidEvent(const HidSystemEvent& event)
+{
+    record(SyntheticEvent(event));
+    if (!event.isMouseEvent()) {
+        qCDebug(lcSyntheticInput, "HID event of type %d: not available here", event.type);
         return false;
-    if (!x->motion(pixelOf(event.position)))
-        return false;
-    return action.xButton == 0 || x->button(action.xButton, action.press);
+    }
+    HidMouseEvent mouse;
+    mouse.type = event.type;
+    mouse.x = event.x;
+    mouse.y = event.y;
+    mouse.setsPosition = (event.options & HidSystemEvent::SetCursorPosition) != 0;
+    return HidEventPoster::instance().postMouseEvent(mouse);
 }
 
 bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int pixels, int positiveButton,
@@ -199,13 +262,44 @@ QPointF SyntheticInput::cursorLocation()
     return theLastLocation;
 }
 
+quint64 SyntheticInput::modifierFlags()
+{
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    QPoint position;
+    unsigned mask = 0;
+    if (!x || !x->pointer(&position, &mask))
+        return 0;
+    quint64 flags = 0;
+    for (MacKeyTable::Flag flag : {MacKeyTable::Shift, MacKeyTable::Control, MacKeyTable::Option, MacKeyTable::Command}) {
+        const unsigned bit = x->modifierMaskOf(MacKeyTable::modifierKeysyms(flag).value(0));
+        if (bit && (mask & bit))
+            flags |= flag;
+    }
+    return flags;
+}
+
 void SyntheticInput::record(const SyntheticEvent& event)
 {
     theRecorder.record(event);
-    if (event.kind != SyntheticEvent::Mouse && event.kind != SyntheticEvent::Warp)
-        return;
+    QPointF location;
+    switch (event.kind) {
+    case SyntheticEvent::Mouse: location = event.mouse.position; break;
+    case SyntheticEvent::Warp: location = event.warp; break;
+    case SyntheticEvent::Quartz:
+        if (!event.quartz.isMouseEvent())
+            return;
+        location = event.quartz.location;
+        break;
+    case SyntheticEvent::Hid:
+        if (!event.hid.isMouseEvent() || !(event.hid.options & HidSystemEvent::SetCursorPosition))
+            return;
+        location = QPointF(event.hid.x, event.hid.y);
+        break;
+    default: return;
+    }
     QMutexLocker lock(&theMutex);
-    theLastLocation = event.kind == SyntheticEvent::Mouse ? event.mouse.position : event.warp;
+    theLastLocation = location;
 }
 
 QPointF SyntheticInput::lastPostedLocation() const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/eventrecorder.h"
+#include "platform/x11/hidsystemevent.h"
+#include "platform/x11/quartzevent.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -67,12 +69,14 @@ struct SyntheticKeyEvent
 // One request to the session poster, as it was asked.
 struct SyntheticEvent
 {
-    enum Kind { Mouse, Scroll, Key, Warp };
+    enum Kind { Mouse, Scroll, Key, Warp, Hid, Quartz };
     Kind kind = Mouse;
     SyntheticMouseEvent mouse;
     SyntheticScrollEvent scroll;
     SyntheticKeyEvent key;
     QPointF warp; // where a Warp put the cursor
+    HidSystemEvent hid;
+    QuartzEvent quartz; // as posted: its source process field is this process
 
     SyntheticEvent() = default;
     explicit SyntheticEvent(const SyntheticMouseEvent& event)
@@ -90,6 +94,16 @@ struct SyntheticEvent
         , key(event)
     {
     }
+    explicit SyntheticEvent(const HidSystemEvent& event)
+        : kind(Hid)
+        , hid(event)
+    {
+    }
+    explicit SyntheticEvent(const QuartzEvent& event)
+        : kind(Quartz)
+        , quartz(event)
+    {
+    }
     static SyntheticEvent warpTo(const QPointF& position)
     {
         SyntheticEvent request;
@@ -100,11 +114,11 @@ struct SyntheticEvent
 };
 
 // Posts input into the user's session: the Linux counterpart of the Quartz event services
-// (CGEventPost at the HID event tap, CGWarpMouseCursorPosition and the current pointer location).
-// It uses XTEST on the X server of the display it was given ($DISPLAY by default), connecting on
-// first use. Without one, or once that server has gone, it only records and answers false. Either
-// way it records every request (the latest kRecordLimit of them). Thread-safe: calls are
-// serialised.
+// (CGEventPost at the HID event tap, CGWarpMouseCursorPosition, the current pointer location and
+// modifier flags) and of IOHIDPostEvent for the apps. It uses XTEST on the X server of the display
+// it was given ($DISPLAY by default), connecting on first use. Without one, or once that server
+// has gone, it only records and answers false. Either way it records every request (the latest
+// kRecordLimit of them). Thread-safe: calls are serialised.
 class SyntheticInput
 {
 public:
@@ -137,11 +151,25 @@ public:
     // with nothing posted, for a key code that MacKeyTable does not map or a key or modifier that
     // the keymap lacks.
     virtual bool postKeyEvent(const SyntheticKeyEvent& event);
+    // A Quartz event. Mouse events go as postMouseEvent does (the button of the other-button types
+    // from the button-number field), then to the listen-only taps (QuartzEventTap) with where they
+    // landed; scroll-wheel events scroll by their delta fields (axis 1 vertical, axis 2
+    // horizontal) as pixels. Tablet, key, gesture and dock events have no counterpart here: they
+    // are recorded, written to the debug log and answered false.
+    virtual bool postQuartzEvent(const QuartzEvent& event);
+    // An event for the HID event system. Mouse events go to the system's pointer through
+    // HidEventPoster (a release keeps the cursor unless its options set the position); key,
+    // modifier-flag and tablet-proximity events have no counterpart here: recorded, written to
+    // the debug log and answered false.
+    virtual bool postHidEvent(const HidSystemEvent& event);
     // Puts the cursor at a global pixel position without a mouse event.
     virtual bool warpCursor(const QPointF& position);
     // Where the pointer is in global pixels; without an X server, where the last mouse event or
     // warp put it.
     virtual QPointF cursorLocation();
+    // The Quartz modifier flags (MacKeyTable) of the modifier keys held down now; 0 without an X
+    // server.
+    virtual quint64 modifierFlags();
 
     // The recorded requests, oldest first, and their removal.
     QList<SyntheticEvent> posted() const;
@@ -154,10 +182,13 @@ public:
 protected:
     // Records a request; a mouse event or warp also becomes the last posted location.
     void record(const SyntheticEvent& event);
+    // The event as this process posts it: its source process field set to this process.
+    static QuartzEvent stamped(const QuartzEvent& event);
     QPointF lastPostedLocation() const;
 
 private:
     XTestConnection* connection();
+    bool postMouse(XTestConnection& x, const SyntheticMouseEvent& event);
     bool postClicks(XTestConnection& x, qint64& remainder, int pixels, int positiveButton, int negativeButton);
 
     const QByteArray theDisplayName;

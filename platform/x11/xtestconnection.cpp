@@ -16,6 +16,7 @@ namespace {
 QMutex gConnectionsLock;
 QSet<Display*> gConnections;
 XIOErrorHandler gPreviousHandler = nullptr;
+XErrorHandler gPreviousErrorHandler = nullptr;
 
 int connectionBroken(Display* display)
 {
@@ -27,11 +28,24 @@ int connectionBroken(Display* display)
     return gPreviousHandler ? gPreviousHandler(display) : 0;
 }
 
+// A protocol error on one of our connections (a window that went away while a request about it
+// was on its way) fails that request; Xlib's default handler would end the process.
+int requestFailed(Display* display, XErrorEvent* error)
+{
+    {
+        QMutexLocker lock(&gConnectionsLock);
+        if (gConnections.contains(display))
+            return 0;
+    }
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
+}
+
 void adopt(Display* display)
 {
     QMutexLocker lock(&gConnectionsLock);
     static const bool installed = [] {
         gPreviousHandler = XSetIOErrorHandler(connectionBroken);
+        gPreviousErrorHandler = XSetErrorHandler(requestFailed);
         return true;
     }();
     Q_UNUSED(installed);
@@ -151,7 +165,7 @@ bool XTestConnection::warp(const QPoint& position)
     return sync();
 }
 
-bool XTestConnection::pointer(QPoint* position)
+bool XTestConnection::pointer(QPoint* position, unsigned* stateMask)
 {
     if (theLost)
         return false;
@@ -163,5 +177,26 @@ bool XTestConnection::pointer(QPoint* position)
         || theLost)
         return false;
     *position = QPoint(rootX, rootY);
+    if (stateMask)
+        *stateMask = mask;
     return true;
+}
+
+unsigned XTestConnection::modifierMaskOf(quint32 keysym)
+{
+    const quint8 code = keycode(keysym);
+    if (code == 0)
+        return 0;
+    XModifierKeymap* map = XGetModifierMapping(theDisplay);
+    if (!map)
+        return 0;
+    unsigned mask = 0;
+    for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            if (map->modifiermap[modifier * map->max_keypermod + k] == code)
+                mask = 1u << modifier;
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
 }

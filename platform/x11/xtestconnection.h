@@ -13,7 +13,7 @@ struct _XDisplay;
 // pointer and key input. Not thread-safe: its owner serialises the calls. Each call waits until
 // the server has handled the request, so what a caller posted is in effect when the call returns.
 // When the server goes away the connection reports false from every call instead of ending the
-// process.
+// process, and a protocol error fails the request instead of ending it.
 class XTestConnection
 {
 public:
@@ -38,8 +38,17 @@ public:
     bool key(quint8 keycode, bool press);
     // Moves the pointer without a device event.
     bool warp(const QPoint& position);
-    // Where the pointer is, in root-window pixels; false when the server did not answer.
-    bool pointer(QPoint* position);
+    // Where the pointer is, in root-window pixels, and the modifier and button state (X's state
+    // mask) when mask is given; false when the server did not answer.
+    bool pointer(QPoint* position, unsigned* mask = nullptr);
+    // The modifier bit (ShiftMask ... Mod5Mask) of the modifier that the keysym's key is mapped to;
+    // 0 when it is no modifier here.
+    unsigned modifierMaskOf(quint32 keysym);
+
+    // The Xlib connection itself, for requests of other services (window queries and client
+    // messages); its protocol errors fail the request instead of ending the process. Not for use
+    // once alive() is false.
+    _XDisplay* display() const { return theDisplay; }
 
 private:
     explicit XTestConnection(_XDisplay* display);

@@ -37,7 +37,7 @@ QStringList WarningCapture::lines;
 
 UinputEvent absX(int value) { return {EV_ABS, ABS_X, value}; }
 UinputEvent absY(int value) { return {EV_ABS, ABS_Y, value}; }
-UinputEvent button(int value) { return {EV_KEY, BTN_LEFT, value}; }
+UinputEvent button(int value, quint16 code = BTN_LEFT) { return {EV_KEY, code, value}; }
 const UinputEvent syn{EV_SYN, SYN_REPORT, 0};
 
 HidMouseEvent mouse(int type, int x, int y)
@@ -92,8 +92,18 @@ void TestHidEventPoster::writesEachMouseEvent_data()
                                                                    mouse(H::MouseMoved, 0, 0)}
                                                        << QList<UinputEvent>{absX(0), absY(0), syn,
                                                                              absX(14044), absY(0), syn};
-    QTest::newRow("an unknown type writes no button") << none << QList<H>{mouse(3, 1, 2)}
-                                                      << QList<UinputEvent>{absX(1), absY(2), syn};
+    QTest::newRow("right and other buttons") << none
+                                             << QList<H>{mouse(H::RightMouseDown, 1, 2), mouse(H::RightMouseDragged, 3, 4),
+                                                         mouse(H::OtherMouseDown, 3, 4), mouse(H::OtherMouseUp, 3, 4)}
+                                             << QList<UinputEvent>{absX(1), absY(2), syn, button(1, BTN_RIGHT), syn,
+                                                                   absX(3), absY(4), syn, absX(3), absY(4), syn,
+                                                                   button(1, BTN_MIDDLE), syn, absX(3), absY(4), syn,
+                                                                   button(0, BTN_MIDDLE), syn};
+    // A release the HID system is told not to move the cursor for leaves it where it is.
+    QTest::newRow("a release that keeps the cursor")
+        << none << QList<H>{{H::RightMouseUp, 50, 60, false}} << QList<UinputEvent>{button(0, BTN_RIGHT), syn};
+    QTest::newRow("a type that is no mouse event writes nothing") << none << QList<H>{mouse(12, 1, 2)}
+                                                                  << QList<UinputEvent>{};
 }
 
 void TestHidEventPoster::writesEachMouseEvent()
@@ -189,6 +199,8 @@ void TestHidEventPoster::createsTheDeviceWhereUinputExists()
     QCOMPARE(libevdev_get_abs_maximum(device, ABS_X), HidEventPoster::kAxisMaximum);
     QCOMPARE(libevdev_get_abs_maximum(device, ABS_Y), HidEventPoster::kAxisMaximum);
     QVERIFY(libevdev_has_event_code(device, EV_KEY, BTN_LEFT));
+    QVERIFY(libevdev_has_event_code(device, EV_KEY, BTN_RIGHT));
+    QVERIFY(libevdev_has_event_code(device, EV_KEY, BTN_MIDDLE));
 
     HidEventPoster poster;
     poster.useDevice(std::move(pointer));

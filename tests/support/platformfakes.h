@@ -16,10 +16,15 @@
 #include "platform/uinputpointer.h"
 #include "platform/useridentity.h"
 #include "platform/workspace.h"
+#include "platform/x11/desktopactions.h"
+#include "platform/x11/quartzeventtap.h"
 #include "platform/x11/syntheticinput.h"
 
 #include <QList>
+#include <QMap>
 #include <QMutex>
+#include <QRect>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
@@ -158,11 +163,13 @@ public:
 };
 
 // The session poster without an X server: every request is recorded and answered with available,
-// and the cursor is where the last mouse event or warp put it.
+// and the cursor is where the last mouse event or warp put it. Quartz mouse events land where they
+// say and pass the taps (QuartzEventTap) as the system poster's do.
 class RecordingSyntheticInput : public SyntheticInput
 {
 public:
     bool available = true;
+    quint64 heldModifiers = 0; // what modifierFlags answers
 
     bool isAvailable() override { return available; }
     bool postMouseEvent(const SyntheticMouseEvent& event) override
@@ -182,6 +189,37 @@ public:
         return answer(SyntheticEvent::warpTo(position));
     }
     QPointF cursorLocation() override { return lastPostedLocation(); }
+    quint64 modifierFlags() override { return heldModifiers; }
+    bool postQuartzEvent(const QuartzEvent& event) override
+    {
+        const QuartzEvent posted = stamped(event);
+        if (!answer(SyntheticEvent(posted)))
+            return false;
+        if (posted.isMouseEvent())
+            QuartzEventTap::dispatchPosted(posted, posted.location);
+        return true;
+    }
+    bool postHidEvent(const HidSystemEvent& event) override { return answer(SyntheticEvent(event)); }
+
+    // The recorded requests of one kind.
+    QList<QuartzEvent> quartzEvents() const
+    {
+        QList<QuartzEvent> events;
+        for (const SyntheticEvent& request : posted()) {
+            if (request.kind == SyntheticEvent::Quartz)
+                events.append(request.quartz);
+        }
+        return events;
+    }
+    QList<HidSystemEvent> hidEvents() const
+    {
+        QList<HidSystemEvent> events;
+        for (const SyntheticEvent& request : posted()) {
+            if (request.kind == SyntheticEvent::Hid)
+                events.append(request.hid);
+        }
+        return events;
+    }
 
 private:
     bool answer(const SyntheticEvent& request)
@@ -297,11 +335,70 @@ private:
     QList<Request> theRequests;
 };
 
-// The accessibility trust of the test's choosing; prompts are counted as by the system service.
+// The window actions without an X server: each request is recorded as a text ("close 10 20",
+// "showDesktop", "open /path", "quit") and answered with the public results.
+class RecordingDesktopActions : public DesktopActions
+{
+public:
+    bool windowResult = true;
+    bool openResult = true;
+
+    bool windowAction(WindowAction action, const QPoint& point) override
+    {
+        static const char* const names[] = {"close", "minimise", "zoom", "fullscreen"};
+        record(QStringLiteral("%1 %2 %3").arg(QLatin1String(names[action])).arg(point.x()).arg(point.y()));
+        return windowResult;
+    }
+    bool toggleShowingDesktop() override
+    {
+        record(QStringLiteral("showDesktop"));
+        return true;
+    }
+    bool openFile(const QString& path, QString*) override
+    {
+        record(QStringLiteral("open ") + path);
+        return openResult;
+    }
+    bool quitFrontApplication() override
+    {
+        record(QStringLiteral("quit"));
+        return false;
+    }
+    QStringList requests() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theRequests;
+    }
+
+private:
+    void record(const QString& request)
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(request);
+    }
+    mutable QMutex theMutex;
+    QStringList theRequests;
+};
+
+// An accessibility tree of the test's making. Elements carry values (texts, flags), element
+// attributes (AXParent is kept by the tree, AXChildren lists the children in order) and the
+// names of the attributes that may be set. Actions performed and values set are recorded as
+// texts ("<id> AXPress", "<id> AXHidden=true"); notification observers are kept for the test to
+// fire. The trust is the test's choice; prompts are counted as by the system service.
 class FakeAccessibility : public Accessibility
 {
 public:
+    struct Observer
+    {
+        qint64 pid;
+        AccessibilityElement element;
+        QString notification;
+        std::function<void()> callback;
+    };
+
     bool trusted = false;
+    int failingAction = Success; // what performAction answers when not Success
+    QList<Observer> observers;
 
     bool isProcessTrusted(bool prompt) override
     {
@@ -309,6 +406,111 @@ public:
             recordPrompt();
         return trusted;
     }
+
+    // A new element under parent (null: a root, an application or the system-wide element).
+    AccessibilityElement add(const AccessibilityElement& parent, const QVariantMap& values = QVariantMap())
+    {
+        const AccessibilityElement element{++theLastId};
+        theNodes[element.id].values = values;
+        theNodes[element.id].parent = parent;
+        if (!parent.isNull())
+            theNodes[parent.id].children.append(element);
+        return element;
+    }
+    void setElementAttribute(const AccessibilityElement& element, const QString& attribute,
+                             const AccessibilityElement& value)
+    {
+        theNodes[element.id].elements.insert(attribute, value);
+    }
+    void setSettable(const AccessibilityElement& element, const QString& attribute)
+    {
+        theNodes[element.id].settable.insert(attribute);
+    }
+    void setApplication(qint64 pid, const AccessibilityElement& element) { theApplications.insert(pid, element); }
+    void setSystemWide(const AccessibilityElement& element) { theSystemWide = element; }
+    // Points inside area hit element.
+    void setHit(const QRect& area, const AccessibilityElement& element) { theHits.append({area, element}); }
+    QVariant value(const AccessibilityElement& element, const QString& attribute) const
+    {
+        return theNodes.value(element.id).values.value(attribute);
+    }
+    QStringList performed() const { return thePerformed; }
+
+    AccessibilityElement applicationElement(qint64 pid) override { return theApplications.value(pid); }
+    AccessibilityElement systemWideElement() override { return theSystemWide; }
+    int elementAtPosition(const QPointF& point, AccessibilityElement* element) override
+    {
+        for (const auto& hit : qAsConst(theHits)) {
+            if (hit.first.contains(point.toPoint())) {
+                *element = hit.second;
+                return Success;
+            }
+        }
+        *element = AccessibilityElement();
+        return NoValue;
+    }
+    int copyAttributeValue(const AccessibilityElement& element, const QString& attribute, QVariant* value) override
+    {
+        *value = QVariant();
+        if (!theNodes.contains(element.id))
+            return InvalidUIElement;
+        const Node& node = theNodes[element.id];
+        if (attribute == QLatin1String("AXChildren"))
+            *value = QVariant::fromValue(node.children);
+        else if (attribute == QLatin1String("AXParent") && !node.parent.isNull())
+            *value = QVariant::fromValue(node.parent);
+        else if (node.elements.contains(attribute))
+            *value = QVariant::fromValue(node.elements.value(attribute));
+        else if (node.values.contains(attribute))
+            *value = node.values.value(attribute);
+        else
+            return AttributeUnsupported;
+        return Success;
+    }
+    int isAttributeSettable(const AccessibilityElement& element, const QString& attribute, bool* settable) override
+    {
+        *settable = theNodes.value(element.id).settable.contains(attribute);
+        return theNodes.contains(element.id) ? int(Success) : int(InvalidUIElement);
+    }
+    int setAttributeValue(const AccessibilityElement& element, const QString& attribute, const QVariant& value) override
+    {
+        if (!theNodes.value(element.id).settable.contains(attribute))
+            return CannotComplete;
+        theNodes[element.id].values.insert(attribute, value);
+        thePerformed.append(QStringLiteral("%1 %2=%3").arg(element.id).arg(attribute, value.toString()));
+        return Success;
+    }
+    int performAction(const AccessibilityElement& element, const QString& action) override
+    {
+        if (!theNodes.contains(element.id))
+            return InvalidUIElement;
+        if (failingAction != Success)
+            return failingAction;
+        thePerformed.append(QStringLiteral("%1 %2").arg(element.id).arg(action));
+        return Success;
+    }
+    int addNotificationObserver(qint64 pid, const AccessibilityElement& element, const QString& notification, QObject*,
+                                std::function<void()> callback) override
+    {
+        observers.append({pid, element, notification, std::move(callback)});
+        return Success;
+    }
+
+private:
+    struct Node
+    {
+        QVariantMap values;
+        QMap<QString, AccessibilityElement> elements;
+        QSet<QString> settable;
+        AccessibilityElement parent;
+        QList<AccessibilityElement> children;
+    };
+    quint64 theLastId = 0;
+    QMap<quint64, Node> theNodes;
+    QMap<qint64, AccessibilityElement> theApplications;
+    AccessibilityElement theSystemWide;
+    QList<QPair<QRect, AccessibilityElement>> theHits;
+    QStringList thePerformed;
 };
 
 // Presentation options that record every request, and refuse each one when asked to.

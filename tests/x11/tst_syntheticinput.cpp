@@ -3,14 +3,19 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
+#include "platform/hideventposter.h"
 #include "platform/x11/mackeytable.h"
+#include "platform/x11/quartzeventtap.h"
 #include "platform/x11/syntheticinput.h"
 
 #include <QtTest>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <poll.h>
@@ -85,6 +90,7 @@ public:
     }
 
     Window window() const { return theWindow; }
+    Display* display() const { return theDisplay; }
 
 private:
     bool next(int type, XEvent* event)
@@ -126,6 +132,16 @@ QList<unsigned> buttonsOf(const QList<XEvent>& events)
 }
 
 using E = SyntheticMouseEvent;
+
+// What a tap saw.
+struct TapLog
+{
+    QList<QuartzEvent> events;
+    QuartzEventTap::Callback callback()
+    {
+        return [this](const QuartzEvent& event) { events.append(event); };
+    }
+};
 }
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -148,6 +164,11 @@ private slots:
     void postsKeysWithModifiers_data();
     void postsKeysWithModifiers();
     void unmappedKeysAreOnlyRecorded();
+    void quartzEventsLandAndPassTheTaps_data();
+    void quartzEventsLandAndPassTheTaps();
+    void quartzEventsWithoutCounterpartAreOnlyRecorded();
+    void hidMouseEventsGoToTheSystemPointer();
+    void modifierFlagsReadTheKeyboard();
     void withoutAServerItOnlyRecords();
     void survivesTheServerGoing();
 
@@ -360,6 +381,119 @@ void TestSyntheticInput::unmappedKeysAreOnlyRecorded()
     for (const XEvent& event : events)
         QVERIFY2(event.type != KeyPress && event.type != ButtonPress, "an unmapped request reached the window");
     QCOMPARE(theInput->posted().size(), 4);
+}
+
+void TestSyntheticInput::quartzEventsLandAndPassTheTaps_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPointF>("posted");
+    QTest::addColumn<QPoint>("landed");
+    QTest::newRow("a move") << int(QuartzEvent::MouseMoved) << QPointF(123, 45) << QPoint(123, 45);
+    QTest::newRow("a drag") << int(QuartzEvent::LeftMouseDragged) << QPointF(60, 70) << QPoint(60, 70);
+    // The tap tells where the event landed, not where it was asked for.
+    QTest::newRow("beyond the screen's edge") << int(QuartzEvent::MouseMoved) << QPointF(-40, 70) << QPoint(0, 70);
+}
+
+void TestSyntheticInput::quartzEventsLandAndPassTheTaps()
+{
+    QFETCH(int, type);
+    QFETCH(QPointF, posted);
+    QFETCH(QPoint, landed);
+    const quint64 moves = QuartzEventTap::maskBit(QuartzEvent::MouseMoved) | QuartzEventTap::maskBit(QuartzEvent::LeftMouseDragged);
+    TapLog seen, downsOnly, disabled;
+    QuartzEventTap tap(moves, seen.callback());
+    QuartzEventTap downTap(QuartzEventTap::maskBit(QuartzEvent::LeftMouseDown), downsOnly.callback());
+    QuartzEventTap offTap(moves, disabled.callback());
+    offTap.setEnabled(false);
+
+    QuartzEvent event(type, posted);
+    event.setIntegerField(QuartzEvent::EventSourceUserData, qint64(0x1234567800000003ull));
+    event.setIntegerField(QuartzEvent::MouseEventDeltaX, 7);
+    QVERIFY(theInput->postQuartzEvent(event));
+    QCOMPARE(theWindow.pointer(), landed);
+
+    QTRY_COMPARE_WITH_TIMEOUT(seen.events.size(), 1, kEventTimeoutMs);
+    const QuartzEvent reported = seen.events.first();
+    QCOMPARE(reported.type, type);
+    QCOMPARE(reported.location, QPointF(landed));
+    QCOMPARE(reported.integerField(QuartzEvent::EventSourceUserData), qint64(0x1234567800000003ull));
+    QCOMPARE(reported.integerField(QuartzEvent::MouseEventDeltaX), qint64(7));
+    QCOMPARE(reported.integerField(QuartzEvent::EventSourceUnixProcessID), qint64(getpid()));
+    QCOMPARE(theInput->posted().last().quartz.location, posted); // recorded as asked
+    // Past the delivery of the first, nothing came to the others.
+    QCoreApplication::processEvents();
+    QVERIFY(downsOnly.events.isEmpty());
+    QVERIFY(disabled.events.isEmpty());
+}
+
+void TestSyntheticInput::quartzEventsWithoutCounterpartAreOnlyRecorded()
+{
+    // The other button takes its number from the button field, and a scroll its wheels from the
+    // delta fields.
+    QuartzEvent down(QuartzEvent::OtherMouseDown, QPointF(20, 30));
+    down.setIntegerField(QuartzEvent::MouseEventButtonNumber, 2);
+    QuartzEvent up = down;
+    up.type = QuartzEvent::OtherMouseUp;
+    QuartzEvent scroll(QuartzEvent::ScrollWheel);
+    scroll.setIntegerField(QuartzEvent::ScrollWheelEventDeltaAxis1, -SyntheticInput::kPixelsPerWheelStep);
+    QVERIFY(theInput->postQuartzEvent(down));
+    QVERIFY(theInput->postQuartzEvent(up));
+    QVERIFY(theInput->postQuartzEvent(scroll));
+    QCOMPARE(buttonsOf(theWindow.drain(ButtonPress)), (QList<unsigned>{2, 5}));
+
+    TapLog seen;
+    QuartzEventTap tap(~quint64(0), seen.callback());
+    for (int type : {int(QuartzEvent::Gesture), int(QuartzEvent::TabletProximity), int(QuartzEvent::KeyDown)})
+        QVERIFY(!theInput->postQuartzEvent(QuartzEvent(type, QPointF(5, 5))));
+    QCOMPARE(theInput->posted().size(), 6);
+    QCOMPARE(theInput->posted().last().quartz.type, int(QuartzEvent::KeyDown));
+    QCOMPARE(theWindow.pointer(), QPoint(20, 30));
+    QCoreApplication::processEvents();
+    QVERIFY(seen.events.isEmpty());
+}
+
+void TestSyntheticInput::hidMouseEventsGoToTheSystemPointer()
+{
+    HidEventPoster hid; // records: no uinput device is made for it
+    ScopedPlatformFake<HidEventPoster> guard(&hid);
+    HidSystemEvent press;
+    press.type = HidSystemEvent::LeftMouseDown;
+    press.x = 40;
+    press.y = 50;
+    press.options = HidSystemEvent::SetCursorPosition;
+    HidSystemEvent release = press;
+    release.type = HidSystemEvent::LeftMouseUp;
+    release.options = 0;
+    HidSystemEvent key;
+    key.type = HidSystemEvent::KeyDown;
+    key.data.keyCode = 0;
+    HidSystemEvent proximity;
+    proximity.type = HidSystemEvent::TabletProximity;
+    theInput->postHidEvent(press);
+    theInput->postHidEvent(release);
+    QVERIFY(!theInput->postHidEvent(key));
+    QVERIFY(!theInput->postHidEvent(proximity));
+    QCOMPARE(hid.posted(), (QList<HidMouseEvent>{{HidMouseEvent::LeftMouseDown, 40, 50, true},
+                                                 {HidMouseEvent::LeftMouseUp, 40, 50, false}}));
+    QCOMPARE(theInput->posted().size(), 4);
+    QCOMPARE(theInput->posted().at(2).hid, key);
+    QVERIFY(theWindow.drain(KeyPress).isEmpty());
+}
+
+void TestSyntheticInput::modifierFlagsReadTheKeyboard()
+{
+    Display* display = theWindow.display();
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    QCOMPARE(theInput->modifierFlags(), quint64(0));
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XSync(display, False);
+    QCOMPARE(theInput->modifierFlags(), quint64(MacKeyTable::Shift | MacKeyTable::Command));
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+    QCOMPARE(theInput->modifierFlags(), quint64(0));
 }
 
 void TestSyntheticInput::withoutAServerItOnlyRecords()

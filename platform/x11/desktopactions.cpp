@@ -1,0 +1,256 @@
+#include "platform/x11/desktopactions.h"
+
+#include "platform/commandrunner.h"
+#include "platform/platformservice.h"
+#include "platform/x11/xtestconnection.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRect>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+Q_LOGGING_CATEGORY(lcDesktopActions, "vorn.platform.desktopactions", QtWarningMsg)
+
+// The client-message data of _NET_WM_STATE: toggle, and the source "pager" that the EWMH names
+// for requests on behalf of the user.
+constexpr long kStateToggle = 2;
+constexpr long kSourcePager = 2;
+
+Atom atom(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
+
+bool sendToRoot(Display* display, Window window, Atom type, std::initializer_list<long> data)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data)
+        event.xclient.data.l[i++] = value;
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    return sent != 0;
+}
+
+bool hasWmState(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, window, atom(display, "WM_STATE"), 0, 2, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && type != None;
+}
+
+// The client window inside a top-level window: the one that carries WM_STATE, depth first.
+Window clientOf(Display* display, Window window, int depth = 0)
+{
+    if (hasWmState(display, window))
+        return window;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (depth > 8 || !XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;)
+        found = clientOf(display, children[i], depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The topmost viewable top-level window whose frame holds the point; 0 when there is none.
+Window topLevelAt(Display* display, const QPoint& point)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable
+            || attributes.c_class == InputOnly)
+            continue;
+        const int border = attributes.border_width;
+        const QRect frame(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+        if (frame.contains(point))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool showingDesktop(Display* display, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool showing = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data)
+            == Success
+        && data && items == 1 && format == 32)
+        showing = *reinterpret_cast<long*>(data) != 0;
+    if (data)
+        XFree(data);
+    return showing;
+}
+
+const char* nameOf(DesktopActions::WindowAction action)
+{
+    switch (action) {
+    case DesktopActions::CloseWindow: return "close";
+    case DesktopActions::MinimiseWindow: return "minimise";
+    case DesktopActions::ZoomWindow: return "zoom";
+    default: return "full screen";
+    }
+}
+
+bool refuse(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// Owned by the user or root, and writable by nobody else.
+bool isGuarded(const struct stat& status, uint uid)
+{
+    return (status.st_uid == uid || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+}
+
+DesktopActions::DesktopActions(const QByteArray& display)
+    : theDisplayName(display)
+{
+}
+
+DesktopActions::~DesktopActions() = default;
+
+XTestConnection* DesktopActions::connection()
+{
+    if (!theConnectTried) {
+        theConnectTried = true;
+        QString reason;
+        theConnection = XTestConnection::open(theDisplayName, &reason);
+        if (!theConnection)
+            qCWarning(lcDesktopActions, "No X server for window actions: %s", qPrintable(reason));
+    }
+    if (theConnection && !theConnection->alive())
+        return nullptr;
+    return theConnection.get();
+}
+
+bool DesktopActions::windowAction(WindowAction action, const QPoint& point)
+{
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    if (!x)
+        return false;
+    Display* display = x->display();
+    const Window frame = topLevelAt(display, point);
+    if (!frame) {
+        qCDebug(lcDesktopActions, "%s: no window at %d,%d", nameOf(action), point.x(), point.y());
+        return false;
+    }
+    const Window client = clientOf(display, frame);
+    const Window window = client ? client : frame;
+    switch (action) {
+    case CloseWindow:
+        return sendToRoot(display, window, atom(display, "_NET_CLOSE_WINDOW"), {CurrentTime, kSourcePager});
+    case MinimiseWindow:
+        return sendToRoot(display, window, atom(display, "WM_CHANGE_STATE"), {IconicState});
+    case ZoomWindow:
+        return sendToRoot(display, window, atom(display, "_NET_WM_STATE"),
+                          {kStateToggle, long(atom(display, "_NET_WM_STATE_MAXIMIZED_VERT")),
+                           long(atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ")), kSourcePager});
+    case ToggleFullScreen:
+        return sendToRoot(display, window, atom(display, "_NET_WM_STATE"),
+                          {kStateToggle, long(atom(display, "_NET_WM_STATE_FULLSCREEN")), 0, kSourcePager});
+    }
+    return false;
+}
+
+bool DesktopActions::toggleShowingDesktop()
+{
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    if (!x)
+        return false;
+    Display* display = x->display();
+    const Atom property = atom(display, "_NET_SHOWING_DESKTOP");
+    return sendToRoot(display, DefaultRootWindow(display), property, {showingDesktop(display, property) ? 0 : 1});
+}
+
+bool DesktopActions::isSafeToOpen(const QString& path, uint uid, QString* canonical, QString* reason)
+{
+    const QFileInfo file(path);
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty())
+        return refuse(reason, QStringLiteral("no such file"));
+    struct stat status;
+    if (::stat(QFile::encodeName(real).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return refuse(reason, QStringLiteral("not a regular file"));
+    if (!isGuarded(status, uid))
+        return refuse(reason, QStringLiteral("the file is not owned by this user or root, or others may write it"));
+    QString folder = QFileInfo(real).path();
+    for (;;) {
+        if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !isGuarded(status, uid))
+            return refuse(reason, QStringLiteral("the folder %1 is not owned by this user or root, or others may "
+                                                 "write it").arg(folder));
+        if (folder == QLatin1String("/"))
+            break;
+        folder = QFileInfo(folder).path();
+    }
+    *canonical = real;
+    return true;
+}
+
+bool DesktopActions::openFile(const QString& path, QString* reason)
+{
+    QString canonical;
+    QString refused;
+    if (!isSafeToOpen(path, getuid(), &canonical, &refused)) {
+        qCWarning(lcDesktopActions, "Not opening %s: %s", qPrintable(path), qPrintable(refused));
+        return refuse(reason, refused);
+    }
+    if (!CommandRunner::instance().startDetached(QStringLiteral("xdg-open"), {canonical}))
+        return refuse(reason, QStringLiteral("xdg-open could not be started"));
+    return true;
+}
+
+bool DesktopActions::quitFrontApplication()
+{
+    qCDebug(lcDesktopActions, "quitting the front application: not available here");
+    return false;
+}
+
+DesktopActions& DesktopActions::instance()
+{
+    return PlatformService<DesktopActions>::get();
+}
+
+void DesktopActions::setInstance(DesktopActions* fake)
+{
+    PlatformService<DesktopActions>::set(fake);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The event data of an event for the HID event system (the system's NXEventData record, zero
+// unless set): the members the apps write, by their system names.
+struct HidSystemEventData
+{
+    quint16 keyCode = 0;      // key.keyCode
+    quint8 pressure = 0;      // mouse.pressure, 0..255
+    quint8 buttonNumber = 0;  // mouse.buttonNumber
+    quint8 subType = 0;       // mouse.subType: 1 a tablet point
+    qint32 dx = 0;            // mouseMove.dx
+    qint32 dy = 0;            // mouseMove.dy
+    qint32 tabletX = 0;       // mouse.tablet.point.x
+    qint32 tabletY = 0;       // mouse.tablet.point.y
+    quint16 tabletButtons = 0;  // mouse.tablet.point.buttons
+    quint16 tabletPressure = 0; // mouse.tablet.point.pressure, 0..65535
+    quint16 capabilityMask = 0; // proximity.capabilityMask
+    quint8 pointerType = 0;     // proximity.pointerType: 1 pen, 3 eraser
+    bool enterProximity = false; // proximity.enterProximity
+
+    bool operator==(const HidSystemEventData& other) const
+    {
+        return keyCode == other.keyCode && pressure == other.pressure && buttonNumber == other.buttonNumber
+            && subType == other.subType && dx == other.dx && dy == other.dy && tabletX == other.tabletX
+            && tabletY == other.tabletY && tabletButtons == other.tabletButtons
+            && tabletPressure == other.tabletPressure && capabilityMask == other.capabilityMask
+            && pointerType == other.pointerType && enterProximity == other.enterProximity;
+    }
+};
+
+// One event for the HID event system, as IOHIDPostEvent takes it: type, location (16-bit x and y),
+// event data, modifier flags and options.
+struct HidSystemEvent
+{
+    enum Type {
+        LeftMouseDown = 1,
+        LeftMouseUp = 2,
+        RightMouseDown = 3,
+        RightMouseUp = 4,
+        MouseMoved = 5,
+        LeftMouseDragged = 6,
+        RightMouseDragged = 7,
+        KeyDown = 10,
+        KeyUp = 11,
+        FlagsChanged = 12,
+        TabletProximity = 24,
+        OtherMouseDown = 25,
+        OtherMouseUp = 26,
+        OtherMouseDragged = 27,
+    };
+    enum Option : quint32 {
+        SetGlobalEventFlags = 1, // kIOHIDSetGlobalEventFlags
+        SetCursorPosition = 2,   // kIOHIDSetCursorPosition
+    };
+    // The event-data version every post names.
+    static constexpr int kEventDataVersion = 2;
+
+    int type = MouseMoved;
+    qint16 x = 0;
+    qint16 y = 0;
+    HidSystemEventData data;
+    quint32 flags = 0;
+    quint32 options = 0;
+
+    bool isMouseEvent() const
+    {
+        return (type >= LeftMouseDown && type <= RightMouseDragged) || (type >= OtherMouseDown && type <= OtherMouseDragged);
+    }
+
+    bool operator==(const HidSystemEvent& other) const
+    {
+        return type == other.type && x == other.x && y == other.y && data == other.data && flags == other.flags
+            && options == other.options;
+    }
+};
