@@ -8,3 +8,8 @@ double machTimeMilliseconds();
 
 // The same clock, under the name the geometry and recognition code use.
 double currentTimeMS();
+
+// Tests drive the clock: the function in place of CLOCK_MONOTONIC for both readings; null
+// restores it.
+using MonotonicClockSource = double (*)();
+void setMonotonicClockSource(MonotonicClockSource source);

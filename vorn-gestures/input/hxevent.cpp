@@ -1,0 +1,16 @@
+#include "vorn-gestures/input/hxevent.h"
+
+HXEvent::HXEvent(unsigned long context, const _PointerEvent& record)
+    : QEvent(eventType())
+    , theContext(context)
+    , theRecord(record)
+{
+}
+
+HXEvent::~HXEvent() = default;
+
+QEvent::Type HXEvent::eventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType(QEvent::User + 1));
+    return type;
+}

@@ -1,0 +1,80 @@
+#include "vorn-gestures/output/macprimitives.h"
+
+#include "platform/hideventposter.h"
+#include "platform/x11/desktopactions.h"
+#include "platform/x11/syntheticinput.h"
+
+#include <QtDebug>
+
+const MacPrimitives::WindowButton MacPrimitives::kCloseButton{
+    DesktopActions::CloseWindow, QStringLiteral("AXCloseButton"), QStringLiteral("AXCloseButton"), QString(), QVariant()};
+const MacPrimitives::WindowButton MacPrimitives::kMinimiseButton{
+    DesktopActions::MinimiseWindow, QStringLiteral("AXMinimizeButton"), QStringLiteral("AXMinimizeButton"),
+    QStringLiteral("AXMinimized"), true};
+const MacPrimitives::WindowButton MacPrimitives::kZoomButton{
+    DesktopActions::ZoomWindow, QStringLiteral("AXZoomButton"), QStringLiteral("AXZoomButton"), QString(), QVariant()};
+
+MacPrimitives::MacPrimitives()
+    : theHotKeySource([](QMap<QString, HotKeyPreference>*) { return true; })
+{
+}
+
+MacPrimitives& MacPrimitives::instance()
+{
+    static MacPrimitives primitives;
+    return primitives;
+}
+
+bool MacPrimitives::get_event_driver()
+{
+    QMutexLocker lock(&theMutex);
+    if (theDriverOpen)
+        return true;
+    theDriverOpen = HidEventPoster::instance().open();
+    if (!theDriverOpen)
+        qWarning().nospace() << "get_event_driver() error, IOServiceOpen returned error code: " << kPostError
+                             << ". Will not be able to post keyboard and mouse events!";
+    return theDriverOpen;
+}
+
+void MacPrimitives::postHidEvent(int type, qint16 x, qint16 y, quint32 flags, quint32 options, quint16 keyCode)
+{
+    get_event_driver();
+    HidSystemEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.data.keyCode = keyCode;
+    event.flags = flags;
+    event.options = options;
+    SyntheticInput::instance().postHidEvent(event);
+}
+
+void MacPrimitives::postFlagsChangedEvent(quint32 flags)
+{
+    postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, flags, HidSystemEvent::SetGlobalEventFlags);
+}
+
+void MacPrimitives::postSymbolicHotKey(int keyCode, quint32 flags)
+{
+    const quint16 key = quint16(keyCode);
+    postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, flags & kHotKeyModifierMask, HidSystemEvent::SetGlobalEventFlags,
+                 key);
+    postHidEvent(HidSystemEvent::KeyDown, 0, 0, 0, 0, key);
+    postHidEvent(HidSystemEvent::KeyUp, 0, 0, 0, 0, key);
+    postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, 0, HidSystemEvent::SetGlobalEventFlags, key);
+}
+
+void MacPrimitives::postIOHIDTabletProximityEvent(bool entering, int x, int y, bool eraser)
+{
+    get_event_driver();
+    HidSystemEvent event;
+    event.type = HidSystemEvent::TabletProximity;
+    event.x = qint16(x);
+    event.y = qint16(y);
+    event.data.capabilityMask = 0x440; // buttons and pressure
+    event.data.pointerType = eraser ? 3 : 1;
+    event.data.enterProximity = entering;
+    if (!SyntheticInput::instance().postHidEvent(event))
+        qWarning().nospace() << "Warning: Failed to create Mac OS X tablet proximity event.  Error: " << kPostError;
+}

@@ -1,0 +1,67 @@
+#include "vorn-gestures/shell/uielementhelpers.h"
+
+namespace {
+// A tree deeper than this is taken as a loop.
+constexpr int kMaxAncestors = 64;
+}
+
+AccessibilityElement elementAttribute(const AccessibilityElement& element, const QString& attribute, int* error)
+{
+    QVariant value;
+    const int result = Accessibility::instance().copyAttributeValue(element, attribute, &value);
+    if (error)
+        *error = result;
+    if (result != Accessibility::Success || !value.canConvert<AccessibilityElement>())
+        return AccessibilityElement();
+    return value.value<AccessibilityElement>();
+}
+
+QList<AccessibilityElement> elementChildren(const AccessibilityElement& element, int* error)
+{
+    QVariant value;
+    const int result = Accessibility::instance().copyAttributeValue(element, QStringLiteral("AXChildren"), &value);
+    if (error)
+        *error = result;
+    if (result != Accessibility::Success)
+        return {};
+    return value.value<QList<AccessibilityElement>>();
+}
+
+QString textAttribute(const AccessibilityElement& element, const QString& attribute)
+{
+    QVariant value;
+    if (Accessibility::instance().copyAttributeValue(element, attribute, &value) != Accessibility::Success)
+        return QString();
+    return value.toString();
+}
+
+AccessibilityElement copyUIElementWindow(const AccessibilityElement& element)
+{
+    AccessibilityElement current = element;
+    for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
+        if (textAttribute(current, QStringLiteral("AXRole")) == QLatin1String("AXWindow"))
+            return current;
+        current = elementAttribute(current, QStringLiteral("AXParent"));
+    }
+    return AccessibilityElement();
+}
+
+AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole)
+{
+    for (const AccessibilityElement& child : elementChildren(element)) {
+        if (textAttribute(child, QStringLiteral("AXSubrole")) == subrole)
+            return child;
+    }
+    return AccessibilityElement();
+}
+
+bool uiElementHasAncestorWithRole(const AccessibilityElement& element, const QString& role)
+{
+    AccessibilityElement current = element;
+    for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
+        if (textAttribute(current, QStringLiteral("AXRole")) == role)
+            return true;
+        current = elementAttribute(current, QStringLiteral("AXParent"));
+    }
+    return false;
+}

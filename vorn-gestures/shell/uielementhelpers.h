@@ -1,0 +1,19 @@
+#pragma once
+
+// Walks of the accessibility tree that the gestures app's actions share.
+
+#include "platform/accessibility.h"
+
+// The window that holds the element: the element itself or the first AXParent ancestor whose
+// AXRole is "AXWindow"; null when there is none.
+AccessibilityElement copyUIElementWindow(const AccessibilityElement& element);
+// The element's first child whose AXSubrole is subrole; null when none.
+AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole);
+// The element or one of its AXParent ancestors has the AXRole role.
+bool uiElementHasAncestorWithRole(const AccessibilityElement& element, const QString& role);
+
+// An element attribute (null when the attribute holds none) and the AXChildren list.
+AccessibilityElement elementAttribute(const AccessibilityElement& element, const QString& attribute,
+                                      int* error = nullptr);
+QList<AccessibilityElement> elementChildren(const AccessibilityElement& element, int* error = nullptr);
+QString textAttribute(const AccessibilityElement& element, const QString& attribute);
