@@ -26,6 +26,38 @@ const QHash<QString, QVariant>& defaults()
         {QStringLiteral("gesture three finger squeeze splay separate"), false},
         {QStringLiteral("gesture enable lenient edge swipe"), false},
         {QStringLiteral("gesture web browser disable smart zoom"), false},
+        // The touch sources' recogniser settings.
+        {QStringLiteral("gesture press time"), 1000},
+        {QStringLiteral("gesture drag pixel threshold"), 10},
+        {QStringLiteral("gesture double tap enabled"), false},
+        {QStringLiteral("gesture double tap time"), 400},
+        {QStringLiteral("gesture two finger double tap enabled"), true},
+        {QStringLiteral("gesture two finger double tap time"), 400},
+        {QStringLiteral("gesture three finger double tap enabled"), false},
+        {QStringLiteral("gesture three finger double tap time"), 400},
+        {QStringLiteral("gesture gesture detection sensitivity"), 8},
+        {QStringLiteral("gesture enable force press"), false},
+        {QStringLiteral("gesture force press activation pressure"), 55706},
+        {QStringLiteral("gesture force press deactivation pressure"), 47186},
+        {QStringLiteral("gesture enable force drag"), false},
+        {QStringLiteral("gesture force drag activation pressure"), 55706},
+        {QStringLiteral("gesture force drag deactivation pressure"), 47186},
+        {QStringLiteral("gesture allowSwitchingGesturesForSameFingers"), false},
+        {QStringLiteral("gesture jitterSmoothing"), 5},
+        {QStringLiteral("gesture detection delay"), 0},
+        {QStringLiteral("gesture swipe threshold factor"), 65536},
+        {QStringLiteral("gesture three plus finger strength factor"), 65536},
+        {QStringLiteral("gesture post gestures concurrently"), false},
+        // The input and output sides.
+        {QStringLiteral("gesture reset mouse position"), false},
+        {QStringLiteral("gesture touches simulate tablet"), false},
+        {QStringLiteral("gesture hide cursor during touches"), false},
+        {QStringLiteral("gesture receive touches from tuio"), false},
+        {QStringLiteral("gesture tuio client port"), 3333},
+        {QStringLiteral("gesture tuio display"), 0},
+        {QStringLiteral("gesture resend tuio touches"), false},
+        {QStringLiteral("gesture tuio server host"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("gesture tuio server port"), 3334},
     };
     return values;
 }
@@ -209,7 +241,7 @@ qint64 FakeGestureShell::currentProcessId()
 qint64 FakeGestureShell::pidForBundleIdentifier(const QString& bundleId)
 {
     record(QStringLiteral("pidForBundleIdentifier ") + bundleId);
-    return 0;
+    return bundlePids.value(bundleId, 0);
 }
 
 void FakeGestureShell::sendQuitAppleEvent(qint64 pid)
@@ -232,7 +264,7 @@ bool FakeGestureShell::activateWindowUnderScreenPosition(int x, int y, std::func
 DisplayBounds FakeGestureShell::displayBoundsAndPhysicalSize(int displayIndex)
 {
     record(QStringLiteral("displayBoundsAndPhysicalSize %1").arg(displayIndex));
-    return DisplayBounds();
+    return onlineDisplays.value(displayIndex);
 }
 
 KeyboardViewerTapResult FakeGestureShell::handleKeyboardViewerTap(const QPoint& point)

@@ -37,11 +37,18 @@ public:
     bool accessibilityEnabled = true;
     bool cursorHidden = false;
     bool touchOutputEnabled = true;
+    bool stylusOutputEnabled = true;
     bool systemOutputActive = true;
     bool paintingAppFrontmost = false;
     bool inWebBrowser = false;
     bool windowActivationPending = false;
     int osxMinorVersion = 14;
+    // What pidForBundleIdentifier answers (0 for the others).
+    QHash<QString, qint64> bundlePids;
+    // The macOS online displays, by index.
+    QList<DisplayBounds> onlineDisplays;
+    bool pressureCalibrationRunning = false;
+    quint8 pressureCalibrationHandle = 0;
     // The last callback handed to InvokeNotificationCenter, for the test to call as the observer.
     std::function<void()> notificationCenterClosed;
 
@@ -74,7 +81,7 @@ public:
     void startPressVisualization(int x, int y, int ms) override;
     void cancelPressVisualization() override { record(QStringLiteral("cancelPressVisualization")); }
     bool touchesEnabled() override { return touchOutputEnabled; }
-    bool stylusEnabled() override { return touchOutputEnabled; }
+    bool stylusEnabled() override { return stylusOutputEnabled; }
     bool isSystemOutputInterfaceActive() override { return systemOutputActive; }
 
     void runInMainThread(std::function<void()> work) override;
@@ -115,8 +122,8 @@ public:
     void overrideSwipeBetweenPages() override { record(QStringLiteral("overrideSwipeBetweenPages")); }
     void restoreSwipeBetweenPages() override { record(QStringLiteral("restoreSwipeBetweenPages")); }
 
-    bool isPressureCalibrationRunning() override { return false; }
-    quint8 pressureCalibrationDevice() override { return 0; }
+    bool isPressureCalibrationRunning() override { return pressureCalibrationRunning; }
+    quint8 pressureCalibrationDevice() override { return pressureCalibrationHandle; }
     void forwardPressureToCalibration(quint32 rawPressure) override;
 
 private:

@@ -200,12 +200,8 @@ void updateTouchSource(int contactId, int touchSourceIndex, long interlockReleas
     }
 
     source.recogniser->addTouch(contactId, contact);
-    const Report report = readReport(*source.recogniser);
-    const bool concurrent = lockState == TouchSourceLocked && preferenceBool("post gestures concurrently");
-    if (lockState == TouchSourceFree || concurrent)
-        postGestureToVORN(touchSourceIndex, report.type, report.state, report.data);
-    if (lockState == TouchSourceFree && !shell().isAPIOnly())
-        postTouchEvent(source.touches, report.type, report.state, report.data, source.webBrowserMode ? 1 : 0);
+    // The map passed on holds this contact with its new state.
+    passOn(touchSourceIndex, source, readReport(*source.recogniser), lockState);
 
     for (auto touch = source.touches.begin(); touch != source.touches.end();) {
         if (touch->state == HXStylusUp) {

@@ -137,7 +137,7 @@ private:
     static bool startExecutable(const QString& path, const QStringList& arguments);
     QString missionControlPath();
     void showWithExecutable(const QString& hotKeyId, const QStringList& arguments);
-    void postHotKey(const QString& id);
+    void postHotKey(const HotKey& key);
     void watchAppSwitcherClose(qint64 dockPid);
     void releaseCommand();
 

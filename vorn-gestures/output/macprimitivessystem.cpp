@@ -76,9 +76,8 @@ MacPrimitives::HotKey MacPrimitives::hotKey(const QString& id)
     return theHotKeys.value(id);
 }
 
-void MacPrimitives::postHotKey(const QString& id)
+void MacPrimitives::postHotKey(const HotKey& key)
 {
-    const HotKey key = hotKey(id);
     if (key.keyCode >= 0)
         postSymbolicHotKey(key.keyCode, key.flags);
 }
@@ -105,7 +104,7 @@ QString MacPrimitives::missionControlPath()
 void MacPrimitives::showWithExecutable(const QString& hotKeyId, const QStringList& arguments)
 {
     if (!startExecutable(missionControlPath(), arguments))
-        postHotKey(hotKeyId);
+        postHotKey(hotKey(hotKeyId));
 }
 
 void MacPrimitives::showMissionControl()
@@ -127,8 +126,9 @@ void MacPrimitives::showDesktop()
 
 void MacPrimitives::showDashboard()
 {
-    if (hotKey(kDashboard).keyCode >= 0)
-        postHotKey(kDashboard);
+    const HotKey key = hotKey(kDashboard);
+    if (key.keyCode >= 0)
+        postHotKey(key);
     else
         startExecutable(kDashboardPath, {});
 }
@@ -136,7 +136,7 @@ void MacPrimitives::showDashboard()
 void MacPrimitives::showLaunchpad()
 {
     if (!startExecutable(kLaunchpadPath, {}))
-        postHotKey(kLaunchpad);
+        postHotKey(hotKey(kLaunchpad));
 }
 
 void MacPrimitives::lookUpInDictionary()

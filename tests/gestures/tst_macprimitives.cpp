@@ -1,0 +1,448 @@
+// The desktop action primitives on the recorders: the click state of Quartz mouse events, the
+// posting method fixed at the first post, the HID events' options and tablet data, the symbolic hot
+// keys and executables of the system features, the window actions through the window manager or
+// the accessibility tree, the application switcher and Notification Center.
+
+#include "fakegestureshell.h"
+#include "platformfakes.h"
+
+#include "platform/hideventposter.h"
+#include "vorn-gestures/output/appeventtag.h"
+#include "vorn-gestures/output/macprimitives.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+enum : int {
+    Down = QuartzEvent::LeftMouseDown,
+    Up = QuartzEvent::LeftMouseUp,
+    RightDown = QuartzEvent::RightMouseDown,
+    Moved = QuartzEvent::MouseMoved,
+    Dragged = QuartzEvent::LeftMouseDragged,
+};
+
+struct Post
+{
+    int type;
+    int x;
+    int y;
+};
+
+// What the HID events of a hot key look like: the flags, the key down and up, the flags let go.
+QList<QPair<int, quint32>> hotKeyEvents(const QList<HidSystemEvent>& events)
+{
+    QList<QPair<int, quint32>> seen;
+    for (const HidSystemEvent& event : events)
+        seen << qMakePair(event.type, event.type == HidSystemEvent::FlagsChanged ? event.flags : quint32(event.data.keyCode));
+    return seen;
+}
+
+QList<QPair<int, quint32>> hotKey(int keyCode, quint32 flags)
+{
+    return {{HidSystemEvent::FlagsChanged, flags},
+            {HidSystemEvent::KeyDown, quint32(keyCode)},
+            {HidSystemEvent::KeyUp, quint32(keyCode)},
+            {HidSystemEvent::FlagsChanged, 0}};
+}
+}
+
+Q_DECLARE_METATYPE(QList<Post>)
+
+class TestMacPrimitives : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void clicksCountByDistanceAndButton_data();
+    void clicksCountByDistanceAndButton();
+    void tabletPointsCarryPressure();
+    void theMouseMethodIsFixedAtTheFirstPost();
+    void hidMouseEventsMoveTheCursorButOnRelease_data();
+    void hidMouseEventsMoveTheCursorButOnRelease();
+    void mouseEventsStayBelowTheMinimumY();
+    void systemFeaturesUseExecutablesOrHotKeys();
+    void unreadableHotKeysKeepTheDefaults();
+    void windowActionsGoToTheWindowManagerFirst();
+    void windowActionsThroughTheAccessibilityTree();
+    void fullScreenThroughTheAccessibilityTree();
+    void theApplicationSwitcher();
+    void notificationCenterMenuExtra();
+    void withoutAccessibilityOnlyWarnings();
+    void filesAndShowDesktopGoToTheDesktop();
+
+private:
+    FakeGestureShell theShell;
+    RecordingSyntheticInput theInput;
+    ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
+    RecordingDesktopActions theDesktop;
+    ScopedPlatformFake<DesktopActions> theDesktopGuard{&theDesktop};
+    RecordingCommandRunner theRunner;
+    ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
+    HidEventPoster theHid;
+    ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
+    QList<UinputEvent> theHidSink;
+    QTemporaryDir theRoot;
+};
+
+void TestMacPrimitives::initTestCase()
+{
+    theHid.useDevice(std::make_unique<RecordingUinputSink>(&theHidSink));
+    QVERIFY(theRoot.isValid());
+    qputenv("VORN_ROOT", QFile::encodeName(theRoot.path()));
+}
+
+void TestMacPrimitives::init()
+{
+    theInput.clearPosted();
+    theShell.setPreference("gestureuseiohidinterface", QVariant());
+    theShell.setPreference("gesture mouse min y", QVariant());
+    theShell.accessibilityEnabled = true;
+    theDesktop.windowResult = true;
+}
+
+void TestMacPrimitives::clicksCountByDistanceAndButton_data()
+{
+    QTest::addColumn<QList<Post>>("posts");
+    QTest::addColumn<QList<qint64>>("clickStates");
+    QTest::newRow("two presses 16 px apart")
+        << QList<Post>{{Down, 100, 100}, {Up, 100, 100}, {Down, 116, 100}} << QList<qint64>{1, 1, 2};
+    QTest::newRow("17 px apart") << QList<Post>{{Down, 100, 100}, {Up, 100, 100}, {Down, 117, 100}}
+                                 << QList<qint64>{1, 1, 1};
+    QTest::newRow("a release 17 px away") << QList<Post>{{Down, 100, 100}, {Up, 100, 117}, {Down, 100, 117}}
+                                          << QList<qint64>{1, 0, 1};
+    QTest::newRow("another button") << QList<Post>{{Down, 100, 100}, {Up, 100, 100}, {RightDown, 100, 100}}
+                                    << QList<qint64>{1, 1, 1};
+    QTest::newRow("moves carry the count") << QList<Post>{{Down, 5, 5}, {Up, 5, 5}, {Down, 5, 5}, {Moved, 50, 50}}
+                                           << QList<qint64>{1, 1, 2, 2};
+}
+
+void TestMacPrimitives::clicksCountByDistanceAndButton()
+{
+    QFETCH(QList<Post>, posts);
+    QFETCH(QList<qint64>, clickStates);
+    MacPrimitives primitives;
+    for (const Post& post : posts)
+        primitives.postMouseEvent(post.type, post.x, post.y, false, 0, 1.0);
+    QList<qint64> states;
+    for (const QuartzEvent& event : theInput.quartzEvents())
+        states << event.integerField(QuartzEvent::MouseEventClickState);
+    QCOMPARE(states, clickStates);
+}
+
+void TestMacPrimitives::tabletPointsCarryPressure()
+{
+    MacPrimitives primitives;
+    theInput.warpCursor(QPointF(90, 95));
+    theInput.clearPosted();
+    primitives.postMouseEvent(Dragged, 100, 100, true, appEventTag(kLandingProbe), 0.5);
+    primitives.postMouseEvent(RightDown, 100, 100, true, 0, 2.0);
+    const QList<QuartzEvent> posted = theInput.quartzEvents();
+    const QuartzEvent drag = posted.at(0);
+    QCOMPARE(drag.integerField(QuartzEvent::MouseEventSubtype), qint64(1));
+    QCOMPARE(drag.integerField(QuartzEvent::TabletEventPointPressure), qint64(32767));
+    QCOMPARE(drag.integerField(QuartzEvent::MouseEventPressure), qint64(127));
+    QCOMPARE(drag.integerField(QuartzEvent::TabletEventPointButtons), qint64(1));
+    QCOMPARE(drag.integerField(QuartzEvent::MouseEventDeltaX), qint64(10));
+    QCOMPARE(drag.integerField(QuartzEvent::MouseEventDeltaY), qint64(5));
+    QCOMPARE(quint64(drag.integerField(QuartzEvent::EventSourceUserData)), appEventTag(kLandingProbe));
+    // The right button carries no tablet point; an ordinary event the plain app tag.
+    QVERIFY(!posted.at(1).hasField(QuartzEvent::MouseEventSubtype));
+    QCOMPARE(posted.at(1).integerField(QuartzEvent::MouseEventButtonNumber), qint64(1));
+    QCOMPARE(quint64(posted.at(1).integerField(QuartzEvent::EventSourceUserData)), appEventTag());
+    QVERIFY(primitives.isEventPostedByThisApp(posted.at(1)));
+    QuartzEvent foreign(Moved);
+    foreign.setIntegerField(QuartzEvent::EventSourceUserData, 12345);
+    QVERIFY(!primitives.isEventPostedByThisApp(foreign));
+}
+
+void TestMacPrimitives::theMouseMethodIsFixedAtTheFirstPost()
+{
+    theShell.setPreference("gestureuseiohidinterface", 1);
+    MacPrimitives hid;
+    hid.postMouseEvent(Moved, 10, 10, false, 0, 0);
+    theShell.setPreference("gestureuseiohidinterface", 0);
+    hid.postMouseEvent(Moved, 20, 20, false, 0, 0);
+    QCOMPARE(theInput.hidEvents().size(), 2);
+    QVERIFY(theInput.quartzEvents().isEmpty());
+
+    MacPrimitives quartz;
+    quartz.postMouseEvent(Moved, 30, 30, false, 0, 0);
+    theShell.setPreference("gestureuseiohidinterface", 1);
+    quartz.postMouseEvent(Moved, 40, 40, false, 0, 0);
+    QCOMPARE(theInput.quartzEvents().size(), 2);
+
+    // Before 10.7 the HID path posts through Quartz.
+    theShell.osxMinorVersion = 6;
+    MacPrimitives old;
+    old.postMouseEvent(Moved, 50, 50, false, 0, 0);
+    theShell.osxMinorVersion = 14;
+    QCOMPARE(theInput.quartzEvents().size(), 3);
+    QCOMPARE(theInput.hidEvents().size(), 2);
+}
+
+void TestMacPrimitives::hidMouseEventsMoveTheCursorButOnRelease_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("setsPosition");
+    QTest::addColumn<int>("button");
+    for (int type : {1, 3, 5, 6, 7, 25, 27})
+        QTest::newRow(qPrintable(QString::number(type))) << type << true << (type >= 25 ? 2 : 0);
+    for (int type : {2, 4, 26})
+        QTest::newRow(qPrintable(QString::number(type))) << type << false << (type >= 25 ? 2 : 0);
+}
+
+void TestMacPrimitives::hidMouseEventsMoveTheCursorButOnRelease()
+{
+    QFETCH(int, type);
+    QFETCH(bool, setsPosition);
+    QFETCH(int, button);
+    MacPrimitives primitives;
+    primitives.postIOHIDMouseEvent(type, 300, 400, true, 0.5);
+    const HidSystemEvent event = theInput.hidEvents().first();
+    QCOMPARE(event.options == HidSystemEvent::SetCursorPosition, setsPosition);
+    QCOMPARE(event.options == 0, !setsPosition);
+    QCOMPARE(int(event.data.buttonNumber), button);
+    // Tablet points only on left presses, releases and drags.
+    const bool tablet = type == 1 || type == 2 || type == 6;
+    QCOMPARE(int(event.data.subType), tablet ? 1 : 0);
+    QCOMPARE(int(event.data.tabletPressure), tablet ? 32767 : 0);
+    QCOMPARE(int(event.data.pressure), type <= 2 ? 127 : 0);
+}
+
+void TestMacPrimitives::mouseEventsStayBelowTheMinimumY()
+{
+    theShell.setPreference("gesture mouse min y", 25);
+    MacPrimitives primitives;
+    primitives.postMouseEvent(Moved, 10, 5, false, 0, 0);
+    primitives.postMouseEvent(Moved, 10, 30, false, 0, 0);
+    QCOMPARE(theInput.quartzEvents().at(0).location, QPointF(10, 25));
+    QCOMPARE(theInput.quartzEvents().at(1).location, QPointF(10, 30));
+}
+
+void TestMacPrimitives::systemFeaturesUseExecutablesOrHotKeys()
+{
+    MacPrimitives primitives;
+    primitives.showMissionControl();
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(126, MacPrimitives::kControlFlag));
+    QVERIFY(theRunner.calls().isEmpty());
+
+    // The user turned the hot key off and the Launchpad has none: nothing at all.
+    theInput.clearPosted();
+    MacPrimitives::HotKeyPreference off;
+    off.enabled = false;
+    MacPrimitives::HotKeyPreference remapped;
+    remapped.hasParameters = true;
+    remapped.keyCode = 99;
+    remapped.flags = 0x1E0000 | 0x100; // only the four modifier bits are posted
+    primitives.setHotKeySource([=](QMap<QString, MacPrimitives::HotKeyPreference>* entries) {
+        entries->insert("32", off);
+        entries->insert("33", remapped);
+        return true;
+    });
+    primitives.showMissionControl();
+    primitives.showLaunchpad();
+    QVERIFY(theInput.hidEvents().isEmpty());
+    primitives.showApplicationWindows();
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(99, 0x1E0000));
+    theInput.clearPosted();
+    primitives.lookUpInDictionary();
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(2, 0x140000));
+
+    // Where the executable is, it is started instead.
+    const QString missionControl = theRoot.path() + "/Applications/Mission Control.app/Contents/MacOS/Mission Control";
+    QVERIFY(QDir().mkpath(QFileInfo(missionControl).path()));
+    QFile file(missionControl);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    theInput.clearPosted();
+    primitives.showApplicationWindows();
+    QVERIFY(theInput.hidEvents().isEmpty());
+    QCOMPARE(theRunner.calls().size(), 1);
+    QCOMPARE(theRunner.calls().first().program, missionControl);
+    QCOMPARE(theRunner.calls().first().arguments, QStringList{"2"});
+    QVERIFY(theRunner.calls().first().detached);
+    QVERIFY(QFile::remove(missionControl));
+}
+
+void TestMacPrimitives::unreadableHotKeysKeepTheDefaults()
+{
+    MacPrimitives primitives;
+    int reads = 0;
+    primitives.setHotKeySource([&reads](QMap<QString, MacPrimitives::HotKeyPreference>*) {
+        ++reads;
+        return false;
+    });
+    theShell.osxMinorVersion = 6; // before 10.7: F9 without modifiers
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, "Warning: couldn't sync with com.apple.symbolichotkeys.  Expose gestures may not work!");
+    primitives.showMissionControl();
+    primitives.showDashboard();
+    theShell.osxMinorVersion = 14;
+    QCOMPARE(reads, 2); // tried again at the next use
+    QList<QPair<int, quint32>> expected = hotKey(101, 0);
+    expected += hotKey(111, 0);
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()), expected);
+}
+
+void TestMacPrimitives::windowActionsGoToTheWindowManagerFirst()
+{
+    FakeAccessibility tree;
+    ScopedPlatformFake<Accessibility> guard(&tree);
+    MacPrimitives primitives;
+    primitives.performWindowAction(MacPrimitives::kCloseButton, {150.7, 160.2});
+    primitives.performWindowAction(MacPrimitives::kMinimiseButton, {1, 2});
+    primitives.toggleFullScreenAt({3, 4});
+    QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 3),
+             (QStringList{"close 150 160", "minimise 1 2", "fullscreen 3 4"}));
+    QVERIFY(tree.performed().isEmpty());
+}
+
+void TestMacPrimitives::windowActionsThroughTheAccessibilityTree()
+{
+    theDesktop.windowResult = false; // no window manager answers
+    FakeAccessibility tree;
+    ScopedPlatformFake<Accessibility> guard(&tree);
+    const AccessibilityElement application = tree.add({});
+    const AccessibilityElement window = tree.add(application, {{"AXRole", "AXWindow"}});
+    const AccessibilityElement content = tree.add(window, {{"AXRole", "AXGroup"}});
+    const AccessibilityElement zoom = tree.add(window, {{"AXRole", "AXButton"}, {"AXSubrole", "AXZoomButton"}});
+    const AccessibilityElement close = tree.add(window, {{"AXRole", "AXButton"}});
+    tree.setElementAttribute(window, "AXCloseButton", close);
+    tree.setSettable(window, "AXMinimized");
+    tree.setHit(QRect(0, 0, 500, 500), content);
+    MacPrimitives primitives;
+    // The button attribute, a child with the button's subrole, the fallback attribute.
+    primitives.performWindowAction(MacPrimitives::kCloseButton, {10, 10});
+    primitives.performWindowAction(MacPrimitives::kZoomButton, {10, 10});
+    primitives.performWindowAction(MacPrimitives::kMinimiseButton, {10, 10});
+    QCOMPARE(tree.performed(), (QStringList{QString("%1 AXPress").arg(close.id), QString("%1 AXPress").arg(zoom.id),
+                                            QString("%1 AXMinimized=true").arg(window.id)}));
+    // Nothing to press and no fallback.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not trigger window action! Error code:"));
+    primitives.performWindowAction(MacPrimitives::kCloseButton, {900, 900});
+}
+
+void TestMacPrimitives::fullScreenThroughTheAccessibilityTree()
+{
+    theDesktop.windowResult = false;
+    FakeAccessibility tree;
+    ScopedPlatformFake<Accessibility> guard(&tree);
+    const AccessibilityElement settable = tree.add({}, {{"AXRole", "AXWindow"}, {"AXFullScreen", false}});
+    tree.setSettable(settable, "AXFullScreen");
+    const AccessibilityElement fixed = tree.add({}, {{"AXRole", "AXWindow"}, {"AXFullScreen", false}});
+    tree.setHit(QRect(0, 0, 100, 100), settable);
+    tree.setHit(QRect(100, 0, 100, 100), fixed);
+    MacPrimitives primitives;
+    primitives.toggleFullScreenAt({50, 50});
+    QCOMPARE(tree.value(settable, "AXFullScreen"), QVariant(true));
+    primitives.toggleFullScreenAt({50, 50});
+    QCOMPARE(tree.value(settable, "AXFullScreen"), QVariant(false));
+    QTest::ignoreMessage(QtWarningMsg, "(Can't toggle full screen on that window.)");
+    primitives.toggleFullScreenAt({150, 50});
+}
+
+void TestMacPrimitives::theApplicationSwitcher()
+{
+    FakeAccessibility tree;
+    ScopedPlatformFake<Accessibility> guard(&tree);
+    const AccessibilityElement dock = tree.add({});
+    tree.add(dock);
+    tree.setApplication(4321, dock);
+    theShell.bundlePids.insert("com.apple.dock", 4321);
+    MacPrimitives primitives;
+    // The switcher never shows its window: after the polls Command is let go at once.
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Warning: Cannot make notification for application switcher close.  (Dock only has one child)");
+    primitives.invokeAppSwitcher();
+    const QList<HidSystemEvent> events = theInput.hidEvents();
+    QCOMPARE(hotKeyEvents(events), hotKey(48, MacPrimitives::kCommandFlag));
+    QCOMPARE(events.first().options, quint32(HidSystemEvent::SetGlobalEventFlags));
+    QCOMPARE(events.last().options, quint32(HidSystemEvent::SetGlobalEventFlags));
+    QVERIFY(tree.observers.isEmpty());
+
+    // While it shows (the Dock has its window), Escape closes it.
+    theInput.clearPosted();
+    tree.add(dock);
+    primitives.invokeAppSwitcher();
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()),
+             (QList<QPair<int, quint32>>{{HidSystemEvent::KeyDown, 53}, {HidSystemEvent::KeyUp, 53}}));
+
+    // Without a Dock, Command is let go too.
+    theInput.clearPosted();
+    theShell.bundlePids.clear();
+    QTest::ignoreMessage(QtWarningMsg, "Warning: Cannot find Dock process!");
+    primitives.invokeAppSwitcher();
+    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(48, MacPrimitives::kCommandFlag));
+}
+
+void TestMacPrimitives::notificationCenterMenuExtra()
+{
+    FakeAccessibility tree;
+    ScopedPlatformFake<Accessibility> guard(&tree);
+    const AccessibilityElement server = tree.add({});
+    const AccessibilityElement bar = tree.add({});
+    tree.setElementAttribute(server, "AXExtrasMenuBar", bar);
+    tree.add(bar, {{"AXTitle", "Clock"}, {"AXIdentifier", "com.apple.menuextra.clock"}});
+    const AccessibilityElement centre = tree.add(bar, {{"AXTitle", "notification center"}});
+    tree.setApplication(77, server);
+    theShell.bundlePids.insert("com.apple.systemuiserver", 77);
+    MacPrimitives primitives;
+    primitives.toggleNotificationCenter();
+    QCOMPARE(tree.performed(), QStringList{QString("%1 AXPress").arg(centre.id)});
+
+    // Before 10.10 the Notification Center's own menu extra, which this tree lacks; then the click
+    // on the top right corner, where no menu bar is: both fail.
+    theShell.osxMinorVersion = 9;
+    QTest::ignoreMessage(QtWarningMsg, "Unable to toggle the Notification Center. Can not be accessed either "
+                                       "Accessibility and cannot click its button.");
+    primitives.toggleNotificationCenter();
+    theShell.osxMinorVersion = 14;
+    QCOMPARE(tree.performed().size(), 1);
+    theShell.bundlePids.clear();
+}
+
+void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
+{
+    theShell.accessibilityEnabled = false;
+    theDesktop.windowResult = false;
+    MacPrimitives primitives;
+    const QStringList warnings{"Cannot invoke application switcher if Accessibility is disabled.",
+                               "Error: cannot toggle Notification Center if Accessibility is disabled",
+                               "Cannot perform window action if Accessibility is disabled.",
+                               "Cannot toggle full screen if Accessibility is disabled.",
+                               "Cannot hide current application if Accessibility is disabled.",
+                               "Opening the on-screen keyboard requires Accessibility; cannot continue"};
+    for (const QString& warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    primitives.invokeAppSwitcher();
+    primitives.toggleNotificationCenter();
+    primitives.performWindowAction(MacPrimitives::kCloseButton, {1, 1});
+    primitives.toggleFullScreenAt({1, 1});
+    primitives.hideFrontApplication();
+    primitives.openOnScreenKeyboard();
+    QVERIFY(theInput.posted().isEmpty());
+    QVERIFY(theShell.callsNamed("displayKeyboardViewer").isEmpty());
+}
+
+void TestMacPrimitives::filesAndShowDesktopGoToTheDesktop()
+{
+    MacPrimitives primitives;
+    primitives.showDesktop();
+    primitives.openFile("/home/user/notes.txt");
+    theDesktop.openResult = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Open file error: "));
+    primitives.openFile("/tmp/other.txt");
+    theDesktop.openResult = true;
+    QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 3),
+             (QStringList{"showDesktop", "open /home/user/notes.txt", "open /tmp/other.txt"}));
+    QTest::ignoreMessage(QtDebugMsg, "Quitting the front application is not available on this desktop");
+    primitives.quitFrontApplication();
+    QVERIFY(theInput.posted().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestMacPrimitives)
+#include "tst_macprimitives.moc"
