@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
 
 class FakeGestureShell : public GestureShell
 {
@@ -49,6 +52,8 @@ public:
     QList<DisplayBounds> onlineDisplays;
     bool pressureCalibrationRunning = false;
     quint8 pressureCalibrationHandle = 0;
+    // The thread the last showSettingsWindow or quitCleanly ran in.
+    std::atomic<QThread*> controllerThread{nullptr};
     // The last callback handed to InvokeNotificationCenter, for the test to call as the observer.
     std::function<void()> notificationCenterClosed;
 
@@ -68,8 +73,16 @@ public:
     bool screenPositionInWebBrowser(const Vector2D&) override { return inWebBrowser; }
     OnScreenKeyboardType onScreenKeyboardType() override;
 
-    void showSettingsWindow() override { record(QStringLiteral("showSettingsWindow")); }
-    void quitCleanly() override { record(QStringLiteral("quitCleanly")); }
+    void showSettingsWindow() override
+    {
+        controllerThread.store(QThread::currentThread());
+        record(QStringLiteral("showSettingsWindow"));
+    }
+    void quitCleanly() override
+    {
+        controllerThread.store(QThread::currentThread());
+        record(QStringLiteral("quitCleanly"));
+    }
     void onVORNConnectionOpened() override { record(QStringLiteral("onVORNConnectionOpened")); }
     void onVORNConnectionClosed() override { record(QStringLiteral("onVORNConnectionClosed")); }
     void handleSettingsChanged() override { record(QStringLiteral("handleSettingsChanged")); }
