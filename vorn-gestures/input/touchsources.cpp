@@ -55,6 +55,18 @@ TouchSource& sourceAt(int index)
     return sources().table[index]; // an absent index is created inactive
 }
 
+// A source's entry for reading: none for an index never seen.
+const TouchSource* findSource(int index)
+{
+    const auto found = sources().table.find(index);
+    return found == sources().table.end() ? nullptr : &found->second;
+}
+
+bool isReady(const TouchSource* source)
+{
+    return source && source->ready();
+}
+
 int& lockStateOf(int index)
 {
     return sources().lockStates[index]; // missing reads (and is made) free
@@ -179,9 +191,9 @@ void updateTouchSource(int contactId, int touchSourceIndex, long interlockReleas
     TouchSource& source = sourceAt(touchSourceIndex);
     if (!source.ready()) {
         if (contact.state == HXStylusDown)
-            qWarning() << "Error: Tried to send touches from an uninitialized touch source. Is your touch device "
-                          "configured to control the correct display? Source index: "
-                       << touchSourceIndex;
+            qWarning().nospace() << "Error: Tried to send touches from an uninitialized touch source. Is your touch "
+                                    "device configured to control the correct display? Source index: "
+                                 << touchSourceIndex;
         return;
     }
     if (contact.screenPosition.isNull())
@@ -257,13 +269,13 @@ void releaseTouchSource(int touchSourceIndex)
 {
     Sources& state = sources();
     QMutexLocker lock(&state.mutex);
-    TouchSource& source = sourceAt(touchSourceIndex);
-    if (!source.ready()) {
+    if (!isReady(findSource(touchSourceIndex))) {
         qWarning() << "Error: attempted to release touches of an uninitialized touch source. Is your touch device "
                       "configured to control the correct display? currentSource:"
                    << state.current;
         return;
     }
+    TouchSource& source = sourceAt(touchSourceIndex);
     while (!source.touches.isEmpty()) {
         const auto first = source.touches.begin();
         HXStylus lifted = first.value();
@@ -397,14 +409,14 @@ Vector2D touchSourceScreenPosition(int touchSourceIndex, const Vector2D& positio
 {
     Sources& state = sources();
     QMutexLocker lock(&state.mutex);
-    const TouchSource& source = sourceAt(touchSourceIndex);
-    if (!source.ready()) {
-        qWarning() << "Error: Tried to get information from an uninitialized touch source. Is your touch device "
-                      "configured to control the correct display? Source index: "
-                   << touchSourceIndex;
+    const TouchSource* source = findSource(touchSourceIndex);
+    if (!isReady(source)) {
+        qWarning().nospace() << "Error: Tried to get information from an uninitialized touch source. Is your touch "
+                                "device configured to control the correct display? Source index: "
+                             << touchSourceIndex;
         return kZeroVector;
     }
-    return source.recogniser->toPixels(position);
+    return source->recogniser->toPixels(position);
 }
 
 void touchSourcePressCallback(HXGestureType type, HXGestureState gestureState, qintptr touchSourceIndex,
@@ -413,12 +425,12 @@ void touchSourcePressCallback(HXGestureType type, HXGestureState gestureState, q
     Sources& state = sources();
     QMutexLocker lock(&state.mutex);
     const int index = int(touchSourceIndex);
-    const TouchSource& source = sourceAt(index);
-    if (!source.ready()) {
+    const TouchSource* source = findSource(index);
+    if (!isReady(source)) {
         qWarning() << "Error: press gesture occured for uninitialized touch source at index:" << index;
         return;
     }
-    passOn(index, source, Report{type, gestureState, data}, lockStateOf(index));
+    passOn(index, *source, Report{type, gestureState, data}, lockStateOf(index));
 }
 
 int touchSourceLockState(int touchSourceIndex)

@@ -141,7 +141,7 @@ void TUIOServer::sendFrame()
 void TUIOServer::addCursor(int cursorId, double x, double y)
 {
     if (theCursors.contains(cursorId)) {
-        qWarning() << "TUIOServer error: attempting to add cursor that already exists, cursorID = " << cursorId;
+        qWarning().nospace() << "TUIOServer error: attempting to add cursor that already exists, cursorID = " << cursorId;
         return;
     }
     Cursor cursor;
@@ -159,7 +159,7 @@ void TUIOServer::updateCursor(int cursorId, double x, double y)
 {
     const auto found = theCursors.find(cursorId);
     if (found == theCursors.end()) {
-        qWarning() << "TUIOServer error: attempting to move cursor that does not exist, cursorID = " << cursorId;
+        qWarning().nospace() << "TUIOServer error: attempting to move cursor that does not exist, cursorID = " << cursorId;
         return;
     }
     found->x = x;
@@ -172,7 +172,7 @@ void TUIOServer::updateCursor(int cursorId, double x, double y)
 void TUIOServer::removeCursor(int cursorId)
 {
     if (theCursors.remove(cursorId) == 0) {
-        qWarning() << "TUIOServer error: attempting to remove cursor that does not exist, cursorID = " << cursorId;
+        qWarning().nospace() << "TUIOServer error: attempting to remove cursor that does not exist, cursorID = " << cursorId;
         return;
     }
     theChanged = true;
