@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <set>
@@ -50,7 +51,13 @@ public:
             return false;
         }
         theConnected = true;
-        theThread = std::thread([this] { theSocket->Run(); });
+        theRunning = true;
+        theThread = std::thread([this] {
+            theSocket->Run();
+            std::lock_guard<std::mutex> lock(theRunMutex);
+            theRunning = false;
+            theRunEnded.notify_all();
+        });
         return true;
     }
 
@@ -58,9 +65,15 @@ public:
     {
         if (!theSocket)
             return;
-        theSocket->AsynchronousBreak();
-        if (theThread.joinable())
-            theThread.join();
+        // A break that comes before the receive loop has begun is forgotten by it: break until the
+        // loop has ended.
+        std::unique_lock<std::mutex> lock(theRunMutex);
+        while (theRunning) {
+            theSocket->AsynchronousBreak();
+            theRunEnded.wait_for(lock, std::chrono::milliseconds(10));
+        }
+        lock.unlock();
+        theThread.join();
         theSocket.reset();
         theConnected = false;
     }
@@ -218,6 +231,9 @@ private:
     mutable std::recursive_mutex theMutex;
     std::unique_ptr<UdpListeningReceiveSocket> theSocket;
     std::thread theThread;
+    std::mutex theRunMutex;
+    std::condition_variable theRunEnded;
+    bool theRunning = false; // under theRunMutex
     std::atomic<bool> theConnected{false};
     std::string theError;
     std::vector<TuioListener*> theListeners;

@@ -1,0 +1,401 @@
+// TUIO over real UDP sockets on the loopback: the client keeps the source's cursors and numbers
+// them by the lowest free id; the gestures app's input makes them contacts of touch source 1 and,
+// with resending, passes them on through its sender, whose frames an oscpack receiver decodes;
+// with the input off no port is opened.
+
+#include "fakegestureshell.h"
+#include "fakevornapi.h"
+#include "manualplatform.h"
+#include "oscreceiver.h"
+#include "outputfixtures.h"
+#include "platformfakes.h"
+
+#include "tuio/tuioclient.h"
+#include "vorn-gestures/input/touchsources.h"
+#include "vorn-gestures/input/tuioinput.h"
+#include "vorn-gestures/input/tuioserver.h"
+#include "vorn-gestures/output/eventposting.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+#include <QtTest>
+
+using namespace outputfixtures;
+using vorngestures::TUIOServer;
+
+namespace {
+constexpr int kTimeoutMs = 5000;
+
+// What a client's listener was told, one text a call: "add <cursor id> <session> <x> <y>",
+// "update ...", "remove <cursor id> <session>".
+class ListenerLog : public TUIO::TuioListener
+{
+public:
+    void addTuioObject(TUIO::TuioObject*) override {}
+    void updateTuioObject(TUIO::TuioObject*) override {}
+    void removeTuioObject(TUIO::TuioObject*) override {}
+    void addTuioCursor(TUIO::TuioCursor* cursor) override { log("add", cursor, true); }
+    void updateTuioCursor(TUIO::TuioCursor* cursor) override { log("update", cursor, true); }
+    void removeTuioCursor(TUIO::TuioCursor* cursor) override { log("remove", cursor, false); }
+    void refresh(TUIO::TuioTime) override
+    {
+        QMutexLocker lock(&theMutex);
+        ++theFrames;
+    }
+
+    QStringList calls() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theCalls;
+    }
+    int frames() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theFrames;
+    }
+
+private:
+    void log(const char* what, TUIO::TuioCursor* cursor, bool position)
+    {
+        QString call = QStringLiteral("%1 %2 %3").arg(QLatin1String(what)).arg(cursor->getCursorID()).arg(cursor->getSessionID());
+        if (position)
+            call += QStringLiteral(" %1 %2").arg(double(cursor->getX())).arg(double(cursor->getY()));
+        QMutexLocker lock(&theMutex);
+        theCalls << call;
+    }
+    mutable QMutex theMutex;
+    QStringList theCalls;
+    int theFrames = 0;
+};
+
+double gClock = 0;
+double testClock()
+{
+    return gClock;
+}
+
+// The datagrams' messages of one profile and command.
+QList<QVariantList> messages(const QList<OscReceiver::Datagram>& datagrams, const QString& profile,
+                             const QString& command)
+{
+    QList<QVariantList> found;
+    for (const OscReceiver::Datagram& datagram : datagrams) {
+        for (const OscReceiver::Message& message : datagram.messages) {
+            if (message.address == profile && message.arguments.value(0).toString() == command)
+                found << message.arguments.mid(1);
+        }
+    }
+    return found;
+}
+
+bool portIsFree(int port)
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), quint16(port));
+}
+}
+
+class TestTuio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void theClientKeepsTheSourcesCursors();
+    void lateFramesAreDropped();
+    void aPortInUseLeavesTheClientUnconnected();
+    void theSenderStartsAndEndsWithEmptyFrames();
+    void committedFramesCarryTheChangedCursors();
+    void keepAliveAfterASecond();
+    void framesSplitWhenTheBundleFills();
+    void theSendersCursorTable();
+    void inputOffOpensNoPort();
+    void tuioTouchesBecomeSourceOneAndAreResent();
+    void aTouchWithoutAScreen();
+
+private:
+    FakeGestureShell theShell;
+    FakeDisplayList theDisplays;
+    ScopedPlatformFake<DisplayList> theDisplayGuard{&theDisplays};
+    RecordingSyntheticInput theInput;
+    ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
+    GeneratorLog theGenerators;
+    TouchEntryLog theEntries;
+};
+
+void TestTuio::initTestCase()
+{
+    theDisplays.list = {{1, "one", QRect(0, 0, 1000, 800), QRect(), 0, QSizeF(300, 240), true}};
+    setTouchSourcePlatformFactory([] { return new ManualPlatform; });
+    QVERIFY(initializeEventPosting());
+}
+
+void TestTuio::cleanupTestCase()
+{
+    deinitializeEventPosting();
+    setTouchSourcePlatformFactory(nullptr);
+}
+
+void TestTuio::theClientKeepsTheSourcesCursors()
+{
+    const int port = OscReceiver::freePort();
+    TUIO::TuioClient client(port);
+    ListenerLog listener;
+    client.addTuioListener(&listener);
+    client.connect();
+    QVERIFY(client.isConnected());
+    OscSender sender(port);
+    sender.sendFrame({5}, {{5, 0.25f, 0.5f}}, 1);
+    sender.sendFrame({5, 9}, {{5, 0.5f, 0.5f}, {9, 0.75f, 0.25f}}, 2);
+    sender.sendFrame({5, 9}, {{5, 0.5f, 0.5f}}, 3); // no change: no update
+    sender.sendFrame({9}, {}, 4);
+    sender.sendFrame({9, 12}, {{12, 0.125f, 0.125f}}, 5); // the lowest free id again
+    sender.sendFrame({}, {}, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 6, kTimeoutMs);
+    QCOMPARE(listener.calls(), (QStringList{"add 0 5 0.25 0.5", "update 0 5 0.5 0.5", "add 1 9 0.75 0.25",
+                                            "remove 0 5", "add 0 12 0.125 0.125", "remove 1 9", "remove 0 12"}));
+    QVERIFY(client.getTuioCursors().empty());
+    client.disconnect();
+    QVERIFY(!client.isConnected());
+    QVERIFY(portIsFree(port));
+}
+
+void TestTuio::lateFramesAreDropped()
+{
+    const int port = OscReceiver::freePort();
+    TUIO::TuioClient client(port);
+    ListenerLog listener;
+    client.addTuioListener(&listener);
+    client.connect();
+    OscSender sender(port);
+    sender.sendFrame({1}, {{1, 0.5f, 0.5f}}, 300);
+    sender.sendFrame({1}, {{1, 0.6f, 0.5f}}, 299); // late
+    sender.sendFrame({1}, {{1, 0.7f, 0.5f}}, -1);  // without a number: taken
+    sender.sendFrame({1}, {{1, 0.8f, 0.5f}}, 100); // far older: the source started again
+    QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 3, kTimeoutMs);
+    QCOMPARE(listener.calls(), (QStringList{"add 0 1 0.5 0.5", "update 0 1 0.7 0.5", "update 0 1 0.8 0.5"}));
+    QCOMPARE(int(client.getTuioCursors().size()), 1);
+}
+
+void TestTuio::aPortInUseLeavesTheClientUnconnected()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    TUIO::TuioClient client(holder.localPort());
+    client.connect();
+    QVERIFY(!client.isConnected());
+    QVERIFY(!client.lastError().empty());
+}
+
+void TestTuio::theSenderStartsAndEndsWithEmptyFrames()
+{
+    OscReceiver receiver;
+    QVERIFY(receiver.start());
+    {
+        TUIOServer server("127.0.0.1", receiver.port());
+        QVERIFY(server.isValid());
+        QVERIFY(receiver.waitForCount(2));
+    }
+    QVERIFY(receiver.waitForCount(4));
+    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
+    for (const OscReceiver::Datagram& datagram : sent) {
+        QCOMPARE(datagram.messages.size(), 2);
+        QCOMPARE(datagram.messages.at(0).arguments, QVariantList{"alive"});
+        QCOMPARE(datagram.messages.at(1).arguments, (QVariantList{"fseq", -1}));
+    }
+    QCOMPARE(sent.at(0).messages.first().address, QString("/tuio/2Dcur"));
+    QCOMPARE(sent.at(1).messages.first().address, QString("/tuio/2Dobj"));
+    QCOMPARE(sent.at(3).messages.first().address, QString("/tuio/2Dobj"));
+}
+
+void TestTuio::committedFramesCarryTheChangedCursors()
+{
+    OscReceiver receiver;
+    QVERIFY(receiver.start());
+    gClock = 1000;
+    TUIOServer server("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
+    QVERIFY(receiver.waitForCount(2));
+    receiver.clear();
+    server.addCursor(3, 0.25, 0.5);
+    server.commitFrame();
+    QVERIFY(receiver.waitForCount(1));
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "alive"), QList<QVariantList>{{0}});
+    const QList<QVariantList> added{{0, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f}};
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "set"), added);
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "fseq"), QList<QVariantList>{{0}});
+
+    // Moved 0.25 in 10 ms: 0.025 a millisecond; the other cursor is alive without a set.
+    receiver.clear();
+    gClock += 10;
+    server.updateCursor(3, 0.5, 0.5);
+    server.addCursor(4, 0.75, 0.75);
+    server.commitFrame();
+    QVERIFY(receiver.waitForCount(1));
+    const QList<QVariantList> both{{0, 1}};
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "alive"), both);
+    const QList<QVariantList> sets = messages(receiver.datagrams(), "/tuio/2Dcur", "set");
+    QCOMPARE(sets.size(), 2);
+    QCOMPARE(sets.at(0), (QVariantList{0, 0.5f, 0.5f, 0.025f, 0.0f, 0.0025f}));
+    QCOMPARE(sets.at(1).first(), QVariant(1));
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "fseq"), QList<QVariantList>{{1}});
+
+    receiver.clear();
+    gClock += 10;
+    server.updateCursor(4, 0.75, 0.8);
+    server.commitFrame();
+    QVERIFY(receiver.waitForCount(1));
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "set").size(), 1);
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "set").first().first(), QVariant(1));
+}
+
+void TestTuio::keepAliveAfterASecond()
+{
+    OscReceiver receiver;
+    QVERIFY(receiver.start());
+    gClock = 5000;
+    TUIOServer server("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
+    QVERIFY(receiver.waitForCount(2));
+    receiver.clear();
+    gClock += 1000;
+    server.commitFrame(); // a second exactly: nothing yet
+    gClock += 1;
+    server.commitFrame();
+    QVERIFY(receiver.waitForCount(2));
+    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(messages(sent, "/tuio/2Dcur", "alive"), QList<QVariantList>{{}});
+    // The frame number went up with the silent frame as well.
+    QCOMPARE(messages(sent, "/tuio/2Dcur", "fseq"), QList<QVariantList>{{1}});
+    QCOMPARE(messages(sent, "/tuio/2Dobj", "fseq"), QList<QVariantList>{{1}});
+    QCOMPARE(server.frame(), 2);
+}
+
+void TestTuio::framesSplitWhenTheBundleFills()
+{
+    QCOMPARE(TUIOServer("127.0.0.1", 9, 100).bufferSize(), 576);
+    QCOMPARE(TUIOServer("127.0.0.1", 9, 100000).bufferSize(), 65536);
+    OscReceiver receiver;
+    QVERIFY(receiver.start());
+    TUIOServer server("127.0.0.1", receiver.port(), 100, &testClock);
+    QVERIFY(receiver.waitForCount(2));
+    receiver.clear();
+    const int cursors = 20;
+    for (int i = 0; i < cursors; ++i)
+        server.addCursor(i, i / 20.0, 0.5);
+    server.commitFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(messages(receiver.datagrams(), "/tuio/2Dcur", "set").size() == cursors, kTimeoutMs);
+    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
+    QVERIFY(sent.size() > 1);
+    QVariantList everyone;
+    for (int i = 0; i < cursors; ++i)
+        everyone << i;
+    for (const OscReceiver::Datagram& datagram : sent) {
+        QVERIFY(datagram.size <= 576);
+        QCOMPARE(messages({datagram}, "/tuio/2Dcur", "alive"), QList<QVariantList>{everyone});
+        QCOMPARE(messages({datagram}, "/tuio/2Dcur", "fseq"), QList<QVariantList>{{0}});
+    }
+}
+
+void TestTuio::theSendersCursorTable()
+{
+    TUIOServer server("127.0.0.1", OscReceiver::freePort(), TUIOServer::kMaximumBufferSize, &testClock);
+    OscReceiver receiver;
+    QVERIFY(receiver.start());
+    TUIOServer watched("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
+    QVERIFY(receiver.waitForCount(2));
+    receiver.clear();
+    watched.addCursor(3, 0.1, 0.1);
+    QTest::ignoreMessage(QtWarningMsg, "TUIOServer error: attempting to add cursor that already exists, cursorID = 3");
+    watched.addCursor(3, 0.2, 0.2);
+    watched.removeCursor(3);
+    QTest::ignoreMessage(QtWarningMsg, "TUIOServer error: attempting to remove cursor that does not exist, cursorID = 3");
+    watched.removeCursor(3);
+    QTest::ignoreMessage(QtWarningMsg, "TUIOServer error: attempting to move cursor that does not exist, cursorID = 7");
+    watched.updateCursor(7, 0.5, 0.5);
+    watched.addCursor(3, 0.3, 0.3); // the same cursor id again: a new session
+    watched.commitFrame();
+    QVERIFY(receiver.waitForCount(1));
+    QCOMPARE(messages(receiver.datagrams(), "/tuio/2Dcur", "alive"), QList<QVariantList>{{1}});
+}
+
+void TestTuio::inputOffOpensNoPort()
+{
+    const int port = OscReceiver::freePort();
+    theShell.setGesturePreference("tuio client port", port);
+    theShell.setGesturePreference("receive touches from tuio", false);
+    TuioInput input;
+    input.start();
+    QVERIFY(!input.isRunning());
+    QVERIFY(portIsFree(port));
+    theShell.setGesturePreference("receive touches from tuio", true);
+    input.start();
+    QVERIFY(input.isRunning());
+    QVERIFY(input.client()->isConnected());
+    QVERIFY(!portIsFree(port)); // it listens on every address
+    input.stop();
+    QVERIFY(portIsFree(port));
+}
+
+void TestTuio::tuioTouchesBecomeSourceOneAndAreResent()
+{
+    OscReceiver resent;
+    QVERIFY(resent.start());
+    const int port = OscReceiver::freePort();
+    theShell.setGesturePreference("receive touches from tuio", true);
+    theShell.setGesturePreference("tuio client port", port);
+    theShell.setGesturePreference("resend tuio touches", true);
+    theShell.setGesturePreference("tuio server port", resent.port());
+    TuioInput input;
+    input.start();
+    QVERIFY(input.listener()->isResending());
+    theEntries.clear();
+    OscSender sender(port);
+    const auto resentSets = [&resent] { return messages(resent.datagrams(), "/tuio/2Dcur", "set"); };
+    // One frame at a time, each passed on in a frame of the sender's before the next.
+    sender.sendFrame({40}, {{40, 0.5f, 0.25f}}, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(resentSets().size(), 1, kTimeoutMs);
+    sender.sendFrame({40}, {{40, 0.75f, 0.25f}}, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(resentSets().size(), 2, kTimeoutMs);
+    sender.sendFrame({}, {}, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(messages(resent.datagrams(), "/tuio/2Dcur", "alive").last(), QVariantList(), kTimeoutMs);
+    QCOMPARE(resentSets().at(0).mid(1, 2), (QVariantList{0.5f, 0.25f}));
+    QCOMPARE(resentSets().at(1).mid(1, 2), (QVariantList{0.75f, 0.25f}));
+
+    QVERIFY(theEntries.waitForCount(3));
+    const QList<TouchEntry> entries = theEntries.entries();
+    QList<int> states;
+    for (const TouchEntry& entry : entries) {
+        QCOMPARE(entry.touches.keys(), QList<int>{0}); // the cursor id, not the session id
+        states << entry.touches.first().state;
+    }
+    QCOMPARE(states, (QList<int>{HXStylusDown, HXStylusMoved, HXStylusUp}));
+    const HXStylus first = entries.first().touches.first();
+    QCOMPARE(first.screenPosition, (Vector2D{999 * 0.5, 799 * 0.25}));
+    QCOMPARE(first.pressure, -1.0);
+    input.stop();
+    for (const char* name : {"receive touches from tuio", "tuio client port", "resend tuio touches", "tuio server port"})
+        theShell.setGesturePreference(name, QVariant());
+}
+
+void TestTuio::aTouchWithoutAScreen()
+{
+    MessageLog log;
+    theDisplays.list.clear();
+    const int port = OscReceiver::freePort();
+    theShell.setGesturePreference("receive touches from tuio", true);
+    theShell.setGesturePreference("tuio client port", port);
+    TuioInput input;
+    input.start();
+    OscSender sender(port);
+    sender.sendFrame({1}, {{1, 0.5f, 0.5f}}, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count("Error: Tried to send touches from an uninitialized touch source. Is your touch "
+                                        "device configured to control the correct display? Source index: 1"),
+                              1, kTimeoutMs);
+    input.stop();
+    theShell.setGesturePreference("receive touches from tuio", QVariant());
+    theShell.setGesturePreference("tuio client port", QVariant());
+}
+
+QTEST_GUILESS_MAIN(TestTuio)
+#include "tst_tuio.moc"
