@@ -36,21 +36,10 @@ struct ButtonChange
 
 ButtonChange buttonChangeOf(int type)
 {
-    switch (type) {
-    case HidMouseEvent::LeftMouseDown: return {BTN_LEFT, 1};
-    case HidMouseEvent::LeftMouseUp: return {BTN_LEFT, 0};
-    case HidMouseEvent::RightMouseDown: return {BTN_RIGHT, 1};
-    case HidMouseEvent::RightMouseUp: return {BTN_RIGHT, 0};
-    case HidMouseEvent::OtherMouseDown: return {BTN_MIDDLE, 1};
-    case HidMouseEvent::OtherMouseUp: return {BTN_MIDDLE, 0};
-    default: return {};
-    }
-}
-
-bool isMove(int type)
-{
-    return type == HidMouseEvent::MouseMoved || type == HidMouseEvent::LeftMouseDragged
-        || type == HidMouseEvent::RightMouseDragged || type == HidMouseEvent::OtherMouseDragged;
+    if (!MacEventType::isPress(type) && !MacEventType::isRelease(type))
+        return {};
+    static const int codes[] = {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE};
+    return {codes[MacEventType::buttonOf(type)], MacEventType::isPress(type) ? 1 : 0};
 }
 
 constexpr UinputEvent kSynReport{EV_SYN, SYN_REPORT, 0};
@@ -107,7 +96,7 @@ bool HidEventPoster::postMouseEvent(const HidMouseEvent& event)
     if (!theDevice)
         return false;
     const ButtonChange button = buttonChangeOf(event.type);
-    if (button.code == 0 && !isMove(event.type))
+    if (button.code == 0 && !MacEventType::isMove(event.type))
         return false;
     const qint32 x = axisValue(event.x, theDesktop.left(), theDesktop.width());
     const qint32 y = axisValue(event.y, theDesktop.top(), theDesktop.height());

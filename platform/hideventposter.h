@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/eventrecorder.h"
+#include "platform/maceventtype.h"
 #include "platform/uinputpointer.h"
 
 #include <QByteArray>
@@ -13,21 +14,18 @@
 // One mouse event for the system's HID event stream, at a screen point in global pixels (each
 // coordinate the low 16 bits of the pixel position, as the HID system takes it). The "other"
 // button is the middle one.
-struct HidMouseEvent
+struct HidMouseEvent : MacEventType
 {
-    enum Type {
-        LeftMouseDown = 1,
-        LeftMouseUp = 2,
-        RightMouseDown = 3,
-        RightMouseUp = 4,
-        MouseMoved = 5,
-        LeftMouseDragged = 6,
-        RightMouseDragged = 7,
-        OtherMouseDown = 25,
-        OtherMouseUp = 26,
-        OtherMouseDragged = 27,
-    };
-    int type = MouseMoved;
+    HidMouseEvent() = default;
+    HidMouseEvent(int eventType, qint16 eventX, qint16 eventY, bool setsCursorPosition = true)
+        : type(eventType)
+        , x(eventX)
+        , y(eventY)
+        , setsPosition(setsCursorPosition)
+    {
+    }
+
+    int type = MouseMoved; // a mouse type of MacEventType
     qint16 x = 0;
     qint16 y = 0;
     // The HID system's cursor-position option: false leaves the cursor where it is (a release).

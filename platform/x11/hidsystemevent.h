@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/maceventtype.h"
+
 #include <QtGlobal>
 
 // The event data of an event for the HID event system (the system's NXEventData record, zero
@@ -32,24 +34,8 @@ struct HidSystemEventData
 
 // One event for the HID event system, as IOHIDPostEvent takes it: type, location (16-bit x and y),
 // event data, modifier flags and options.
-struct HidSystemEvent
+struct HidSystemEvent : MacEventType
 {
-    enum Type {
-        LeftMouseDown = 1,
-        LeftMouseUp = 2,
-        RightMouseDown = 3,
-        RightMouseUp = 4,
-        MouseMoved = 5,
-        LeftMouseDragged = 6,
-        RightMouseDragged = 7,
-        KeyDown = 10,
-        KeyUp = 11,
-        FlagsChanged = 12,
-        TabletProximity = 24,
-        OtherMouseDown = 25,
-        OtherMouseUp = 26,
-        OtherMouseDragged = 27,
-    };
     enum Option : quint32 {
         SetGlobalEventFlags = 1, // kIOHIDSetGlobalEventFlags
         SetCursorPosition = 2,   // kIOHIDSetCursorPosition
@@ -57,17 +43,14 @@ struct HidSystemEvent
     // The event-data version every post names.
     static constexpr int kEventDataVersion = 2;
 
-    int type = MouseMoved;
+    int type = MouseMoved; // of MacEventType
     qint16 x = 0;
     qint16 y = 0;
     HidSystemEventData data;
     quint32 flags = 0;
     quint32 options = 0;
 
-    bool isMouseEvent() const
-    {
-        return (type >= LeftMouseDown && type <= RightMouseDragged) || (type >= OtherMouseDown && type <= OtherMouseDragged);
-    }
+    bool isMouseEvent() const { return isMouse(type); }
 
     bool operator==(const HidSystemEvent& other) const
     {

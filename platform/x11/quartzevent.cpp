@@ -202,20 +202,13 @@ bool QuartzEvent::fromData(const QByteArray& bytes, QuartzEvent* event)
 
 bool QuartzEvent::isMouseEvent() const
 {
-    return (type >= LeftMouseDown && type <= RightMouseDragged) || (type >= OtherMouseDown && type <= OtherMouseDragged);
+    return isMouse(type);
 }
 
 int QuartzEvent::button() const
 {
-    switch (type) {
-    case RightMouseDown:
-    case RightMouseUp:
-    case RightMouseDragged: return 1;
-    case OtherMouseDown:
-    case OtherMouseUp:
-    case OtherMouseDragged: return int(integerField(MouseEventButtonNumber));
-    default: return 0;
-    }
+    const int button = buttonOf(type);
+    return button == 2 ? int(integerField(MouseEventButtonNumber)) : button;
 }
 
 bool QuartzEvent::operator==(const QuartzEvent& other) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/maceventtype.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -14,29 +16,12 @@
 // (8 bytes each: 0x00, 0x01, the kind 0x40 or 0xC0, the field number, the value as 32 bits
 // big-endian) and gesture blocks (a big-endian 16-bit length L, the bytes 0x10 0x6D, then L
 // bytes), which the event keeps in order as attachments.
-class QuartzEvent
+class QuartzEvent : public MacEventType
 {
 public:
-    enum Type {
+    // Besides the types of MacEventType.
+    enum : int {
         Null = 0,
-        LeftMouseDown = 1,
-        LeftMouseUp = 2,
-        RightMouseDown = 3,
-        RightMouseUp = 4,
-        MouseMoved = 5,
-        LeftMouseDragged = 6,
-        RightMouseDragged = 7,
-        KeyDown = 10,
-        KeyUp = 11,
-        FlagsChanged = 12,
-        ScrollWheel = 22,
-        TabletPointer = 23,
-        TabletProximity = 24,
-        OtherMouseDown = 25,
-        OtherMouseUp = 26,
-        OtherMouseDragged = 27,
-        Gesture = 29,
-        DockControl = 30,
         TapDisabledByTimeout = -2, // what a tap's callback is told, never posted
         TapDisabledByUserInput = -1,
     };

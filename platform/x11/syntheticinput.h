@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/eventrecorder.h"
+#include "platform/maceventtype.h"
 #include "platform/x11/hidsystemevent.h"
 #include "platform/x11/quartzevent.h"
 
@@ -13,21 +14,9 @@
 class XTestConnection;
 
 // A Quartz mouse event, as the apps post them in the user's session.
-struct SyntheticMouseEvent
+struct SyntheticMouseEvent : MacEventType
 {
-    enum Type {
-        LeftMouseDown = 1,
-        LeftMouseUp = 2,
-        RightMouseDown = 3,
-        RightMouseUp = 4,
-        MouseMoved = 5,
-        LeftMouseDragged = 6,
-        RightMouseDragged = 7,
-        OtherMouseDown = 25,
-        OtherMouseUp = 26,
-        OtherMouseDragged = 27,
-    };
-    int type = MouseMoved;
+    int type = MouseMoved; // a mouse type of MacEventType
     QPointF position;      // global pixels
     int button = 0;        // the Quartz button number: 0 left, 1 right, 2 middle, 3 and up the others
     qint64 clickState = 0; // the click count the caller worked out

@@ -7,7 +7,6 @@
 #include "outputfixtures.h"
 #include "platformfakes.h"
 
-#include "platform/hideventposter.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
@@ -83,9 +82,8 @@ private:
     FakeGestureShell theShell;
     RecordingSyntheticInput theInput;
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
-    HidEventPoster theHid;
+    RecordingHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
-    QList<UinputEvent> theHidSink;
     GeneratorLog theGenerators;
     TouchEntryLog theEntries;
     ManualClock theClock;
@@ -93,7 +91,6 @@ private:
 
 void TestEventPosting::initTestCase()
 {
-    theHid.useDevice(std::make_unique<RecordingUinputSink>(&theHidSink));
     QVERIFY(initializeEventPosting());
     QVERIFY(isEventPostingInitialized());
     QCOMPARE(theGenerators.last()->release(), 12);

@@ -10,7 +10,6 @@
 #include "outputfixtures.h"
 #include "platformfakes.h"
 
-#include "platform/hideventposter.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/input/vornlink.h"
@@ -22,6 +21,31 @@
 #include <cstring>
 
 using namespace outputfixtures;
+
+
+// The shared fake driver, in the shape these tests use it.
+namespace fakedriver {
+inline fakeapi::FakeDriver& driver()
+{
+    return fakeapi::FakeDriver::instance();
+}
+// A null value removes the setting.
+inline void setSetting(unsigned char device, const QString& name, const QString& value)
+{
+    if (value.isNull())
+        driver().removeSetting(device, name);
+    else
+        driver().setSetting(device, name, value);
+}
+inline void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected)
+{
+    driver().setDevices(handles, connected);
+}
+inline int calls(const QString& name)
+{
+    return driver().lifecycleCalls().count(name);
+}
+} // namespace fakedriver
 
 namespace {
 constexpr int kTimeoutMs = 5000;
@@ -147,27 +171,24 @@ private:
     ScopedPlatformFake<DisplayList> theDisplayGuard{&theDisplays};
     RecordingSyntheticInput theInput;
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
-    HidEventPoster theHid;
+    RecordingHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
-    QList<UinputEvent> theHidSink;
     GeneratorLog theGenerators;
     TouchEntryLog theEntries;
 };
 
 void TestGestureDevices::initTestCase()
 {
-    theHid.useDevice(std::make_unique<RecordingUinputSink>(&theHidSink));
     theDisplays.list = {{1, "one", QRect(0, 0, 1920, 1080), QRect(), 0, QSizeF(500, 280), true},
                         {2, "two", QRect(1920, 0, 1280, 1024), QRect(), 0, QSizeF(340, 270), false}};
     setTouchSourcePlatformFactory([] { return new ManualPlatform; });
-    fakevornapi::reset();
-    fakevornapi::driver().devices = {kScreen, kTablet};
-    fakevornapi::driver().connected = {kScreen, kTablet};
-    fakevornapi::driver().maxZ = {{kScreen, 1000}};
-    fakevornapi::setSetting(0, "monitorsetupmetrics", "0:0:1079:1919:0:0:1079:1919:1920:0:1023:3199");
-    fakevornapi::setSetting(kScreen, "monitor_number", "1");
-    fakevornapi::setSetting(kTablet, "monitor_number", "2");
-    fakevornapi::setSetting(kScreen, "device_name", "Screen");
+    fakedriver::driver().reset();
+    fakedriver::setDevices({kScreen, kTablet}, {kScreen, kTablet});
+    fakedriver::driver().setMaxZ(kScreen, 1000);
+    fakedriver::setSetting(0, "monitorsetupmetrics", "0:0:1079:1919:0:0:1079:1919:1920:0:1023:3199");
+    fakedriver::setSetting(kScreen, "monitor_number", "1");
+    fakedriver::setSetting(kTablet, "monitor_number", "2");
+    fakedriver::setSetting(kScreen, "device_name", "Screen");
     QVERIFY(initializeEventPosting());
     HXStartVORNThreads();
     _PointerEvent connected;
@@ -197,7 +218,7 @@ void TestGestureDevices::init()
 void TestGestureDevices::refreshWith(unsigned char device, const QMap<QString, QString>& settings)
 {
     for (const char* name : {"minpressure", "maxpressure", "ignore.stylus", "interlock_release_time"})
-        fakevornapi::setSetting(device, name, settings.value(name));
+        fakedriver::setSetting(device, name, settings.value(name));
     updateDeviceInformation();
 }
 
@@ -226,7 +247,7 @@ void TestGestureDevices::pressureFromTheDeviceRange()
     QFETCH(quint32, z);
     QFETCH(int, zValid);
     QFETCH(double, pressure);
-    fakevornapi::driver().maxZ[kScreen] = driverMaximum;
+    fakedriver::driver().setMaxZ(kScreen, driverMaximum);
     refreshWith(kScreen, {{"minpressure", minimum}, {"maxpressure", maximum}});
     QCOMPARE(anyDeviceSupportsPressure(), pressure >= 0 || zValid == 0);
     Record down;
@@ -401,8 +422,8 @@ void TestGestureDevices::placementOnTheDisplays()
     QFETCH(QRect, rect);
     QFETCH(int, screen);
     QFETCH(double, width);
-    const QString saved = fakevornapi::setting(0, "monitorsetupmetrics");
-    fakevornapi::setSetting(0, "monitorsetupmetrics", metrics.isEmpty() ? QString() : metrics);
+    const QString saved = fakedriver::driver().setting(0, "monitorsetupmetrics");
+    fakedriver::setSetting(0, "monitorsetupmetrics", metrics.isEmpty() ? QString() : metrics);
     if (onlineDisplays)
         theShell.onlineDisplays = {{QRect(0, 0, 10, 10), QSizeF(1, 1)}, {QRect(100, 100, 640, 480), QSizeF(120, 90)}};
     QRect placed;
@@ -410,7 +431,7 @@ void TestGestureDevices::placementOnTheDisplays()
     double size[2] = {0, 0};
     displayPropertiesForMonitor(placed, index, size, monitor);
     theShell.onlineDisplays.clear();
-    fakevornapi::setSetting(0, "monitorsetupmetrics", saved);
+    fakedriver::setSetting(0, "monitorsetupmetrics", saved);
     QCOMPARE(placed, rect);
     QCOMPARE(index, screen);
     QCOMPARE(size[0], width);
@@ -418,21 +439,21 @@ void TestGestureDevices::placementOnTheDisplays()
 
 void TestGestureDevices::pressureDevicesByName()
 {
-    fakevornapi::driver().devices = {kScreen, kTablet, 9, 10, 11};
+    fakedriver::setDevices({kScreen, kTablet, 9, 10, 11}, {kScreen, kTablet});
     for (unsigned char handle : {kScreen, kTablet, (unsigned char)9, (unsigned char)10})
-        fakevornapi::setSetting(handle, "maxpressure", "500");
+        fakedriver::setSetting(handle, "maxpressure", "500");
     for (unsigned char handle : {kScreen, kTablet, (unsigned char)9})
-        fakevornapi::setSetting(handle, "device_name", "Screen");
-    fakevornapi::setSetting(10, "device_name", QString());
-    fakevornapi::setSetting(11, "device_name", "No pressure");
+        fakedriver::setSetting(handle, "device_name", "Screen");
+    fakedriver::setSetting(10, "device_name", QString());
+    fakedriver::setSetting(11, "device_name", "No pressure");
     updateDeviceInformation();
     const QMap<QString, unsigned char> names = deviceNameMap();
     QCOMPARE(names.keys(), (QStringList{"Screen", "Screen (2)", "Screen (3)", "Unknown device"}));
     QCOMPARE(names.value("Unknown device"), (unsigned char)10);
-    fakevornapi::driver().devices = {kScreen, kTablet};
+    fakedriver::setDevices({kScreen, kTablet}, {kScreen, kTablet});
     for (unsigned char handle : {kScreen, kTablet})
-        fakevornapi::setSetting(handle, "maxpressure", QString());
-    fakevornapi::setSetting(kTablet, "device_name", QString());
+        fakedriver::setSetting(handle, "maxpressure", QString());
+    fakedriver::setSetting(kTablet, "device_name", QString());
     updateDeviceInformation();
 }
 
@@ -440,28 +461,28 @@ void TestGestureDevices::deviceQueries()
 {
     updateDeviceInformation();
     QVERIFY(!devicesNeedDisplayUpdate());
-    fakevornapi::setSetting(kScreen, "monitor_number", "2");
+    fakedriver::setSetting(kScreen, "monitor_number", "2");
     QVERIFY(devicesNeedDisplayUpdate());
-    fakevornapi::setSetting(kScreen, "monitor_number", "1");
+    fakedriver::setSetting(kScreen, "monitor_number", "1");
     QVERIFY(!devicesNeedDisplayUpdate());
 
     setDeviceMaxPressure(kScreen, 700);
-    QCOMPARE(fakevornapi::setting(kScreen, "maxpressure"), QString("700"));
+    QCOMPARE(fakedriver::driver().setting(kScreen, "maxpressure"), QString("700"));
     QTest::ignoreMessage(QtWarningMsg, "Warning: tried to set max pressure on nonexistent device");
     setDeviceMaxPressure(99, 700);
     QTest::ignoreMessage(QtWarningMsg, "Ignoring calibration signal for uninitialized device");
     handleDeviceCalibrationSignal(99);
-    fakevornapi::setSetting(kScreen, "maxpressure", QString());
+    fakedriver::setSetting(kScreen, "maxpressure", QString());
     updateDeviceInformation();
 
     // A device the driver reports disconnected is kept, and counted no longer.
     const int devices = deviceCount();
     const int connected = connectedDeviceCount();
-    fakevornapi::driver().connected = {kScreen};
+    fakedriver::setDevices({kScreen, kTablet}, {kScreen});
     updateDeviceInformation();
     QCOMPARE(connectedDeviceCount(), connected - 1);
     QCOMPARE(deviceCount(), devices);
-    fakevornapi::driver().connected = {kScreen, kTablet};
+    fakedriver::setDevices({kScreen, kTablet}, {kScreen, kTablet});
     updateDeviceInformation();
 }
 

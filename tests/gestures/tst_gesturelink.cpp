@@ -18,6 +18,31 @@
 #include <cstring>
 #include <unistd.h>
 
+
+// The shared fake driver, in the shape these tests use it.
+namespace fakedriver {
+inline fakeapi::FakeDriver& driver()
+{
+    return fakeapi::FakeDriver::instance();
+}
+// A null value removes the setting.
+inline void setSetting(unsigned char device, const QString& name, const QString& value)
+{
+    if (value.isNull())
+        driver().removeSetting(device, name);
+    else
+        driver().setSetting(device, name, value);
+}
+inline void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected)
+{
+    driver().setDevices(handles, connected);
+}
+inline int calls(const QString& name)
+{
+    return driver().lifecycleCalls().count(name);
+}
+} // namespace fakedriver
+
 namespace {
 constexpr int kTimeoutMs = 5000;
 
@@ -78,9 +103,8 @@ private:
 void TestGestureLink::initTestCase()
 {
     theDisplays.list = {{1, "one", QRect(0, 0, 1920, 1080), QRect(), 0, QSizeF(500, 280), true}};
-    fakevornapi::reset();
-    fakevornapi::driver().devices = {7, 8};
-    fakevornapi::driver().connected = {7};
+    fakedriver::driver().reset();
+    fakedriver::setDevices({7, 8}, {7});
     QTest::ignoreMessage(QtWarningMsg, "VORN API version: 06.00.465");
     HXStartVORNThreads();
 }
@@ -88,9 +112,9 @@ void TestGestureLink::initTestCase()
 void TestGestureLink::cleanupTestCase()
 {
     HXDisconnectFromVORN();
-    QCOMPARE(fakevornapi::driver().closes, 1);
+    QCOMPARE(fakedriver::calls("HXApiClose"), 1);
     // The driver posts touches as mouse events again.
-    QCOMPARE(fakevornapi::mousePortSwitches().last().second, quint16(1));
+    QCOMPARE(fakedriver::driver().mousePortCalls().last().second, quint16(1));
     QVERIFY(!HXIsConnectedToVORN());
     QVERIFY(!vornReceivingThread()->isRunning());
     QCOMPARE(deviceCount(), 0);
@@ -114,13 +138,13 @@ void TestGestureLink::theVersionTest()
     QFETCH(QString, version);
     QFETCH(bool, compatible);
     QFETCH(bool, warns);
+    // The library's text, read by the app's start.
+    fakedriver::driver().setApiVersion(version.toLatin1());
     if (warns)
-        QTest::ignoreMessage(QtWarningMsg, "Warning: cannot determine if this version of VORN Gestures is compatible "
-                                           "with the installed version of the VORN.");
-    QCOMPARE(isCompatibleApiVersion(version), compatible);
-    fakevornapi::driver().version = version;
+        QTest::ignoreMessage(QtDebugMsg, "Warning: cannot determine if this version of VORN Gestures is compatible "
+                                         "with the installed version of the VORN.");
     QCOMPARE(HXCheckVORNVersionCompatibility(), compatible);
-    fakevornapi::driver().version = "06.00.465";
+    fakedriver::driver().setApiVersion("06.00.465");
 }
 
 void TestGestureLink::theLibraryIsOpenedOnce()
@@ -129,11 +153,12 @@ void TestGestureLink::theLibraryIsOpenedOnce()
     QVERIFY(isVORNApiComplete());
     HXConnectToVORN();
     HXConnectToVORN();
-    QTRY_COMPARE_WITH_TIMEOUT(fakevornapi::driver().opens, 1, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fakedriver::calls("HXApiOpen"), 1, kTimeoutMs);
     HXConnectToVORN();
     QCoreApplication::processEvents();
-    QCOMPARE(fakevornapi::driver().opens, 1);
-    QCOMPARE(fakevornapi::driver().registeredMasks, QList<unsigned long>{_EventTypeConfiguration});
+    QCOMPARE(fakedriver::calls("HXApiOpen"), 1);
+    QCOMPARE(fakedriver::driver().registrations().size(), 1);
+    QCOMPARE(fakedriver::driver().registrations().first().types, (unsigned long)_EventTypeConfiguration);
 }
 
 void TestGestureLink::theConnectionRegistersOnce()
@@ -147,8 +172,7 @@ void TestGestureLink::theConnectionRegistersOnce()
     QVERIFY(!HXIsConnectedToVORN());
     deliver(configuration(_ConfigDriverConnected));
     QTRY_COMPARE_WITH_TIMEOUT(theShell.callsNamed("onVORNConnectionOpened").size(), 2, kTimeoutMs);
-    const QStringList registrations = fakevornapi::driver().registrations.filter(perUser("vorn-gestures"));
-    QCOMPARE(registrations, QStringList{perUser("vorn-gestures") + " 1 1 1"});
+    QCOMPARE(fakedriver::driver().registeredPrograms().count(perUser("vorn-gestures")), 1);
 }
 
 void TestGestureLink::programProbes()
@@ -172,7 +196,7 @@ void TestGestureLink::programProbes()
         {{annotate}, false, true, 1},
     };
     for (const Step& step : steps) {
-        fakevornapi::driver().heldPrograms = step.held;
+        fakedriver::driver().setHeldPrograms(step.held);
         const int before = theShell.callsNamed("updateAllTouchInputOutputInterfaces").size();
         HXUpdateRunningPrograms();
         QCOMPARE(HXIsTestAppRunning(), step.test);
@@ -180,9 +204,9 @@ void TestGestureLink::programProbes()
     }
     // The annotation app counts only while annotating is on.
     QVERIFY(!HXIsAnnotateActive());
-    fakevornapi::setSetting(0, "annotate_enabled", "1");
+    fakedriver::setSetting(0, "annotate_enabled", "1");
     QVERIFY(HXIsAnnotateActive());
-    fakevornapi::driver().heldPrograms.clear();
+    fakedriver::driver().setHeldPrograms({});
     HXUpdateRunningPrograms();
     QVERIFY(!HXIsAnnotateActive());
 }
@@ -190,17 +214,20 @@ void TestGestureLink::programProbes()
 void TestGestureLink::mouseEmulationFollowsThePointerInterface()
 {
     using Switches = QList<QPair<unsigned char, unsigned short>>;
-    const auto switchesSince = [](int from) { return fakevornapi::mousePortSwitches().mid(from); };
+    const auto switchesSince = [](int from) { return fakedriver::driver().mousePortCalls().mid(from); };
     HXSetForceMouseEmulation(false);
-    int from = fakevornapi::mousePortSwitches().size();
+    int from = fakedriver::driver().mousePortCalls().size();
     HXRegisterPointerEvents();
     QCOMPARE(switchesSince(from), (Switches{{7, 0}, {8, 0}}));
     QVERIFY(!HXIsMouseEmulationOn());
     HXRegisterPointerEvents();
-    QCOMPARE(fakevornapi::driver().registeredMasks.count(_EventTypeDigitiserEvent | _EventTypeUnload), 1);
+    int pointerRegistrations = 0;
+    for (const fakeapi::Registration& registration : fakedriver::driver().registrations())
+        pointerRegistrations += registration.types == (_EventTypeDigitiserEvent | _EventTypeUnload) ? 1 : 0;
+    QCOMPARE(pointerRegistrations, 1);
 
     // The test app forces it on; in API-only mode it stays on.
-    from = fakevornapi::mousePortSwitches().size();
+    from = fakedriver::driver().mousePortCalls().size();
     HXSetForceMouseEmulation(true);
     HXSetForceMouseEmulation(false);
     theShell.setGesturePreference("APIonly", true);
@@ -210,22 +237,23 @@ void TestGestureLink::mouseEmulationFollowsThePointerInterface()
     theShell.setGesturePreference("APIonly", QVariant());
 
     // No device: the state stays, so the next update tries again.
-    fakevornapi::driver().devices.clear();
+    fakedriver::setDevices({}, {7});
     QTest::ignoreMessage(QtWarningMsg, "Error: cannot disable mouse emulation due to no device being found");
     HXUpdateMouseEmulation(false);
     QVERIFY(HXIsMouseEmulationOn());
-    fakevornapi::driver().devices = {7, 8};
+    fakedriver::setDevices({7, 8}, {7});
     // A device that refuses does not stop the others.
-    fakevornapi::driver().refuseMousePort = true;
+    fakedriver::driver().setMousePortResult(false);
     QTest::ignoreMessage(QtWarningMsg, "Error: cannot disable mouse emulation for device: 7");
     QTest::ignoreMessage(QtWarningMsg, "Error: cannot disable mouse emulation for device: 8");
     HXUpdateMouseEmulation(false);
-    fakevornapi::driver().refuseMousePort = false;
+    fakedriver::driver().setMousePortResult(true);
     QVERIFY(!HXIsMouseEmulationOn());
 
     HXUnregisterPointerEvents();
     QVERIFY(HXIsMouseEmulationOn());
-    QCOMPARE(fakevornapi::driver().unregistered.size(), 1);
+    QCOMPARE(fakedriver::calls("HXApiUnregisterEvent"), 1);
+    QVERIFY(fakedriver::driver().registrations().size() == 1); // the configuration callback stays
 }
 
 void TestGestureLink::aBurstOfSettingsChangesReloadsOnce()
@@ -233,7 +261,7 @@ void TestGestureLink::aBurstOfSettingsChangesReloadsOnce()
     const int reloads = theShell.callsNamed("handleSettingsChanged").size();
     const int clears = theShell.callsNamed("clearCaches").size();
     const int handed = theShell.callsNamed("runInMainThread").size();
-    fakevornapi::driver().connected = {7, 8};
+    fakedriver::setDevices({7, 8}, {7, 8});
     for (int i = 0; i < 50; ++i)
         deliver(configuration(_ConfigSettingsChanged));
     // All fifty reach the main thread's queue before it runs any of them.
@@ -279,12 +307,12 @@ void TestGestureLink::gestureRecordsGoBackToTheDriver()
     data.startPixel1 = {100.9, -5.9};
     data.pixel3 = {70000, 1e20}; // the low 16 bits of 70000; beyond 32 bits held at the edge
     noteTouchSourceDevice(1234, 9);
-    const int before = fakevornapi::posted().size();
+    const int before = fakedriver::driver().postedRecords().size();
     postGestureToVORN(1234, 0, 1, data); // no gesture: nothing
     postGestureToVORN(1234, HXGestureSqueezeAndSplay, HXGestureStateChanged, data);
     postGestureToVORN(1, HXGestureTap, HXGestureStateRecognized, HXGestureData()); // TUIO: no device
-    QTRY_COMPARE_WITH_TIMEOUT(fakevornapi::posted().size(), before + 2, kTimeoutMs);
-    const _PointerEvent record = fakevornapi::posted().at(before);
+    QTRY_COMPARE_WITH_TIMEOUT(fakedriver::driver().postedRecords().size(), before + 2, kTimeoutMs);
+    const _PointerEvent record = fakedriver::driver().postedRecords().at(before);
     _PointerEvent expected;
     std::memset(&expected, 0, sizeof expected);
     expected.hDevice = 9;
@@ -297,8 +325,8 @@ void TestGestureLink::gestureRecordsGoBackToTheDriver()
     std::memcpy(reinterpret_cast<char*>(&expected) + 112, points, sizeof points);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&record), sizeof record),
              QByteArray(reinterpret_cast<const char*>(&expected), sizeof expected));
-    QCOMPARE(at<quint8>(fakevornapi::posted().at(before + 1), 0), quint8(0));
-    QCOMPARE(at<quint8>(fakevornapi::posted().at(before + 1), 88), quint8(HXGestureTap));
+    QCOMPARE(at<quint8>(fakedriver::driver().postedRecords().at(before + 1), 0), quint8(0));
+    QCOMPARE(at<quint8>(fakedriver::driver().postedRecords().at(before + 1), 88), quint8(HXGestureTap));
 
     // Disconnected: nothing.
     deliver(configuration(_ConfigDriverDisconnected));
@@ -307,8 +335,8 @@ void TestGestureLink::gestureRecordsGoBackToTheDriver()
     deliver(configuration(_ConfigDriverConnected));
     QTRY_VERIFY_WITH_TIMEOUT(HXIsConnectedToVORN(), kTimeoutMs);
     postGestureToVORN(1, HXGestureDrag, HXGestureStateBegan, HXGestureData());
-    QTRY_COMPARE_WITH_TIMEOUT(fakevornapi::posted().size(), before + 3, kTimeoutMs);
-    QCOMPARE(at<quint8>(fakevornapi::posted().last(), 88), quint8(HXGestureDrag));
+    QTRY_COMPARE_WITH_TIMEOUT(fakedriver::driver().postedRecords().size(), before + 3, kTimeoutMs);
+    QCOMPARE(at<quint8>(fakedriver::driver().postedRecords().last(), 88), quint8(HXGestureDrag));
     forgetTouchSourceDevice(1234);
 }
 
@@ -331,7 +359,7 @@ void TestGestureLink::monitorLayout()
     QFETCH(QString, metrics);
     QFETCH(int, index);
     QFETCH(QRect, rect);
-    fakevornapi::setSetting(0, "monitorsetupmetrics", metrics);
+    fakedriver::setSetting(0, "monitorsetupmetrics", metrics);
     QCOMPARE(parseMonitorSetupMetrics(index), rect);
 }
 
@@ -339,7 +367,7 @@ void TestGestureLink::theHelpViewer()
 {
     RecordingCommandRunner runner;
     ScopedPlatformFake<CommandRunner> guard(&runner);
-    fakevornapi::setSetting(0, "vorn_folder", "/opt/VORN");
+    fakedriver::setSetting(0, "vorn_folder", "/opt/VORN");
     showHelpTopic("gestures.html");
     QCOMPARE(runner.calls().size(), 1);
     const RecordingCommandRunner::Call call = runner.calls().first();
@@ -349,7 +377,7 @@ void TestGestureLink::theHelpViewer()
     QCOMPARE(call.workingFolder, QString("/opt/VORN"));
     QVERIFY(call.detached);
 
-    fakevornapi::setSetting(8, "monitor_number", "2");
+    fakedriver::setSetting(8, "monitor_number", "2");
     QCOMPARE(deviceMonitorIndex(8, true), 1);
     QTest::ignoreMessage(QtWarningMsg, "Warning: Could not determine which display VORN device with handle 99 "
                                        "corresponds to.  Touches may have an effect on the wrong monitor!");

@@ -6,7 +6,6 @@
 #include "fakegestureshell.h"
 #include "platformfakes.h"
 
-#include "platform/hideventposter.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/macprimitives.h"
 
@@ -82,15 +81,13 @@ private:
     ScopedPlatformFake<DesktopActions> theDesktopGuard{&theDesktop};
     RecordingCommandRunner theRunner;
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
-    HidEventPoster theHid;
+    RecordingHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
-    QList<UinputEvent> theHidSink;
     QTemporaryDir theRoot;
 };
 
 void TestMacPrimitives::initTestCase()
 {
-    theHid.useDevice(std::make_unique<RecordingUinputSink>(&theHidSink));
     QVERIFY(theRoot.isValid());
     qputenv("VORN_ROOT", QFile::encodeName(theRoot.path()));
 }

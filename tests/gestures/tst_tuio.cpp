@@ -6,9 +6,10 @@
 #include "fakegestureshell.h"
 #include "fakevornapi.h"
 #include "manualplatform.h"
-#include "oscreceiver.h"
 #include "outputfixtures.h"
 #include "platformfakes.h"
+#include "tuioreceiver.h"
+#include "tuiosender.h"
 
 #include "tuio/tuioclient.h"
 #include "vorn-gestures/input/touchsources.h"
@@ -21,7 +22,35 @@
 #include <QtTest>
 
 using namespace outputfixtures;
+using tuiotest::TuioDatagram;
+using tuiotest::TuioReceiver;
+using tuiotest::TuioSender;
 using vorngestures::TUIOServer;
+
+
+// The shared fake driver, in the shape these tests use it.
+namespace fakedriver {
+inline fakeapi::FakeDriver& driver()
+{
+    return fakeapi::FakeDriver::instance();
+}
+// A null value removes the setting.
+inline void setSetting(unsigned char device, const QString& name, const QString& value)
+{
+    if (value.isNull())
+        driver().removeSetting(device, name);
+    else
+        driver().setSetting(device, name, value);
+}
+inline void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected)
+{
+    driver().setDevices(handles, connected);
+}
+inline int calls(const QString& name)
+{
+    return driver().lifecycleCalls().count(name);
+}
+} // namespace fakedriver
 
 namespace {
 constexpr int kTimeoutMs = 5000;
@@ -74,18 +103,42 @@ double testClock()
     return gClock;
 }
 
-// The datagrams' messages of one profile and command.
-QList<QVariantList> messages(const QList<OscReceiver::Datagram>& datagrams, const QString& profile,
-                             const QString& command)
+// The arguments after the command of the datagrams' messages of one profile and command.
+QList<QVariantList> messages(const QList<TuioDatagram>& datagrams, const QByteArray& profile, const QByteArray& command)
 {
     QList<QVariantList> found;
-    for (const OscReceiver::Datagram& datagram : datagrams) {
-        for (const OscReceiver::Message& message : datagram.messages) {
-            if (message.address == profile && message.arguments.value(0).toString() == command)
+    for (const TuioDatagram& datagram : datagrams) {
+        for (const tuiotest::OscMessage& message : datagram.messages) {
+            if (message.address == profile && message.command() == command)
                 found << message.arguments.mid(1);
         }
     }
     return found;
+}
+
+// The shared receiver, read from a point the test moves on.
+class Receiver
+{
+public:
+    bool start() const { return theReceiver.isValid(); }
+    int port() const { return theReceiver.port(); }
+    // count datagrams came since the last clear.
+    bool waitForCount(int count) { return theReceiver.waitForCount(theFrom + count); }
+    QList<TuioDatagram> datagrams() const { return theReceiver.datagrams().mid(theFrom); }
+    void clear() { theFrom = theReceiver.count(); }
+
+private:
+    TuioReceiver theReceiver;
+    int theFrom = 0;
+};
+
+// A UDP port of the loopback that nothing is bound to now.
+int freePort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return 0;
+    return probe.localPort();
 }
 
 bool portIsFree(int port)
@@ -139,13 +192,13 @@ void TestTuio::cleanupTestCase()
 
 void TestTuio::theClientKeepsTheSourcesCursors()
 {
-    const int port = OscReceiver::freePort();
+    const int port = freePort();
     TUIO::TuioClient client(port);
     ListenerLog listener;
     client.addTuioListener(&listener);
     client.connect();
     QVERIFY(client.isConnected());
-    OscSender sender(port);
+    TuioSender sender(port);
     sender.sendFrame({5}, {{5, 0.25f, 0.5f}}, 1);
     sender.sendFrame({5, 9}, {{5, 0.5f, 0.5f}, {9, 0.75f, 0.25f}}, 2);
     sender.sendFrame({5, 9}, {{5, 0.5f, 0.5f}}, 3); // no change: no update
@@ -163,12 +216,12 @@ void TestTuio::theClientKeepsTheSourcesCursors()
 
 void TestTuio::lateFramesAreDropped()
 {
-    const int port = OscReceiver::freePort();
+    const int port = freePort();
     TUIO::TuioClient client(port);
     ListenerLog listener;
     client.addTuioListener(&listener);
     client.connect();
-    OscSender sender(port);
+    TuioSender sender(port);
     sender.sendFrame({1}, {{1, 0.5f, 0.5f}}, 300);
     sender.sendFrame({1}, {{1, 0.6f, 0.5f}}, 299); // late
     sender.sendFrame({1}, {{1, 0.7f, 0.5f}}, -1);  // without a number: taken
@@ -190,7 +243,7 @@ void TestTuio::aPortInUseLeavesTheClientUnconnected()
 
 void TestTuio::theSenderStartsAndEndsWithEmptyFrames()
 {
-    OscReceiver receiver;
+    Receiver receiver;
     QVERIFY(receiver.start());
     {
         TUIOServer server("127.0.0.1", receiver.port());
@@ -198,20 +251,20 @@ void TestTuio::theSenderStartsAndEndsWithEmptyFrames()
         QVERIFY(receiver.waitForCount(2));
     }
     QVERIFY(receiver.waitForCount(4));
-    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
-    for (const OscReceiver::Datagram& datagram : sent) {
+    const QList<TuioDatagram> sent = receiver.datagrams();
+    for (const TuioDatagram& datagram : sent) {
         QCOMPARE(datagram.messages.size(), 2);
-        QCOMPARE(datagram.messages.at(0).arguments, QVariantList{"alive"});
-        QCOMPARE(datagram.messages.at(1).arguments, (QVariantList{"fseq", -1}));
+        QCOMPARE(datagram.alive(), QList<int>());
+        QCOMPARE(datagram.fseq(), -1);
     }
-    QCOMPARE(sent.at(0).messages.first().address, QString("/tuio/2Dcur"));
-    QCOMPARE(sent.at(1).messages.first().address, QString("/tuio/2Dobj"));
-    QCOMPARE(sent.at(3).messages.first().address, QString("/tuio/2Dobj"));
+    QCOMPARE(sent.at(0).profile(), QByteArray("/tuio/2Dcur"));
+    QCOMPARE(sent.at(1).profile(), QByteArray("/tuio/2Dobj"));
+    QCOMPARE(sent.at(3).profile(), QByteArray("/tuio/2Dobj"));
 }
 
 void TestTuio::committedFramesCarryTheChangedCursors()
 {
-    OscReceiver receiver;
+    Receiver receiver;
     QVERIFY(receiver.start());
     gClock = 1000;
     TUIOServer server("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
@@ -251,7 +304,7 @@ void TestTuio::committedFramesCarryTheChangedCursors()
 
 void TestTuio::keepAliveAfterASecond()
 {
-    OscReceiver receiver;
+    Receiver receiver;
     QVERIFY(receiver.start());
     gClock = 5000;
     TUIOServer server("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
@@ -262,7 +315,7 @@ void TestTuio::keepAliveAfterASecond()
     gClock += 1;
     server.commitFrame();
     QVERIFY(receiver.waitForCount(2));
-    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
+    const QList<TuioDatagram> sent = receiver.datagrams();
     QCOMPARE(sent.size(), 2);
     QCOMPARE(messages(sent, "/tuio/2Dcur", "alive"), QList<QVariantList>{{}});
     // The frame number went up with the silent frame as well.
@@ -275,7 +328,7 @@ void TestTuio::framesSplitWhenTheBundleFills()
 {
     QCOMPARE(TUIOServer("127.0.0.1", 9, 100).bufferSize(), 576);
     QCOMPARE(TUIOServer("127.0.0.1", 9, 100000).bufferSize(), 65536);
-    OscReceiver receiver;
+    Receiver receiver;
     QVERIFY(receiver.start());
     TUIOServer server("127.0.0.1", receiver.port(), 100, &testClock);
     QVERIFY(receiver.waitForCount(2));
@@ -285,12 +338,12 @@ void TestTuio::framesSplitWhenTheBundleFills()
         server.addCursor(i, i / 20.0, 0.5);
     server.commitFrame();
     QTRY_VERIFY_WITH_TIMEOUT(messages(receiver.datagrams(), "/tuio/2Dcur", "set").size() == cursors, kTimeoutMs);
-    const QList<OscReceiver::Datagram> sent = receiver.datagrams();
+    const QList<TuioDatagram> sent = receiver.datagrams();
     QVERIFY(sent.size() > 1);
     QVariantList everyone;
     for (int i = 0; i < cursors; ++i)
         everyone << i;
-    for (const OscReceiver::Datagram& datagram : sent) {
+    for (const TuioDatagram& datagram : sent) {
         QVERIFY(datagram.size <= 576);
         QCOMPARE(messages({datagram}, "/tuio/2Dcur", "alive"), QList<QVariantList>{everyone});
         QCOMPARE(messages({datagram}, "/tuio/2Dcur", "fseq"), QList<QVariantList>{{0}});
@@ -299,8 +352,8 @@ void TestTuio::framesSplitWhenTheBundleFills()
 
 void TestTuio::theSendersCursorTable()
 {
-    TUIOServer server("127.0.0.1", OscReceiver::freePort(), TUIOServer::kMaximumBufferSize, &testClock);
-    OscReceiver receiver;
+    TUIOServer server("127.0.0.1", freePort(), TUIOServer::kMaximumBufferSize, &testClock);
+    Receiver receiver;
     QVERIFY(receiver.start());
     TUIOServer watched("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
     QVERIFY(receiver.waitForCount(2));
@@ -321,7 +374,7 @@ void TestTuio::theSendersCursorTable()
 
 void TestTuio::inputOffOpensNoPort()
 {
-    const int port = OscReceiver::freePort();
+    const int port = freePort();
     theShell.setGesturePreference("tuio client port", port);
     theShell.setGesturePreference("receive touches from tuio", false);
     TuioInput input;
@@ -339,9 +392,9 @@ void TestTuio::inputOffOpensNoPort()
 
 void TestTuio::tuioTouchesBecomeSourceOneAndAreResent()
 {
-    OscReceiver resent;
+    Receiver resent;
     QVERIFY(resent.start());
-    const int port = OscReceiver::freePort();
+    const int port = freePort();
     theShell.setGesturePreference("receive touches from tuio", true);
     theShell.setGesturePreference("tuio client port", port);
     theShell.setGesturePreference("resend tuio touches", true);
@@ -350,7 +403,7 @@ void TestTuio::tuioTouchesBecomeSourceOneAndAreResent()
     input.start();
     QVERIFY(input.listener()->isResending());
     theEntries.clear();
-    OscSender sender(port);
+    TuioSender sender(port);
     const auto resentSets = [&resent] { return messages(resent.datagrams(), "/tuio/2Dcur", "set"); };
     // One frame at a time, each passed on in a frame of the sender's before the next.
     sender.sendFrame({40}, {{40, 0.5f, 0.25f}}, 1);
@@ -382,12 +435,12 @@ void TestTuio::aTouchWithoutAScreen()
 {
     MessageLog log;
     theDisplays.list.clear();
-    const int port = OscReceiver::freePort();
+    const int port = freePort();
     theShell.setGesturePreference("receive touches from tuio", true);
     theShell.setGesturePreference("tuio client port", port);
     TuioInput input;
     input.start();
-    OscSender sender(port);
+    TuioSender sender(port);
     sender.sendFrame({1}, {{1, 0.5f, 0.5f}}, 1);
     QTRY_COMPARE_WITH_TIMEOUT(log.count("Error: Tried to send touches from an uninitialized touch source. Is your touch "
                                         "device configured to control the correct display? Source index: 1"),

@@ -20,6 +20,9 @@ void FakeDriver::reset()
     theConnected.clear();
     theVersion = "06.00.465";
     theRegisterResult = true;
+    theHeld.clear();
+    theMousePortResult = true;
+    thePosted.clear();
     theMousePort.clear();
     theRegistrations.clear();
     theLifecycle.clear();
@@ -31,6 +34,18 @@ void FakeDriver::setSetting(unsigned char device, const QString& name, const QSt
 {
     QMutexLocker lock(&theMutex);
     theSettings.insert({device, name.toLower()}, value);
+}
+
+void FakeDriver::removeSetting(unsigned char device, const QString& name)
+{
+    QMutexLocker lock(&theMutex);
+    theSettings.remove({device, name.toLower()});
+}
+
+QString FakeDriver::setting(unsigned char device, const QString& name) const
+{
+    QMutexLocker lock(&theMutex);
+    return theSettings.value({device, name.toLower()});
 }
 
 void FakeDriver::setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected)
@@ -66,6 +81,36 @@ bool FakeDriver::maxZ(unsigned char device, int* value) const
         return false;
     *value = found.value();
     return true;
+}
+
+void FakeDriver::setHeldPrograms(const QSet<QString>& names)
+{
+    QMutexLocker lock(&theMutex);
+    theHeld = names;
+}
+
+void FakeDriver::setMousePortResult(bool accepted)
+{
+    QMutexLocker lock(&theMutex);
+    theMousePortResult = accepted;
+}
+
+QList<_PointerEvent> FakeDriver::postedRecords() const
+{
+    QMutexLocker lock(&theMutex);
+    return thePosted;
+}
+
+bool FakeDriver::mousePortResult() const
+{
+    QMutexLocker lock(&theMutex);
+    return theMousePortResult;
+}
+
+void FakeDriver::recordPosted(const _PointerEvent& record)
+{
+    QMutexLocker lock(&theMutex);
+    thePosted.append(record);
 }
 
 void FakeDriver::deliver(const _PointerEvent& record)
@@ -155,10 +200,14 @@ void FakeDriver::removeRegistrations(HXApiCallback callback)
     }
 }
 
-bool FakeDriver::registerProgram(const QString& name)
+bool FakeDriver::registerProgram(const QString& name, bool registerAsRunning, bool failIfRunning)
 {
     QMutexLocker lock(&theMutex);
     thePrograms.append(name);
+    if (failIfRunning && theHeld.contains(name))
+        return false;
+    if (registerAsRunning)
+        theHeld.insert(name);
     return theRegisterResult;
 }
 
@@ -247,7 +296,7 @@ unsigned short HXApiIsDeviceConnected(unsigned char handle, unsigned short* conn
 unsigned short HXApiMousePortInterfaceEnable(unsigned char handle, unsigned short state)
 {
     FakeDriver::instance().recordMousePort(handle, state);
-    return 1;
+    return FakeDriver::instance().mousePortResult() ? 1 : 0;
 }
 
 unsigned short HXApiRegisterEvent(unsigned char handle, unsigned long context, unsigned long types,
@@ -265,9 +314,18 @@ unsigned short HXApiUnregisterEvent(HXApiCallback callback)
     return 1;
 }
 
-unsigned short HXApiRegisterProgram(const char* program, unsigned short, unsigned short, unsigned short)
+unsigned short HXApiRegisterProgram(const char* program, unsigned short registerAsRunning, unsigned short failIfRunning,
+                                    unsigned short)
 {
-    return FakeDriver::instance().registerProgram(QString::fromUtf8(program)) ? 1 : 0;
+    return FakeDriver::instance().registerProgram(QString::fromUtf8(program), registerAsRunning != 0, failIfRunning != 0)
+        ? 1
+        : 0;
+}
+
+unsigned short HXApiPostPointerEvent(const _PointerEvent* record)
+{
+    FakeDriver::instance().recordPosted(*record);
+    return 1;
 }
 
 unsigned short HXApiGetMaxZ(unsigned char handle, int* maxZ)

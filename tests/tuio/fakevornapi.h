@@ -1,6 +1,6 @@
 #pragma once
 
-// A driver of the test's making behind the HXApi… functions that the TUIO app calls: a test
+// A driver of the test's making behind the HXApi… functions that the TUIO and gestures apps call: a test
 // program that compiles fakevornapi.cpp gets these definitions instead of libvornapi's. Settings
 // are texts per device (0 the global scope, names in lower case as the daemon keeps them), and
 // every call that changes something in the driver is recorded.
@@ -34,9 +34,15 @@ public:
     void reset();
 
     void setSetting(unsigned char device, const QString& name, const QString& value);
+    void removeSetting(unsigned char device, const QString& name);
+    QString setting(unsigned char device, const QString& name) const;
     void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected);
     void setApiVersion(const QByteArray& version);
     void setRegisterProgramResult(bool accepted);
+    // The names some client holds: a registration with fail-if-running is refused for them, one
+    // with register-as-running adds its name.
+    void setHeldPrograms(const QSet<QString>& names);
+    void setMousePortResult(bool accepted);
     // What HXApiGetMaxZ reports for the device; without a value it fails.
     void setMaxZ(unsigned char device, int maxZ);
 
@@ -52,6 +58,8 @@ public:
     // The calls that open, close, register and unregister, by name ("HXApiOpen", …).
     QStringList lifecycleCalls() const;
     QStringList registeredPrograms() const;
+    // The records posted to the driver, in order.
+    QList<_PointerEvent> postedRecords() const;
 
     // The library's side of the functions.
     bool getSetting(unsigned char device, const QString& name, QString& value) const;
@@ -59,7 +67,9 @@ public:
     void recordLifecycle(const QString& call);
     void addRegistration(const Registration& registration);
     void removeRegistrations(HXApiCallback callback);
-    bool registerProgram(const QString& name);
+    bool registerProgram(const QString& name, bool registerAsRunning = false, bool failIfRunning = false);
+    bool mousePortResult() const;
+    void recordPosted(const _PointerEvent& record);
     unsigned char relativeDevice(int index) const;
     bool isConnected(unsigned char handle) const;
     QByteArray apiVersion() const;
@@ -72,6 +82,9 @@ private:
     QSet<unsigned char> theConnected;
     QByteArray theVersion = "06.00.465";
     bool theRegisterResult = true;
+    QSet<QString> theHeld;
+    bool theMousePortResult = true;
+    QList<_PointerEvent> thePosted;
     QList<QPair<unsigned char, unsigned short>> theMousePort;
     QList<Registration> theRegistrations;
     QStringList theLifecycle;

@@ -2,7 +2,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
-#include "vorn-gestures/input/vornsettings.h"
+#include "vorn-tuio/driverhelpers.h"
 
 QString helpFilePath(const QString& topic)
 {

@@ -1,6 +1,6 @@
 #include "vorn-gestures/input/monitorsetup.h"
 
-#include "vorn-gestures/input/vornsettings.h"
+#include "vorn-tuio/driverhelpers.h"
 
 #include <QStringList>
 #include <QtDebug>

@@ -1,6 +1,6 @@
 #include "vorn-gestures/input/profileimport.h"
 
-#include "vorn-gestures/input/vornsettings.h"
+#include "vorn-tuio/driverhelpers.h"
 #include "vorn-gestures/shell/gestureshell.h"
 
 #include <QFile>

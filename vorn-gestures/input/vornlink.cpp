@@ -3,12 +3,11 @@
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/gesturerecord.h"
 #include "vorn-gestures/input/hxevent.h"
-#include "vorn-gestures/input/vornsettings.h"
+#include "vorn-tuio/driverhelpers.h"
 #include "vorn-gestures/shell/gestureshell.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
@@ -16,7 +15,6 @@
 #include <atomic>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 // How long a worker thread is given to end before a note says the shutdown waits on.
@@ -181,27 +179,11 @@ void HXStartVORNThreads()
     state.postingThread.start(QThread::InheritPriority);
 }
 
-bool isCompatibleApiVersion(const QString& version)
-{
-    const QStringList parts = version.split(QRegularExpression(QStringLiteral("[^0-9]")), Qt::SkipEmptyParts);
-    QString joined;
-    for (int i = 0; i < 3 && i < parts.size(); ++i)
-        joined += parts.at(i).rightJustified(5, QLatin1Char('0'));
-    bool number = false;
-    const qulonglong value = joined.toULongLong(&number);
-    if (parts.size() <= 2 || !number) {
-        qWarning("Warning: cannot determine if this version of VORN Gestures is compatible with the installed "
-                 "version of the VORN.");
-        return true;
-    }
-    return value > 59999999999ull;
-}
-
 bool HXCheckVORNVersionCompatibility()
 {
     char version[64] = {};
     HXApiGetApiVersion(version);
-    return isCompatibleApiVersion(QString::fromLatin1(version));
+    return HXCheckVORNVersionCompatibility(QString::fromLatin1(version));
 }
 
 void HXConnectToVORN()
@@ -402,11 +384,6 @@ bool isVORNApiComplete()
             return false;
     }
     return true;
-}
-
-QString HXPerUserProgramName(const char* name)
-{
-    return QStringLiteral("%1_%2").arg(QString::fromUtf8(name)).arg(getuid());
 }
 
 void postGestureToVORN(int touchSourceIndex, int gestureType, int gestureState, const HXGestureData& data)

@@ -8,6 +8,7 @@
 // Process-wide state. Lock order: the link mutex before the touch-source mutex, never the reverse.
 
 #include "vorn-gestures/recognition/gesturerecords.h"
+#include "vorn-tuio/driverhelpers.h"
 #include "vornpointerevent.h"
 
 #include <QObject>
@@ -34,11 +35,9 @@ public slots:
 
 // Start: logs the library's version, starts the receiving and posting threads. Once.
 void HXStartVORNThreads();
-// The library's version is 6.0 or later (or cannot be read: a warning, and true).
+// The library's version is 6.0 or later (or cannot be read: a note, and true): the suite's version
+// gate on HXApiGetApiVersion's text.
 bool HXCheckVORNVersionCompatibility();
-// The test on a version text: its first three numbers, each padded to five digits, read as one
-// number above 59999999999.
-bool isCompatibleApiVersion(const QString& version);
 // Opens the library once, in the main thread, after registering the configuration callback.
 void HXConnectToVORN();
 bool HXIsConnectedToVORN();
@@ -62,9 +61,6 @@ void HXUpdateRunningPrograms();
 // The library provides HXApiOpen and HXApiClose; all sixteen functions the app uses.
 bool isVORNApiLoaded();
 bool isVORNApiComplete();
-
-// "<name>_<uid>".
-QString HXPerUserProgramName(const char* name);
 
 // Sends the recogniser's report of a touch source to the driver as a gesture record, through the
 // posting thread; nothing unless connected and the type is not 0.

@@ -16,34 +16,7 @@
 #include <cmath>
 
 namespace {
-int buttonOf(int type)
-{
-    switch (type) {
-    case QuartzEvent::RightMouseDown:
-    case QuartzEvent::RightMouseUp:
-    case QuartzEvent::RightMouseDragged: return 1;
-    case QuartzEvent::OtherMouseDown:
-    case QuartzEvent::OtherMouseUp:
-    case QuartzEvent::OtherMouseDragged: return 2;
-    default: return 0;
-    }
-}
-
-bool isMoveType(int type)
-{
-    return type == QuartzEvent::MouseMoved || type == QuartzEvent::LeftMouseDragged
-        || type == QuartzEvent::RightMouseDragged || type == QuartzEvent::OtherMouseDragged;
-}
-
-bool isPressType(int type)
-{
-    return type == QuartzEvent::LeftMouseDown || type == QuartzEvent::RightMouseDown || type == QuartzEvent::OtherMouseDown;
-}
-
-bool isReleaseType(int type)
-{
-    return type == QuartzEvent::LeftMouseUp || type == QuartzEvent::RightMouseUp || type == QuartzEvent::OtherMouseUp;
-}
+using T = MacEventType;
 
 double unitPressure(double pressure)
 {
@@ -85,7 +58,7 @@ qint64 MacPrimitives::clickStateFor(int type, int button, const QPointF& positio
     ClickState& clicks = theClicks;
     if (type < QuartzEvent::OtherMouseDragged) {
         const double distance = QLineF(position, clicks.lastPosition).length();
-        if (isPressType(type)) {
+        if (T::isPress(type)) {
             const double now = currentTimeMS();
             const double interval = GestureShell::instance().getDoubleClickTime() * 1000;
             if (clicks.timerStart >= 0 && now - clicks.timerStart < interval && button == clicks.lastButton
@@ -97,7 +70,7 @@ qint64 MacPrimitives::clickStateFor(int type, int button, const QPointF& positio
             }
             clicks.timerStart = now;
             clicks.lastPosition = position;
-        } else if (isReleaseType(type)) {
+        } else if (T::isRelease(type)) {
             if (distance >= kClickDistance)
                 clicks.count = 0;
             clicks.lastPosition = position;
@@ -108,10 +81,10 @@ qint64 MacPrimitives::clickStateFor(int type, int button, const QPointF& positio
 
 void MacPrimitives::postCGMouseEvent(int type, bool tablet, quint64 tag, double x, double y, double pressure)
 {
-    const int button = buttonOf(type);
+    const int button = T::buttonOf(type);
     QuartzEvent event(type, QPointF(x, y));
     event.setIntegerField(QuartzEvent::MouseEventButtonNumber, button);
-    if (isMoveType(type)) {
+    if (T::isMove(type)) {
         const QPoint delta = deltaTo(x, y);
         event.setIntegerField(QuartzEvent::MouseEventDeltaX, delta.x());
         event.setIntegerField(QuartzEvent::MouseEventDeltaY, delta.y());
@@ -143,7 +116,7 @@ void MacPrimitives::postIOHIDMouseEvent(int type, qint16 x, qint16 y, bool table
     event.y = y;
     if (type == QuartzEvent::LeftMouseDown || type == QuartzEvent::LeftMouseUp)
         event.data.pressure = quint8(unitPressure(pressure) * 255);
-    if (isMoveType(type)) {
+    if (T::isMove(type)) {
         const QPoint delta = deltaTo(x, y);
         event.data.dx = delta.x();
         event.data.dy = delta.y();
@@ -159,7 +132,7 @@ void MacPrimitives::postIOHIDMouseEvent(int type, qint16 x, qint16 y, bool table
         event.data.tabletPressure = quint16(unitPressure(pressure) * 65535);
     }
     // A release leaves the cursor where it is.
-    event.options = isReleaseType(type) ? 0u : quint32(HidSystemEvent::SetCursorPosition);
+    event.options = T::isRelease(type) ? 0u : quint32(HidSystemEvent::SetCursorPosition);
     if (!SyntheticInput::instance().postHidEvent(event))
         qWarning().nospace() << "Warning: Failed to post Mac OS X mouse event.  Error: " << kPostError;
 }

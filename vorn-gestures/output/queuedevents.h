@@ -2,6 +2,7 @@
 
 // The two record kinds of the event-posting queue.
 
+#include "platform/maceventtype.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
 
 // One recogniser update of one touch source.
@@ -16,23 +17,11 @@ struct QueuedTouchEvent
 
 // One record of the mouse queue: a mouse, tablet, scroll or cursor command, or a timed wait. A
 // record of a type uses only the fields named for it.
-struct QueuedMouseEvent
+struct QueuedMouseEvent : MacEventType
 {
-    // The mouse types are the macOS event type numbers.
-    enum Type {
-        LeftMouseDown = 1,
-        LeftMouseUp = 2,
-        RightMouseDown = 3,
-        RightMouseUp = 4,
-        MouseMoved = 5,
-        LeftMouseDragged = 6,
-        RightMouseDragged = 7,
-        FlagsChanged = 12,
-        ScrollWheel = 22,
-        TabletProximity = 24,
-        OtherMouseDown = 25,
-        OtherMouseUp = 26,
-        OtherMouseDragged = 27,
+    // Besides the macOS event types of MacEventType (the mouse types, 12 flags changed, 22 scroll
+    // wheel, 24 tablet proximity): the queue's own commands.
+    enum : qint32 {
         HideCursor = 1000,
         ShowCursorOnMouseMovement = 1001,
         ShowCursor = 1002,
@@ -81,7 +70,7 @@ struct QueuedMouseEvent
     static QueuedMouseEvent wait(qint32 ms, bool sameGeneration);
     static QueuedMouseEvent pan(qint32 dx, qint32 dy, const Vector2D& anchor);
 
-    bool isMouseType() const { return (type >= LeftMouseDown && type <= RightMouseDragged) || (type >= OtherMouseDown && type <= OtherMouseDragged); }
-    bool isDragType() const { return type == LeftMouseDragged || type == RightMouseDragged || type == OtherMouseDragged; }
+    bool isMouseType() const { return isMouse(type); }
+    bool isDragType() const { return isDrag(type); }
     bool isCursorCommand() const { return type == HideCursor || type == ShowCursorOnMouseMovement || type == ShowCursor; }
 };
