@@ -4,7 +4,7 @@
 // with the input off no port is opened.
 
 #include "fakegestureshell.h"
-#include "fakevornapi.h"
+#include "fakedriver.h"
 #include "manualplatform.h"
 #include "outputfixtures.h"
 #include "platformfakes.h"
@@ -27,30 +27,6 @@ using tuiotest::TuioReceiver;
 using tuiotest::TuioSender;
 using vorngestures::TUIOServer;
 
-
-// The shared fake driver, in the shape these tests use it.
-namespace fakedriver {
-inline fakeapi::FakeDriver& driver()
-{
-    return fakeapi::FakeDriver::instance();
-}
-// A null value removes the setting.
-inline void setSetting(unsigned char device, const QString& name, const QString& value)
-{
-    if (value.isNull())
-        driver().removeSetting(device, name);
-    else
-        driver().setSetting(device, name, value);
-}
-inline void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected)
-{
-    driver().setDevices(handles, connected);
-}
-inline int calls(const QString& name)
-{
-    return driver().lifecycleCalls().count(name);
-}
-} // namespace fakedriver
 
 namespace {
 constexpr int kTimeoutMs = 5000;
