@@ -115,6 +115,16 @@ public:
     }
 
 protected:
+    // A datagram oscpack cannot parse (a truncated bundle, a bad size) would throw out of the
+    // receive thread and end the process: it is dropped.
+    void ProcessPacket(const char* data, int size, const IpEndpointName& remote) override
+    {
+        try {
+            osc::OscPacketListener::ProcessPacket(data, size, remote);
+        } catch (const osc::Exception&) {
+        }
+    }
+
     void ProcessMessage(const osc::ReceivedMessage& message, const IpEndpointName&) override
     {
         if (std::strcmp(message.AddressPattern(), "/tuio/2Dcur") != 0)

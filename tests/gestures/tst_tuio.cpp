@@ -133,6 +133,7 @@ private slots:
 
     void theClientKeepsTheSourcesCursors();
     void lateFramesAreDropped();
+    void malformedPacketsAreDropped();
     void aPortInUseLeavesTheClientUnconnected();
     void theSenderStartsAndEndsWithEmptyFrames();
     void committedFramesCarryTheChangedCursors();
@@ -205,6 +206,29 @@ void TestTuio::lateFramesAreDropped()
     QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 3, kTimeoutMs);
     QCOMPARE(listener.calls(), (QStringList{"add 0 1 0.5 0.5", "update 0 1 0.7 0.5", "update 0 1 0.8 0.5"}));
     QCOMPARE(int(client.getTuioCursors().size()), 1);
+}
+
+void TestTuio::malformedPacketsAreDropped()
+{
+    const int port = freePort();
+    TUIO::TuioClient client(port);
+    ListenerLog listener;
+    client.addTuioListener(&listener);
+    client.connect();
+    QUdpSocket raw;
+    const QByteArray bundleHeader("#bundle\0\0\0\0\0\0\0\0\1", 16);
+    const QList<QByteArray> broken{
+        bundleHeader + QByteArray("\0\0\1\0", 4),           // an element longer than the datagram
+        bundleHeader + QByteArray("\0\0\0\x08/tuio/2", 12), // truncated inside an element
+        QByteArray("/tuio/2Dcur\0,s", 14),                      // a message cut in its type tags
+        QByteArray("\xff\xff\xff", 3),
+    };
+    for (const QByteArray& datagram : broken)
+        raw.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), quint16(port));
+    TuioSender sender(port);
+    sender.sendFrame({3}, {{3, 0.5f, 0.25f}}, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 1, kTimeoutMs);
+    QCOMPARE(listener.calls(), (QStringList{"add 0 3 0.5 0.25"}));
 }
 
 void TestTuio::aPortInUseLeavesTheClientUnconnected()
