@@ -1,11 +1,16 @@
 #include "console/agentmodes.h"
 
+#include "console/about.h"
 #include "console/accessibilityprompt.h"
 #include "console/agentsettings.h"
+#include "console/history.h"
 #include "console/mymainwindow.h"
 #include "console/mytrayicon.h"
 #include "console/notificationarea.h"
+#include "console/settings.h"
 #include "console/simpletouch.h"
+#include "console/supported.h"
+#include "console/toolbars.h"
 
 #include "vornapiinternal.h"
 
@@ -50,6 +55,11 @@ using WindowFactory = std::function<QDialog*(QWidget* parent)>;
 const std::vector<std::pair<QString, WindowFactory>>& consoleWindows()
 {
     static const std::vector<std::pair<QString, WindowFactory>> windows{
+        {QStringLiteral("history"), [](QWidget* parent) -> QDialog* { return new History(parent); }},
+        {QStringLiteral("about"), [](QWidget* parent) -> QDialog* { return new About(parent); }},
+        {QStringLiteral("settings"), [](QWidget* parent) -> QDialog* { return new Settings(parent); }},
+        {QStringLiteral("toolbars"), [](QWidget* parent) -> QDialog* { return new Toolbars(parent); }},
+        {QStringLiteral("supported"), [](QWidget* parent) -> QDialog* { return new Supported(parent); }},
         {QStringLiteral("icon"), [](QWidget* parent) -> QDialog* { return new NotificationArea(parent); }},
     };
     return windows;

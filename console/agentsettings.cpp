@@ -13,6 +13,16 @@ int AgentSettings::integer(unsigned char handle, const char* name, int failed)
     return HXApiGetSettingAsInt(handle, name, &value) ? value : failed;
 }
 
+QString AgentSettings::controllerText(int controller, const char* name)
+{
+    if (controller < 1 || controller > 255)
+        return QString();
+    char buffer[256] = {};
+    if (!HXApiGetControllerSetting(static_cast<unsigned char>(controller), name, buffer, sizeof buffer))
+        return QString();
+    return QString::fromLatin1(buffer);
+}
+
 void AgentSettings::setInteger(unsigned char handle, const char* name, int value)
 {
     HXApiSetSettingFromInt(handle, name, value, handle != 0 ? 1 : 0);

@@ -1,10 +1,13 @@
 #include "platform/workspace.h"
 #include "platform/platformservice.h"
 
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPair>
+#include <QUrl>
 
 namespace {
 Q_LOGGING_CATEGORY(workspaceLog, "vorn.platform.workspace", QtWarningMsg)
@@ -32,6 +35,16 @@ QString Workspace::activeApplicationBundleName() const
 {
     qCDebug(workspaceLog) << "active application asked for: none on this host";
     return QString();
+}
+
+bool Workspace::openUrl(const QUrl& url)
+{
+    // The desktop's services come with the GUI application; without one there is nothing to ask.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        qCDebug(workspaceLog) << "no GUI application to open" << url;
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
 }
 
 int Workspace::addSessionObserver(const SessionObserver& observer)

@@ -5,17 +5,24 @@
 
 #include "vornapiinternal.h"
 
+#include "platform/pathmapper.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 // Sentinel records: a sound number nothing else posts.
 const int kSentinelSound = 0x5e47;
 }
 
-ConsoleFixture::ConsoleFixture(const QList<int>& devices)
+ConsoleFixture::ConsoleFixture(const QList<int>& devices, const QStringList& statements)
     : theDevices(devices)
+    , theStatements(statements)
 {
 }
 
@@ -41,12 +48,9 @@ bool ConsoleFixture::start()
         theError = "the database was not made";
         return false;
     }
-    QStringList rows;
-    for (int handle : qAsConst(theDevices))
-        rows << QString("(%1, 2, 'virtual.%1')").arg(handle);
-    if (!rows.isEmpty())
-        sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) values "
-                                              + rows.join(", ")});
+    const QStringList statements = devicesOf(2, theDevices) + theStatements;
+    if (!statements.isEmpty())
+        sqlOnFile(theDaemon->databaseFile(), statements);
     if (!LibraryTarget::useInThisProcess(*theDaemon) || !theDaemon->start()) {
         theError = "the daemon did not start";
         return false;
@@ -115,6 +119,44 @@ int ConsoleFixture::takeSettingsChanges()
         changes += records.at(i)._pe._configEvent.subKind == _ConfigSettingsChanged ? 1 : 0;
     theChangesSeen = records.size();
     return changes;
+}
+
+QStringList ConsoleFixture::devicesOf(int controller, const QList<int>& handles)
+{
+    QStringList rows;
+    for (int handle : handles)
+        rows << QString("(%1, %2, 'device.%1')").arg(handle).arg(controller);
+    if (rows.isEmpty())
+        return {};
+    return {"insert into vorn_connection (id, id_vorn_controller, connection_key) values " + rows.join(", ")};
+}
+
+QStringList ConsoleFixture::serialControllerType(int id)
+{
+    const QString setting = "insert into vorn_setting (name, value, id_vorn_controller, is_int, is_connection_specific) "
+                            "values ('%1', '%2', %3, 0, %4)";
+    return {QString("insert into vorn_controller (id, name) values (%1, 'Serial touch screen')").arg(id),
+            setting.arg("port_type", "serial").arg(id).arg(0),
+            setting.arg("device_name", "Serial touch screen").arg(id).arg(1),
+            setting.arg("rs232.port", "").arg(id).arg(1),
+            QString("update vorn_setting set value = '%1' where name = 'number_of_controllers' and id_vorn_controller = 0")
+                .arg(id)};
+}
+
+QString ConsoleFixture::toolPath(const QString& folder, const QString& name)
+{
+    return PathMapper::map(folder + "/" + name + ".app/Contents/MacOS/" + name);
+}
+
+bool ConsoleFixture::makeProgram(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
+        return false;
+    file.close();
+    return ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
 }
 
 DisplayInfo ConsoleFixture::display(quint32 id, const QString& name, const QRect& geometry, bool primary, int rotation)

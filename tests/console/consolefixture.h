@@ -3,7 +3,7 @@
 // The agent's classes in a test process: the real daemon on a free port with a temporary root
 // and virtual devices of the catalogue's controller 2, this process's library opened toward it,
 // and the platform services of the session replaced by fakes (the displays, the programs the
-// agent starts, the accessibility trust and both mouse posters).
+// agent starts, the accessibility trust, both mouse posters and the workspace's browser).
 
 #include "apitest.h"
 #include "daemonprocess.h"
@@ -18,8 +18,9 @@
 class ConsoleFixture
 {
 public:
-    // The handles of the virtual devices made before the daemon starts.
-    explicit ConsoleFixture(const QList<int>& devices = {7, 8});
+    // The handles of the virtual devices made before the daemon starts, and SQL statements run
+    // on its database before it starts (after the devices are made).
+    explicit ConsoleFixture(const QList<int>& devices = {7, 8}, const QStringList& statements = QStringList());
     // Closes the library and stops the daemon.
     ~ConsoleFixture();
 
@@ -45,15 +46,29 @@ public:
     static DisplayInfo display(quint32 id, const QString& name, const QRect& geometry, bool primary = false,
                                int rotation = 0);
 
+    // Statements that add a serial controller type with this id to the catalogue (its
+    // device_name "Serial touch screen", no controller_matching) and count it in
+    // number_of_controllers.
+    static QStringList serialControllerType(int id);
+    // Statements that add devices of a controller type: never connected unless they are virtual.
+    static QStringList devicesOf(int controller, const QList<int>& handles);
+
+    // The host path of a suite tool in a folder as the settings name it ("/Applications/Utilities").
+    static QString toolPath(const QString& folder, const QString& name);
+    // Writes an executable file there, with its folders; false when any of it fails.
+    static bool makeProgram(const QString& path);
+
     FakeDisplayList displays;
     RecordingCommandRunner commands;
     FakeAccessibility accessibility;
     RecordingHidEventPoster hid;
     RecordingSyntheticInput session;
+    FakeWorkspace workspace;
 
 private:
     std::unique_ptr<DaemonProcess> theDaemon;
     QList<int> theDevices;
+    QStringList theStatements;
     QString theError;
     apitest::RecordSink theSentinels;
     apitest::RecordSink theChanges;
@@ -65,4 +80,5 @@ private:
     ScopedPlatformFake<Accessibility> theAccessibilityGuard{&accessibility};
     ScopedPlatformFake<HidEventPoster> theHidGuard{&hid};
     ScopedPlatformFake<SyntheticInput> theSessionGuard{&session};
+    ScopedPlatformFake<Workspace> theWorkspaceGuard{&workspace};
 };

@@ -24,22 +24,6 @@
 namespace {
 const QString kAgent = "/proc/self/exe";
 
-QString toolPath(const QString& folder, const QString& name)
-{
-    return PathMapper::map(folder + "/" + name + ".app/Contents/MacOS/" + name);
-}
-
-bool makeProgram(const QString& path)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
-        return false;
-    file.close();
-    return ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
-}
-
 bool setMode(const QString& path, int mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
@@ -135,7 +119,8 @@ void TestAgentMenu::entriesFollowTheInstalledTools()
         // "@" puts a tool into the default folder whatever appdir.mac says.
         const bool elsewhere = tool.startsWith('@');
         tool.remove('@');
-        QVERIFY(makeProgram(toolPath(elsewhere || folder.isEmpty() ? "/Applications/Utilities" : folder, tool)));
+        const QString place = elsewhere || folder.isEmpty() ? "/Applications/Utilities" : folder;
+        QVERIFY(ConsoleFixture::makeProgram(ConsoleFixture::toolPath(place, tool)));
     }
     MyMenu menu;
     QVERIFY(menu.menu()->actions().isEmpty());
@@ -173,7 +158,7 @@ void TestAgentMenu::entriesStartTheirPrograms()
     QFETCH(QStringList, arguments);
     QVERIFY(ConsoleFixture::set(0, "appdir.mac", "/Apps"));
     for (const char* tool : {AgentLauncher::kCalibrate, AgentLauncher::kTest, AgentLauncher::kAnnotate})
-        QVERIFY(makeProgram(toolPath("/Apps", tool)));
+        QVERIFY(ConsoleFixture::makeProgram(ConsoleFixture::toolPath("/Apps", tool)));
     MyMenu menu;
     menu.Polish();
     QAction* action = ::entry(*menu.menu(), entry);
@@ -182,7 +167,7 @@ void TestAgentMenu::entriesStartTheirPrograms()
     action->trigger();
     const QList<RecordingCommandRunner::Call> calls = theFixture->commands.calls().mid(before);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls.first().program, program.isEmpty() ? kAgent : toolPath("/Apps", program));
+    QCOMPARE(calls.first().program, program.isEmpty() ? kAgent : ConsoleFixture::toolPath("/Apps", program));
     QCOMPARE(calls.first().arguments, arguments);
     QVERIFY(calls.first().detached);
     QCOMPARE(calls.first().workingFolder, QCoreApplication::applicationDirPath());
@@ -281,12 +266,12 @@ void TestAgentMenu::untrustedToolsAreNotStarted()
     QFETCH(bool, stranger);
     QFETCH(bool, link);
     QFETCH(bool, started);
-    const QString program = toolPath("/Applications/Utilities", AgentLauncher::kCalibrate);
-    QVERIFY(makeProgram(program));
+    const QString program = ConsoleFixture::toolPath("/Applications/Utilities", AgentLauncher::kCalibrate);
+    QVERIFY(ConsoleFixture::makeProgram(program));
     if (link) {
         const QString drop = PathMapper::map("/Applications/Drop");
         QVERIFY(QDir().mkpath(drop) && setMode(drop, 0777));
-        QVERIFY(QFile::remove(program) && makeProgram(drop + "/calibrate"));
+        QVERIFY(QFile::remove(program) && ConsoleFixture::makeProgram(drop + "/calibrate"));
         QVERIFY(QFile::link(drop + "/calibrate", program));
     }
     const QString changed = PathMapper::map(weak);

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 const unsigned char kFirst = 7;
@@ -34,16 +33,6 @@ _PointerEvent configuration(int subKind)
 QString calibrateProgram()
 {
     return PathMapper::map("/Applications/Utilities/VORN Calibrate.app/Contents/MacOS/VORN Calibrate");
-}
-
-bool makeProgram(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.close();
-    return ::chmod(QFile::encodeName(path).constData(), 0755) == 0;
 }
 
 QStringList deviceSettings(unsigned char device)
@@ -91,7 +80,7 @@ void TestAgentTray::initTestCase()
     // The icon is made before the library opens, as the agent makes it.
     theIcon = MyTrayIcon::Instance();
     QVERIFY2(theFixture->start(), qPrintable(theFixture->error()));
-    QVERIFY(makeProgram(calibrateProgram()));
+    QVERIFY(ConsoleFixture::makeProgram(calibrateProgram()));
     theFixture->displays.list = {ConsoleFixture::display(1, "Main", QRect(0, 0, 1440, 900), true),
                                  ConsoleFixture::display(2, "Side", QRect(1440, 0, 1920, 1080))};
 }

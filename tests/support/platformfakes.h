@@ -26,6 +26,7 @@
 #include <QRect>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 
 #include <atomic>
 
@@ -294,14 +295,32 @@ private:
 };
 
 // A session and an active application of the test's choosing.
+// Reports the session and application it is told, and records the addresses it was asked to
+// open.
 class FakeWorkspace : public Workspace
 {
 public:
     bool sessionActive = true;
     QString activeBundle;
+    bool openResult = true;
 
     bool isSessionActive() const override { return sessionActive; }
     QString activeApplicationBundleName() const override { return activeBundle; }
+    bool openUrl(const QUrl& url) override
+    {
+        QMutexLocker lock(&theMutex);
+        theOpened.append(url.toString());
+        return openResult;
+    }
+    QStringList opened() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theOpened;
+    }
+
+private:
+    mutable QMutex theMutex;
+    QStringList theOpened;
 };
 
 // Records what was asked of the cursor.
