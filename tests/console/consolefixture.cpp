@@ -20,9 +20,10 @@ namespace {
 const int kSentinelSound = 0x5e47;
 }
 
-ConsoleFixture::ConsoleFixture(const QList<int>& devices, const QStringList& statements)
+ConsoleFixture::ConsoleFixture(const QList<int>& devices, const QStringList& statements, const QByteArray& extraIni)
     : theDevices(devices)
     , theStatements(statements)
+    , theIni(extraIni)
 {
 }
 
@@ -39,7 +40,7 @@ ConsoleFixture::~ConsoleFixture()
 
 bool ConsoleFixture::start()
 {
-    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
+    theDaemon.reset(new DaemonProcess("logerrors=y\n" + theIni));
     if (!theDaemon->isValid()) {
         theError = theDaemon->error();
         return false;

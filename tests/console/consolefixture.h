@@ -18,9 +18,10 @@
 class ConsoleFixture
 {
 public:
-    // The handles of the virtual devices made before the daemon starts, and SQL statements run
-    // on its database before it starts (after the devices are made).
-    explicit ConsoleFixture(const QList<int>& devices = {7, 8}, const QStringList& statements = QStringList());
+    // The handles of the virtual devices made before the daemon starts, SQL statements run on
+    // its database before it starts (after the devices are made), and lines for its ini file.
+    explicit ConsoleFixture(const QList<int>& devices = {7, 8}, const QStringList& statements = QStringList(),
+                            const QByteArray& extraIni = QByteArray());
     // Closes the library and stops the daemon.
     ~ConsoleFixture();
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<DaemonProcess> theDaemon;
     QList<int> theDevices;
     QStringList theStatements;
+    QByteArray theIni;
     QString theError;
     apitest::RecordSink theSentinels;
     apitest::RecordSink theChanges;
