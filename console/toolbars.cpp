@@ -93,9 +93,12 @@ Toolbars::Toolbars(QWidget* parent)
     updateTimer.setObjectName(QStringLiteral("updateTimer"));
     updateTimer.setSingleShot(true);
     updateTimer.setInterval(kUpdateMs);
-    // The base already receives the configuration records; a second registration for them would
-    // hand each one over twice.
-    HXApiRegisterEvent(0, reinterpret_cast<unsigned long>(this), _EventTypeToolbar, &CBDialog::_VORNCallback);
+    // Toolbar and configuration records in one registration that takes the place of the base's:
+    // the driver keeps one mask per callback and context, and a second row of the pair here would
+    // hand each configuration record over twice.
+    const unsigned long context = reinterpret_cast<unsigned long>(this);
+    HXApiUnregisterEventContext(context);
+    HXApiRegisterEvent(0, context, _EventTypeToolbar | _EventTypeConfiguration, &CBDialog::_VORNCallback);
     OnSelChangedDevice();
 }
 

@@ -1,7 +1,8 @@
 // The agent's program against the real daemon: the names it registers, its exit codes in both
 // modes, a second agent of the same user, another user's agent that only shows its icon and
 // quits with the driver's unload, the wait for a driver that is not up yet, the accessibility
-// prompt at start, and a second start of an option word bringing the first window forward.
+// prompt at start, and each option word's window, which a second start of the word brings
+// forward.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -116,6 +117,7 @@ private slots:
     void optionWordsWithoutAWindow();
     void agentsOfOneAndOfAnotherUser();
     void waitsForTheDriver();
+    void aSecondStartBringsTheWindowForward_data();
     void aSecondStartBringsTheWindowForward();
 
 private:
@@ -203,18 +205,36 @@ void TestAgentProgram::waitsForTheDriver()
     QCOMPARE(agent.exitCode(), 0);
 }
 
+void TestAgentProgram::aSecondStartBringsTheWindowForward_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("window"); // its class
+    QTest::addColumn<QString>("otherCase"); // a word that differs only in case: a window of its own
+
+    QTest::newRow("icon") << "icon" << "NotificationArea" << "Icon";
+    QTest::newRow("history") << "history" << "History" << "";
+    QTest::newRow("about") << "about" << "About" << "";
+    QTest::newRow("settings") << "settings" << "Settings" << "";
+    QTest::newRow("toolbars") << "toolbars" << "Toolbars" << "";
+    QTest::newRow("supported") << "supported" << "Supported" << "";
+}
+
 void TestAgentProgram::aSecondStartBringsTheWindowForward()
 {
+    QFETCH(QString, word);
+    QFETCH(QString, window);
+    QFETCH(QString, otherCase);
     QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
     int secondExit = -2;
     int raised = 0;
-    std::unique_ptr<Agent> otherCase;
+    QString opened;
+    std::unique_ptr<Agent> other;
     // Option mode waits for the driver and makes its window inside the call below; the steps run
     // from its event loop once the window is up.
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        CBDialog* window = consoleWindow();
-        if (!window || !window->isVisible())
+        CBDialog* shown = consoleWindow();
+        if (!shown || !shown->isVisible())
             return;
         poll.stop();
         // Whatever happens below, the window closes and option mode returns.
@@ -222,23 +242,26 @@ void TestAgentProgram::aSecondStartBringsTheWindowForward()
         {
             CBDialog* window;
             ~Close() { window->close(); }
-        } close{window};
-        QVERIFY(window->isModal());
-        connect(window, &CBDialog::sigSetFocus, this, [&raised] { ++raised; });
+        } close{shown};
+        opened = shown->metaObject()->className();
+        QVERIFY(shown->isModal());
+        connect(shown, &CBDialog::sigSetFocus, this, [&raised] { ++raised; });
         // The same word: refused, and the first signalled.
-        Agent second(*theDaemon, "alice", {"icon"});
+        Agent second(*theDaemon, "alice", {word});
         secondExit = second.exitCode();
         QTRY_COMPARE_WITH_TIMEOUT(raised, 1, 10000);
-        // Another case of the word is another name: a window of its own.
-        otherCase.reset(new Agent(*theDaemon, "alice", {"Icon"}));
-        QVERIFY(waitForRegistration(*theDaemon, "VORN Daemon-option-Icon"));
-        QVERIFY(otherCase->running());
+        if (!otherCase.isEmpty()) {
+            other.reset(new Agent(*theDaemon, "alice", {otherCase}));
+            QVERIFY(waitForRegistration(*theDaemon, "VORN Daemon-option-" + otherCase));
+            QVERIFY(other->running());
+        }
     });
     poll.start(20);
-    QCOMPARE(OptionMode("icon"), 0);
+    QCOMPARE(OptionMode(word), 0);
+    QCOMPARE(opened, window);
     QCOMPARE(secondExit, 1);
     QCOMPARE(raised, 1);
-    QVERIFY(registered(*theDaemon).contains("VORN Daemon-option-icon"));
+    QVERIFY(registered(*theDaemon).contains("VORN Daemon-option-" + word));
 }
 
 QTEST_MAIN(TestAgentProgram)

@@ -6,6 +6,7 @@
 
 #include "consolefixture.h"
 #include "modalanswer.h"
+#include "probeclient.h"
 
 #include "console/agentlauncher.h"
 #include "console/rename.h"
@@ -211,6 +212,7 @@ private slots:
     void editsAreWrittenBeforeTheDialogCloses();
     void placementOnAndOffTheScreen();
     void enabledIsWrittenAtOnce();
+    void theSelectedToolbarFollowsWritesElsewhere();
     void calibrateStartsTheToolForTheToolbar();
     void toolbarRecordsMarkTheHeldCells_data();
     void toolbarRecordsMarkTheHeldCells();
@@ -526,6 +528,23 @@ void TestToolbarsDialog::enabledIsWrittenAtOnce()
     QCOMPARE(ConsoleFixture::get(kDevice, "toolbar.1.enabled"), QString("0"));
     QCOMPARE(ConsoleFixture::get(kDevice, "toolbar.0.enabled"), QString("1"));
     QCOMPARE(changes(), 1);
+}
+
+void TestToolbarsDialog::theSelectedToolbarFollowsWritesElsewhere()
+{
+    QVERIFY(storeToolbars(kDevice, named({"Left", "Right"})));
+    std::unique_ptr<Toolbars> dialog = open(1);
+    // As the calibration tool stores a toolbar's corners.
+    ProbeClient calibration;
+    QVERIFY(calibration.start(theFixture->daemon().port()));
+    for (const QString& item : {QString("name=toolbar.1.x\tvalue=32767"), QString("name=toolbar.1.w\tvalue=16383")})
+        QVERIFY(calibration.call("setsetting", (item.split('\t') + QStringList{"id=2", "is_int=y", "is_device=y"})).ok);
+    QVERIFY(theFixture->drain());
+    QCOMPARE(control<QSpinBox>(*dialog, "theSBX")->value(), 32767);
+    QCOMPARE(control<QSpinBox>(*dialog, "theSBWidth")->value(), 16383);
+    QCOMPARE(control<QLabel>(*dialog, "theToolbarPosition")->geometry(), QRect(185, 0, 92, 55));
+    // Loading what was written elsewhere writes nothing back.
+    QVERIFY(!dialog->findChild<QTimer*>("updateTimer")->isActive());
 }
 
 void TestToolbarsDialog::calibrateStartsTheToolForTheToolbar()
