@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -59,6 +60,10 @@ public:
     // Writes an executable file there, with its folders; false when any of it fails.
     static bool makeProgram(const QString& path);
 
+    // A toolbar record of a contact of the device: its start (touching) or its end.
+    static _PointerEvent toolbarRecord(unsigned char device, int stylus, int toolbar, int column, int row,
+                                       bool touching);
+
     FakeDisplayList displays;
     RecordingCommandRunner commands;
     FakeAccessibility accessibility;
@@ -84,3 +89,13 @@ private:
     ScopedPlatformFake<SyntheticInput> theSessionGuard{&session};
     ScopedPlatformFake<Workspace> theWorkspaceGuard{&workspace};
 };
+
+// The child of a window with that object name; the test ends when there is none.
+template <class Widget>
+Widget* control(QWidget& window, const char* name)
+{
+    Widget* widget = window.findChild<Widget*>(name);
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}

@@ -30,15 +30,6 @@ const QString kHistory = "<b>Version:</b>&nbsp;06.00.465<br>"
                          "<b>Changes:</b>&nbsp;Console dialogs for status, settings and toolbars.<br>"
                          "<b>Fixed:</b>&nbsp;Toolbar edits made just before closing are kept.<br>";
 
-template <class Widget>
-Widget* control(QWidget& dialog, const char* name)
-{
-    Widget* widget = dialog.findChild<Widget*>(name);
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
 // The rows of a list, columns joined with " | ".
 QStringList rows(QTreeWidget* list)
 {

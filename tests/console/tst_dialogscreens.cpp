@@ -23,15 +23,6 @@ const unsigned char kPanel = 2;
 const unsigned char kOverlay = 3;
 const int kSerialController = 3;
 
-_PointerEvent toolbarRecord(unsigned char device, int toolbar, int column, int row, bool touching)
-{
-    _PointerEvent record = apitest::record(_EventTypeToolbar, device);
-    record._pe._toolbarEvent.id = qint16(toolbar);
-    record._pe._toolbarEvent.col = qint16(column);
-    record._pe._toolbarEvent.row = qint16(row);
-    record._pe._toolbarEvent.touching = touching ? 1 : 0;
-    return record;
-}
 }
 
 class TestDialogScreens : public QObject
@@ -126,13 +117,13 @@ void TestDialogScreens::toolbars()
     list->clearSelection();
     list->topLevelItem(1)->setSelected(true);
     // A finger on the second column of the keypad's middle row.
-    const _PointerEvent down = toolbarRecord(kPanel, 1, 1, 1, true);
+    const _PointerEvent down = ConsoleFixture::toolbarRecord(kPanel, 0, 1, 1, 1, true);
     QCOMPARE(HXApiPostPointerEvent(&down), 1);
     QVERIFY(theFixture->drain());
     save(dialog, "toolbars");
     dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
     save(dialog, "toolbars-layout");
-    const _PointerEvent up = toolbarRecord(kPanel, 1, 1, 1, false);
+    const _PointerEvent up = ConsoleFixture::toolbarRecord(kPanel, 0, 1, 1, 1, false);
     QCOMPARE(HXApiPostPointerEvent(&up), 1);
     QVERIFY(theFixture->drain());
 }

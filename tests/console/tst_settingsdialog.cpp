@@ -47,15 +47,6 @@ char* toString(const Shown& shown)
     return QTest::toString(QString("%1 | %2 | %3 | %4").arg(shown.clickMode, shown.monitor, shown.points).arg(shown.margin));
 }
 
-template <class Widget>
-Widget* control(QWidget& dialog, const char* name)
-{
-    Widget* widget = dialog.findChild<Widget*>(name);
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
 Shown shown(QWidget& dialog)
 {
     return {control<QComboBox>(dialog, "theClickMode")->currentText(), control<QComboBox>(dialog, "theMonitor")->currentText(),

@@ -94,15 +94,6 @@ QList<Fields> named(const QStringList& names)
     return toolbars;
 }
 
-template <class Widget>
-Widget* control(QWidget& dialog, const char* name)
-{
-    Widget* widget = dialog.findChild<Widget*>(name);
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
-}
-
 QTreeWidget* list(QWidget& dialog)
 {
     return control<QTreeWidget>(dialog, "theTWToolbars");
@@ -180,16 +171,6 @@ QStringList sqlStatements(const QByteArray& log)
     return statements;
 }
 
-_PointerEvent toolbarRecord(unsigned char device, int stylus, int toolbar, int column, int row, bool touching)
-{
-    _PointerEvent record = apitest::record(_EventTypeToolbar, device);
-    record.stylus = quint8(stylus);
-    record._pe._toolbarEvent.id = qint16(toolbar);
-    record._pe._toolbarEvent.col = qint16(column);
-    record._pe._toolbarEvent.row = qint16(row);
-    record._pe._toolbarEvent.touching = touching ? 1 : 0;
-    return record;
-}
 }
 
 class TestToolbarsDialog : public QObject
@@ -607,7 +588,7 @@ void TestToolbarsDialog::toolbarRecordsMarkTheHeldCells()
     Toolbar* preview = control<Toolbar>(*dialog, "theToolbarLayout");
     for (int i = 0; i < steps.size(); ++i) {
         const QStringList step = steps.at(i).split(' ');
-        QVERIFY(post({toolbarRecord(step[0].toInt(), step[1].toInt(), step[2].toInt(), step[3].toInt(), step[4].toInt(),
+        QVERIFY(post({ConsoleFixture::toolbarRecord(step[0].toInt(), step[1].toInt(), step[2].toInt(), step[3].toInt(), step[4].toInt(),
                                     step[5] == "down")}));
         QStringList marked;
         for (int toolbar : {0, 1}) {
