@@ -9,6 +9,7 @@
 #include "console/notificationarea.h"
 #include "console/settings.h"
 #include "console/simpletouch.h"
+#include "console/status.h"
 #include "console/supported.h"
 #include "console/toolbars.h"
 
@@ -55,6 +56,7 @@ using WindowFactory = std::function<QDialog*(QWidget* parent)>;
 const std::vector<std::pair<QString, WindowFactory>>& consoleWindows()
 {
     static const std::vector<std::pair<QString, WindowFactory>> windows{
+        {QStringLiteral("status"), [](QWidget* parent) -> QDialog* { return new Status(parent); }},
         {QStringLiteral("history"), [](QWidget* parent) -> QDialog* { return new History(parent); }},
         {QStringLiteral("about"), [](QWidget* parent) -> QDialog* { return new About(parent); }},
         {QStringLiteral("settings"), [](QWidget* parent) -> QDialog* { return new Settings(parent); }},

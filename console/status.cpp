@@ -8,8 +8,13 @@
 #include "vornapi.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 enum Column { kId, kName, kMonitor, kState, kPort, kScreenName, kColumns };
@@ -76,6 +81,33 @@ Status::Status(QWidget* parent)
 }
 
 Status::~Status() = default;
+
+void Status::showEvent(QShowEvent* event)
+{
+    CBDialog::showEvent(event);
+    if (!theFitted) {
+        theFitted = true;
+        fitColumns();
+    }
+}
+
+void Status::fitColumns()
+{
+    // The table has no horizontal scroll bar: where the first rows are wider than the dialog (long
+    // names, serial ports, a wide font), the dialog opens wide enough to show them.
+    const QTreeWidget& table = *theForm->treeWidget;
+    const QAbstractItemView& view = table;
+    int needed = width() - table.width() + 2 * table.frameWidth();
+    // What each column wants (the last one's width is stretched to the table's).
+    for (int column = 0; column < kColumns; ++column) {
+        if (!table.isColumnHidden(column))
+            needed += std::max(view.sizeHintForColumn(column), table.header()->sectionSizeHint(column));
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() : needed;
+    if (needed > width())
+        resize(std::min(needed, most), height());
+}
 
 void Status::showMessage(const QString& text)
 {

@@ -29,9 +29,14 @@ public slots:
     // The menu opens at the pointer; the requested position is not used.
     void OnRightClick(const QPoint& position);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitColumns();
     void showMessage(const QString& text);
 
     std::unique_ptr<Ui::Status> theForm;
     QTimer theRefresh;
+    bool theFitted = false;
 };

@@ -212,6 +212,7 @@ void TestAgentProgram::aSecondStartBringsTheWindowForward_data()
     QTest::addColumn<QString>("otherCase"); // a word that differs only in case: a window of its own
 
     QTest::newRow("icon") << "icon" << "NotificationArea" << "Icon";
+    QTest::newRow("status") << "status" << "Status" << "Status";
     QTest::newRow("history") << "history" << "History" << "";
     QTest::newRow("about") << "about" << "About" << "";
     QTest::newRow("settings") << "settings" << "Settings" << "";

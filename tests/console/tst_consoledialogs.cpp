@@ -1,14 +1,16 @@
-// The smaller console dialogs against the real daemon with no device registered: the list of
-// supported controller types (also the Settings dialog's page for no devices), the name
-// question, the change history and the About box.
+// The console dialogs against the real daemon with no device registered: the list of supported
+// controller types (also the Settings dialog's page for no devices), the name question, the
+// change history, the About box, and the Status dialog's question before its diagnostics.
 
 #include "consolefixture.h"
 #include "daemonfixture.h"
+#include "modalanswer.h"
 
 #include "console/about.h"
 #include "console/history.h"
 #include "console/rename.h"
 #include "console/settings.h"
+#include "console/status.h"
 #include "console/supported.h"
 
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -64,6 +67,7 @@ private slots:
     void historyOpensEmptyWhenItCannotBeRead();
     void aboutShowsTheVersions_data();
     void aboutShowsTheVersions();
+    void statusAsksUntilTheDevicesAreConfirmed();
 
 private:
     std::unique_ptr<ConsoleFixture> theFixture;
@@ -246,6 +250,36 @@ void TestConsoleDialogs::aboutShowsTheVersions()
     QVERIFY2(lines.contains(line), qPrintable(lines.join(" // ")));
     QVERIFY(lines.first().contains("VORN"));
     QVERIFY(lines.last().contains(QString::number(QDate::currentDate().year())));
+}
+
+void TestConsoleDialogs::statusAsksUntilTheDevicesAreConfirmed()
+{
+    Status dialog(nullptr);
+    dialog.show();
+    QTreeWidget* table = control<QTreeWidget>(dialog, "treeWidget");
+    QCOMPARE(table->topLevelItemCount(), 1);
+    QCOMPARE(table->topLevelItem(0)->text(0), QString("No registered devices"));
+    QPushButton* diagnostics = control<QPushButton>(dialog, "theDiagnostics");
+    QVERIFY(diagnostics->isVisible());
+
+    // No, No, then Yes: the diagnostics open without a further look at the devices.
+    QStringList seen;
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        if (QMessageBox* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->windowTitle() + ": " + box->text();
+            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
+            const bool yes = seen.size() == 3;
+            answerNextModal(this, answer);
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            return;
+        }
+        seen << modal->metaObject()->className();
+        modal->close();
+    };
+    answerNextModal(this, answer);
+    diagnostics->click();
+    const QString question = "VORN: No touch devices found; have you connected the devices you wish to test";
+    QCOMPARE(seen, (QStringList{question, question, question, "Diagnostics"}));
 }
 
 QTEST_MAIN(TestConsoleDialogs)

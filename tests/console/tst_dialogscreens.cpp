@@ -6,13 +6,16 @@
 #include "screenshot.h"
 
 #include "console/about.h"
+#include "console/diagnostics.h"
 #include "console/history.h"
 #include "console/rename.h"
 #include "console/settings.h"
+#include "console/status.h"
 #include "console/supported.h"
 #include "console/toolbars.h"
 
 #include <QComboBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -22,6 +25,7 @@ const unsigned char kTouchScreen = 1;
 const unsigned char kPanel = 2;
 const unsigned char kOverlay = 3;
 const int kSerialController = 3;
+const QString kSerialPort = "/dev/tty.usbserial-B2";
 
 }
 
@@ -31,6 +35,8 @@ class TestDialogScreens : public QObject
 private slots:
     void initTestCase();
 
+    void status();
+    void diagnostics();
     void settings();
     void rename();
     void supported();
@@ -49,7 +55,14 @@ void TestDialogScreens::initTestCase()
 {
     Q_INIT_RESOURCE(daemon);
     QStringList statements = ConsoleFixture::serialControllerType(kSerialController);
-    statements << ConsoleFixture::devicesOf(1, {kTouchScreen}) << ConsoleFixture::devicesOf(kSerialController, {4});
+    // A serial device is known by its port.
+    statements << ConsoleFixture::devicesOf(1, {kTouchScreen})
+               << QString("insert into vorn_connection (id, id_vorn_controller, connection_key) values (4, %1, '%2')")
+                      .arg(kSerialController)
+                      .arg(kSerialPort)
+               << QString("insert into vorn_setting (name, value, id_vorn_connection, is_connection_specific) "
+                          "values ('rs232.port', '%1', 4, 1)")
+                      .arg(kSerialPort);
     theFixture.reset(new ConsoleFixture({kPanel, kOverlay}, statements));
     QVERIFY2(theFixture->start(), qPrintable(theFixture->error()));
     const QList<QPair<unsigned char, QStringList>> values{
@@ -60,7 +73,6 @@ void TestDialogScreens::initTestCase()
                   "calibration_points.next", "9", "calibration_margin.next", "8"}},
         {kOverlay, {"device_name", "Serial overlay", "port_type", "serial", "rs232.port", "/dev/tty.usbserial-A1",
                     "monitor_number", "2", "monitor_segment", "2"}},
-        {4, {"rs232.port", "/dev/tty.usbserial-B2"}},
     };
     for (const auto& device : values) {
         for (int i = 0; i + 1 < device.second.size(); i += 2)
@@ -82,6 +94,24 @@ void TestDialogScreens::save(QWidget& dialog, const QString& name)
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY2(!saveScreenshot(dialog, "console-" + name).isEmpty(), qPrintable(name));
+}
+
+void TestDialogScreens::status()
+{
+    Status dialog(nullptr);
+    save(dialog, "status");
+}
+
+void TestDialogScreens::diagnostics()
+{
+    Diagnostics::analysisMs = 60000;
+    Diagnostics dialog(nullptr);
+    QStackedWidget* pages = dialog.findChild<QStackedWidget*>("stackedWidget");
+    const QStringList names{"analyzing", "pattern", "two-fingers", "finished"};
+    for (int page = 0; page < names.size(); ++page) {
+        pages->setCurrentIndex(page);
+        save(dialog, "diagnostics-" + names.at(page));
+    }
 }
 
 void TestDialogScreens::settings()

@@ -6,6 +6,7 @@
 #include "consolefixture.h"
 #include "modalanswer.h"
 
+#include "console/agentsettings.h"
 #include "console/diagnostics.h"
 #include "console/status.h"
 
@@ -95,6 +96,7 @@ private slots:
     void columnsAndStates_data();
     void columnsAndStates();
     void refreshesEverySecond();
+    void opensWideEnoughForItsRows();
     void rightClickOffersDeleteForUnconnectedDevices();
     void deleteRemovesAnUnconnectedDevice();
     void diagnosticsOpensWithAConnectedDevice();
@@ -217,6 +219,25 @@ void TestStatusDialog::refreshesEverySecond()
     QVERIFY(ConsoleFixture::remove(kOverlay, "port_type"));
     QVERIFY(ticks.wait(5000));
     QVERIFY(table(dialog)->isColumnHidden(4));
+}
+
+void TestStatusDialog::opensWideEnoughForItsRows()
+{
+    {
+        Status dialog(nullptr);
+        dialog.show();
+        QCOMPARE(dialog.width(), 672);
+    }
+    QVERIFY(ConsoleFixture::set(kOverlay, "device_name", "Serial overlay of the north entrance kiosk"));
+    Status dialog(nullptr);
+    dialog.show();
+    QTreeWidget* rows = table(dialog);
+    int columns = 0;
+    for (int column = 0; column < 6; ++column)
+        columns += rows->isColumnHidden(column) ? 0 : rows->columnWidth(column);
+    QVERIFY(dialog.width() > 672);
+    QVERIFY2(columns <= rows->viewport()->width(), qPrintable(QString("%1 > %2").arg(columns).arg(rows->viewport()->width())));
+    QVERIFY(ConsoleFixture::set(kOverlay, "device_name", "Serial overlay"));
 }
 
 void TestStatusDialog::rightClickOffersDeleteForUnconnectedDevices()

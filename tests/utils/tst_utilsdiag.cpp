@@ -71,16 +71,6 @@ QStringList Section(const QStringList& lines, const QString& heading)
     return lines.mid(at + 1, end - at - 1);
 }
 
-// Files of the daemon held open inside the folder.
-QStringList OpenInside(qint64 pid, const QString& folder)
-{
-    QStringList inside;
-    for (const QString& file : OpenFiles(pid)) {
-        if (file.startsWith(folder + '/'))
-            inside << file;
-    }
-    return inside;
-}
 }
 
 class TestUtilsDiag : public QObject

@@ -11,6 +11,7 @@
 #include "hidfixtures.h"
 #include "hidreports.h"
 #include "librarytarget.h"
+#include "openfiles.h"
 #include "outputcapture.h"
 #include "userprocess.h"
 #include "vornapiinternal.h"
@@ -195,17 +196,6 @@ inline uint OwnerOf(const QString& path)
 {
     struct stat info{};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uint(-1);
-}
-
-// The files a process holds open (the targets of its descriptors; a removed one ends in
-// " (deleted)").
-inline QStringList OpenFiles(qint64 pid)
-{
-    QStringList files;
-    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& descriptor : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        files << QFile::symLinkTarget(folder + QLatin1Char('/') + descriptor);
-    return files;
 }
 
 // The first device the daemon reports connected that is not one of those known (a scripted
