@@ -144,18 +144,6 @@ QStringList ConsoleFixture::serialControllerType(int id)
                 .arg(id)};
 }
 
-_PointerEvent ConsoleFixture::toolbarRecord(unsigned char device, int stylus, int toolbar, int column, int row,
-                                            bool touching)
-{
-    _PointerEvent record = apitest::record(_EventTypeToolbar, device);
-    record.stylus = quint8(stylus);
-    record._pe._toolbarEvent.id = qint16(toolbar);
-    record._pe._toolbarEvent.col = qint16(column);
-    record._pe._toolbarEvent.row = qint16(row);
-    record._pe._toolbarEvent.touching = touching ? 1 : 0;
-    return record;
-}
-
 QString ConsoleFixture::toolPath(const QString& folder, const QString& name)
 {
     return PathMapper::map(folder + "/" + name + ".app/Contents/MacOS/" + name);

@@ -60,10 +60,6 @@ public:
     // Writes an executable file there, with its folders; false when any of it fails.
     static bool makeProgram(const QString& path);
 
-    // A toolbar record of a contact of the device: its start (touching) or its end.
-    static _PointerEvent toolbarRecord(unsigned char device, int stylus, int toolbar, int column, int row,
-                                       bool touching);
-
     FakeDisplayList displays;
     RecordingCommandRunner commands;
     FakeAccessibility accessibility;

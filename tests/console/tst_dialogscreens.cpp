@@ -147,13 +147,13 @@ void TestDialogScreens::toolbars()
     list->clearSelection();
     list->topLevelItem(1)->setSelected(true);
     // A finger on the second column of the keypad's middle row.
-    const _PointerEvent down = ConsoleFixture::toolbarRecord(kPanel, 0, 1, 1, 1, true);
+    const _PointerEvent down = pointerrecords::toolbarRecord(kPanel, 0, 1, 1, 1, true);
     QCOMPARE(HXApiPostPointerEvent(&down), 1);
     QVERIFY(theFixture->drain());
     save(dialog, "toolbars");
     dialog.findChild<QTabWidget*>("tabWidget")->setCurrentIndex(1);
     save(dialog, "toolbars-layout");
-    const _PointerEvent up = ConsoleFixture::toolbarRecord(kPanel, 0, 1, 1, 1, false);
+    const _PointerEvent up = pointerrecords::toolbarRecord(kPanel, 0, 1, 1, 1, false);
     QCOMPARE(HXApiPostPointerEvent(&up), 1);
     QVERIFY(theFixture->drain());
 }

@@ -588,7 +588,7 @@ void TestToolbarsDialog::toolbarRecordsMarkTheHeldCells()
     Toolbar* preview = control<Toolbar>(*dialog, "theToolbarLayout");
     for (int i = 0; i < steps.size(); ++i) {
         const QStringList step = steps.at(i).split(' ');
-        QVERIFY(post({ConsoleFixture::toolbarRecord(step[0].toInt(), step[1].toInt(), step[2].toInt(), step[3].toInt(), step[4].toInt(),
+        QVERIFY(post({pointerrecords::toolbarRecord(step[0].toInt(), step[1].toInt(), step[2].toInt(), step[3].toInt(), step[4].toInt(),
                                     step[5] == "down")}));
         QStringList marked;
         for (int toolbar : {0, 1}) {

@@ -21,6 +21,19 @@ inline _PointerEvent record(quint64 type, quint8 device, quint8 fill = 0)
     return event;
 }
 
+// A toolbar record of a contact of the device: toolbar id, its cell, and whether the contact
+// starts (touching) or ends.
+inline _PointerEvent toolbarRecord(quint8 device, int stylus, int id, int column, int row, bool touching)
+{
+    _PointerEvent event = record(_EventTypeToolbar, device);
+    event.stylus = quint8(stylus);
+    event._pe._toolbarEvent.id = qint16(id);
+    event._pe._toolbarEvent.col = qint16(column);
+    event._pe._toolbarEvent.row = qint16(row);
+    event._pe._toolbarEvent.touching = touching ? 1 : 0;
+    return event;
+}
+
 // The record's bytes, as it goes over the wire.
 inline QByteArray bytesOf(const _PointerEvent& event)
 {

@@ -22,13 +22,7 @@ const QByteArray kPressCtrlC = "Press Ctrl+C to terminate\n";
 
 _PointerEvent Toolbar(unsigned char device, int id, int stylus, int row = 0, int col = 0, bool touching = false)
 {
-    _PointerEvent event = apitest::record(_EventTypeToolbar, device);
-    event.stylus = quint8(stylus);
-    event._pe._toolbarEvent.id = qint16(id);
-    event._pe._toolbarEvent.row = qint16(row);
-    event._pe._toolbarEvent.col = qint16(col);
-    event._pe._toolbarEvent.touching = touching ? 1 : 0;
-    return event;
+    return pointerrecords::toolbarRecord(device, stylus, id, col, row, touching);
 }
 
 struct Contact
