@@ -4,6 +4,9 @@
 #include "vorn-test/logwindow.h"
 #include "vorn-test/qtpaintwidget.h"
 #include "vorn-test/testutilities.h"
+#include "vorn-test/tuiopainter.h"
+
+#include "tuio/tuioclient.h"
 
 #include "ui_vorntest.h"
 
@@ -218,10 +221,23 @@ void VORNTest::updateInterface()
 void VORNTest::createTUIOClientAndListener()
 {
     destroyTUIOClientAndListener();
+    tuioClient.reset(new TUIO::TuioClient(theTuioPort));
+    tuioPainter.reset(new TuioPainter(tuioClient.get(), ui->paintWidget));
+    tuioClient->connect();
+    if (!tuioClient->isConnected())
+        qWarning("Cannot receive TUIO on UDP port %d: %s", theTuioPort, tuioClient->lastError().c_str());
 }
 
 void VORNTest::destroyTUIOClientAndListener()
 {
+    // The client stops receiving first: a cursor added after the lift below would stay drawn.
+    if (tuioClient)
+        tuioClient->disconnect();
+    if (tuioPainter) {
+        tuioPainter->removeAllRenderedTuioCursors();
+        tuioPainter.reset();
+    }
+    tuioClient.reset();
 }
 
 void VORNTest::changeEvent(QEvent* event)

@@ -10,9 +10,14 @@ class QAbstractButton;
 class QTimer;
 class Ui_VORNTest;
 
+namespace TUIO {
+class TuioClient;
+}
+
 namespace vorntest {
 
 class QtPaintWidget;
+class TuioPainter;
 
 // "VORN Test": the paint widget with the source and view controls, framed or full screen with a
 // grid; the log window, the mouse-port switch, and the full-screen test of one device.
@@ -65,6 +70,9 @@ private:
     void endDeviceTestWait();
 
     std::unique_ptr<Ui_VORNTest> ui;
+    // Only in TUIO mode.
+    std::unique_ptr<TUIO::TuioClient> tuioClient;
+    std::unique_ptr<TuioPainter> tuioPainter;
     bool scaledBeforeTUIO = true;
     int deviceToTest = 0;
     QTimer* fullScreenFallbackTimer = nullptr;

@@ -10,6 +10,7 @@
 #include "platformfakes.h"
 #include "tuioreceiver.h"
 #include "tuiosender.h"
+#include "udpports.h"
 
 #include "tuio/tuioclient.h"
 #include "vorn-gestures/input/touchsources.h"
@@ -108,20 +109,6 @@ private:
     int theFrom = 0;
 };
 
-// A UDP port of the loopback that nothing is bound to now.
-int freePort()
-{
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
-        return 0;
-    return probe.localPort();
-}
-
-bool portIsFree(int port)
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), quint16(port));
-}
 }
 
 class TestTuio : public QObject
@@ -169,7 +156,7 @@ void TestTuio::cleanupTestCase()
 
 void TestTuio::theClientKeepsTheSourcesCursors()
 {
-    const int port = freePort();
+    const int port = freeUdpPort();
     TUIO::TuioClient client(port);
     ListenerLog listener;
     client.addTuioListener(&listener);
@@ -188,12 +175,12 @@ void TestTuio::theClientKeepsTheSourcesCursors()
     QVERIFY(client.getTuioCursors().empty());
     client.disconnect();
     QVERIFY(!client.isConnected());
-    QVERIFY(portIsFree(port));
+    QVERIFY(udpPortIsFree(port));
 }
 
 void TestTuio::lateFramesAreDropped()
 {
-    const int port = freePort();
+    const int port = freeUdpPort();
     TUIO::TuioClient client(port);
     ListenerLog listener;
     client.addTuioListener(&listener);
@@ -210,7 +197,7 @@ void TestTuio::lateFramesAreDropped()
 
 void TestTuio::malformedPacketsAreDropped()
 {
-    const int port = freePort();
+    const int port = freeUdpPort();
     TUIO::TuioClient client(port);
     ListenerLog listener;
     client.addTuioListener(&listener);
@@ -352,7 +339,7 @@ void TestTuio::framesSplitWhenTheBundleFills()
 
 void TestTuio::theSendersCursorTable()
 {
-    TUIOServer server("127.0.0.1", freePort(), TUIOServer::kMaximumBufferSize, &testClock);
+    TUIOServer server("127.0.0.1", freeUdpPort(), TUIOServer::kMaximumBufferSize, &testClock);
     Receiver receiver;
     QVERIFY(receiver.start());
     TUIOServer watched("127.0.0.1", receiver.port(), TUIOServer::kMaximumBufferSize, &testClock);
@@ -374,27 +361,27 @@ void TestTuio::theSendersCursorTable()
 
 void TestTuio::inputOffOpensNoPort()
 {
-    const int port = freePort();
+    const int port = freeUdpPort();
     theShell.setGesturePreference("tuio client port", port);
     theShell.setGesturePreference("receive touches from tuio", false);
     TuioInput input;
     input.start();
     QVERIFY(!input.isRunning());
-    QVERIFY(portIsFree(port));
+    QVERIFY(udpPortIsFree(port));
     theShell.setGesturePreference("receive touches from tuio", true);
     input.start();
     QVERIFY(input.isRunning());
     QVERIFY(input.client()->isConnected());
-    QVERIFY(!portIsFree(port)); // it listens on every address
+    QVERIFY(!udpPortIsFree(port)); // it listens on every address
     input.stop();
-    QVERIFY(portIsFree(port));
+    QVERIFY(udpPortIsFree(port));
 }
 
 void TestTuio::tuioTouchesBecomeSourceOneAndAreResent()
 {
     Receiver resent;
     QVERIFY(resent.start());
-    const int port = freePort();
+    const int port = freeUdpPort();
     theShell.setGesturePreference("receive touches from tuio", true);
     theShell.setGesturePreference("tuio client port", port);
     theShell.setGesturePreference("resend tuio touches", true);
@@ -435,7 +422,7 @@ void TestTuio::aTouchWithoutAScreen()
 {
     MessageLog log;
     theDisplays.list.clear();
-    const int port = freePort();
+    const int port = freeUdpPort();
     theShell.setGesturePreference("receive touches from tuio", true);
     theShell.setGesturePreference("tuio client port", port);
     TuioInput input;
