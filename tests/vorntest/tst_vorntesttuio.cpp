@@ -284,6 +284,22 @@ void TestVorntestTuio::driverSourceLiftsTheCursors()
     QVERIFY(paint->shownLabels().isEmpty());
     // The client is gone with its port.
     QVERIFY(udpPortIsFree(thePort));
+
+    // TUIO chosen again, twice: each time a client of its own on the same port. A new client
+    // takes only the cursors the source sets after it came.
+    QAction* tuio = window.findChild<QAction*>("actionTUIOInterface");
+    tuio->trigger();
+    source.add(2, 0.5, 0.5);
+    waitForLines(6);
+    QCOMPARE(logTexts(5), QStringList{"TUIO stylus 0 DOWN at coordinates ( 0.5 0.5 )"});
+    tuio->trigger();
+    QCoreApplication::sendPostedEvents(paint, 0);
+    QCOMPARE(logTexts(6), QStringList{"TUIO stylus 0 UP"});
+    QVERIFY(!udpPortIsFree(thePort));
+    source.move(2, 0.5, 0.75);
+    waitForLines(8);
+    QCOMPARE(logTexts(7), QStringList{"TUIO stylus 0 DOWN at coordinates ( 0.5 0.75 )"});
+    QCOMPARE(paint->shownLabels(), QStringList{"Scaled TUIO cursor 1"});
 }
 
 QTEST_MAIN(TestVorntestTuio)
