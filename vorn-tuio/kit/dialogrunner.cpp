@@ -1,0 +1,29 @@
+#include "vorn-tuio/kit/dialogrunner.h"
+
+#include "platform/platformservice.h"
+
+#include <QFileDialog>
+
+namespace vornkit {
+
+int DialogRunner::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QStringList DialogRunner::selectedFiles(QFileDialog& dialog)
+{
+    return dialog.selectedFiles();
+}
+
+DialogRunner& DialogRunner::instance()
+{
+    return PlatformService<DialogRunner>::get();
+}
+
+void DialogRunner::setInstance(DialogRunner* fake)
+{
+    PlatformService<DialogRunner>::set(fake);
+}
+
+} // namespace vornkit
