@@ -45,6 +45,37 @@ QString PathMapper::bundleExecutable(const QString& path)
     return bundle + QStringLiteral("/Contents/MacOS/") + name.left(name.size() - suffix.size());
 }
 
+QString PathMapper::bundleOfExecutable(const QString& executable)
+{
+    const QString name = QFileInfo(executable).fileName();
+    const QString tail = QStringLiteral(".app/Contents/MacOS/") + name;
+    if (name.isEmpty() || !executable.endsWith(QLatin1Char('/') + name + tail))
+        return QString();
+    return executable.left(executable.size() - tail.size() + 4);
+}
+
+namespace {
+
+QString& runningExecutableOverride()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+QString PathMapper::runningExecutable()
+{
+    if (!runningExecutableOverride().isEmpty())
+        return runningExecutableOverride();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+void PathMapper::setRunningExecutable(const QString& path)
+{
+    runningExecutableOverride() = path;
+}
+
 void PathMapper::useMappedSystemSettings()
 {
     const QString folder = map(QStringLiteral("/etc/xdg"));

@@ -21,6 +21,13 @@ public:
     // The program inside an application bundle folder: "X.app" (a trailing slash allowed) gives
     // "X.app/Contents/MacOS/X"; any other path is returned unchanged. The path is not mapped.
     static QString bundleExecutable(const QString& path);
+    // The inverse: the "X.app" folder when the executable is its "Contents/MacOS/X", else empty.
+    static QString bundleOfExecutable(const QString& executable);
+
+    // This process's executable, resolved (/proc/self/exe), never argv[0]. Tests name another
+    // with setRunningExecutable (empty restores the real one).
+    static QString runningExecutable();
+    static void setRunningExecutable(const QString& path);
 
     // Points Qt's system-scope settings (native and ini formats) at the mapped "/etc/xdg", so that
     // system-wide values such as the framework's data root stay inside root(). Must run before the

@@ -1,4 +1,6 @@
 #include "platform/useridentity.h"
+
+#include "platform/commandrunner.h"
 #include "platform/platformservice.h"
 
 #include <QMutex>
@@ -66,4 +68,14 @@ UserIdentity& UserIdentity::instance()
 void UserIdentity::setInstance(UserIdentity* fake)
 {
     PlatformService<UserIdentity>::set(fake);
+}
+
+void runAsEveryLocalUser(const QString& program, const QStringList& arguments)
+{
+    for (const UserAccount& user : UserIdentity::instance().localUsers()) {
+        CommandRunner::instance().startDetached(QStringLiteral("sudo"), QStringList{QStringLiteral("-u"),
+                                                                                  QStringLiteral("#%1").arg(user.uid),
+                                                                                  program} +
+                                                                          arguments);
+    }
 }

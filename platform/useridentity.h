@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct UserAccount
 {
@@ -31,3 +32,7 @@ public:
     // Tests put a fake in place; null restores the system implementation.
     static void setInstance(UserIdentity* fake);
 };
+
+// Starts program once for every local user, detached, as that user: "sudo -u #<uid> program
+// arguments…". Start failures are not reported.
+void runAsEveryLocalUser(const QString& program, const QStringList& arguments);

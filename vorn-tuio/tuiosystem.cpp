@@ -1,13 +1,18 @@
 #include "vorn-tuio/tuiosystem.h"
 
+#include "vorn-tuio/installermodes.h"
 #include "vorn-tuio/tuioprefs.h"
 
+#include "platform/accessibility.h"
 #include "platform/processtable.h"
 #include "platform/useridentity.h"
 #include "platform/workspace.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QWidget>
+
+#include <atomic>
 
 namespace vorntuio {
 
@@ -41,8 +46,41 @@ void bringWindowToFront(QWidget* widget)
     window->activateWindow();
 }
 
-void runInstallerModes(int, char**)
+namespace {
+
+std::atomic<int> gOSXMinorVersion{kHostOSXMinorVersion};
+
+} // namespace
+
+int getOSXMinorVersionNumber()
 {
+    return gOSXMinorVersion.load();
+}
+
+void setOSXMinorVersionNumber(int minor)
+{
+    gOSXMinorVersion.store(minor);
+}
+
+bool isAccessibilityEnabled()
+{
+    return Accessibility::instance().isProcessTrusted(false);
+}
+
+void requestAccessibilityAccess()
+{
+    Accessibility::instance().isProcessTrusted(true);
+}
+
+void moveFileToTrash(const QString& path)
+{
+    if (!QFile::moveToTrash(path))
+        qWarning().noquote() << "Could not move to the trash:" << path;
+}
+
+void runInstallerModes(int argc, char** argv)
+{
+    handleInstallerOptions(argc, argv);
 }
 
 void startMouseTrackingThread()

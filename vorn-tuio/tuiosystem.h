@@ -19,8 +19,22 @@ QString frontApplicationName();
 // Raises and activates the widget's window.
 void bringWindowToFront(QWidget* widget);
 
-// The installer's modes ("-install", "-uninstall") end the process; nothing is installed on this
-// host, so every command line goes on to the normal start.
+// The macOS minor version the app's choices follow. This host counts as the newest the app knows
+// (14), so features that need the accessibility trust ask for it; tests choose another.
+int getOSXMinorVersionNumber();
+void setOSXMinorVersionNumber(int minor);
+constexpr int kHostOSXMinorVersion = 14;
+
+// Whether the app may use the accessibility interface (no prompt), and the request that asks the
+// user to grant it.
+bool isAccessibilityEnabled();
+void requestAccessibilityAccess();
+
+// Moves the file or folder to the user's trash; the outcome is not reported.
+void moveFileToTrash(const QString& path);
+
+// The installer's modes ("-install [-phase2]", "-uninstall"; installermodes.h) end the process
+// with status 0; every other command line goes on to the normal start.
 void runInstallerModes(int argc, char** argv);
 
 // The thread of the cursor-hiding event taps; this host has none to start (CursorControl tells

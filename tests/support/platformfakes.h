@@ -8,6 +8,7 @@
 #include "platform/displaylist.h"
 #include "platform/hideventposter.h"
 #include "platform/inputsources.h"
+#include "platform/loginitems.h"
 #include "platform/machineid.h"
 #include "platform/presentationoptions.h"
 #include "platform/processtable.h"
@@ -546,4 +547,38 @@ public:
             throw Refused("refused by the test");
         record(options);
     }
+};
+
+// Login items kept in memory, per scope; each change is recorded ("add User <program>",
+// "remove Global <program>"). A scope can be made unreadable or unwritable.
+class RecordingLoginItems : public LoginItems
+{
+public:
+    QMap<Scope, QList<LoginItem>> lists;
+    QSet<Scope> unreadable;
+    QSet<Scope> unwritable;
+    QStringList changes;
+
+    bool list(Scope scope, QList<LoginItem>* items) const override
+    {
+        *items = unreadable.contains(scope) ? QList<LoginItem>() : lists.value(scope);
+        return !unreadable.contains(scope);
+    }
+    bool add(Scope scope, const QString& program, const QString& displayName) override
+    {
+        if (unwritable.contains(scope))
+            return false;
+        changes << QStringLiteral("add %1 %2").arg(scopeName(scope), program);
+        lists[scope].append({program + QStringLiteral(".desktop"), displayName, program});
+        return true;
+    }
+    bool remove(Scope scope, const LoginItem& item) override
+    {
+        if (unwritable.contains(scope))
+            return false;
+        changes << QStringLiteral("remove %1 %2").arg(scopeName(scope), item.program);
+        lists[scope].removeAll(item);
+        return true;
+    }
+    static QString scopeName(Scope scope) { return scope == User ? QStringLiteral("User") : QStringLiteral("Global"); }
 };
