@@ -23,11 +23,27 @@ void FakeDriver::reset()
     theHeld.clear();
     theMousePortResult = true;
     thePosted.clear();
+    theWrites.clear();
     theMousePort.clear();
     theRegistrations.clear();
     theLifecycle.clear();
     thePrograms.clear();
     theMaxZ.clear();
+}
+
+QList<QPair<unsigned char, QString>> FakeDriver::settingWrites() const
+{
+    QMutexLocker lock(&theMutex);
+    return theWrites;
+}
+
+void FakeDriver::recordSettingWrite(unsigned char device, const QString& name, const QString& value)
+{
+    {
+        QMutexLocker lock(&theMutex);
+        theWrites.append({device, name + QStringLiteral(" = ") + value});
+    }
+    setSetting(device, name, value);
 }
 
 void FakeDriver::setSetting(unsigned char device, const QString& name, const QString& value)
@@ -272,13 +288,13 @@ unsigned short HXApiGetSettingAsInt(unsigned char handle, const char* name, int*
 
 unsigned short HXApiSetSetting(unsigned char id, const char* name, const char* value, unsigned short)
 {
-    FakeDriver::instance().setSetting(id, QString::fromUtf8(name), QString::fromUtf8(value));
+    FakeDriver::instance().recordSettingWrite(id, QString::fromUtf8(name), QString::fromUtf8(value));
     return 1;
 }
 
 unsigned short HXApiSetSettingFromInt(unsigned char id, const char* name, int value, unsigned short)
 {
-    FakeDriver::instance().setSetting(id, QString::fromUtf8(name), QString::number(value));
+    FakeDriver::instance().recordSettingWrite(id, QString::fromUtf8(name), QString::number(value));
     return 1;
 }
 

@@ -36,6 +36,9 @@ public:
     void setSetting(unsigned char device, const QString& name, const QString& value);
     void removeSetting(unsigned char device, const QString& name);
     QString setting(unsigned char device, const QString& name) const;
+    // The settings the library's callers wrote, in order: (device, name = value).
+    QList<QPair<unsigned char, QString>> settingWrites() const;
+    void recordSettingWrite(unsigned char device, const QString& name, const QString& value);
     void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected);
     void setApiVersion(const QByteArray& version);
     void setRegisterProgramResult(bool accepted);
@@ -85,6 +88,7 @@ private:
     QSet<QString> theHeld;
     bool theMousePortResult = true;
     QList<_PointerEvent> thePosted;
+    QList<QPair<unsigned char, QString>> theWrites;
     QList<QPair<unsigned char, unsigned short>> theMousePort;
     QList<Registration> theRegistrations;
     QStringList theLifecycle;

@@ -10,7 +10,9 @@ struct TuioPlatformFakes
     FakeProcessTable processes;
     FakeWorkspace workspace;
     RecordingCursorControl cursor;
+    RecordingLoginItems loginItems;
     ScopedPlatformFake<ProcessTable> processGuard{&processes};
     ScopedPlatformFake<Workspace> workspaceGuard{&workspace};
     ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
+    ScopedPlatformFake<LoginItems> loginItemsGuard{&loginItems};
 };

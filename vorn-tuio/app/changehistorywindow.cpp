@@ -1,24 +1,13 @@
 #include "vorn-tuio/app/changehistorywindow.h"
 
-#include <QTextEdit>
-#include <QVBoxLayout>
+#include "ui_changehistorywindow.h"
 
 namespace vorntuio {
 
-ChangeHistoryWindow::ChangeHistoryWindow(QWidget* parent)
-    : QMainWindow(parent)
+std::unique_ptr<ChangeHistoryWindow> makeChangeHistoryWindow(QWidget* parent)
 {
-    setWindowTitle(QStringLiteral("VORN TUIO Change History"));
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralwidget"));
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QTextEdit(central);
-    text->setObjectName(QStringLiteral("textEdit"));
-    text->setReadOnly(true);
-    layout->addWidget(text);
-    setCentralWidget(central);
-    resize(453, 361);
+    return std::make_unique<ChangeHistoryWindow>(
+        std::make_unique<vornkit::GeneratedChangeHistoryForm<Ui::ChangeHistoryWindow>>(), QString(), parent);
 }
 
 } // namespace vorntuio

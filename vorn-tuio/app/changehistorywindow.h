@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QMainWindow>
+#include "vorn-tuio/kit/changehistorywindow.h"
+
+#include <memory>
 
 namespace vorntuio {
 
-// The window of the app's change history, opened from the tray menu: a read-only text editor
-// ("textEdit") that is all the window holds.
-class ChangeHistoryWindow : public QMainWindow
-{
-    Q_OBJECT
-public:
-    explicit ChangeHistoryWindow(QWidget* parent = nullptr);
-};
+using ChangeHistoryWindow = vornkit::ChangeHistoryWindow;
+
+// The app's change-history window, whose form carries the release notes.
+std::unique_ptr<ChangeHistoryWindow> makeChangeHistoryWindow(QWidget* parent = nullptr);
 
 } // namespace vorntuio

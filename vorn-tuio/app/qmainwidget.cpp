@@ -193,7 +193,7 @@ void QMainWidget::showSettingsWindow()
 void QMainWidget::showChangeHistoryWindow()
 {
     if (!theChangeHistoryWindow)
-        theChangeHistoryWindow = std::make_unique<ChangeHistoryWindow>();
+        theChangeHistoryWindow = makeChangeHistoryWindow();
     theChangeHistoryWindow->show();
     theChangeHistoryWindow->raise();
     bringWindowToFront(theChangeHistoryWindow.get());

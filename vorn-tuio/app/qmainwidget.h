@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vorn-tuio/app/changehistorywindow.h"
 #include "vorn-tuio/app/settingsdialog.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@ class QtFixedSystemTrayIcon;
 
 namespace vorntuio {
 
-class ChangeHistoryWindow;
 class FrameThread;
 class TuioCore;
 

@@ -1,22 +1,78 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
+#include <QStringList>
 
-class QDialogButtonBox;
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QTimer;
+
+namespace Ui {
+class SettingsDialog;
+}
 
 namespace vorntuio {
 
-// The TUIO app's settings window, opened by the main widget while the driver is connected. For
-// now only its frame: the window title and the OK and Cancel buttons; OK closes it accepted,
-// which makes the main widget restart the servers and reread mouse emulation.
+// The TUIO app's settings window, opened by the main widget while the driver is connected. It
+// shows the app's settings (command-line overrides shown and locked), the login items, the
+// applications that switch mouse emulation off, one TUIO target per device, the accessibility
+// permission that hiding the cursor needs, and the app's removal. OK writes the settings back in
+// a fixed order and makes the output reread them; Cancel writes nothing.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit SettingsDialog(QWidget* parent = nullptr);
+    ~SettingsDialog() override;
+
+    static constexpr int kGesturesCheckMs = 2000;
+    static constexpr int kAccessibilityCheckMs = 1000;
+    // Tests shorten the gestures-app watch.
+    void setGesturesCheckInterval(int ms);
+
+public slots:
+    void accept() override;
+
+private slots:
+    void on_appListWidget_currentRowChanged(int currentRow);
+    void on_appPlusButton_clicked();
+    void on_appMinusButton_clicked();
+    void on_mouseEmulationCheckBox_stateChanged(int);
+    void on_uninstallButton_clicked();
+    void checkGesturesRunning();
+    void updateUIGivenAccessibilityAvailability();
+    void on_displaysUseOwnHostsCheckBox_stateChanged(int);
+    void on_runAtLoginForAllUsersCheckBox_clicked(bool checked);
+    void on_enableAccessibilityButton_clicked();
 
 private:
-    QDialogButtonBox* theButtonBox;
+    struct DeviceRow
+    {
+        QCheckBox* enabled;
+        QLineEdit* host;
+        QLineEdit* port;
+    };
+
+    void loadLoginItems();
+    void loadMouseEmulation();
+    void createDeviceRows();
+    void setTabOrderAfterRows(QWidget* last);
+    void fitHostAndPortBox();
+    void refillAppList();
+    void showGesturesRunning(bool running);
+
+    std::unique_ptr<Ui::SettingsDialog> ui;
+    QStringList appList;
+    QMap<unsigned char, DeviceRow> deviceRows;
+    bool gesturesRunning = false;
+    QTimer* theGesturesTimer;
 };
+
+// The application names the picker's paths stand for: each path's last part, without a trailing
+// ".app".
+QStringList applicationNamesOfPaths(const QStringList& paths);
 
 } // namespace vorntuio
