@@ -4,6 +4,7 @@
 #include "vornapi.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -69,4 +70,11 @@ bool vornSetSettingAsInt(unsigned char device, const char* key, int value)
 bool vornSetSettingAsInt(unsigned char device, const QString& key, int value)
 {
     return vornSetSettingAsInt(device, key.toUtf8().constData(), value);
+}
+
+QString joinPaths(const QString& base, const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return base;
+    return joinPaths(QDir(base).filePath(parts.first()), parts.mid(1));
 }

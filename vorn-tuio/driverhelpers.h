@@ -5,6 +5,7 @@
 // UTF-8, the text it reads from; values come back as the Latin-1 it copies out.
 
 #include <QString>
+#include <QStringList>
 
 // "<name>_<uid>": the program name that one user's instance registers with the driver.
 QString HXPerUserProgramName(const char* name);
@@ -25,3 +26,7 @@ bool vornSetSetting(unsigned char device, const char* key, const QString& value)
 bool vornSetSetting(unsigned char device, const QString& key, const QString& value);
 bool vornSetSettingAsInt(unsigned char device, const char* key, int value);
 bool vornSetSettingAsInt(unsigned char device, const QString& key, int value);
+
+// The base joined with each part in turn as a folder path ("a" + {"b", "c"} is "a/b/c"); the base
+// itself for no parts.
+QString joinPaths(const QString& base, const QStringList& parts);

@@ -1,0 +1,14 @@
+// "VORN Annotate": drawing over every monitor with pens and touches.
+
+#include "annotate/applicationmanager.h"
+#include "annotate/driverlink.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    qInstallMessageHandler(&vornannotate::outputHandler);
+    vornannotate::ApplicationManager::get()->initializeApplication();
+    return application.exec();
+}
