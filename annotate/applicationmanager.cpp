@@ -14,6 +14,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+// The library's images (":/icons/"), registered once for whichever program links it.
+static void initialiseAnnotateResources()
+{
+    Q_INIT_RESOURCE(annotate);
+}
+
 namespace vornannotate {
 
 namespace {
@@ -24,7 +30,10 @@ const QString kCurrentAlpha = QStringLiteral("annotate_current_alpha");
 
 ApplicationManager* ApplicationManager::get()
 {
-    static ApplicationManager* manager = new ApplicationManager();
+    static ApplicationManager* manager = [] {
+        initialiseAnnotateResources();
+        return new ApplicationManager();
+    }();
     return manager;
 }
 

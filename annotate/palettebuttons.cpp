@@ -2,6 +2,8 @@
 
 #include "annotate/windowhelpers.h"
 
+#include "vorn-tuio/kit/kitgeometry.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -56,7 +58,7 @@ void QtColorButton::paintEvent(QPaintEvent* event)
     outline(painter, swatch);
     const QSize size = iconSize();
     if (!icon().isNull() && size.width() > 0 && size.height() > 0) {
-        const QRect target = rectCenteredAt(QPoint((width() - 1) / 2, (height() - 1) / 2), size);
+        const QRect target = vornkit::rectCenteredAt(QPoint((width() - 1) / 2, (height() - 1) / 2), size);
         painter.drawPixmap(target, icon().pixmap(size, QIcon::Normal, QIcon::Off));
     }
 }

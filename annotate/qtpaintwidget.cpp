@@ -2,6 +2,8 @@
 
 #include "annotate/qtcustomtouchevent.h"
 
+#include "vorn-tuio/kit/kitgeometry.h"
+
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -66,7 +68,7 @@ int QtPaintWidget::lineThicknessForPressure(double pressure) const
     if (pressure != -1)
         width = (width - 0.1) * pressure + 0.1;
     if (theColor == kEraserColor)
-        width = qBound(8.0, (width - 1) / (16 - 1) * 56 + 8, 64.0); // widths 1..16 erase 8..64 pixels
+        width = qBound(8.0, vornkit::percent(width, 1, 16) * 56 + 8, 64.0); // widths 1..16 erase 8..64 pixels
     else if (theColor == kBigEraserColor)
         width = kBigEraserWidth;
     return int(width);

@@ -11,6 +11,8 @@
 #include "annotate/stylusarbitration.h"
 #include "annotate/windowhelpers.h"
 
+#include "vorn-tuio/kit/updatepauser.h"
+
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -71,6 +73,7 @@ QtPaletteWindow::QtPaletteWindow(unsigned int id, QWidget* parent)
     , theForm(new Ui::QtPaletteWindow)
     , theId(id)
 {
+    ApplicationManager* shell = ApplicationManager::get(); // also registers the images the form uses
     theForm->setupUi(this);
     setObjectName(QStringLiteral("QtPaletteWindow_%1").arg(id));
     setProperty(kInteractiveWindowProperty, true);
@@ -80,7 +83,6 @@ QtPaletteWindow::QtPaletteWindow(unsigned int id, QWidget* parent)
     theHandleLength = theForm->dragArea->height();
     theCollapseButtonLength = theForm->collapseButton->height();
 
-    ApplicationManager* shell = ApplicationManager::get();
     setColorButtonColor(shell->currentColor());
     connect(shell, &ApplicationManager::currentColorChanged, this, &QtPaletteWindow::setColorButtonColor);
     connect(shell, &ApplicationManager::touchesEnabledChanged, this, &QtPaletteWindow::updateOnButton);
@@ -197,8 +199,7 @@ void QtPaletteWindow::updatePaletteLayoutAndSize(bool updateWindowPrefs)
     auto* buttonLayout = static_cast<QBoxLayout*>(theForm->buttonContainer->layout());
     auto* centralLayout = static_cast<QBoxLayout*>(theForm->centralWidget->layout());
     const int spacing = buttonLayout->spacing();
-    const bool wasEnabled = updatesEnabled();
-    setUpdatesEnabled(false);
+    const vornkit::UpdatePauser pauser(this, false);
     for (QWidget* button : buttons)
         button->setVisible(!theCollapsed);
     const int length = theCollapsed ? theFullLength - (sum + spacing * buttons.size()) : theFullLength;
@@ -234,7 +235,6 @@ void QtPaletteWindow::updatePaletteLayoutAndSize(bool updateWindowPrefs)
         collapse->setMaximumSize(QWIDGETSIZE_MAX, theCollapseButtonLength);
         collapse->setIcon(QIcon(theCollapsed ? QStringLiteral(":/icons/expand-v.png") : QStringLiteral(":/icons/collapse-v.png")));
     }
-    setUpdatesEnabled(wasEnabled);
     ensureWindowIsFullyOnScreen(updateWindowPrefs);
 }
 

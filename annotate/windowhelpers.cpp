@@ -263,11 +263,6 @@ QPoint smallestOffsetToEnsurePointIsWithinAtLeastOneRect(const QPoint& point, co
     return best;
 }
 
-QRect rectCenteredAt(const QPoint& point, const QSize& size)
-{
-    return QRect(point.x() - size.width() / 2, point.y() - size.height() / 2, size.width(), size.height());
-}
-
 QRect adjustButtonInteriorBoxForPlatform(const QRect& box, bool)
 {
     return box;

@@ -54,7 +54,6 @@ bool anyRectContainsPoint(const QList<QRect>& rects, const QPoint& point);
 QPoint offsetToMovePointInsideRect(const QPoint& point, const QRect& rect);
 // (0, 0) when a rectangle holds the point or the list is empty; else the shortest move into one.
 QPoint smallestOffsetToEnsurePointIsWithinAtLeastOneRect(const QPoint& point, const QList<QRect>& rects);
-QRect rectCenteredAt(const QPoint& point, const QSize& size);
 // The swatch box of the palette buttons; unchanged on this platform.
 QRect adjustButtonInteriorBoxForPlatform(const QRect& box, bool downOrChecked);
 

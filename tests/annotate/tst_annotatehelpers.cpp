@@ -40,7 +40,6 @@ private slots:
     void constrainToOneScreen();
     void constrainToAllScreens();
     void smallestOffset();
-    void rectCenteredAt();
     void clickCounts();
     void dragsCarryDeltas();
     void windowSetUp();
@@ -126,11 +125,6 @@ void TestAnnotateHelpers::smallestOffset()
     QCOMPARE(smallestOffsetToEnsurePointIsWithinAtLeastOneRect(QPoint(180, 120), rects), QPoint(20, -21));
     QCOMPARE(smallestOffsetToEnsurePointIsWithinAtLeastOneRect(QPoint(180, 120), {}), QPoint(0, 0));
     QCOMPARE(offsetToMovePointInsideRect(QPoint(-5, 205), QRect(0, 0, 100, 100)), QPoint(5, -106));
-}
-
-void TestAnnotateHelpers::rectCenteredAt()
-{
-    QCOMPARE(vornannotate::rectCenteredAt(QPoint(10, 10), QSize(5, 5)), QRect(QPoint(8, 8), QPoint(12, 12)));
 }
 
 void TestAnnotateHelpers::clickCounts()
