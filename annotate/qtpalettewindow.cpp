@@ -9,6 +9,7 @@
 #include "annotate/qtpressvisualizationwindow.h"
 #include "annotate/screenshots.h"
 #include "annotate/stylusarbitration.h"
+#include "annotate/qtsubpalettewindow.h"
 #include "annotate/windowhelpers.h"
 
 #include "vorn-tuio/kit/updatepauser.h"
@@ -252,7 +253,7 @@ void QtPaletteWindow::ensureWindowIsFullyOnScreen(bool updateWindowPrefs)
 
 bool QtPaletteWindow::hasOpenSubpalettes() const
 {
-    for (QWidget* subpalette : theSubpalettes) {
+    for (QWidget* subpalette : allSubpalettes()) {
         if (subpalette->isVisible())
             return true;
     }
@@ -266,12 +267,67 @@ void QtPaletteWindow::closeSubpalettes()
 
 QList<QWidget*> QtPaletteWindow::allSubpalettes() const
 {
-    return theSubpalettes;
+    QList<QWidget*> existing;
+    for (QWidget* subpalette : {static_cast<QWidget*>(theColorPalette.data()), static_cast<QWidget*>(theLineWidthPalette.data()),
+                                static_cast<QWidget*>(theTransparencyPalette.data())}) {
+        if (subpalette)
+            existing << subpalette;
+    }
+    return existing;
+}
+
+void QtPaletteWindow::showSubpalette(QtSubpaletteWindow* subpalette, QAbstractButton* button,
+                                     const std::function<void()>& prepare)
+{
+    if (subpalette->isVisible()) {
+        subpalette->hide();
+    } else {
+        prepare();
+        subpalette->move(subpalettePositionForButton(button, subpalette->size()));
+        subpalette->show();
+    }
+    button->setChecked(subpalette->isVisible());
+}
+
+void QtPaletteWindow::on_colorButton_clicked()
+{
+    hideOtherSubpalettes(theColorPalette, theForm->colorButton);
+    ApplicationManager* shell = ApplicationManager::get();
+    if (!theColorPalette) {
+        theColorPalette = new QtColorPalette(this, nullptr);
+        connect(theColorPalette, &QtColorPalette::colorSelected, shell, &ApplicationManager::setCurrentColor);
+        connect(theColorPalette, &QtColorPalette::transparencySelected, shell, &ApplicationManager::setCurrentAlpha);
+    }
+    showSubpalette(theColorPalette, theForm->colorButton,
+                   [this, shell] { theColorPalette->setSelectedColor(shell->currentColor(), shell->currentAlpha()); });
+}
+
+void QtPaletteWindow::on_widthButton_clicked()
+{
+    hideOtherSubpalettes(theLineWidthPalette, theForm->widthButton);
+    ApplicationManager* shell = ApplicationManager::get();
+    if (!theLineWidthPalette) {
+        theLineWidthPalette = new QtLineWidthPalette(this, nullptr);
+        connect(theLineWidthPalette, &QtLineWidthPalette::lineWidthSelected, shell, &ApplicationManager::setCurrentLineWidth);
+    }
+    showSubpalette(theLineWidthPalette, theForm->widthButton,
+                   [this, shell] { theLineWidthPalette->setSelectedLineWidth(shell->currentLineWidth()); });
+}
+
+void QtPaletteWindow::on_transparencyButton_clicked()
+{
+    hideOtherSubpalettes(theTransparencyPalette, theForm->transparencyButton);
+    if (!theTransparencyPalette) {
+        theTransparencyPalette = new QtTransparencyPalette(this, nullptr);
+        connect(theTransparencyPalette, &QtTransparencyPalette::transparencySelected, this, &QtPaletteWindow::setAlpha);
+    }
+    showSubpalette(theTransparencyPalette, theForm->transparencyButton,
+                   [this] { theTransparencyPalette->setSelectedTransparency(theAlpha); });
 }
 
 void QtPaletteWindow::hideOtherSubpalettes(QWidget* subpalette, QAbstractButton* button)
 {
-    for (QWidget* other : theSubpalettes) {
+    for (QWidget* other : allSubpalettes()) {
         if (other != subpalette)
             other->hide();
     }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +20,10 @@ namespace vornannotate {
 namespace Ui {
 class QtPaletteWindow;
 }
+class QtColorPalette;
+class QtLineWidthPalette;
+class QtSubpaletteWindow;
+class QtTransparencyPalette;
 
 class QtPaletteWindow : public QMainWindow
 {
@@ -57,6 +62,9 @@ public:
     void closeSubpalettes();
     QList<QWidget*> allSubpalettes() const;
     void hideOtherSubpalettes(QWidget* subpalette, QAbstractButton* button);
+    // Hides the sub-palette when it shows; else prepares, places and shows it. The button is
+    // checked while it shows.
+    void showSubpalette(QtSubpaletteWindow* subpalette, QAbstractButton* button, const std::function<void()>& prepare);
 
     QPoint newPalettePosition() const;
     QPoint subpalettePositionForButton(QWidget* button, const QSize& size) const;
@@ -76,7 +84,10 @@ public slots:
     void setOrientation(Qt::Orientation newOrientation);
     void setCollapsed(bool val);
     void updatePaletteLayoutAndSize(bool updateWindowPrefs);
+    void on_colorButton_clicked();
     void dragTimerCallback();
+    void on_widthButton_clicked();
+    void on_transparencyButton_clicked();
     void on_removeButton_clicked();
     void setColorButtonColor(QColor color);
     void on_clearButton_clicked();
@@ -98,7 +109,9 @@ private:
     QList<QWidget*> collapsibleButtons() const;
 
     std::unique_ptr<Ui::QtPaletteWindow> theForm;
-    QList<QWidget*> theSubpalettes;
+    QPointer<QtColorPalette> theColorPalette;
+    QPointer<QtLineWidthPalette> theLineWidthPalette;
+    QPointer<QtTransparencyPalette> theTransparencyPalette;
     QTimer theDragTimer;
     bool theDragMoved = false;
     QPoint theLastCursorPosition;

@@ -11,6 +11,10 @@
 #include "annotate/qtpaintwindow.h"
 #include "annotate/qtpalettewindow.h"
 #include "annotate/qtpressvisualizationwindow.h"
+#include "annotate/qtsubpalettewindow.h"
+
+#include <QSignalSpy>
+#include <QSlider>
 
 #include <QAbstractButton>
 #include <QtTest>
@@ -28,6 +32,10 @@ private slots:
     void colourButtonShowsTheEraser();
     void paletteDrag();
     void newPalettePosition();
+    void subpalettesOpenBesideTheirButton();
+    void colourSubpalette();
+    void lineWidthSubpalette();
+    void transparencySubpalette();
     void pressRing();
     void paintWindow();
 
@@ -125,6 +133,97 @@ void TestAnnotateWindows::newPalettePosition()
     QCOMPARE(palette.newPalettePosition(), QPoint(1900 - 76 - 30 - 76, 100));
     QCOMPARE(palette.offsetPositionStayingWithinScreenBounds(QRect(QPoint(500, 500), QSize(0, 0)), QSize(0, 0), 30, 30),
              QPoint(529, 529));
+}
+
+void TestAnnotateWindows::subpalettesOpenBesideTheirButton()
+{
+    QtPaletteWindow palette(1);
+    palette.moveNoUpdate(QPoint(100, 100));
+    palette.show();
+    auto* colour = static_cast<QAbstractButton*>(palette.form("colorButton"));
+    colour->click();
+    QVERIFY(palette.hasOpenSubpalettes());
+    QVERIFY(colour->isChecked());
+    QWidget* shown = palette.allSubpalettes().first();
+    QWidget* container = palette.form("buttonContainer");
+    QCOMPARE(shown->pos(), container->mapToGlobal(QPoint(container->width() - 1, colour->mapTo(container, QPoint()).y())));
+    QVERIFY(!saveScreenshot(*shown, "annotate-subpalette-color").isEmpty());
+    static_cast<QAbstractButton*>(palette.form("widthButton"))->click(); // one at a time
+    QVERIFY(!shown->isVisible());
+    QVERIFY(!colour->isChecked());
+    QVERIFY(!saveScreenshot(*palette.allSubpalettes().at(1), "annotate-subpalette-linewidth").isEmpty());
+    static_cast<QAbstractButton*>(palette.form("transparencyButton"))->click();
+    QVERIFY(!saveScreenshot(*palette.allSubpalettes().at(2), "annotate-subpalette-transparency").isEmpty());
+    palette.closeSubpalettes();
+    QVERIFY(!palette.hasOpenSubpalettes());
+
+    // Near the right edge of the screen, to the palette's left.
+    palette.moveNoUpdate(QPoint(1920 - 76, 100));
+    colour->click();
+    QCOMPARE(shown->pos().x(), container->mapToGlobal(QPoint(container->width() - 1, 0)).x() - shown->width() - container->width());
+}
+
+void TestAnnotateWindows::colourSubpalette()
+{
+    QtPaletteWindow palette(1);
+    QtColorPalette colours(&palette, nullptr);
+    QSignalSpy chosen(&colours, &QtColorPalette::colorSelected);
+    auto* slider = static_cast<QSlider*>(colours.form("slider"));
+    colours.setSelectedColor(QColor(0, 0, 255), 204);
+    QVERIFY(static_cast<QAbstractButton*>(colours.form("pushButton_6"))->isChecked());
+    QCOMPARE(slider->value(), 204);
+    static_cast<QAbstractButton*>(colours.form("bigEraserButton"))->click();
+    QCOMPARE(chosen.last().first().value<QColor>(), kBigEraserColor);
+    QVERIFY(!slider->isEnabled());
+    QCOMPARE(colours.form("ramp")->styleSheet(), QString("QWidget {    background-color: transparent;}"));
+    static_cast<QAbstractButton*>(colours.form("pushButton"))->click();
+    QCOMPARE(chosen.last().first().value<QColor>(), QColor(255, 0, 0));
+    QVERIFY(slider->isEnabled());
+    QVERIFY(colours.form("ramp")->styleSheet().contains("stop:0 #00FF0000, stop:0.98 #FFFF0000"));
+    // A colour of no swatch leaves the check where it was.
+    colours.setSelectedColor(QColor(1, 2, 3), 100);
+    QVERIFY(static_cast<QAbstractButton*>(colours.form("pushButton"))->isChecked());
+    colours.setSelectedColor(kEraserColor, 100);
+    QVERIFY(static_cast<QAbstractButton*>(colours.form("eraserButton"))->isChecked());
+}
+
+void TestAnnotateWindows::lineWidthSubpalette()
+{
+    QtPaletteWindow palette(1);
+    QtLineWidthPalette widths(&palette, nullptr);
+    widths.show();
+    QList<int> sizes;
+    for (int i = 1; i <= 8; ++i)
+        sizes << widths.findChild<QWidget*>(QStringLiteral("line_%1").arg(i))->minimumWidth();
+    QCOMPARE(sizes, (QList<int>{1, 3, 5, 7, 9, 11, 13, 16}));
+    QSignalSpy chosen(&widths, &QtLineWidthPalette::lineWidthSelected);
+    widths.setSelectedLineWidth(5);
+    QCOMPARE(widths.slider()->value(), 26);
+    widths.on_slider_sliderReleased();
+    QVERIFY(qAbs(chosen.last().first().toDouble() - (26 / 99.0 * 15 + 1)) < 1e-9);
+
+    // A press below the slider, on the thickest line, moves the slider to its right end.
+    QWidget* thickest = widths.findChild<QWidget*>(QStringLiteral("line_8"));
+    const QPoint at = thickest->mapTo(&widths, thickest->rect().center());
+    QTest::mousePress(&widths, Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents();
+    QTest::mouseRelease(&widths, Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(widths.slider()->value() >= 97, qPrintable(QString::number(widths.slider()->value())));
+    QVERIFY(chosen.last().first().toDouble() > 15.7);
+}
+
+void TestAnnotateWindows::transparencySubpalette()
+{
+    QtPaletteWindow palette(1);
+    QtTransparencyPalette transparency(&palette, nullptr);
+    QSignalSpy chosen(&transparency, &QtTransparencyPalette::transparencySelected);
+    transparency.setSelectedTransparency(0);
+    QCOMPARE(transparency.slider()->value(), 4); // never fully transparent
+    transparency.slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(chosen.size(), 1); // page steps report at once
+    transparency.slider()->triggerAction(QAbstractSlider::SliderMove);
+    QCOMPARE(chosen.size(), 1); // moves on release
 }
 
 void TestAnnotateWindows::pressRing()
