@@ -1,0 +1,149 @@
+// Screenshots of the monitors in use, under a private X server: one PNG per monitor with the
+// annotations on it, a monitor without a screen reported as failed, and the capture folder
+// refused when it is missing or others may write it.
+
+#include "daemonfixture.h"
+#include "daemonprocess.h"
+#include "librarytarget.h"
+#include "xvfbserver.h"
+
+#include "annotate/applicationmanager.h"
+#include "annotate/qtpaintwidget.h"
+#include "annotate/qtpaintwindow.h"
+#include "annotate/screenshots.h"
+
+#include "vornapi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vornannotate;
+
+class TestAnnotateCapture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void savesEveryMonitorInUse();
+    void refusedFolders_data();
+    void refusedFolders();
+
+private:
+    void setCapturePath(const QString& path)
+    {
+        QVERIFY(HXApiSetSetting(0, "annotate_capture_path", path.toUtf8().constData(), 1));
+    }
+
+    std::unique_ptr<DaemonProcess> theDaemon;
+    QTemporaryDir theFolder;
+};
+
+void TestAnnotateCapture::initTestCase()
+{
+    theDaemon.reset(new DaemonProcess);
+    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
+    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
+    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
+                                          "values (7, 2, 'virtual.a'), (8, 2, 'virtual.b'), (9, 2, 'virtual.c')"});
+    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
+    QVERIFY(theDaemon->start());
+    HXApiOpen();
+    QVERIFY(QTest::qWaitFor([] { return HXApiIsDriverConnected() != 0; }, 15000));
+    QVERIFY(HXApiSetSetting(0, "monitorsetupmetrics", "0:0:1023:1279:0:0:1023:1279:1280:0:1023:2559", 1));
+    QVERIFY(HXApiSetSettingFromInt(7, "monitor_number", 1, 1));
+    QVERIFY(HXApiSetSettingFromInt(8, "monitor_number", 1, 1));
+    QVERIFY(HXApiSetSettingFromInt(9, "monitor_number", 2, 1));
+    QVERIFY(theFolder.isValid());
+    QVERIFY(QFile::setPermissions(theFolder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+}
+
+void TestAnnotateCapture::cleanupTestCase()
+{
+    HXApiClose();
+    if (theDaemon)
+        QVERIFY(theDaemon->stop());
+}
+
+void TestAnnotateCapture::savesEveryMonitorInUse()
+{
+    // A red stroke across the canvas of monitor 1, on screen before the capture.
+    QtPaintWindow window(QRect(0, 0, 1280, 1024));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QtPaintWidget* paint = window.paintWidget();
+    paint->setColor(Qt::red);
+    paint->setAlpha(255);
+    paint->setLineWidth(30);
+    paint->addTouch(7, 0, QPointF(0.1, 0.5), -1, false);
+    paint->updateTouch(7, 0, QPointF(0.9, 0.5), -1);
+    paint->removeTouch(7, 0);
+    QCoreApplication::sendPostedEvents();
+    paint->repaint();
+    QApplication::sync();
+    QTest::qWait(200); // the X server composes the window
+
+    setCapturePath(theFolder.path());
+    const QString report = saveScreenshots(QPoint(10, 10));
+    const QStringList files = QDir(theFolder.path()).entryList({"annotate-capture-monitor-1-*.png"});
+    QCOMPARE(files.size(), 1);
+    const QString saved = theFolder.path() + '/' + files.first();
+    const QString failed = saved;
+    QString failedFile = failed;
+    failedFile.replace("monitor-1-", "monitor-2-");
+    QCOMPARE(report, QStringLiteral("Saved screenshot to:\n%1\n\nFailed to save screenshot to:\n%2").arg(saved, failedFile));
+    QVERIFY(!QFile::exists(failedFile));
+    const QImage picture(saved);
+    QCOMPARE(picture.size(), QSize(1280, 1024));
+    QCOMPARE(picture.pixelColor(640, 512), QColor(Qt::red));
+}
+
+void TestAnnotateCapture::refusedFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("missing") << QStringLiteral("missing") << "Error: the screen capture save path does not exist:";
+    QTest::newRow("writable by others") << QStringLiteral("shared")
+                                        << "Error: do not have permission to save to screen capture path:";
+}
+
+void TestAnnotateCapture::refusedFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, problem);
+    const QString path = theFolder.path() + '/' + folder;
+    if (folder == "shared") {
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x7777)));
+    }
+    setCapturePath(path);
+    const QString report = saveScreenshots(QPoint(10, 10));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY2(report.startsWith(problem + '\n' + path + "\n(Using default path instead)\n\nSaved screenshot to:\n" + pictures
+                               + "/annotate-capture-monitor-1-"),
+             qPrintable(report));
+    if (folder == "shared")
+        QVERIFY(QDir(path).entryList(QDir::Files).isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    XvfbServer server(QSize(1280, 1024));
+    if (!server.start()) {
+        qWarning("Xvfb: %s", qPrintable(server.error()));
+        return 1;
+    }
+    qputenv("DISPLAY", server.displayName());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    TestAnnotateCapture test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_annotatecapture.moc"
