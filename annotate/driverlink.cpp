@@ -30,16 +30,6 @@ std::atomic<bool> mouseEnabled{true};
 bool mousePortEnabled = true;
 bool registeredWithDriver = false;
 
-void setMousePortForEveryDevice(bool enabled)
-{
-    for (int index = 0;; ++index) {
-        const unsigned char device = HXApiGetRelativeDevice(index);
-        if (device == 0)
-            break;
-        HXApiMousePortInterfaceEnable(device, enabled ? 1 : 0);
-    }
-}
-
 } // namespace
 
 DriverLinkFlags driverLinkFlags()
@@ -83,7 +73,7 @@ void vornInitialize()
 void vornDeinitialize()
 {
     if (!mousePortEnabled) {
-        setMousePortForEveryDevice(true);
+        vornSetMousePortForEveryDevice(true);
         mousePortEnabled = true;
     }
     if (registeredWithDriver) {
@@ -157,7 +147,7 @@ void onVORNConfigurationChange()
 void vornSetAnnotateActive(bool active)
 {
     annotateActive = active;
-    setMousePortForEveryDevice(!active);
+    vornSetMousePortForEveryDevice(!active);
     mousePortEnabled = !active;
     prefSetSetting(kAnnotateEnabled, active, PrefTypeBool);
     emit ApplicationManager::get()->touchesEnabledChanged(active);

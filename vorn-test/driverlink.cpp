@@ -36,16 +36,6 @@ void onVORNConnection()
         QMetaObject::invokeMethod(state.appWidget.data(), "onVORNConnected", Qt::DirectConnection);
 }
 
-void setMousePortForEveryDevice(bool enabled)
-{
-    for (int index = 0;; ++index) {
-        const unsigned char handle = HXApiGetRelativeDevice(index);
-        if (handle == 0)
-            break;
-        HXApiMousePortInterfaceEnable(handle, enabled ? 1 : 0);
-    }
-}
-
 } // namespace
 
 DriverState& driverState()
@@ -101,7 +91,7 @@ void vornDeinitialize()
 {
     DriverState& state = driverState();
     if (!state.mousePortEnabled) {
-        setMousePortForEveryDevice(true);
+        vornSetMousePortForEveryDevice(true);
         state.mousePortEnabled = true;
     }
     if (state.registeredWithDriver) {
@@ -131,7 +121,7 @@ void vornSetRenderVORNEvents(bool render)
 
 void vornSetMousePortEnabled(bool enabled)
 {
-    setMousePortForEveryDevice(enabled);
+    vornSetMousePortForEveryDevice(enabled);
     driverState().mousePortEnabled = enabled;
 }
 

@@ -78,3 +78,13 @@ QString joinPaths(const QString& base, const QStringList& parts)
         return base;
     return joinPaths(QDir(base).filePath(parts.first()), parts.mid(1));
 }
+
+void vornSetMousePortForEveryDevice(bool enabled)
+{
+    for (int index = 0;; ++index) {
+        const unsigned char device = HXApiGetRelativeDevice(index);
+        if (device == 0)
+            break;
+        HXApiMousePortInterfaceEnable(device, enabled ? 1 : 0);
+    }
+}

@@ -27,6 +27,10 @@ bool vornSetSetting(unsigned char device, const QString& key, const QString& val
 bool vornSetSettingAsInt(unsigned char device, const char* key, int value);
 bool vornSetSettingAsInt(unsigned char device, const QString& key, int value);
 
+// Switches the driver's mouse posting for every device it knows (HXApiGetRelativeDevice 0, 1, …
+// until 0); results are not checked.
+void vornSetMousePortForEveryDevice(bool enabled);
+
 // The base joined with each part in turn as a folder path ("a" + {"b", "c"} is "a/b/c"); the base
 // itself for no parts.
 QString joinPaths(const QString& base, const QStringList& parts);

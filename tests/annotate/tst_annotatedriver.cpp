@@ -7,10 +7,13 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "hidreports.h"
+#include "penreport.h"
 #include "librarytarget.h"
 #include "platformfakes.h"
 #include "pointerrecords.h"
 #include "probeclient.h"
+
+#include "annotatetest.h"
 
 #include "annotate/annotateprefs.h"
 #include "annotate/applicationmanager.h"
@@ -30,6 +33,7 @@
 #include <memory>
 
 using namespace vornannotate;
+using annotatetest::paintedPixels;
 
 namespace {
 const unsigned char kTouch = 7; // monitor 1
@@ -42,40 +46,7 @@ unsigned int calibrated(int pixel, int extent)
     return unsigned(std::ceil(pixel * 65535.0 / (extent - 1)));
 }
 
-struct Pen
-{
-    bool tip = false;
-    bool invert = false;
-    int x = 5000;
-    int y = 5000;
-    int z = 512;
-
-    QByteArray packetText() const
-    {
-        QByteArray report(8, '\0');
-        report[0] = 6;
-        hidreports::SetBits(report, 8 + 0, 1, tip);
-        hidreports::SetBits(report, 8 + 3, 1, invert);
-        hidreports::SetBits(report, 8 + 4, 1, 1);
-        hidreports::SetBits(report, 16, 16, quint32(x));
-        hidreports::SetBits(report, 32, 16, quint32(y));
-        hidreports::SetBits(report, 48, 16, quint32(z));
-        QByteArray text;
-        for (char byte : report)
-            text += QByteArray::number(quint8(byte), 16) + ' ';
-        return text.trimmed();
-    }
-};
-
-int paintedPixels(const QImage& image)
-{
-    int painted = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            painted += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-    }
-    return painted;
-}
+using Pen = PenReport;
 
 // One posted mouse event as "type x,y" (the type of MacEventType).
 QStringList postsOf(const QList<QuartzEvent>& events)

@@ -1,6 +1,8 @@
 // The annotation canvas: segment widths by pressure and eraser, the translucent pen layer, image
 // growth, and the undo and redo history with its compressed snapshots.
 
+#include "annotatetest.h"
+
 #include "annotate/qtcustomtouchevent.h"
 #include "annotate/qtpaintwidget.h"
 
@@ -9,6 +11,7 @@
 #include <QtTest>
 
 using namespace vornannotate;
+using annotatetest::paintedPixels;
 
 namespace {
 
@@ -25,16 +28,6 @@ int paintedWidth(const QImage& image, int row)
         }
     }
     return first < 0 ? 0 : last - first + 1;
-}
-
-int paintedPixels(const QImage& image)
-{
-    int painted = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            painted += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
-    }
-    return painted;
 }
 
 QImage emptyPicture(const QSize& size)

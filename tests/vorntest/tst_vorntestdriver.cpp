@@ -7,6 +7,7 @@
 #include "daemonfixture.h"
 #include "daemonprocess.h"
 #include "hidreports.h"
+#include "penreport.h"
 #include "librarytarget.h"
 #include "platformfakes.h"
 #include "pointerrecords.h"
@@ -39,34 +40,7 @@ const unsigned char kPen = 8;
 const QRect kFirstScreen(0, 0, 1280, 800);
 const QRect kSecondScreen(1280, 0, 1024, 768);
 
-// One report of the pen fixture (report 6: tip, barrel, eraser, invert and in range, then X, Y
-// and pressure) as packet text for HXApiPostPacketBytes.
-struct Pen
-{
-    bool tip = false;
-    bool barrel = false;
-    bool invert = false;
-    int x = 5000;
-    int y = 5000;
-    int z = 512;
-
-    QByteArray packetText() const
-    {
-        QByteArray report(8, '\0');
-        report[0] = 6;
-        hidreports::SetBits(report, 8 + 0, 1, tip);
-        hidreports::SetBits(report, 8 + 1, 1, barrel);
-        hidreports::SetBits(report, 8 + 3, 1, invert);
-        hidreports::SetBits(report, 8 + 4, 1, 1);
-        hidreports::SetBits(report, 16, 16, quint32(x));
-        hidreports::SetBits(report, 32, 16, quint32(y));
-        hidreports::SetBits(report, 48, 16, quint32(z));
-        QByteArray text;
-        for (char byte : report)
-            text += QByteArray::number(quint8(byte), 16) + ' ';
-        return text.trimmed();
-    }
-};
+using Pen = PenReport;
 
 QString number(double value)
 {
