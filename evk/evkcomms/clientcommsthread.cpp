@@ -12,6 +12,7 @@
 #include <mutex>
 
 std::map<QString, ClientCommsThread*> ClientCommsThread::theInstances;
+int ClientCommsThread::theStopWaitMs = 5000;
 
 namespace {
 void terminateAtExit()
@@ -61,7 +62,6 @@ ClientCommsThread::ClientCommsThread(const QString& target)
     // The thread's own slots run on it; the socket is made there as soon as it starts.
     moveToThread(this);
     connect(this, &QThread::started, this, &ClientCommsThread::OnStarted, Qt::DirectConnection);
-    connect(this, &ClientCommsThread::sigTerminate, this, &ClientCommsThread::OnTerminate);
     start(QThread::TimeCriticalPriority);
     // The default socket must exist when ClientCommsInit returns. The caller's events are not
     // processed meanwhile: they belong to the program's own event loop.
@@ -87,11 +87,27 @@ void ClientCommsThread::TerminateAll()
 {
     while (!theInstances.empty()) {
         ClientCommsThread* thread = theInstances.begin()->second;
-        emit thread->sigTerminate();
-        thread->wait();
+        thread->quit();
+        const bool ended = thread != QThread::currentThread() && thread->wait(theStopWaitMs);
+        if (!ended) {
+            EVKLog(EVKLog::Err) << "ClientCommsThread " << thread->theServer << " did not end; left running";
+            theInstances.erase(theInstances.begin());
+            continue;
+        }
         EVK_HAPPENS_AFTER(thread);
         delete thread;
     }
+}
+
+void ClientCommsThread::run()
+{
+    exec();
+    if (theSocket) {
+        theSocket->DeleteTimers();
+        delete theSocket;
+        theSocket = nullptr;
+    }
+    EVK_HAPPENS_BEFORE(this);
 }
 
 void ClientCommsThread::OnStarted()
@@ -103,17 +119,6 @@ void ClientCommsThread::OnStarted()
     QMutexLocker lock(&theReadyMutex);
     theReady = true;
     theReadyCondition.wakeAll();
-}
-
-void ClientCommsThread::OnTerminate()
-{
-    if (theSocket) {
-        theSocket->DeleteTimers();
-        delete theSocket;
-        theSocket = nullptr;
-    }
-    EVK_HAPPENS_BEFORE(this);
-    quit();
 }
 
 void ClientCommsThread::OnQuit()

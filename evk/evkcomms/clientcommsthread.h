@@ -1,8 +1,8 @@
 #pragma once
 
 // The thread of one client connection: it creates the target's ClientSocket, moves it onto itself
-// and runs the event loop in which the socket connects, reads, sends and reconnects. The empty
-// target name is the default server.
+// and runs the event loop in which the socket connects, reads, sends and reconnects; the socket
+// goes on the same thread when the loop ends. The empty target name is the default server.
 
 #include <QString>
 #include <QMutex>
@@ -23,8 +23,13 @@ public:
 
     // The target's thread, or null; creates none.
     Q_INVOKABLE static ClientCommsThread* Instance(const QString& aServer);
-    // Stops every thread (its socket is deleted first) and deletes it, in target-name order.
+    // Stops every thread (its socket is deleted first) and deletes it, in target-name order. Its
+    // loop is ended directly, not by an event: after the application object has gone (a program's
+    // exit) no event reaches any thread. A thread that has not ended within theStopWaitMs, or the
+    // calling thread itself, is let go, never deleted while it runs.
     Q_INVOKABLE static void TerminateAll();
+
+    static int theStopWaitMs;
 
     ClientSocket* theSocket;
     bool theReady; // under theReadyMutex
@@ -32,12 +37,13 @@ public:
 
 signals:
     void sigReady();
-    void sigTerminate();
 
 public slots:
     void OnStarted();
-    void OnTerminate();
     void OnQuit();
+
+protected:
+    void run() override;
 
 private:
     QMutex theReadyMutex;

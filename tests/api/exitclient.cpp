@@ -1,0 +1,56 @@
+// A client program that returns from main with the library still open: it registers for
+// events, opens it, waits for the connection and leaves without HXApiClose. Its one argument says
+// where the application object lives:
+//   stack   a QCoreApplication in main, gone before the exit handlers run
+//   none    no application object of its own: the library makes one
+// It prints "connected" (or "unconnected"), waits for a line on standard input (meanwhile the
+// test may stop the daemon), prints "leaving" and returns 0 when it was connected.
+
+#include "vornapi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+std::atomic<int> theConnections{0};
+
+void onEvent(unsigned long, _PointerEvent* record)
+{
+    if (record->type == _EventTypeConfiguration && record->_pe._configEvent.subKind == _ConfigDriverConnected)
+        ++theConnections;
+}
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<QCoreApplication> application;
+    if (argc > 1 && std::strcmp(argv[1], "stack") == 0)
+        application.reset(new QCoreApplication(argc, argv));
+    // The connected record comes to a registration made before the open.
+    HXApiRegisterEvent(0, 0, _EventTypeConfiguration, onEvent);
+    HXApiOpen();
+    QElapsedTimer timer;
+    timer.start();
+    while ((theConnections.load() == 0 || !HXApiIsDriverConnected()) && timer.elapsed() < 15000)
+        QThread::msleep(10);
+    const bool connected = theConnections.load() > 0 && HXApiIsDriverConnected()
+                           && HXApiRegisterEvent(0, 1, _EventTypeXY, onEvent) == 1;
+    say(connected ? "connected" : "unconnected");
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    say("leaving");
+    return connected ? 0 : 1;
+}
