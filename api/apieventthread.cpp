@@ -10,11 +10,13 @@
 #include <cstring>
 
 APIEventThread* APIEventThread::theInstance = nullptr;
+int APIEventThread::theStopWaitMs = 5000;
 QBasicMutex APIEventThread::theMutex;
 
 std::vector<APIEventThread::Row>& APIEventThread::Table()
 {
-    static std::vector<Row> theCallbacks;
+    // Never destroyed: an event thread left running at exit may still read it.
+    static std::vector<Row>& theCallbacks = *new std::vector<Row>;
     return theCallbacks;
 }
 
@@ -70,8 +72,8 @@ void APIEventThread::Stop()
     emit theInstance->sigTerminate();
     theInstance->quit();
     // A callback that closes the library: its thread ends once the callback returns.
-    if (QThread::currentThread() != theInstance)
-        theInstance->wait();
+    if (QThread::currentThread() != theInstance && !theInstance->wait(theStopWaitMs))
+        ApiTrace() << "APIEventThread: still in a callback; not waited for";
 }
 
 APIEventThread::APIEventThread()

@@ -43,10 +43,12 @@ public:
     // and makes it the watcher of the local target's connection. The thread runs its own event
     // loop: delivery needs none of the host's.
     static void Create();
-    // Ends the thread's loop and waits for it and its re-registrations.
+    // Ends the thread's loop and waits up to theStopWaitMs for it and its re-registrations. A
+    // thread still in a callback then is left to end by itself; the next Create waits for it.
     static void Stop();
 
     static APIEventThread* theInstance;
+    static int theStopWaitMs;
 
 signals:
     void sigTerminate();

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <cstdlib>
 #include <mutex>
 
 std::atomic<bool> ApiLibrary::evkOk{false};
@@ -35,6 +36,19 @@ bool lockOpenClose(std::unique_lock<QMutex>& lock)
     lock.lock();
     return true;
 }
+
+void closeAtExit()
+{
+    ApiLibrary::Close();
+}
+
+// A program that returns from main with the library open: it is closed by an exit handler, made
+// after the framework's own and so run before it, while the framework is still whole.
+void closeAtExitOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(closeAtExit); });
+}
 }
 
 void ApiLibrary::Open()
@@ -43,6 +57,7 @@ void ApiLibrary::Open()
     if (!lockOpenClose(lock) || evkOk.load())
         return;
     EVKMain(1, theArguments);
+    closeAtExitOnce();
     evkOk = true;
     APIPostThread::Instance(QString());
     ApiTrace() << "Leaving HXApiOpen";

@@ -107,7 +107,12 @@ void APIPostThread::Finish()
             if (theInstances.empty())
                 break;
             thread = theInstances.begin()->second;
-            emit thread->sigTerminate();
+            // Without the application object (a program's exit) no event reaches the thread and
+            // nothing could be sent: its loop is ended directly.
+            if (QCoreApplication::instance())
+                emit thread->sigTerminate();
+            else
+                thread->quit();
         }
         const bool ended = thread->wait(theFinishWaitMs);
         QMutexLocker lock(&theMutex);

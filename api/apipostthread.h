@@ -25,6 +25,7 @@ public:
     void Post(const std::vector<QString>& args, bool processEvents);
     // Stops every thread after it has sent its queue, waiting up to theFinishWaitMs for each. A
     // thread still in a request then is kept until it has ended, never deleted while it runs.
+    // Once the application object has gone nothing can be sent: the threads just stop.
     static void Finish();
 
     static int theFinishWaitMs;

@@ -33,8 +33,10 @@ typedef void (*HXApiCallback)(unsigned long context, _PointerEvent* record);
  * process has one), its event thread and the post thread of the local daemon, and returns at
  * once, with those threads running: callbacks need no event loop of the caller's. */
 VORNAPI_EXPORT void HXApiOpen(void);
-/* Sends what the post threads hold (up to 5 s each), stops the event thread and the framework.
- * Registrations stay in the library's table and reach the daemon again after the next open. */
+/* Sends what the post threads hold (up to 5 s each), stops the event thread (waiting up to 5 s for
+ * a running callback) and the framework. Registrations stay in the library's table and reach
+ * the daemon again after the next open. A program that returns from main with the library open
+ * has it closed at exit. */
 VORNAPI_EXPORT void HXApiClose(void);
 
 /* ---- Last error, trace, connection ---- */

@@ -3,6 +3,8 @@
 // where the application object lives:
 //   stack   a QCoreApplication in main, gone before the exit handlers run
 //   none    no application object of its own: the library makes one
+// With a second argument "busy" it posts itself a position record first and leaves while the
+// callback that got it is still running (it never returns).
 // It prints "connected" (or "unconnected"), waits for a line on standard input (meanwhile the
 // test may stop the daemon), prints "leaving" and returns 0 when it was connected.
 
@@ -19,11 +21,19 @@
 
 namespace {
 std::atomic<int> theConnections{0};
+std::atomic<bool> theBusy{false};
 
 void onEvent(unsigned long, _PointerEvent* record)
 {
     if (record->type == _EventTypeConfiguration && record->_pe._configEvent.subKind == _ConfigDriverConnected)
         ++theConnections;
+}
+
+void onPosition(unsigned long, _PointerEvent*)
+{
+    theBusy = true;
+    for (;;)
+        QThread::msleep(100);
 }
 
 void say(const char* line)
@@ -47,6 +57,18 @@ int main(int argc, char** argv)
         QThread::msleep(10);
     const bool connected = theConnections.load() > 0 && HXApiIsDriverConnected()
                            && HXApiRegisterEvent(0, 1, _EventTypeXY, onEvent) == 1;
+    if (connected && argc > 2 && std::strcmp(argv[2], "busy") == 0) {
+        _PointerEvent record;
+        std::memset(&record, 0, sizeof record);
+        record.type = _EventTypeXY;
+        HXApiRegisterEvent(0, 2, _EventTypeXY, onPosition);
+        HXApiPostPointerEvent(&record);
+        timer.restart();
+        while (!theBusy.load() && timer.elapsed() < 15000)
+            QThread::msleep(10);
+        if (!theBusy.load())
+            say("no callback");
+    }
     say(connected ? "connected" : "unconnected");
     char line[64];
     if (!std::fgets(line, sizeof line, stdin))

@@ -1,6 +1,6 @@
 // A client program that returns from main with the library still open (exitclient.cpp) ends by
 // itself, with its own status, whether the application object was its own or the library's and
-// whether the daemon is still there or gone.
+// whether the daemon is still there or gone, and while a callback of its is still running.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -40,15 +40,19 @@ void TestLibExit::leavesWithoutClose_data()
 {
     QTest::addColumn<QString>("application");
     QTest::addColumn<bool>("daemonGone");
-    QTest::newRow("own application object") << "stack" << false;
-    QTest::newRow("library's application object") << "none" << false;
-    QTest::newRow("own application object, daemon gone") << "stack" << true;
+    QTest::addColumn<QString>("callback");
+    QTest::newRow("own application object") << "stack" << false << "";
+    QTest::newRow("library's application object") << "none" << false << "";
+    QTest::newRow("own application object, daemon gone") << "stack" << true << "";
+    QTest::newRow("own application object, callback running") << "stack" << false << "busy";
+    QTest::newRow("library's application object, callback running") << "none" << false << "busy";
 }
 
 void TestLibExit::leavesWithoutClose()
 {
     QFETCH(QString, application);
     QFETCH(bool, daemonGone);
+    QFETCH(QString, callback);
 
     DaemonProcess daemon("logerrors=y\n");
     QVERIFY2(daemon.isValid(), qPrintable(daemon.error()));
@@ -58,14 +62,15 @@ void TestLibExit::leavesWithoutClose()
     QProcess client;
     client.setProcessEnvironment(LibraryTarget::environment(daemon));
     client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + "/tests/api/exitclient", {application});
+    client.start(QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + "/tests/api/exitclient", {application, callback});
     QByteArray output;
     QVERIFY2(waitForLine(client, "connected", output, 30000), output.constData());
     if (daemonGone)
         QVERIFY(daemon.stop());
     client.write("leave\n");
 
-    // Leaving takes no more than the library's bounded stops; a hang never ends.
+    // Leaving takes no more than the library's bounded stops (5 s for a callback that does not
+    // return); a hang never ends.
     const bool ended = client.waitForFinished(15000);
     if (!ended) {
         client.kill();
@@ -73,7 +78,7 @@ void TestLibExit::leavesWithoutClose()
     }
     QVERIFY2(ended, "the client still runs after returning from main");
     output += client.readAllStandardOutput();
-    QVERIFY2(output.contains("leaving\n"), output.constData());
+    QVERIFY2(output.contains("leaving\n") && !output.contains("no callback"), output.constData());
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);
 }
