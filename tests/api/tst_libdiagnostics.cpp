@@ -188,7 +188,7 @@ void TestLibDiagnostics::hidDumpNames()
     QVERIFY(driver.start(QHostAddress::LocalHost, port));
     ApiStep client;
     QVERIFY(client.start(port));
-    driver.answer("diagnostics", {"vid=0eef", "pid=0001", "report:0=** Interface 0", "report:1="});
+    QVERIFY(driver.answer("diagnostics", {"vid=0eef", "pid=0001", "report:0=** Interface 0", "report:1="}));
     ApiStep::Done done = client.run({"dumphid", "2"});
     QCOMPARE(done.report, QStringList());
     QCOMPARE(Files(client.folder()), QStringList{"vorn_2_0eef_0001.hid"});
@@ -197,7 +197,7 @@ void TestLibDiagnostics::hidDumpNames()
     QCOMPARE(dump.readAll(), QByteArray("** Interface 0\n\n"));
     QVERIFY(dump.remove());
 
-    driver.answer("diagnostics", {"vid=../../x", "pid=0001", "report:0=** Interface 0"});
+    QVERIFY(driver.answer("diagnostics", {"vid=../../x", "pid=0001", "report:0=** Interface 0"}));
     done = client.run({"dumphid", "2"});
     QCOMPARE(done.report.size(), 1);
     QVERIFY2(done.report.first().contains("../../x"), qPrintable(done.report.first()));

@@ -43,10 +43,20 @@ bool FakeServer::start(const QHostAddress& address, quint16 port, int timeoutMs)
     return theListening;
 }
 
-void FakeServer::answer(const QString& mode, const QStringList& items)
+bool FakeServer::answer(const QString& mode, const QStringList& items, int timeoutMs)
 {
+    // The server reads its commands on a thread of its own: until it says so, a request that
+    // overtakes the command still gets the verb's old answer.
+    theAnswered.clear();
     theProcess.write(fieldlines::line(QStringList{QStringLiteral("answer"), mode} + items));
-    theProcess.waitForBytesWritten(5000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!theAnswered.contains(mode)) {
+        if (theProcess.state() == QProcess::NotRunning || timer.elapsed() > timeoutMs)
+            return false;
+        ReadOutput(50);
+    }
+    return true;
 }
 
 QList<QStringList> FakeServer::requests()
@@ -83,5 +93,7 @@ void FakeServer::ReadOutput(int timeoutMs)
             theListening = true;
         else if (fields.value(0) == QLatin1String("request"))
             theRequests << fields.mid(1);
+        else if (fields.value(0) == QLatin1String("answered"))
+            theAnswered << fields.value(1);
     }
 }

@@ -27,8 +27,9 @@ public:
 
     // Starts it and waits until it listens.
     bool start(const QHostAddress& address, quint16 port, int timeoutMs = 15000);
-    // The reply items of the verb from now on.
-    void answer(const QString& mode, const QStringList& items);
+    // The reply items of the verb from now on: it returns once the server has taken them, so a
+    // request sent next gets them; false when it did not say so in time.
+    bool answer(const QString& mode, const QStringList& items, int timeoutMs = 10000);
     // The items of the operations received so far, each in order.
     QList<QStringList> requests();
     // The items of the first operation of the verb received (waiting up to the time); empty when
@@ -42,5 +43,6 @@ private:
     QProcess theProcess;
     QByteArray thePending;
     QList<QStringList> theRequests;
+    QStringList theAnswered; // the verbs acknowledged, in order
     bool theListening = false;
 };

@@ -11,6 +11,7 @@
 // Standard output:
 //   listening                           once it listens
 //   request <item> <item> ...           each operation's items, in order
+//   answered <mode>                     once the answer of the verb is in force
 // Its settings and log go under $VORN_ROOT, as for every framework program.
 
 #include "fieldlines.h"
@@ -82,8 +83,11 @@ protected:
             if (fields.value(0) != QLatin1String("answer") || fields.size() < 2)
                 continue;
             const std::vector<QString> items(fields.begin() + 2, fields.end());
-            QMutexLocker lock(&theMutex);
-            theAnswers[fields.at(1)] = items;
+            {
+                QMutexLocker lock(&theMutex);
+                theAnswers[fields.at(1)] = items;
+            }
+            fieldlines::printPlain({QStringLiteral("answered"), fields.at(1)});
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }

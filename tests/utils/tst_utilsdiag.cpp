@@ -298,7 +298,7 @@ void TestUtilsDiag::driverIdentityNamesNoFile()
     FakeServer driver;
     const quint16 port = DaemonProcess::freePort();
     QVERIFY(driver.start(QHostAddress::LocalHost, port));
-    driver.answer("diagnostics", reply);
+    QVERIFY(driver.answer("diagnostics", reply));
     DaemonProcess root;
     QVERIFY(LibraryTarget::prepare(root));
     QFile ini(root.iniFile());
