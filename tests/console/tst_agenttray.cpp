@@ -391,6 +391,11 @@ void TestAgentTray::quitEndsTheEventLoop()
 
 void TestAgentTray::driverLossShowsInTheTooltip()
 {
+    // The 5 s connect tick turns "No driver connection" into "No devices connected": one that
+    // falls due while the daemon stops would hide the record's tooltip. The test ticks by hand.
+    QTimer* tick = theIcon->findChild<QTimer*>("connectTimer");
+    QVERIFY(tick);
+    tick->stop();
     QCOMPARE(HXApiRegisterEvent(0, 0, _EventTypeConfiguration, &MyTrayIcon::_TrayCallback), 1);
     theIcon->OnConnect();
     QVERIFY(theIcon->showsConnected());
@@ -401,6 +406,7 @@ void TestAgentTray::driverLossShowsInTheTooltip()
     theIcon->OnConnect();
     QCOMPARE(theIcon->toolTip(), QString("No devices connected"));
     QVERIFY(!theIcon->showsConnected());
+    tick->start();
 }
 
 QTEST_MAIN(TestAgentTray)
