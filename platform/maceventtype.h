@@ -22,6 +22,7 @@ struct MacEventType
         OtherMouseDown = 25,
         OtherMouseUp = 26,
         OtherMouseDragged = 27,
+        Zoom = 28, // the Accessibility zoom of the HID event system
         Gesture = 29,
         DockControl = 30,
     };

@@ -21,6 +21,11 @@ struct HidSystemEventData
     quint16 capabilityMask = 0; // proximity.capabilityMask
     quint8 pointerType = 0;     // proximity.pointerType: 1 pen, 3 eraser
     bool enterProximity = false; // proximity.enterProximity
+    // The zoom form (type 28), from the zoom's steps: steps / 10 at offset 0 (16 bits), steps ×
+    // 6554 at 8 and the steps at 20 of the 48 bytes.
+    qint16 zoomTenths = 0;
+    qint32 zoomFixed = 0;
+    qint32 zoomSteps = 0;
 
     bool operator==(const HidSystemEventData& other) const
     {
@@ -28,7 +33,8 @@ struct HidSystemEventData
             && subType == other.subType && dx == other.dx && dy == other.dy && tabletX == other.tabletX
             && tabletY == other.tabletY && tabletButtons == other.tabletButtons
             && tabletPressure == other.tabletPressure && capabilityMask == other.capabilityMask
-            && pointerType == other.pointerType && enterProximity == other.enterProximity;
+            && pointerType == other.pointerType && enterProximity == other.enterProximity
+            && zoomTenths == other.zoomTenths && zoomFixed == other.zoomFixed && zoomSteps == other.zoomSteps;
     }
 };
 

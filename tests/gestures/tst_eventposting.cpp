@@ -306,7 +306,7 @@ void TestEventPosting::zoomScaleProbes()
 {
     QFETCH(QPointF, apart);
     QFETCH(double, factor);
-    setScreenZoomScaleFactor(5.0);
+    setScreenZoomFactor(5.0);
     {
         QMutexLocker lock(&zoomProbeMutex());
         enableZoomProbeTapForProbe();
@@ -314,7 +314,7 @@ void TestEventPosting::zoomScaleProbes()
     MacPrimitives& primitives = MacPrimitives::instance();
     primitives.postTaggedMouseMove(0, 0, appEventTag(kZoomScaleProbe1), 400, 300);
     primitives.postTaggedMouseMove(0, 0, appEventTag(kZoomScaleProbe2), 400 + apart.x(), 300 + apart.y());
-    QTRY_COMPARE_WITH_TIMEOUT(screenZoomScaleFactor(), factor, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screenZoomFactor(), factor, kTimeoutMs);
 }
 
 void TestEventPosting::theProximityRecordFollowsTheLastClick()

@@ -36,13 +36,13 @@ constexpr bool isAppEventTag(quint64 value)
 }
 
 // The value shifted right by 32 is the app's prefix with the pan bit.
-constexpr bool isPanEventTag(quint64 value)
+constexpr bool isPanMoveTag(quint64 value)
 {
     return (value >> 32) == ((kAppTagPrefix << 1) | 1);
 }
 
 // The grid point of a pan tag.
-inline void decodePanEventTag(quint64 value, int* gridX, int* gridY)
+inline void decodePanMoveTag(quint64 value, int* gridX, int* gridY)
 {
     *gridX = qint16(quint16(value >> 16));
     *gridY = qint16(quint16(value));

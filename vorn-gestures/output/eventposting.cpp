@@ -65,7 +65,7 @@ void measureZoomScale(ZoomProbe& state, const QPointF& second)
     const double dy = std::fabs(second.y() - state.start.y()) / 100.0;
     const double mean = (dx + dy) * 0.5;
     const double factor = mean > 0 && mean < 100 ? 1.0 / mean : 1.0;
-    setScreenZoomScaleFactor(factor);
+    setScreenZoomFactor(factor);
     disableUnlessHeld(state);
     qDebug() << "Detected screen zoom scale factor:" << factor;
 }
@@ -75,6 +75,19 @@ EventPostingState& eventPostingState()
 {
     static EventPostingState state;
     return state;
+}
+
+void runOnEventPostingThread(const std::function<void()>& work)
+{
+    EventPostingState& state = eventPostingState();
+    QThread* thread = state.thread.load();
+    EventPostingThreadWorker* worker = state.worker.load();
+    if (!thread || !worker || QThread::currentThread() == thread || !thread->isRunning()
+        || thread->isInterruptionRequested()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(worker, work, Qt::BlockingQueuedConnection);
 }
 
 bool isEventPostingInitialized()
@@ -131,7 +144,7 @@ bool initializeEventPosting()
     thread->start(QThread::TimeCriticalPriority);
 
     shell.startMouseTrackingThread();
-    initializeScreenZoomState();
+    initializeScreenZoomTracking();
     resetScrollMomentum();
     shell.startEventFilteringWorker();
     if (shell.getGesturePreference("touches simulate tablet", HXPrefTypeBool).toBool() || anyDeviceSupportsPressure())
@@ -154,8 +167,7 @@ void deinitializeEventPosting()
     if (QThread* thread = state.thread.load()) {
         if (isScrolling())
             stopScrollMomentum();
-        if (isScreenPanning())
-            stopScreenPanning();
+        stopScreenPanning();
         thread->requestInterruption();
         signalEventPostingWorker();
         // Never terminated: a thread killed while it holds the queue mutex would leave it locked.
@@ -224,13 +236,13 @@ void zoomProbeTapCallback(const QuartzEvent& event)
         disableUnlessHeld(state);
         return;
     }
-    if (isPanEventTag(tag)) {
+    if (isPanMoveTag(tag)) {
         int gridX = 0, gridY = 0;
-        decodePanEventTag(tag, &gridX, &gridY);
-        recordPanEventLanding(gridX, gridY, int(event.location.x()), int(event.location.y()));
+        decodePanMoveTag(tag, &gridX, &gridY);
+        notePanMoveEcho(gridX, gridY, int(event.location.x()), int(event.location.y()));
         return;
     }
-    if (isScreenPanning()) {
+    if (hasScreenPanDelta()) {
         qDebug("(Panning canceled due to mouse movement)");
         stopScreenPanning();
     }

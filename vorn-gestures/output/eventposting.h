@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QPointF>
 
+#include <functional>
+
 class QuartzEvent;
 
 // Main thread. False when the macOS minor version is below 6 (then nothing is started) or when the
@@ -20,6 +22,10 @@ bool initializeEventPosting();
 void deinitializeEventPosting();
 // Main thread: when touch input or output is switched off.
 void stopTouchOutput();
+
+// Runs work on the event-posting thread and waits for it: at once when called there or while the
+// thread does not run. The scroll momentum's reset and stop go through it from the main thread.
+void runOnEventPostingThread(const std::function<void()>& work);
 
 // Between a successful start and the stop; the producers queue nothing while it is false.
 bool isEventPostingInitialized();

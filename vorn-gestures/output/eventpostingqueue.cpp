@@ -295,6 +295,14 @@ void startProximityUpTimer(int delayMs)
     timer->start();
 }
 
+void stopProximityUpTimer()
+{
+    Queues& queue = queues();
+    QMutexLocker lock(&queue.mutex);
+    delete queue.proximityUpTimer; // stops it
+    queue.proximityUpTimer = nullptr;
+}
+
 void proximityUpTick()
 {
     Queues& queue = queues();
@@ -322,7 +330,7 @@ void postQueuedMouseEvent(const QueuedMouseEvent& record)
     case QueuedMouseEvent::ShowCursorOnMouseMovement: shell.startShowingCursorOnMouseMovement(); return;
     case QueuedMouseEvent::ShowCursor: shell.showCursor(); return;
     case QueuedMouseEvent::Nothing: return;
-    case QueuedMouseEvent::ScreenPanMove: postScreenPanMove(record.panDx, record.panDy, record.panAnchor); return;
+    case QueuedMouseEvent::ScreenPanMove: postPanMouseMove(record.panDx, record.panDy, record.panAnchor); return;
     case QueuedMouseEvent::FlagsChanged: primitives.postFlagsChangedEvent(quint32(record.modifierFlags)); return;
     case QueuedMouseEvent::ScrollWheel:
         if (MultitouchEventGenerator* generator = eventPostingState().generator.get())
@@ -351,7 +359,7 @@ void postQueuedMouseEvent(const QueuedMouseEvent& record)
     }
     primitives.postMouseEvent(record.type, x, y, record.tablet, tag, record.pressure);
     if (record.zoomProbeMode == 2)
-        correctZoomedCursorPosition(record.position);
+        correctCursorForZoom(record.position);
 }
 
 void eventLoopTick()
@@ -362,7 +370,7 @@ void eventLoopTick()
     {
         QMutexLocker lock(&queue.mutex);
         if (queue.touches.isEmpty()) {
-            if (!isMomentumPending() && !isScreenPanPending()) {
+            if (!isMomentumPending() && !isScreenPanActive()) {
                 stop(eventPostingState().eventTimer.load());
                 quitWhenDrained();
                 return;
@@ -376,7 +384,7 @@ void eventLoopTick()
         dispatchTouchEntry(entry.touches, entry.gestureType, entry.gestureState, entry.webBrowserFlag,
                            entry.gestureData);
     stepScrollMomentum();
-    stepScreenPan();
+    advanceScreenPan();
 }
 
 int mouseTickInterval(int count, qint32 frontType)

@@ -43,6 +43,8 @@ void setProximityUpPosition(const Vector2D& position);
 // Event-posting thread: (re)starts the single-shot timer that queues the leave-proximity record
 // delay + 750 ms from now; a pending one is replaced.
 void startProximityUpTimer(int delayMs);
+// Deletes a pending proximity-up timer: its leave-proximity record is not queued.
+void stopProximityUpTimer();
 // Wakes the worker (queued from other threads, direct on its own).
 void signalEventPostingWorker();
 

@@ -57,9 +57,12 @@ void MacPrimitives::postFlagsChangedEvent(quint32 flags)
 
 void MacPrimitives::postSymbolicHotKey(int keyCode, quint32 flags)
 {
-    const quint16 key = quint16(keyCode);
-    postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, flags & kHotKeyModifierMask, HidSystemEvent::SetGlobalEventFlags,
-                 key);
+    postKeystroke(quint16(keyCode), flags & kHotKeyModifierMask);
+}
+
+void MacPrimitives::postKeystroke(quint16 key, quint32 modifiers)
+{
+    postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, modifiers, HidSystemEvent::SetGlobalEventFlags, key);
     postHidEvent(HidSystemEvent::KeyDown, 0, 0, 0, 0, key);
     postHidEvent(HidSystemEvent::KeyUp, 0, 0, 0, 0, key);
     postHidEvent(HidSystemEvent::FlagsChanged, 0, 0, 0, HidSystemEvent::SetGlobalEventFlags, key);

@@ -75,6 +75,9 @@ public:
     bool get_event_driver();
     void postFlagsChangedEvent(quint32 flags);
     void postSymbolicHotKey(int keyCode, quint32 flags);
+    // At once through the HID event system: flags changed to the modifiers, key down, key up,
+    // flags changed to 0.
+    void postKeystroke(quint16 keyCode, quint32 modifiers);
     // A mouse event of the macOS type at a desktop point, through the method chosen on the first
     // post ("gestureuseiohidinterface" 1: the HID event system, else Quartz); y is raised to
     // "gesture mouse min y". The tag (0: the plain app tag) goes only with Quartz.

@@ -1,6 +1,8 @@
 #include "vorn-gestures/output/multitoucheventgenerator.h"
 
-#include "vorn-gestures/output/recordingmultitoucheventgenerator.h"
+#include "vorn-gestures/output/generators/multitoucheventgenerator10_10.h"
+#include "vorn-gestures/output/generators/multitoucheventgenerator10_6.h"
+#include "vorn-gestures/output/generators/multitoucheventgenerator10_8.h"
 
 #include <QMutex>
 
@@ -23,12 +25,21 @@ std::unique_ptr<MultitouchEventGenerator> createMultitouchEventGenerator(int mac
         if (gFactory)
             return gFactory(macOSMinorVersion);
     }
-    const int release = multitouchGeneratorRelease(macOSMinorVersion);
-    if (release == 0)
-        return nullptr;
-    // The releases' record builders are not written yet: the recording generator stands in for
-    // each of them, so the gesture steps are kept, not lost.
-    return std::make_unique<RecordingMultitouchEventGenerator>(release);
+    return createReleaseMultitouchEventGenerator(multitouchGeneratorRelease(macOSMinorVersion));
+}
+
+std::unique_ptr<MultitouchEventGenerator> createReleaseMultitouchEventGenerator(int release)
+{
+    switch (release) {
+    case 6: return std::make_unique<MultitouchEventGenerator10_6>();
+    case 7: return std::make_unique<MultitouchEventGenerator10_7>();
+    case 8: return std::make_unique<MultitouchEventGenerator10_8>();
+    case 9: return std::make_unique<MultitouchEventGenerator10_9>();
+    case 10: return std::make_unique<MultitouchEventGenerator10_10>();
+    case 11: return std::make_unique<MultitouchEventGenerator10_11>();
+    case 12: return std::make_unique<MultitouchEventGenerator10_12>();
+    default: return nullptr;
+    }
 }
 
 void setMultitouchEventGeneratorFactory(MultitouchEventGeneratorFactory factory)

@@ -33,6 +33,8 @@ public:
 // The generator for a macOS minor version: the release it stands for is the version, 12 for 12
 // and later; none below 6.
 std::unique_ptr<MultitouchEventGenerator> createMultitouchEventGenerator(int macOSMinorVersion);
+// The generator class of a release (6 .. 12); none for another number.
+std::unique_ptr<MultitouchEventGenerator> createReleaseMultitouchEventGenerator(int release);
 // The release whose generator a minor version gets: 0 (none) below 6, the version up to 11, else 12.
 int multitouchGeneratorRelease(int macOSMinorVersion);
 

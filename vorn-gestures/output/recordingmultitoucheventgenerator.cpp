@@ -1,5 +1,14 @@
 #include "vorn-gestures/output/recordingmultitoucheventgenerator.h"
 
+RecordingMultitouchEventGenerator::RecordingMultitouchEventGenerator(int release, bool forward)
+    : theRelease(release)
+{
+    if (!forward)
+        return;
+    // The release's own class, whatever factory is in place.
+    theForward = createReleaseMultitouchEventGenerator(release);
+}
+
 void RecordingMultitouchEventGenerator::postGestureEvent(const TouchMap* touches, int hidGestureType, double x,
                                                          double y, OSX_GestureData data)
 {
@@ -11,6 +20,8 @@ void RecordingMultitouchEventGenerator::postGestureEvent(const TouchMap* touches
     call.x = x;
     call.y = y;
     theCalls.record(call);
+    if (theForward)
+        theForward->postGestureEvent(touches, hidGestureType, x, y, data);
 }
 
 void RecordingMultitouchEventGenerator::postScrollEvent(int dx, int dy, int phase, bool momentum,
@@ -28,6 +39,8 @@ void RecordingMultitouchEventGenerator::postScrollEvent(int dx, int dy, int phas
     call.x = x;
     call.y = y;
     theCalls.record(call);
+    if (theForward)
+        theForward->postScrollEvent(dx, dy, phase, momentum, momentumFollows, vx, vy, x, y);
 }
 
 void RecordingMultitouchEventGenerator::endActiveGestures(const TouchMap* touches, double x, double y)
@@ -38,6 +51,8 @@ void RecordingMultitouchEventGenerator::endActiveGestures(const TouchMap* touche
     call.x = x;
     call.y = y;
     theCalls.record(call);
+    if (theForward)
+        theForward->endActiveGestures(touches, x, y);
 }
 
 QList<RecordingMultitouchEventGenerator::Call> RecordingMultitouchEventGenerator::calls() const

@@ -1,8 +1,8 @@
 #pragma once
 
-// A generator that records each call (the latest kRecordLimit of them), standing in for a
-// release's generator (until the releases' record builders exist, and in tests). Its calls come
-// from the event-posting thread; what it recorded may be read from any thread.
+// A generator that records each call (the latest kRecordLimit of them), for tests; it may pass
+// each call on to a release's generator as well. Its calls come from the event-posting thread;
+// what it recorded may be read from any thread.
 
 #include "platform/eventrecorder.h"
 #include "vorn-gestures/output/multitoucheventgenerator.h"
@@ -28,10 +28,8 @@ public:
     static constexpr int kRecordLimit = 4096;
 
     // The macOS release (6 .. 12) it stands for.
-    explicit RecordingMultitouchEventGenerator(int release)
-        : theRelease(release)
-    {
-    }
+    // With forward, every call goes on to the release's own generator after it was recorded.
+    explicit RecordingMultitouchEventGenerator(int release, bool forward = false);
 
     int release() const { return theRelease; }
 
@@ -45,5 +43,6 @@ public:
 
 private:
     const int theRelease;
+    std::unique_ptr<MultitouchEventGenerator> theForward;
     EventRecorder<Call> theCalls{kRecordLimit};
 };

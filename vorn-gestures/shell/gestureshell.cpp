@@ -1,5 +1,7 @@
 #include "vorn-gestures/shell/gestureshell.h"
 
+#include "platform/x11/syntheticinput.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -23,4 +25,30 @@ GestureShell& GestureShell::instance()
 void GestureShell::setInstance(GestureShell* shell)
 {
     current().store(shell);
+}
+
+bool GestureShell::isShiftKeyDown()
+{
+    constexpr quint64 kShiftFlag = 0x20000;
+    return (SyntheticInput::instance().modifierFlags() & kShiftFlag) != 0;
+}
+
+NearestClickableElement GestureShell::findNearestClickableUIElement(const Vector2D&, int)
+{
+    return NearestClickableElement();
+}
+
+bool GestureShell::isMenuHoverTarget(const AccessibilityElement&)
+{
+    return false;
+}
+
+bool GestureShell::uiElementSupportsPress(const AccessibilityElement&)
+{
+    return false;
+}
+
+QVariant GestureShell::defaultActionOptionValue(const QString&, const QString&)
+{
+    return QVariant();
 }

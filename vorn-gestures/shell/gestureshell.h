@@ -9,6 +9,7 @@
 // the event-posting thread and the main thread. Work for the controller or for windows is done
 // in the main thread (the shell queues it there).
 
+#include "platform/accessibility.h"
 #include "vorn-gestures/recognition/vector2d.h"
 #include "vorn-gestures/shell/hxpreftype.h"
 
@@ -43,6 +44,15 @@ struct DisplayBounds
     QSizeF physicalSize{-1.0, -1.0}; // -1, -1 when unknown or out of range
 };
 
+// The answer of the search for the clickable element nearest to a touch.
+struct NearestClickableElement
+{
+    bool ok = false;          // an element is to be used
+    AccessibilityElement element;
+    Vector2D clickPoint;
+    bool pointFound = false;  // a visible point of the element could be found
+};
+
 class GestureShell
 {
 public:
@@ -66,6 +76,9 @@ public:
     // invalid default means the gesture's option default, else the option's built-in one.
     virtual QVariant getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
                                                const QVariant& defaultValue) = 0;
+    // The default of an action option for a gesture: its "option defaults" entry, else the
+    // option's built-in default; invalid when the gesture data is not at hand.
+    virtual QVariant defaultActionOptionValue(const QString& gesture, const QString& option);
     // The action of a gesture: the stored one when the gesture offers it, else "no action"; the
     // gesture's default action when nothing is stored.
     virtual QString getGestureActionPreference(const QString& gesture) = 0;
@@ -133,6 +146,15 @@ public:
     // done is called on the calling thread once it is frontmost or 5000 ms have passed.
     virtual bool activateWindowUnderScreenPosition(int x, int y, std::function<void()> done) = 0;
     virtual bool isControlKeyDown() = 0;
+    // Shift is held: the modifier flags the session poster reports.
+    virtual bool isShiftKeyDown();
+    // The clickable element nearest to a desktop point within radius pixels. Not ok until the
+    // search exists, and whenever Accessibility is not trusted.
+    virtual NearestClickableElement findNearestClickableUIElement(const Vector2D& position, int radius);
+    // The element is a menu item that only wants the cursor over it while a menu is open.
+    virtual bool isMenuHoverTarget(const AccessibilityElement& element);
+    // The element offers the "AXPress" action.
+    virtual bool uiElementSupportsPress(const AccessibilityElement& element);
     virtual DisplayBounds displayBoundsAndPhysicalSize(int displayIndex) = 0;
 
     // ---- on-screen keyboards ----

@@ -1,0 +1,286 @@
+#include "vorn-gestures/engine/actiondispatch.h"
+
+#include "vorn-gestures/engine/gestureengine.h"
+#include "vorn-gestures/engine/touchmaps.h"
+#include "vorn-gestures/engine/windowactionthreads.h"
+#include "vorn-gestures/engine/withheldgestures.h"
+#include "vorn-gestures/output/actionperformers.h"
+#include "vorn-gestures/output/eventpostingqueue.h"
+#include "platform/x11/quartzevent.h"
+#include "vorn-gestures/output/macprimitives.h"
+#include "vorn-gestures/recognition/monotonicclock.h"
+#include "vorn-gestures/shell/gestureshell.h"
+
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QVariant>
+#include <QtDebug>
+
+#include <functional>
+
+namespace {
+constexpr int kReturnWaitMs = 10;
+constexpr double kSaveRefusalMs = 40;
+
+struct SavedPosition
+{
+    QRecursiveMutex mutex;
+    QVariant point; // a QPointF; invalid while nothing is saved
+    double lastReturnMs = -1e300;
+};
+
+SavedPosition& saved()
+{
+    static SavedPosition position;
+    return position;
+}
+
+struct Withheld
+{
+    QMutex mutex;
+    WithheldGesture record;
+};
+
+Withheld& withheld()
+{
+    static Withheld state;
+    return state;
+}
+
+// Engine state of the dispatch: the swipe performers' axis and the last swipe direction.
+int gSwipeMotion = 0;
+int gLastSwipeDirection = 0;
+
+bool gesturePreference(const char* name)
+{
+    return GestureShell::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
+}
+
+bool isRepositioningAction(const QString& action)
+{
+    static const QStringList actions{QStringLiteral("scroll"),           QStringLiteral("rotate"),
+                                     QStringLiteral("zoom"),             QStringLiteral("swipe between spaces"),
+                                     QStringLiteral("swipe"),            QStringLiteral("desktop launchpad"),
+                                     QStringLiteral("smart zoom"),       QStringLiteral("keystroke")};
+    return actions.contains(action);
+}
+
+void postMouseMoved(const Vector2D& point, bool tablet, double pressure)
+{
+    MacPrimitives::instance().postMouseEvent(QuartzEvent::MouseMoved, int(point.x), int(point.y), tablet, 0, pressure);
+}
+
+// The system primitives and window actions that run once and then show the cursor again.
+const QMap<QString, std::function<void(const TouchMap&, const QString&, const HXGestureData&, bool)>>& oneShots()
+{
+    using Run = std::function<void(const TouchMap&, const QString&, const HXGestureData&, bool)>;
+    static const QMap<QString, Run> table = [] {
+        QMap<QString, Run> map;
+        auto primitive = [](void (MacPrimitives::*call)()) {
+            return Run([call](const TouchMap&, const QString&, const HXGestureData&, bool) {
+                (MacPrimitives::instance().*call)();
+            });
+        };
+        auto window = [](void (*start)(const Vector2D&)) {
+            return Run([start](const TouchMap& touches, const QString& gesture, const HXGestureData& data, bool) {
+                start(gestureScreenPosition(touches, gesture, data));
+            });
+        };
+        map.insert(QStringLiteral("mission control"), primitive(&MacPrimitives::showMissionControl));
+        map.insert(QStringLiteral("show app windows"), primitive(&MacPrimitives::showApplicationWindows));
+        map.insert(QStringLiteral("show desktop"), primitive(&MacPrimitives::showDesktop));
+        map.insert(QStringLiteral("launchpad"), primitive(&MacPrimitives::showLaunchpad));
+        map.insert(QStringLiteral("dashboard"), primitive(&MacPrimitives::showDashboard));
+        map.insert(QStringLiteral("hide application"), primitive(&MacPrimitives::hideFrontApplication));
+        map.insert(QStringLiteral("quit application"), primitive(&MacPrimitives::quitFrontApplication));
+        map.insert(QStringLiteral("toggle keyboard viewer"), primitive(&MacPrimitives::toggleOnScreenKeyboard));
+        map.insert(QStringLiteral("minimize window"), window(&minimizeWindowAt));
+        map.insert(QStringLiteral("close window"), window(&closeWindowAt));
+        map.insert(QStringLiteral("zoom window"), window(&zoomWindowAt));
+        map.insert(QStringLiteral("toggle full screen"), window(&toggleFullScreenWindowAt));
+        map.insert(QStringLiteral("open file"),
+                   [](const TouchMap&, const QString& gesture, const HXGestureData&, bool web) {
+                       const QString path =
+                           engineActionOption(gesture, QStringLiteral("open file path"), HXPrefTypeString, web).toString();
+                       MacPrimitives::instance().openFile(path);
+                   });
+        return map;
+    }();
+    return table;
+}
+}
+
+void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D& cursorPoint, const TouchMap& touches,
+                          const QString& action, const QString& gesture, const HXGestureData& data,
+                          OSX_GestureState phase, OSX_GestureState previousPhase, int tabletMode, bool web)
+{
+    hidType = 0;
+    eventData = OSX_GestureData();
+    cursorPoint = repositionCursorForGesture(touches, gesture, action, phase, tabletMode, web, data);
+    if (action != QLatin1String("swipe between spaces") && action != QLatin1String("swipe")) {
+        gSwipeMotion = 0;
+        gLastSwipeDirection = 0;
+    }
+    const auto oneShot = oneShots().constFind(action);
+    if (oneShot != oneShots().cend()) {
+        (*oneShot)(touches, gesture, data, web);
+        finishOneShotAction();
+    } else if (action == QLatin1String("click")) {
+        performClick(gesture, tabletMode, web, data);
+    } else if (action == QLatin1String("double click")) {
+        performDoubleClick(gesture, tabletMode, web, data);
+    } else if (action == QLatin1String("click and drag")) {
+        performClickAndDrag(eventData, dragFingerTrail(), touches, gesture, phase, tabletMode, data, web);
+    } else if (action == QLatin1String("move mouse cursor")) {
+        performMoveMouseCursor(gesture, phase, tabletMode, web, data);
+    } else if (action == QLatin1String("scroll")) {
+        performScroll(hidType, eventData, cursorPoint, gesture, phase, web, data);
+    } else if (action == QLatin1String("rotate")) {
+        performRotate(hidType, eventData, gesture, phase, tabletMode, web, data);
+    } else if (action == QLatin1String("zoom")) {
+        performZoom(hidType, eventData, gesture, phase, tabletMode, web, data);
+    } else if (action == QLatin1String("swipe between spaces")) {
+        performSwipeBetweenSpaces(hidType, eventData, gSwipeMotion, gesture, phase, previousPhase, data,
+                                  gLastSwipeDirection, web, 23);
+    } else if (action == QLatin1String("swipe")) {
+        performNavigateBetweenPages(hidType, eventData, touches, gSwipeMotion, gesture, data, phase, previousPhase,
+                                    gLastSwipeDirection, web);
+    } else if (action == QLatin1String("app switcher")) {
+        MacPrimitives::instance().invokeAppSwitcher();
+    } else if (action == QLatin1String("desktop launchpad")) {
+        performDesktopLaunchpad(hidType, eventData, phase, data);
+    } else if (action == QLatin1String("notification center")) {
+        moveCursorToGesture(touches, gesture, tabletMode, data);
+        toggleNotificationCenterOnThread();
+        restoreSavedMousePosition(tabletMode != 0, false);
+    } else if (action == QLatin1String("keystroke")) {
+        performKeystroke(gesture, tabletMode, web);
+    } else if (action == QLatin1String("look up in dictionary")) {
+        performLookUpInDictionary(touches, gesture, tabletMode, data);
+    } else if (action == QLatin1String("smart zoom")) {
+        hidType = 22;
+        restoreSavedMousePosition(tabletMode != 0, false);
+    } else if (action == QLatin1String("zoom screen")) {
+        performZoomScreen(touches, gesture, phase, web, data);
+    } else if (action == QLatin1String("pan screen")) {
+        performPanScreen(touches, gesture, phase);
+    }
+    if (data.swipeDirection != 0)
+        gLastSwipeDirection = data.swipeDirection;
+}
+
+Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gesture, const QString& action,
+                                    OSX_GestureState phase, int tabletMode, bool web, const HXGestureData& data)
+{
+    if (gesture.isEmpty() || action.isEmpty())
+        return kNoCursorPoint;
+    const bool override =
+        engineActionOption(gesture, QStringLiteral("override reposition cursor"), HXPrefTypeBool, web).toBool();
+    if (!override) {
+        if (!isRepositioningAction(action))
+            return kNoCursorPoint;
+        if (!web) {
+            const QVariant fallback = GestureShell::instance().defaultRepositionCursor(action);
+            const QVariant option = GestureShell::instance().getActionOptionPreference(
+                gesture, QStringLiteral("reposition cursor"), HXPrefTypeBool, fallback);
+            if (!option.toBool())
+                return kNoCursorPoint;
+        }
+    }
+    const Vector2D point = gestureScreenPosition(touches, gesture, data);
+    if (action == QLatin1String("swipe between spaces") || action == QLatin1String("swipe") || phase != 1
+        || action == QLatin1String("desktop launchpad"))
+        return point;
+    postMouseMoved(point, tabletMode != 0, 0);
+    return point;
+}
+
+Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, const HXGestureData& data)
+{
+    const QList<TapContactPoint> taps = tapContactPoints(gesture, data);
+    if (!taps.isEmpty()) {
+        Vector2D sum = kZeroVector;
+        for (const TapContactPoint& tap : taps)
+            sum += tap.screenPosition;
+        return sum * (1.0 / taps.size());
+    }
+    if (!touches.isEmpty())
+        return touchesCentroid(touches);
+    qWarning("Error: tried to get screen position of gesture with no touches");
+    return kZeroVector;
+}
+
+void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int tabletMode, const HXGestureData& data)
+{
+    postMouseMoved(gestureScreenPosition(touches, gesture, data), tabletMode != 0, averageTouchPressure(touches));
+}
+
+void finishOneShotAction()
+{
+    if (!GestureShell::instance().isCursorHidden() || !gesturePreference("reset mouse position")
+        || !gesturePreference("hide cursor during touches"))
+        return;
+    qDebug("Cursor: showing after action is completed");
+    QMutexLocker lock(&eventQueueMutex());
+    enqueueMouseEvent(true, QueuedMouseEvent(QueuedMouseEvent::ShowCursor));
+}
+
+void restoreSavedMousePosition(bool tablet, bool reuseGeneration)
+{
+    if (!gesturePreference("reset mouse position"))
+        return;
+    QPointF point;
+    {
+        SavedPosition& position = saved();
+        QMutexLocker lock(&position.mutex);
+        if (!position.point.isValid())
+            return;
+        position.lastReturnMs = machTimeMilliseconds();
+        point = position.point.toPointF();
+    }
+    QMutexLocker lock(&eventQueueMutex());
+    enqueueMouseEvent(true, QueuedMouseEvent::wait(kReturnWaitMs, reuseGeneration));
+    enqueueMouseEvent(true, QueuedMouseEvent::mouse(QueuedMouseEvent::MouseMoved, tablet, false, 0, 0,
+                                                    Vector2D::fromPoint(point)));
+    if (gesturePreference("hide cursor during touches")) {
+        qDebug("Cursor: showing after reseting the cursor position");
+        enqueueMouseEvent(true, QueuedMouseEvent(QueuedMouseEvent::ShowCursor));
+    }
+}
+
+void saveMousePositionForReset(double x, double y)
+{
+    SavedPosition& position = saved();
+    QMutexLocker lock(&position.mutex);
+    if (machTimeMilliseconds() - position.lastReturnMs > kSaveRefusalMs)
+        position.point = QPointF(x, y);
+}
+
+int dispatchSwipeMotion()
+{
+    return gSwipeMotion;
+}
+
+int dispatchLastSwipeDirection()
+{
+    return gLastSwipeDirection;
+}
+
+WithheldGesture copyWithheldGesture()
+{
+    Withheld& state = withheld();
+    QMutexLocker lock(&state.mutex);
+    return state.record;
+}
+
+void storeWithheldGesture(const WithheldGesture& record)
+{
+    Withheld& state = withheld();
+    QMutexLocker lock(&state.mutex);
+    state.record = record;
+}
+
+void clearWithheldGesture()
+{
+    storeWithheldGesture(WithheldGesture());
+}

@@ -1,0 +1,98 @@
+// The keystroke, dictionary look-up, zoom screen and pan screen actions.
+
+#include "vorn-gestures/output/actionperformers.h"
+
+#include "vorn-gestures/engine/actiondispatch.h"
+#include "vorn-gestures/engine/gestureengine.h"
+#include "vorn-gestures/engine/gesturerecordops.h"
+#include "vorn-gestures/engine/touchmaps.h"
+#include "platform/x11/quartzevent.h"
+#include "vorn-gestures/output/macprimitives.h"
+#include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/output/screenzoom.h"
+#include "vorn-gestures/shell/gestureshell.h"
+
+#include <QtDebug>
+
+namespace {
+constexpr double kZoomOutFaster = 1.2;
+constexpr double kSqueezeShare = 0.3;
+constexpr double kDragZoomScale = -0.04;
+constexpr double kShiftShare = 0.2;
+
+// The zoom anchor of the zoom-screen action: set on each began step and kept after it.
+Vector2D gZoomAnchor = kZeroVector;
+
+double zoomAmount(const QString& gesture, const HXGestureData& data, double k)
+{
+    if (gesture == QLatin1String("pinch and spread"))
+        return data.scaleDelta * k;
+    if (gesture == QLatin1String("squeeze and splay") || gesture == QLatin1String("four finger squeeze and splay")
+        || gesture == QLatin1String("three finger squeeze and splay"))
+        return data.scaleDelta * k * kSqueezeShare;
+    if (gesture == QLatin1String("drag") || gesture == QLatin1String("two finger drag")
+        || gesture == QLatin1String("three finger drag") || gesture == QLatin1String("four finger drag"))
+        return k * data.velocity.y * kDragZoomScale;
+    return 0;
+}
+}
+
+void performKeystroke(const QString& gesture, int tabletMode, bool web)
+{
+    // Stored one above the key code and the flags, so that 0 or less means none was recorded.
+    const int code = engineActionOption(gesture, QStringLiteral("keystroke code"), HXPrefTypeInt, web).toInt();
+    const int modifiers = engineActionOption(gesture, QStringLiteral("keystroke modifiers"), HXPrefTypeInt, web).toInt();
+    if (code > 0 && modifiers > 0)
+        MacPrimitives::instance().postKeystroke(quint16(code - 1), quint32(modifiers - 1));
+    restoreSavedMousePosition(tabletMode != 0, false);
+}
+
+void performLookUpInDictionary(const TouchMap& touches, const QString& gesture, int tabletMode,
+                               const HXGestureData& data)
+{
+    const Vector2D position = tapFingerPosition(gesture, data);
+    MacPrimitives& primitives = MacPrimitives::instance();
+    primitives.postMouseEvent(QuartzEvent::MouseMoved, int(position.x), int(position.y), tabletMode != 0, 0,
+                              averageTouchPressure(touches));
+    primitives.lookUpInDictionary();
+    restoreSavedMousePosition(tabletMode != 0, false);
+}
+
+void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_GestureState state, bool web,
+                       const HXGestureData& data)
+{
+    if (!canPerformScreenZoom()) {
+        if (state == OSX_GestureStateBegan)
+            qWarning("Warning: Cannot perform screen zooming with current Accessibility zoom settings");
+        else if (state == OSX_GestureStateEnded)
+            finishOneShotAction();
+        return;
+    }
+    if (state == OSX_GestureStateBegan)
+        gZoomAnchor = gestureScreenPosition(touches, gesture, data);
+    double k = screenSpeedFactor(engineActionOption(gesture, QStringLiteral("zoom screen speed"), HXPrefTypeInt, web).toInt());
+    if (data.scaleDelta < 0)
+        k *= kZoomOutFaster;
+    double amount = zoomAmount(gesture, data, k);
+    if (GestureShell::instance().isShiftKeyDown())
+        amount *= kShiftShare;
+    postScreenZoomEvent(amount, gZoomAnchor);
+    if (state == OSX_GestureStateEnded) {
+        startZoomScaleProbe(gZoomAnchor);
+        finishOneShotAction();
+    }
+}
+
+void performPanScreen(const TouchMap& touches, const QString& gesture, OSX_GestureState state)
+{
+    if (!canPerformScreenPanning()) {
+        if (state == OSX_GestureStateBegan)
+            qWarning("Warning: Cannot perform screen panning with current Accessibility zoom settings");
+        else if (state == OSX_GestureStateEnded)
+            finishOneShotAction();
+        return;
+    }
+    panScreenStep(gesture, state, touchesCentroid(touches));
+    if (state == OSX_GestureStateEnded)
+        finishOneShotAction();
+}

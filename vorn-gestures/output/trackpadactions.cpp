@@ -1,0 +1,158 @@
+// The trackpad actions: scroll, rotate, zoom, the swipes and the desktop-launchpad pinch. They
+// post nothing themselves: the step's HID gesture type and event data go to the generator.
+
+#include "vorn-gestures/output/actionperformers.h"
+
+#include "vorn-gestures/engine/actiondispatch.h"
+#include "vorn-gestures/engine/gestureengine.h"
+#include "vorn-gestures/engine/touchmaps.h"
+#include "vorn-gestures/engine/withheldgestures.h"
+#include "vorn-gestures/output/eventpostingqueue.h"
+#include "vorn-gestures/output/scrollmomentum.h"
+#include "vorn-gestures/recognition/geometry.h"
+#include "vorn-gestures/shell/gestureshell.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+constexpr double kScrollScale = 12;
+constexpr double kScrollMinimum = 0.02;
+constexpr double kRotationScale = 0.42;
+constexpr double kRotationThreshold = 0.05;
+constexpr double kZoomThreshold = 0.003;
+constexpr double kSwipeScale = 0.044;
+constexpr int kDefaultSpeed = 50; // the gesture data's
+
+// The performers' accumulators, the event-posting thread's.
+Vector2D gScrollSum = kZeroVector;
+double gRotationSum = 0;
+double gZoomSum = 0;
+
+bool naturalDirection(const QString& gesture, bool web)
+{
+    return engineActionOption(gesture, QStringLiteral("scroll direction natural"), HXPrefTypeBool, web).toBool();
+}
+
+// Rotation and zoom: the amount accumulates; a began or ended step, or one that brings it to the
+// threshold, emits the sum.
+bool accumulate(double& sum, double amount, double threshold, OSX_GestureState state)
+{
+    if (state != OSX_GestureStateChanged)
+        sum = 0;
+    sum += amount;
+    return state != OSX_GestureStateChanged || std::fabs(sum) >= threshold;
+}
+}
+
+double speedFactor(const QString& gesture, bool web, double minFactor, double maxFactor)
+{
+    const int speed = engineActionOption(gesture, QStringLiteral("speed"), HXPrefTypeInt, web).toInt();
+    // The gesture's default speed may be a range's end: an empty range gives the factor 1, not a
+    // division by zero.
+    const QVariant configured = GestureShell::instance().defaultActionOptionValue(gesture, QStringLiteral("speed"));
+    const int standard = configured.isValid() ? configured.toInt() : kDefaultSpeed;
+    if (speed < standard)
+        return standard == 1 ? 1.0 : mapToRange(speed, 1, standard, minFactor, 1);
+    return standard == 100 ? 1.0 : mapToRange(speed, standard, 100, 1, maxFactor);
+}
+
+void performScroll(quint32& type, OSX_GestureData& eventData, const Vector2D& position, const QString& gesture,
+                   OSX_GestureState state, bool web, const HXGestureData& data)
+{
+    if (state != OSX_GestureStateChanged)
+        gScrollSum = kZeroVector;
+    if (state == OSX_GestureStateBegan) {
+        const bool none = position.x == DBL_MAX && position.y == DBL_MAX;
+        probeScrollArea(none ? currentMousePosition() : position);
+    }
+    const double factor = speedFactor(gesture, web, 0.2, 5);
+    const double signedFactor = naturalDirection(gesture, web) ? factor : -factor;
+    trackScrollGesture(state, signedFactor, data);
+    gScrollSum += data.velocity * (kScrollScale * signedFactor);
+    if (state == OSX_GestureStateChanged && gScrollSum.length() < kScrollMinimum)
+        return;
+    type = 6;
+    eventData.deltaX = float(gScrollSum.x);
+    eventData.deltaY = float(gScrollSum.y);
+    gScrollSum = kZeroVector;
+}
+
+void performRotate(quint32& type, OSX_GestureData& eventData, const QString& gesture, OSX_GestureState state,
+                   int tabletMode, bool web, const HXGestureData& data)
+{
+    if (accumulate(gRotationSum, data.rotationDelta * kRotationScale * speedFactor(gesture, web, 0.2, 5),
+                   kRotationThreshold, state)) {
+        type = 5;
+        eventData.rotation = float(gRotationSum);
+        gRotationSum = 0;
+    }
+    if (state == OSX_GestureStateEnded)
+        restoreSavedMousePosition(tabletMode != 0, false);
+}
+
+void performZoom(quint32& type, OSX_GestureData& eventData, const QString& gesture, OSX_GestureState state,
+                 int tabletMode, bool web, const HXGestureData& data)
+{
+    if (accumulate(gZoomSum, data.scaleDelta * speedFactor(gesture, web, 0.15, 6), kZoomThreshold, state)) {
+        type = 8;
+        eventData.magnification = float(gZoomSum);
+        gZoomSum = 0;
+    }
+    if (state == OSX_GestureStateEnded)
+        restoreSavedMousePosition(tabletMode != 0, false);
+}
+
+void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& motion, const QString& gesture,
+                               OSX_GestureState state, OSX_GestureState previousState, const HXGestureData& data,
+                               int lastSwipeDirection, bool web, int gestureType)
+{
+    const int d = data.swipeDirection;
+    if (d != 0) {
+        type = quint32(gestureType);
+        if (motion == OSX_GestureMotionNone)
+            motion = d == 3 || d == 4 ? OSX_GestureMotionVertical : OSX_GestureMotionHorizontal;
+        const double factor = speedFactor(gesture, web, 0.2, 5);
+        const Vector2D& step = data.velocity;
+        eventData.motion = motion;
+        eventData.naturalDirection = naturalDirection(gesture, web);
+        eventData.deltaX = float(step.x * kSwipeScale * factor);
+        eventData.deltaY = float(step.y * kSwipeScale * factor);
+        if (state == OSX_GestureStateBegan || (previousState != OSX_GestureStateBegan && d == lastSwipeDirection))
+            eventData.swipeDirection = 0;
+        else
+            eventData.swipeDirection = d == 1 ? 4 : d == 2 ? 8 : d == 3 ? 1 : d == 4 ? 2 : 0;
+    } else if (motion != OSX_GestureMotionNone) {
+        type = quint32(gestureType);
+        eventData.motion = motion;
+        eventData.swipeDirection = 0;
+    }
+    if (state == OSX_GestureStateEnded)
+        finishOneShotAction();
+}
+
+void performNavigateBetweenPages(quint32& type, OSX_GestureData& eventData, const TouchMap& touches, int& motion,
+                                 const QString& gesture, const HXGestureData& data, OSX_GestureState state,
+                                 OSX_GestureState previousState, int lastSwipeDirection, bool web)
+{
+    performSwipeBetweenSpaces(type, eventData, motion, gesture, state, previousState, data, lastSwipeDirection, web, 16);
+    GestureShell& shell = GestureShell::instance();
+    const bool focus =
+        shell.getActionOptionPreference(gesture, QStringLiteral("focus window under gesture"), HXPrefTypeBool, QVariant())
+            .toBool();
+    if (!focus || eventData.swipeDirection == 0)
+        return;
+    const QPoint centroid = touchesCentroid(touches).toPoint();
+    if (shell.activateWindowUnderScreenPosition(centroid.x(), centroid.y(), &executeWithheldGesture))
+        withholdGesture(touches, QStringLiteral("swipe"), gesture, qint32(type), data, eventData);
+}
+
+void performDesktopLaunchpad(quint32& type, OSX_GestureData& eventData, OSX_GestureState state,
+                             const HXGestureData& data)
+{
+    type = 23;
+    eventData.motion = OSX_GestureMotionScale;
+    eventData.dockProgress = float(data.scaleDelta);
+    if (state == OSX_GestureStateEnded)
+        finishOneShotAction();
+}
