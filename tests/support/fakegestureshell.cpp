@@ -72,6 +72,24 @@ QString actionKey(const QString& gesture)
     return QStringLiteral("gesture action ") + gesture;
 }
 
+// The built-in defaults of the action options that the performers read.
+const QHash<QString, QVariant>& optionDefaults()
+{
+    static const QHash<QString, QVariant> values = {
+        {QStringLiteral("click nearest"), false},
+        {QStringLiteral("click nearest radius"), 30},
+        {QStringLiteral("click length"), 40},
+        {QStringLiteral("speed"), 50},
+        {QStringLiteral("zoom screen speed"), 50},
+        {QStringLiteral("pan screen speed"), 50},
+        {QStringLiteral("keystroke code"), -1},
+        {QStringLiteral("keystroke modifiers"), -1},
+        {QStringLiteral("focus window under gesture"), true},
+        {QStringLiteral("force click pressure"), 55706},
+    };
+    return values;
+}
+
 QString optionKey(const QString& gesture, const QString& option)
 {
     return QStringLiteral("gesture action option ") + gesture + QLatin1Char(' ') + option;
@@ -182,7 +200,26 @@ QVariant FakeGestureShell::getActionOptionPreference(const QString& gesture, con
                                                      const QVariant& defaultValue)
 {
     const QVariant value = lookup(optionKey(gesture, option));
-    return preferenceValueAs(value.isValid() ? value : defaultValue, type);
+    if (value.isValid())
+        return preferenceValueAs(value, type);
+    return preferenceValueAs(defaultValue.isValid() ? defaultValue : defaultActionOptionValue(gesture, option), type);
+}
+
+QVariant FakeGestureShell::defaultActionOptionValue(const QString& gesture, const QString& option)
+{
+    {
+        QMutexLocker lock(&theMutex);
+        const auto own = theOptionDefaults.constFind(optionKey(gesture, option));
+        if (own != theOptionDefaults.cend())
+            return *own;
+    }
+    return optionDefaults().value(option);
+}
+
+void FakeGestureShell::setOptionDefault(const QString& gesture, const QString& option, const QVariant& value)
+{
+    QMutexLocker lock(&theMutex);
+    theOptionDefaults.insert(optionKey(gesture, option), value);
 }
 
 QString FakeGestureShell::getGestureActionPreference(const QString& gesture)

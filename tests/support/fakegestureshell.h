@@ -26,6 +26,8 @@ public:
     void setGesturePreference(const QString& name, const QVariant& value);
     void setGestureAction(const QString& gesture, const QString& action);
     void setActionOption(const QString& gesture, const QString& option, const QVariant& value);
+    // A gesture's own default of an option, in place of the built-in one.
+    void setOptionDefault(const QString& gesture, const QString& option, const QVariant& value);
     // The action a gesture has when none is stored ("no action" otherwise).
     void setDefaultAction(const QString& gesture, const QString& action);
 
@@ -36,6 +38,11 @@ public:
 
     // What the queries answer.
     bool controlKeyDown = false;
+    bool shiftKeyDown = false;
+    // What the nearest-element search answers and what the element is.
+    NearestClickableElement nearestElement;
+    bool nearestIsMenuHoverTarget = false;
+    bool nearestSupportsPress = false;
     KeyboardViewerTapResult keyboardViewerTapResult = 0;
     bool accessibilityEnabled = true;
     bool cursorHidden = false;
@@ -64,6 +71,7 @@ public:
     QVariant getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
                                        const QVariant& defaultValue) override;
     QString getGestureActionPreference(const QString& gesture) override;
+    QVariant defaultActionOptionValue(const QString& gesture, const QString& option) override;
     QVariant defaultRepositionCursor(const QString& action) override;
     bool isAPIOnly() override;
     void clearCaches() override { record(QStringLiteral("clearCaches")); }
@@ -117,6 +125,10 @@ public:
     void InvokeNotificationCenter(std::function<void()> closed) override;
     bool activateWindowUnderScreenPosition(int x, int y, std::function<void()> done) override;
     bool isControlKeyDown() override { return controlKeyDown; }
+    bool isShiftKeyDown() override { return shiftKeyDown; }
+    NearestClickableElement findNearestClickableUIElement(const Vector2D&, int) override { return nearestElement; }
+    bool isMenuHoverTarget(const AccessibilityElement&) override { return nearestIsMenuHoverTarget; }
+    bool uiElementSupportsPress(const AccessibilityElement&) override { return nearestSupportsPress; }
     DisplayBounds displayBoundsAndPhysicalSize(int displayIndex) override;
 
     KeyboardViewerTapResult handleKeyboardViewerTap(const QPoint& point) override;
@@ -147,5 +159,6 @@ private:
     mutable QMutex theMutex;
     QHash<QString, QVariant> thePreferences;
     QHash<QString, QString> theDefaultActions;
+    QHash<QString, QVariant> theOptionDefaults;
     QStringList theCalls;
 };
