@@ -5,11 +5,11 @@ constexpr double kVelocityScaleX = 47.386146545410156 * 8.369999885559082 * 3;
 constexpr double kVelocityScaleY = 29.61634063720703 * 8.369999885559082 * 3;
 }
 
-//                                      payload ts   kind contact velocity hand vendor word id
-const RecordLayout kRecordLayout10_6 = {20, true, -1, 96, 0, 96, 72, 34, 2};
-const RecordLayout kRecordLayout10_7 = {24, true, 20, 96, 40, 96, 80, 34, 3};
-const RecordLayout kRecordLayout10_8 = {32, true, 20, 104, 48, 104, 88, 34, 3};
-const RecordLayout kRecordLayout10_9 = {16, false, 12, 88, 28, 88, 68, 2, 3};
+//                                      payload ts   kind contact velocity hand vendor word id pressure
+const RecordLayout kRecordLayout10_6 = {20, true, -1, 96, 0, 96, 72, 34, 2, 40};
+const RecordLayout kRecordLayout10_7 = {24, true, 20, 96, 40, 96, 80, 34, 3, 36};
+const RecordLayout kRecordLayout10_8 = {32, true, 20, 104, 48, 104, 88, 34, 3, 36};
+const RecordLayout kRecordLayout10_9 = {16, false, 12, 88, 28, 88, 68, 2, 3, 36};
 
 HidRecord layoutHeader(const RecordLayout& layout, int size, int type, quint32 options, quint8 kind,
                        quint64 timestamp)
@@ -39,7 +39,7 @@ HidRecord layoutContactRecord(const RecordLayout& layout, int id, const HXStylus
     record.i32(p, toFixed16(contact.position.x)).i32(p + 4, toFixed16(contact.position.y)).i32(p + 8, 0);
     record.u32(p + 12, quint32(id + 4)).u32(p + 16, layout.contactWord);
     record.u32(p + 20, quint32(id + layout.secondIdOffset)).u32(p + 24, mask);
-    record.i32(p + 36, toFixed16(contact.pressure == -1 ? 1.0 : contact.pressure));
+    record.i32(p + layout.pressureOffset, toFixed16(contact.pressure == -1 ? 1.0 : contact.pressure));
     record.i32(p + 44, toFixed16(90.0)).u32(p + 48, 2);
     if (contact.state != HXStylusUp) {
         record.i32(p + 52, toFixed16(0.5)).i32(p + 56, toFixed16(0.25));

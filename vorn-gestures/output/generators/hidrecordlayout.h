@@ -20,6 +20,7 @@ struct RecordLayout
     int vendorSize;
     quint32 contactWord;  // the constant after the contact's first id: 34, or 2 in 10.9
     int secondIdOffset;   // the contact's second id is id + this: 2 in 10.6, else 3
+    int pressureOffset;   // of the contact's pressure from the payload: 40 in 10.6, else 36
 };
 
 extern const RecordLayout kRecordLayout10_6;
