@@ -12,6 +12,7 @@
 #include "platform/machineid.h"
 #include "platform/presentationoptions.h"
 #include "platform/processtable.h"
+#include "platform/screenzoomsettings.h"
 #include "platform/systemclock.h"
 #include "platform/systemlog.h"
 #include "platform/uinputpointer.h"
@@ -531,6 +532,27 @@ private:
     AccessibilityElement theSystemWide;
     QList<QPair<QRect, AccessibilityElement>> theHits;
     QStringList thePerformed;
+};
+
+// Accessibility zoom settings of the test's choosing: the keys present and the observer, which
+// the test calls as the change notice.
+class FakeScreenZoomSettings : public ScreenZoomSettings
+{
+public:
+    QVariantMap keys;
+    std::function<void(const QVariantMap&)> observer;
+
+    bool available() override { return true; }
+    bool integerValue(const QString& key, qint64* value) override
+    {
+        const QVariant stored = keys.value(key);
+        if (!stored.isValid() || !stored.canConvert<qint64>() || stored.type() == QVariant::String)
+            return false;
+        *value = stored.toLongLong();
+        return true;
+    }
+    void addObserver(std::function<void(const QVariantMap&)> changed) override { observer = std::move(changed); }
+    void removeObserver() override { observer = nullptr; }
 };
 
 // Presentation options that record every request, and refuse each one when asked to.
