@@ -85,6 +85,39 @@ void applyField133(EventFieldMap& fields, int type, int lastBuiltType, const Tou
         set(44);
 }
 
+void insertGestureTypeFields(EventFieldMap& fields, int type, const OSX_GestureData& data)
+{
+    fields.insert(110, EventFieldValue::unsignedInt(quint32(type)));
+    fields.insert(111, EventFieldValue::signedInt(0));
+    fields.insert(112, EventFieldValue::signedInt(0));
+    if (type == kHidZoom)
+        fields.insert(113, EventFieldValue::floating(data.magnification));
+    else if (type == kHidRotation)
+        fields.insert(114, EventFieldValue::floating(data.rotation));
+    else if (type == kHidNavigationSwipe)
+        fields.insert(115, EventFieldValue::unsignedInt(quint32(data.swipeDirection)));
+    else if (type == kHidBeginGesture || type == kHidEndGesture)
+        fields.insert(117, EventFieldValue::unsignedInt(data.gestureType));
+}
+
+int typeAfterLoneLift(const TouchMap& touches, int type)
+{
+    if (touches.size() == 1 && touches.first().state == HXStylusUp && type != kHidZoomToggle)
+        return kHidNoGesture;
+    return type;
+}
+
+void postEndedSteps(const QList<quint32>& types,
+                    const std::function<QList<QuartzEvent>(int type, const OSX_GestureData& ending)>& build)
+{
+    OSX_GestureData ending;
+    ending.phase = 4;
+    for (quint32 type : types) {
+        for (const QuartzEvent& event : build(int(type), ending))
+            postAtHidEventTap(event);
+    }
+}
+
 HidRecord::HidRecord(int size)
     : theBytes(size, '\0')
 {

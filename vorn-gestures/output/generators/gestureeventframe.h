@@ -14,6 +14,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 class QuartzEvent;
 
 // The HID gesture types of the generators (field 110 and the record types).
@@ -70,6 +72,18 @@ void applyEventFields(QuartzEvent& event, const EventFieldMap& fields);
 // when one is up; with another count 32 when one is down; 260 for a rotation, scroll or zoom step
 // right after a begin event; 44 while a scroll end is being repeated. Later rules win.
 void applyField133(EventFieldMap& fields, int type, int lastBuiltType, const TouchMap& touches, bool scrollJustEnded);
+
+// The fields 110 to 117 of a gesture event: the type (unsigned), 111 and 112 zero, then the
+// magnification of a zoom, the rotation of a rotation, the swipe direction of a navigation swipe,
+// or the begun or ended type of a begin or end event.
+void insertGestureTypeFields(EventFieldMap& fields, int type, const OSX_GestureData& data);
+
+// A lone contact that lifted ends the gesture: its type becomes 0, except a zoom toggle's.
+int typeAfterLoneLift(const TouchMap& touches, int type);
+
+// Posts the ended step of every type of the snapshot, built by build with data whose phase is 4.
+void postEndedSteps(const QList<quint32>& types,
+                    const std::function<QList<QuartzEvent>(int type, const OSX_GestureData& ending)>& build);
 
 // A little-endian record of a fixed size, filled at offsets.
 class HidRecord

@@ -129,3 +129,20 @@ void ContactRecordWriter::append(const RecordLayout& layout, QList<HidRecord>& r
         summary.sumY += toFixed16(contact.position.y);
     }
 }
+
+QList<HidRecord> layeredEventRecords(const RecordLayout& layout, ContactRecordWriter& contacts, const TouchMap& touches,
+                                     quint64 timestamp, int type, int lastBuiltType, const OSX_GestureData& data,
+                                     const QList<HidRecord>& gestureRecords)
+{
+    const HidRecord vendor = layoutVendorRecord(layout, defaultMultitouchDeviceID());
+    QList<HidRecord> contactRecords;
+    ContactSummary summary;
+    contacts.append(layout, contactRecords, summary, touches, timestamp, !(type == kHidDockSwipe && data.phase == 4));
+    QList<HidRecord> records{layoutHandRecord(layout, summary, touches.size(),
+                                              handMask(touches, type, lastBuiltType, data),
+                                              handGestureValue(type, lastBuiltType), timestamp)};
+    records += contactRecords;
+    records += gestureRecords;
+    records.append(vendor);
+    return records;
+}

@@ -54,6 +54,14 @@ quint32 handMask(const TouchMap& touches, int type, int lastBuiltType, const OSX
 // The gesture value of the hand record: 260 after or at a begin event, 44 at or after an end event, else 4.
 quint32 handGestureValue(int type, int lastBuiltType);
 
+class ContactRecordWriter;
+
+// The records of a 10.7 to 10.9 event: the hand record, the contacts with their velocity records
+// (none for the end of a dock swipe), the gesture's records and the vendor record.
+QList<HidRecord> layeredEventRecords(const RecordLayout& layout, ContactRecordWriter& contacts, const TouchMap& touches,
+                                     quint64 timestamp, int type, int lastBuiltType, const OSX_GestureData& data,
+                                     const QList<HidRecord>& gestureRecords);
+
 // The contact records of a step in ascending contact id, with a velocity record after each moving
 // contact when asked for; keeps each contact's last position for the next step's velocity.
 class ContactRecordWriter

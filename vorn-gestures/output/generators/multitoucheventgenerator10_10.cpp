@@ -121,8 +121,7 @@ void MultitouchEventGenerator10_10::postGestureEvent(const TouchMap* touchMap, i
 {
     const TouchMap touches = touchMap ? *touchMap : TouchMap();
     PersistentState& persistent = state();
-    if (touches.size() == 1 && allTouchesUp(touches) && type != kHidZoomToggle)
-        type = kHidNoGesture;
+    type = typeAfterLoneLift(touches, type);
     const int previous = persistent.previousGestureType;
     OSX_GestureData copy = data;
     int posted = type;
@@ -198,17 +197,7 @@ QList<QuartzEvent> MultitouchEventGenerator10_10::buildGestureEvents(const Touch
             events.append(forceEvent);
         }
     }
-    fields.insert(110, EventFieldValue::unsignedInt(quint32(type)));
-    fields.insert(111, EventFieldValue::signedInt(0));
-    fields.insert(112, EventFieldValue::signedInt(0));
-    if (type == kHidZoom)
-        fields.insert(113, EventFieldValue::floating(data.magnification));
-    else if (type == kHidRotation)
-        fields.insert(114, EventFieldValue::floating(data.rotation));
-    else if (type == kHidNavigationSwipe)
-        fields.insert(115, EventFieldValue::unsignedInt(quint32(data.swipeDirection)));
-    else if (type == kHidBeginGesture || type == kHidEndGesture)
-        fields.insert(117, EventFieldValue::unsignedInt(data.gestureType));
+    insertGestureTypeFields(fields, type, data);
     if (records.isEmpty())
         return events;
     QuartzEvent combined;
@@ -263,13 +252,9 @@ HidRecord MultitouchEventGenerator10_10::makeForceRecord(const TouchMap& touches
 void MultitouchEventGenerator10_10::endActiveGestures(const TouchMap* touchMap, double x, double y)
 {
     const TouchMap touches = touchMap ? *touchMap : TouchMap();
-    const QSet<quint32> snapshot = theActiveTypes;
-    for (quint32 type : snapshot) {
-        OSX_GestureData ending;
-        ending.phase = 4;
-        for (const QuartzEvent& event : buildGestureEvents(touches, int(type), x, y, ending))
-            postAtHidEventTap(event);
-    }
+    postEndedSteps(theActiveTypes.values(), [&](int type, const OSX_GestureData& ending) {
+        return buildGestureEvents(touches, type, x, y, ending);
+    });
     theActiveTypes.clear();
 }
 

@@ -134,8 +134,7 @@ void MultitouchEventGenerator10_7::postGestureEvent(const TouchMap* touchMap, in
 {
     const TouchMap touches = touchMap ? *touchMap : TouchMap();
     State10_7& state = state10_7();
-    if (touches.size() == 1 && allTouchesUp(touches) && type != kHidZoomToggle)
-        type = kHidNoGesture;
+    type = typeAfterLoneLift(touches, type);
     const int last = state.lastRequestedType;
     int posted = type;
     OSX_GestureData postedData = data;
@@ -216,27 +215,9 @@ QList<QuartzEvent> MultitouchEventGenerator10_7::buildGestureEvents(const TouchM
         appendNavigationSwipeRecords10_7(state.swipes, others, fields, data, timestamp);
     else if (type == kHidDockSwipe)
         appendDockSwipeRecords10_7(state.swipes, others, fields, data, timestamp);
-    fields.insert(110, EventFieldValue::unsignedInt(quint32(type)));
-    fields.insert(111, EventFieldValue::signedInt(0));
-    fields.insert(112, EventFieldValue::signedInt(0));
-    if (type == kHidZoom)
-        fields.insert(113, EventFieldValue::floating(data.magnification));
-    else if (type == kHidRotation)
-        fields.insert(114, EventFieldValue::floating(data.rotation));
-    else if (type == kHidNavigationSwipe)
-        fields.insert(115, EventFieldValue::unsignedInt(quint32(data.swipeDirection)));
-    else if (type == kHidBeginGesture || type == kHidEndGesture)
-        fields.insert(117, EventFieldValue::unsignedInt(data.gestureType));
-    QList<HidRecord> contacts;
-    ContactSummary summary;
-    theContacts.append(kRecordLayout10_7, contacts, summary, touches, timestamp,
-                       !(type == kHidDockSwipe && data.phase == 4));
-    QList<HidRecord> records{layoutHandRecord(kRecordLayout10_7, summary, touches.size(),
-                                              handMask(touches, type, last, data), handGestureValue(type, last),
-                                              timestamp)};
-    records += contacts;
-    records += others;
-    records.append(layoutVendorRecord(kRecordLayout10_7, defaultMultitouchDeviceID()));
+    insertGestureTypeFields(fields, type, data);
+    const QList<HidRecord> records =
+        layeredEventRecords(kRecordLayout10_7, theContacts, touches, timestamp, type, last, data, others);
     const QByteArray bytes = serialisedBaseEvent(kGestureEventType, timestamp, x, y)
                            + gesturePayload(block24(timestamp, records), records);
     QuartzEvent event;

@@ -28,8 +28,7 @@ void MultitouchEventGenerator10_8::postGestureEvent(const TouchMap* touchMap, in
 {
     const TouchMap touches = touchMap ? *touchMap : TouchMap();
     PersistentState& persistent = state();
-    if (touches.size() == 1 && allTouchesUp(touches) && type != kHidZoomToggle)
-        type = kHidNoGesture;
+    type = typeAfterLoneLift(touches, type);
     OSX_GestureData copy = data;
     const int previous = persistent.previousGestureType;
     const int posted = resolveGestureTransition(type, previous, copy, persistent.previousGestureData);
@@ -86,26 +85,9 @@ QList<QuartzEvent> MultitouchEventGenerator10_8::buildGestureEvents(const TouchM
     const bool dock = type == kHidDockSwipe;
     if (type == kHidNavigationSwipe || dock)
         appendSwipeRecords(gestureRecords, fields, data, timestamp, dock);
-    fields.insert(110, EventFieldValue::unsignedInt(quint32(type)));
-    fields.insert(111, EventFieldValue::signedInt(0));
-    fields.insert(112, EventFieldValue::signedInt(0));
-    if (type == kHidZoom)
-        fields.insert(113, EventFieldValue::floating(data.magnification));
-    else if (type == kHidRotation)
-        fields.insert(114, EventFieldValue::floating(data.rotation));
-    else if (type == kHidNavigationSwipe)
-        fields.insert(115, EventFieldValue::unsignedInt(quint32(data.swipeDirection)));
-    else if (type == kHidBeginGesture || type == kHidEndGesture)
-        fields.insert(117, EventFieldValue::unsignedInt(data.gestureType));
-    const HidRecord vendorDevice = layoutVendorRecord(layout(), defaultMultitouchDeviceID());
-    QList<HidRecord> contacts;
-    ContactSummary summary;
-    theContacts.append(layout(), contacts, summary, touches, timestamp, !(type == kHidDockSwipe && data.phase == 4));
-    QList<HidRecord> records{layoutHandRecord(layout(), summary, touches.size(), handMask(touches, type, last, data),
-                                              handGestureValue(type, last), timestamp)};
-    records += contacts;
-    records += gestureRecords;
-    records.append(vendorDevice);
+    insertGestureTypeFields(fields, type, data);
+    const QList<HidRecord> records =
+        layeredEventRecords(layout(), theContacts, touches, timestamp, type, last, data, gestureRecords);
     const QByteArray bytes = serialisedBaseEvent(kGestureEventType, timestamp, x, y)
                            + gesturePayload(block(timestamp, records), records);
     QuartzEvent event;
@@ -169,13 +151,9 @@ void MultitouchEventGenerator10_8::appendSwipeRecords(QList<HidRecord>& records,
 void MultitouchEventGenerator10_8::endActiveGestures(const TouchMap* touchMap, double x, double y)
 {
     const TouchMap touches = touchMap ? *touchMap : TouchMap();
-    const QSet<quint32> snapshot = theActiveTypes;
-    for (quint32 type : snapshot) {
-        OSX_GestureData ending;
-        ending.phase = 4;
-        for (const QuartzEvent& event : buildGestureEvents(touches, int(type), x, y, ending))
-            postAtHidEventTap(event);
-    }
+    postEndedSteps(theActiveTypes.values(), [&](int type, const OSX_GestureData& ending) {
+        return buildGestureEvents(touches, type, x, y, ending);
+    });
     theActiveTypes.clear();
 }
 
