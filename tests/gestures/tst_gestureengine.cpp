@@ -9,6 +9,8 @@
 
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
+#include "vorn-gestures/engine/iossimulatormode.h"
+#include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/actionperformers.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
@@ -71,6 +73,11 @@ private slots:
     void gestureHandlingRules_data();
     void gestureHandlingRules();
     void aFingerStoppingMomentumSuppressesTaps();
+    void withheldSwipes_data();
+    void withheldSwipes();
+    void iosSimulatorOneFinger_data();
+    void iosSimulatorOneFinger();
+    void iosSimulatorPinch();
     void clickSequences_data();
     void clickSequences();
     void dragSteps();
@@ -358,6 +365,152 @@ void TestGestureEngine::aFingerStoppingMomentumSuppressesTaps()
     touchEntry({{1, finger(HXStylusUp, 100, 100)}}, HXGestureTap, HXGestureStateRecognized);
     QVERIFY(queued().contains(QStringLiteral("1 100 100")));
     theShell.setGestureAction(QStringLiteral("tap"), QString());
+}
+
+void TestGestureEngine::withheldSwipes_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("posted"); // generator calls after the activation finished
+    QTest::newRow("the swipe still moves") << "moving" << "Executing withheld gesture during active gesture" << 1;
+    QTest::newRow("the gesture is over") << "over" << "Executing withheld gesture without active gesture" << 2;
+    QTest::newRow("another gesture acts") << "other" << "Withheld gesture is now invalid during execution" << 0;
+}
+
+void TestGestureEngine::withheldSwipes()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, log);
+    QFETCH(int, posted);
+    MessageLog messages;
+    theShell.windowActivationPending = true;
+    theShell.setDefaultAction(QStringLiteral("swipe three fingers left"), QStringLiteral("swipe"));
+    const TouchMap three{{1, finger(HXStylusMoved, 100, 100)}, {2, finger(HXStylusMoved, 200, 100)},
+                         {3, finger(HXStylusMoved, 300, 100)}};
+    HXGestureData left;
+    left.swipeDirection = 1;
+    left.velocity = {-0.5, 0};
+    handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateBegan, 0, false, left);
+    handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateChanged, 0, false, left);
+    QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::Withheld));
+    QVERIFY(bool(theShell.windowActivated));
+    if (when == QLatin1String("over")) {
+        handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
+        handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
+    } else if (when == QLatin1String("other")) {
+        // The swipe ends; then a tap that clicks: its action differs, so the record goes.
+        handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
+        handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
+        QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::Withheld));
+        theShell.setGestureAction(QStringLiteral("tap"), QStringLiteral("click"));
+        handleGestureEvent({{1, finger(HXStylusUp, 100, 100)}}, HXGestureTap, HXGestureStateRecognized, 0, false,
+                           HXGestureData());
+        QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::None));
+        QCOMPARE(messages.count(QStringLiteral("Withheld gesture is now invalid. Action:")), 1);
+        // Withheld once more by the swipe, released while the scroll acts.
+        storeWithheldGesture([] {
+            WithheldGesture record;
+            record.state = WithheldGesture::Withheld;
+            record.action = QStringLiteral("swipe");
+            record.gesture = QStringLiteral("swipe three fingers left");
+            return record;
+        }());
+    }
+    const int before = theGenerator->calls().size();
+    theShell.windowActivated();
+    if (when == QLatin1String("moving"))
+        handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateChanged, 0, false, left);
+    QCOMPARE(messages.count(log), 1);
+    const auto calls = theGenerator->calls().mid(before);
+    QCOMPARE(calls.size(), posted);
+    if (when == QLatin1String("moving"))
+        QCOMPARE(calls.first().hidGestureType, 16);
+    if (when == QLatin1String("over")) {
+        QCOMPARE(calls.at(0).touches.first().state, int(HXStylusDown));
+        QCOMPARE(calls.at(0).hidGestureType, 16);
+        QCOMPARE(calls.at(1).touches.first().state, int(HXStylusUp));
+        QCOMPARE(calls.at(1).hidGestureType, 0);
+        QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::None));
+    }
+    theShell.windowActivationPending = false;
+    theShell.setGestureAction(QStringLiteral("tap"), QString());
+    clearWithheldGesture();
+    drainQueue();
+}
+
+void TestGestureEngine::iosSimulatorOneFinger_data()
+{
+    QTest::addColumn<QList<QPointF>>("points"); // down, then updates; the last one lifts
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("a quick tap") << QList<QPointF>{{100, 100}, {100, 100}} << QList<double>{0, 100}
+                                 << QStringList{"5 100 100", "1 100 100", "6 100 100", "2 100 100"};
+    QTest::newRow("a drag of 10 pixels")
+        << QList<QPointF>{{100, 100}, {103, 100}, {106, 100}, {110, 100}, {110, 100}} << QList<double>{0, 10, 20, 30, 40}
+        << QStringList{"5 106 100", "1 106 100", "6 110 100", "2 110 100"};
+    QTest::newRow("held 200 ms, lifted") << QList<QPointF>{{100, 100}, {100, 100}} << QList<double>{0, 200}
+                                         << QStringList{"5 100 100", "1 100 100", "2 100 100"};
+}
+
+void TestGestureEngine::iosSimulatorOneFinger()
+{
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QList<double>, times);
+    QFETCH(QStringList, records);
+    resetIOSSimulatorMode();
+    const double start = theClock.value();
+    for (int i = 0; i < points.size(); ++i) {
+        theClock.set(start + times[i]);
+        const qint32 state = i == 0 ? HXStylusDown : i == points.size() - 1 ? HXStylusUp : HXStylusMoved;
+        simulateTouchesInIOSSimulator({{1, finger(state, points[i].x(), points[i].y())}}, HXGestureNone,
+                                      HXGestureStateNone);
+    }
+    QCOMPARE(queued(), records);
+    drainQueue();
+    // Without Accessibility the mode does nothing.
+    theShell.accessibilityEnabled = false;
+    resetIOSSimulatorMode();
+    MessageLog log;
+    QVERIFY(!isIOSSimulatorAt(100, 100));
+    QVERIFY(!isIOSSimulatorAt(100, 100));
+    QCOMPARE(log.count(QStringLiteral("Error: Cannot use iOS Simulator mode if Accessibility is disabled.")), 1);
+    simulateTouchesInIOSSimulator({{1, finger(HXStylusDown, 1, 1)}}, HXGestureNone, HXGestureStateNone);
+    QCOMPARE(queued(), QStringList());
+    theShell.accessibilityEnabled = true;
+}
+
+void TestGestureEngine::iosSimulatorPinch()
+{
+    resetIOSSimulatorMode();
+    FakeAccessibility accessibility;
+    ScopedPlatformFake<Accessibility> guard(&accessibility);
+    theShell.bundlePids.insert(QStringLiteral("com.apple.iphonesimulator"), 77);
+    const AccessibilityElement window = accessibility.add(
+        AccessibilityElement(), {{"AXRole", "AXWindow"}, {"AXPid", 77}, {"AXPosition", QPointF(100, 200)},
+                                 {"AXSize", QSizeF(400, 822)}});
+    accessibility.setHit(QRect(100, 200, 400, 822), window);
+    QVERIFY(isIOSSimulatorAt(300, 300));
+    Vector2D origin, size;
+    QVERIFY(iOSSimulatorContentFrame(300, 300, origin, size));
+    QCOMPARE(origin, (Vector2D{100, 222}));
+    QCOMPARE(size, (Vector2D{400, 800}));
+    // A spread to twice the start distance, without turning.
+    simulateTouchesInIOSSimulator({{1, finger(HXStylusDown, 250, 600)}, {2, finger(HXStylusDown, 350, 600)}},
+                                  HXGesturePinchAndSpread, HXGestureStateBegan);
+    simulateTouchesInIOSSimulator({{1, finger(HXStylusMoved, 200, 600)}, {2, finger(HXStylusMoved, 400, 600)}},
+                                  HXGesturePinchAndSpread, HXGestureStateChanged);
+    simulateTouchesInIOSSimulator({{1, finger(HXStylusUp, 200, 600)}, {2, finger(HXStylusMoved, 400, 600)}},
+                                  HXGesturePinchAndSpread, HXGestureStateChanged);
+    // The centre of the content minus half the fingers' distance, Option+Shift, the first finger,
+    // Option, the press; the drags (each replacing the one before: twice the start distance puts
+    // the point at centre + 2 × (first − centre)); at the lift flags 0 and the release.
+    QCOMPARE(queued(), (QStringList{"5 250 622", "12", "5 250 600", "12", "1 250 600", "6 200 600", "12", "2 200 600"}));
+    const QList<QueuedMouseEvent> list = queuedMouseEvents();
+    QCOMPARE(list.at(1).modifierFlags, 0xA0000);
+    QCOMPARE(list.at(3).modifierFlags, 0x80000);
+    QCOMPARE(list.at(6).modifierFlags, 0);
+    theShell.bundlePids.remove(QStringLiteral("com.apple.iphonesimulator"));
+    drainQueue();
 }
 
 void TestGestureEngine::clickSequences_data()

@@ -292,9 +292,10 @@ void FakeGestureShell::InvokeNotificationCenter(std::function<void()> closed)
     notificationCenterClosed = std::move(closed);
 }
 
-bool FakeGestureShell::activateWindowUnderScreenPosition(int x, int y, std::function<void()>)
+bool FakeGestureShell::activateWindowUnderScreenPosition(int x, int y, std::function<void()> done)
 {
     record(QStringLiteral("activateWindowUnderScreenPosition %1 %2").arg(x).arg(y));
+    windowActivated = std::move(done);
     return windowActivationPending;
 }
 

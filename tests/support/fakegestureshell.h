@@ -52,6 +52,8 @@ public:
     bool paintingAppFrontmost = false;
     bool inWebBrowser = false;
     bool windowActivationPending = false;
+    // The last callback handed to activateWindowUnderScreenPosition, for the test to call.
+    std::function<void()> windowActivated;
     int osxMinorVersion = 14;
     // What pidForBundleIdentifier answers (0 for the others).
     QHash<QString, qint64> bundlePids;
