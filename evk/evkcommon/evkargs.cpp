@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 const int kCountSize = 2;
 const int kLengthSize = 4;
@@ -142,14 +144,43 @@ void EVKArgs::FromString(std::vector<QString>& args, const QString& text, const 
         args.push_back(part);
 }
 
+namespace {
+// Writes an item's characters as bytes at out when every one is ASCII, which then is its UTF-8
+// form; false, with out's bytes meaningless, when one is not.
+bool writeAscii(const QString& item, char* out)
+{
+    const ushort* in = item.utf16();
+    const int size = item.size();
+    ushort seen = 0;
+    for (int i = 0; i < size; ++i) {
+        seen |= in[i];
+        out[i] = char(in[i]);
+    }
+    return seen < 0x80;
+}
+}
+
+// One buffer, sized for ASCII items beforehand: an item is converted straight into it, not into
+// a copy of its own first. An item with other characters goes through Qt's encoder.
 QByteArray EVKArgs::AsByteArray(const std::vector<QString>& args)
 {
+    qint64 estimate = kCountSize;
+    for (const QString& item : args)
+        estimate += kLengthSize + item.size();
     QByteArray bytes;
+    bytes.reserve(int(qMin<qint64>(estimate, std::numeric_limits<int>::max())));
     uchar field[kLengthSize];
     qToLittleEndian<quint16>(quint16(args.size() & 0xFFFF), field);
     bytes.append(reinterpret_cast<const char*>(field), kCountSize);
     for (const QString& item : args) {
+        const int at = bytes.size();
+        bytes.resize(at + kLengthSize + item.size());
+        if (writeAscii(item, bytes.data() + at + kLengthSize)) {
+            qToLittleEndian<qint32>(qint32(item.size()), bytes.data() + at);
+            continue;
+        }
         const QByteArray utf8 = item.toUtf8();
+        bytes.resize(at);
         qToLittleEndian<qint32>(qint32(utf8.size()), field);
         bytes.append(reinterpret_cast<const char*>(field), kLengthSize);
         bytes.append(utf8);

@@ -31,6 +31,8 @@ private slots:
     void initTestCase() { TestFramework::init(); }
 
     void wireFormIsExact();
+    void charactersBeyondAsciiBesideAscii_data();
+    void charactersBeyondAsciiBesideAscii();
     void emptyVector();
     void itemCountIsInformational();
     void seventyThousandItemsRoundTrip();
@@ -78,6 +80,32 @@ void TestEVKArgs::wireFormIsExact()
     QVERIFY(parsed.NamedBool("ok", false));
     QCOMPARE(parsed.NamedVector("v"), (Args{"x", "y"}));
     QCOMPARE(parsed.NamedScalar("t", false), QString::fromUtf8("é€"));
+}
+
+// Each item between two ASCII ones: an item that is not all ASCII must not leave the bytes of a
+// first try behind, nor shift its neighbours.
+void TestEVKArgs::charactersBeyondAsciiBesideAscii_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("Latin-1 letter") << QString::fromUtf8("t=\u00e9") << QByteArray::fromHex("743dc3a9");
+    QTest::newRow("last ASCII character") << QString("t=\x7f") << QByteArray::fromHex("743d7f");
+    QTest::newRow("surrogate pair") << QString::fromUtf8("t=\U0001F600") << QByteArray::fromHex("743df09f9880");
+    QTest::newRow("lone surrogate") << (QString("t=") + QChar(0xD800)) << (QString("t=") + QChar(0xD800)).toUtf8();
+    QTest::newRow("long text, one letter at the end")
+        << QString(QString(70000, QLatin1Char('a')) + QString::fromUtf8("\u20ac"))
+        << QByteArray(QByteArray(70000, 'a') + QByteArray::fromHex("e282ac"));
+}
+
+void TestEVKArgs::charactersBeyondAsciiBesideAscii()
+{
+    QFETCH(QString, item);
+    QFETCH(QByteArray, utf8);
+    const QByteArray wire = EVKArgs::AsByteArray(Args{"a=1", item, "b=2"});
+    QCOMPARE(wire.toHex(), (QByteArray::fromHex("0300") + wireItem("a=1") + wireItem(utf8) + wireItem("b=2")).toHex());
+    Args decoded;
+    EVKArgs::FromByteArray(wire, decoded);
+    QCOMPARE(decoded, (Args{"a=1", QString::fromUtf8(utf8), "b=2"})); // a lone surrogate does not survive UTF-8
 }
 
 void TestEVKArgs::emptyVector()
