@@ -145,7 +145,8 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
 
 QString ClientEvents::Encode(const _PointerEvent& event)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64());
+    // The record's own bytes are encoded, not a copy of them.
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64());
 }
 
 // The owner's thread is woken when the queue stops being empty; it then takes the whole queue.

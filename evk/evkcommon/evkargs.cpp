@@ -3,6 +3,7 @@
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 
+#include <QStringBuilder>
 #include <QtEndian>
 
 #include <limits>
@@ -52,7 +53,7 @@ void removeItems(std::vector<QString>& args, Keep keep)
 
 void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const QString& value)
 {
-    args.push_back(name + QLatin1Char('=') + value);
+    args.push_back(name % QLatin1Char('=') % value); // sized once, one allocation
 }
 
 void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const std::vector<QString>& values)
@@ -63,7 +64,7 @@ void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const std
 
 void EVKArgs::MakeIndexedArg(std::vector<QString>& args, const QString& name, unsigned index, const QString& value)
 {
-    args.push_back(name + QLatin1Char(':') + QString::number(index) + QLatin1Char('=') + value);
+    args.push_back(name % QLatin1Char(':') % QString::number(index) % QLatin1Char('=') % value);
 }
 
 void EVKArgs::MakeBoolArg(std::vector<QString>& args, const QString& name, bool value)
