@@ -4,6 +4,7 @@
 #include "api/include/vornpointerevent.h"
 
 #include "evk/evkcommon/evkparsedargs.h"
+#include "evk/evkcommon/evkutils.h"
 
 std::map<int, HXApiMessageDispatcher::Handler> HXApiMessageDispatcher::theCommandTable;
 
@@ -63,10 +64,19 @@ void HXApiMessageDispatcher::Dispatch(const EVKMessageType& aMsgType)
 // whole record of an element are dropped there, so later elements stay aligned.
 void HXApiMessageDispatcher::PointerEventCmd()
 {
+    const std::vector<QString>& elements = theArgs.NamedVector(QStringLiteral("encoded"));
+    int decoded = 0;
+    for (const QString& element : elements)
+        decoded += element.size() / 4 * 3;
     QByteArray records;
-    for (const QString& element : theArgs.NamedVector(QStringLiteral("encoded"))) {
-        const QByteArray bytes = QByteArray::fromBase64(element.toLatin1());
-        records.append(bytes.constData(), bytes.size() - bytes.size() % kPointerEventSize);
+    records.reserve(decoded);
+    for (const QString& element : elements) {
+        const int at = records.size();
+        if (!AppendStrictBase64(element, records)) {
+            records.resize(at);
+            records.append(QByteArray::fromBase64(element.toLatin1()));
+        }
+        records.resize(records.size() - (records.size() - at) % kPointerEventSize);
     }
     if (!records.isEmpty())
         APIEventSink::Emit(records);

@@ -59,7 +59,13 @@ void EVKParsedArgs::Parse()
     if (!theRawPresent)
         return;
     // Split the whole buffer first, so malformed bytes leave the maps as they were. Name and
-    // value are decoded apart, straight from the buffer: a large value is converted once.
+    // value are decoded apart, straight from the buffer: a large value is converted once. A
+    // vector's elements come one after another: an element named as the one before goes to the
+    // same vector without its name being decoded and looked up again. A ":" byte is a ":" in
+    // UTF-8 whatever surrounds it, so the name before it is found in the bytes.
+    const char* lastName = nullptr;
+    int lastNameLength = 0;
+    std::vector<QString>* lastVector = nullptr;
     for (const EVKArgs::WireSpan& span : EVKArgs::WireItemSpans(theRaw)) {
         const char* item = theRaw.constData() + span.offset;
         const void* nul = std::memchr(item, '\0', size_t(span.length));
@@ -68,7 +74,19 @@ void EVKParsedArgs::Parse()
         if (!equals)
             continue;
         const int nameLength = int(static_cast<const char*>(equals) - item);
-        File(QString::fromUtf8(item, nameLength), QString::fromUtf8(item + nameLength + 1, length - nameLength - 1));
+        QString value = QString::fromUtf8(item + nameLength + 1, length - nameLength - 1);
+        const void* colon = std::memchr(item, ':', size_t(nameLength));
+        if (!colon) {
+            theScalars[QString::fromUtf8(item, nameLength)] = std::move(value);
+            continue;
+        }
+        const int vectorNameLength = int(static_cast<const char*>(colon) - item);
+        if (!lastVector || vectorNameLength != lastNameLength || std::memcmp(item, lastName, size_t(vectorNameLength)) != 0) {
+            lastVector = &theVectors[QString::fromUtf8(item, vectorNameLength)];
+            lastName = item;
+            lastNameLength = vectorNameLength;
+        }
+        lastVector->push_back(std::move(value));
     }
 }
 

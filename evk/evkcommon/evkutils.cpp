@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 const char* tr(const char* text)
@@ -153,4 +154,42 @@ QString NormalizePathWin(const QString& path)
 QString NormalizePath(const QString& path, bool backslashForm)
 {
     return backslashForm ? NormalizePathWin(path) : NormalizePath(path);
+}
+
+bool AppendStrictBase64(const QString& text, QByteArray& out)
+{
+    static const signed char* const values = [] {
+        static signed char table[256];
+        std::fill(std::begin(table), std::end(table), static_cast<signed char>(-1));
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            table[uchar(alphabet[i])] = static_cast<signed char>(i);
+        return table;
+    }();
+    const int size = text.size();
+    if (size % 4 != 0)
+        return false;
+    const ushort* in = text.utf16();
+    int padding = 0;
+    if (size > 0 && in[size - 1] == '=')
+        padding = size > 1 && in[size - 2] == '=' ? 2 : 1;
+    const int at = out.size();
+    out.resize(at + size / 4 * 3);
+    uchar* to = reinterpret_cast<uchar*>(out.data()) + at;
+    for (int i = 0; i < size; i += 4) {
+        quint32 group = 0;
+        for (int k = 0; k < 4; ++k) {
+            const ushort c = in[i + k];
+            const bool pad = i + k >= size - padding;
+            const int value = pad ? 0 : (c < 256 ? values[c] : -1);
+            if (value < 0 || (pad && c != '='))
+                return false;
+            group = group << 6 | quint32(value);
+        }
+        *to++ = uchar(group >> 16);
+        *to++ = uchar(group >> 8);
+        *to++ = uchar(group);
+    }
+    out.resize(out.size() - padding);
+    return true;
 }

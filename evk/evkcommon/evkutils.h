@@ -2,6 +2,7 @@
 
 // Small string, path and vector helpers of the framework.
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -40,3 +41,9 @@ QString NormalizePath(const QString& path);
 // Lower case, backslashes, doubled backslashes single except a leading pair, no trailing one.
 QString NormalizePathWin(const QString& path);
 QString NormalizePath(const QString& path, bool backslashForm);
+
+// Appends the bytes of strict base64 text (a length that is a multiple of 4, "=" only as the
+// last one or two characters) to out, without a copy of the text or of the bytes on the way.
+// False for any other text, with out's bytes after its former end undefined: the caller then
+// decodes the text as it likes (Qt's decoder skips what is not base64).
+bool AppendStrictBase64(const QString& text, QByteArray& out);

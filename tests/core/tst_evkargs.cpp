@@ -264,6 +264,16 @@ void TestEVKArgs::vectorElementsKeepArrivalOrder()
     QCOMPARE(parsed.NamedVector("v"), (Args{"a", "b", "c"}));
     QVERIFY(parsed.NamedVector("missing").empty());
 
+    // Runs of one vector broken by others, by scalars and by names that share a beginning.
+    const EVKParsedArgs mixed(Args{"v:0=a", "v:1=b", "vv:0=x", "v:2=c", "s=1", "v:3=d", "w:0=y", "w:1=z", "v:4=e:f",
+                                   QString::fromUtf8("\u00e9:0=g"), QString::fromUtf8("\u00e9:1=h"), ":0=empty"});
+    QCOMPARE(mixed.NamedVector("v"), (Args{"a", "b", "c", "d", "e:f"}));
+    QCOMPARE(mixed.NamedVector("vv"), Args{"x"});
+    QCOMPARE(mixed.NamedVector("w"), (Args{"y", "z"}));
+    QCOMPARE(mixed.NamedVector(QString::fromUtf8("\u00e9")), (Args{"g", "h"}));
+    QCOMPARE(mixed.NamedVector(""), Args{"empty"});
+    QCOMPARE(mixed.NamedScalar("s", false), QString("1"));
+
     Args out{"before"};
     EVKArgs::NamedArg(Args{"v:5=a", "w:0=z", "v:0=b"}, "v", out);
     QCOMPARE(out, (Args{"before", "a", "b"}));

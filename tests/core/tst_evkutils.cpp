@@ -40,6 +40,8 @@ private slots:
     void encodeXmlTag();
     void tokenise_data();
     void tokenise();
+    void strictBase64_data();
+    void strictBase64();
     void strings();
     void months();
     void removeVectorEntries();
@@ -118,6 +120,39 @@ void TestEVKUtils::tokenise()
     Strings out{"first"};
     Tokenise(text, out, delimiters, keepEmpty);
     QCOMPARE(QStringList(out.begin(), out.end()), parts);
+}
+
+void TestEVKUtils::strictBase64_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("strict");
+    QByteArray record(164, Qt::Uninitialized);
+    for (int i = 0; i < record.size(); ++i)
+        record[i] = char(i * 7);
+    QTest::newRow("a whole record, one padding") << QString::fromLatin1(record.toBase64()) << true;
+    QTest::newRow("no padding") << QString("QUJD") << true;
+    QTest::newRow("two paddings") << QString("QQ==") << true;
+    QTest::newRow("every character of the alphabet")
+        << QString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("unpadded tail") << QString("QUJDRA") << false;
+    QTest::newRow("a line break inside") << QString("QUJD\nRA==") << false;
+    QTest::newRow("padding inside") << QString("QQ==QUJD") << false;
+    QTest::newRow("three paddings") << QString("Q===") << false;
+    QTest::newRow("url alphabet") << QString("-_-_") << false;
+    QTest::newRow("beyond Latin-1") << (QString("QUJ") + QChar(0x0141)) << false;
+}
+
+// Strict text decodes as Qt decodes it, behind what out held; anything else is refused.
+void TestEVKUtils::strictBase64()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, strict);
+    QByteArray out("kept");
+    QCOMPARE(AppendStrictBase64(text, out), strict);
+    if (strict)
+        QCOMPARE(out.toHex(), (QByteArray("kept") + QByteArray::fromBase64(text.toLatin1())).toHex());
+    QVERIFY(out.startsWith("kept"));
 }
 
 void TestEVKUtils::strings()
