@@ -5,7 +5,10 @@
 // 400 records posted 5 ms apart, a touch controller's report rate (the median of the clients'
 // medians). The baseline, measured in
 // the same run, is the same records written as base64 lines to plain loopback TCP connections.
-// Target: 20,000 records/s to each of 4 clients and a median latency under 1 ms.
+// Then the same for a client beside a registered client that has stopped reading (SIGSTOP) and
+// so takes the whole flood into its queue: its latency against that of a client beside one that
+// reads. Targets: 100,000 records/s to each of 4 clients, a median latency under 0.2 ms, and the
+// stopped neighbour raising the latency by at most 20 %.
 
 #include "api/include/vornpointerevent.h"
 #include "vorn/clientevents.h"
@@ -28,11 +31,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -41,8 +46,9 @@ const int kBurst = 50000;
 const int kPaced = 400;
 const int kPacedGapUs = 5000;
 const int kClientCounts[] = {1, 4, 16};
-const double kTargetRate = 20000;
-const double kTargetLatencyMs = 1.0;
+const double kTargetRate = 100000;
+const double kTargetLatencyMs = 0.2;
+const double kStoppedNeighbourLimit = 1.2;
 
 QString theSink;
 quint16 theDaemonPort = 0;
@@ -68,6 +74,13 @@ struct Figures
 struct Sinks
 {
     std::vector<std::unique_ptr<QProcess>> processes;
+    std::set<QProcess*> stopped; // sinks that read nothing, continued before they are killed
+
+    bool stop(QProcess& process)
+    {
+        stopped.insert(&process);
+        return ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+    }
 
     bool start(const QString& mode, quint16 port, int count)
     {
@@ -82,10 +95,13 @@ struct Sinks
         return true;
     }
 
-    // The value of every sink's next line of that kind; false when one does not come.
+    // The value of the next line of that kind of every sink that reads; false when one does not
+    // come.
     bool collect(const QByteArray& kind, std::vector<double>& values)
     {
         for (auto& process : processes) {
+            if (stopped.count(process.get()))
+                continue;
             QByteArray line;
             while (!line.startsWith(kind)) {
                 if (!process->canReadLine() && !process->waitForReadyRead(60000))
@@ -108,6 +124,8 @@ struct Sinks
             figures.latencyMs = Percentile(medians, 50) / 1e6;
         }
         for (auto& process : processes) {
+            if (stopped.count(process.get()))
+                ::kill(pid_t(process->processId()), SIGCONT);
             process->closeWriteChannel();
             process->kill();
             process->waitForFinished(2000);
@@ -133,11 +151,16 @@ bool pace(Sinks& sinks, std::vector<double>& bursts, const std::function<void(co
     return true;
 }
 
-Figures measureFramework(int clients)
+// With stoppedNeighbours, that many more registered clients that stop reading once registered.
+Figures measureFramework(int clients, int stoppedNeighbours = 0)
 {
     Sinks sinks;
-    if (!sinks.start(QStringLiteral("evk"), theDaemonPort, clients))
+    if (!sinks.start(QStringLiteral("evk"), theDaemonPort, clients + stoppedNeighbours))
         return Figures();
+    for (int i = 0; i < stoppedNeighbours; ++i) {
+        if (!sinks.stop(*sinks.processes[size_t(clients + i)]))
+            return Figures();
+    }
     std::vector<double> bursts;
     if (!pace(sinks, bursts, [](const _PointerEvent& event) { ClientEvents::PostEvent(event); }, [] {}))
         return Figures();
@@ -196,6 +219,26 @@ Figures measureBaseline(int clients)
 
 int theExitCode = 0;
 
+// One client beside a neighbour that reads, then beside one that has stopped.
+void runStoppedNeighbour()
+{
+    const Figures reading = measureFramework(2);
+    const Figures beside = measureFramework(1, 1);
+    if (!reading.ok || !beside.ok) {
+        std::printf("stopped neighbour: measurement failed\n");
+        theExitCode = 2;
+        return;
+    }
+    const double ratio = beside.latencyMs / std::max(reading.latencyMs, 1e-6);
+    std::printf("%-26s %14s %14s %7s\n", "beside a neighbour that", "stops: ms", "reads: ms", "ratio");
+    std::printf("%-26s %14.3f %14.3f %7.2f\n", "latency of the reader", beside.latencyMs, reading.latencyMs, ratio);
+    std::fflush(stdout);
+    if (ratio > kStoppedNeighbourLimit) {
+        std::printf("           target missed: at most %.0f %% more wanted\n", (kStoppedNeighbourLimit - 1) * 100);
+        theExitCode = 1;
+    }
+}
+
 void runBench()
 {
     std::printf("%-10s %16s %16s %7s %14s %14s %7s\n", "clients", "rate rec/s", "baseline", "ratio", "latency ms",
@@ -223,6 +266,7 @@ int serve()
 {
     std::thread bench([] {
         runBench();
+        runStoppedNeighbour();
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     });
     QCoreApplication::exec();

@@ -4,7 +4,7 @@
 //  (b) moving a 64 MiB payload of compressible data in one call, against zlib alone compressing
 //      and uncompressing the same bytes at the same level.
 // The server runs on a thread of this process, the client is the framework's own client
-// connection. Targets: (a) at most 5 times the plain median, (b) at most 1.5 times zlib.
+// connection. Targets: (a) at most 3 times the plain median, (b) at most 1.3 times zlib.
 
 #include "evk/client/evkrequest.h"
 #include "evk/client/synchronousobj.h"
@@ -43,8 +43,8 @@ const int kWarmUp = 200;
 const int kMessageBytes = 100;
 const int kPayloadBytes = 64 * 1024 * 1024;
 const int kRounds = 3;
-const double kRoundTripLimit = 5.0;
-const double kPayloadLimit = 1.5;
+const double kRoundTripLimit = 3.0;
+const double kPayloadLimit = 1.3;
 
 // Answers "echo" with its value and "size" with the size of its data.
 class BenchDispatcher : public MessageDispatcher

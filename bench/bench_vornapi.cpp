@@ -4,7 +4,7 @@
 // device's raw records: the median and the 99th percentile. Flood: the records per second that
 // callback receives while 50,000 touches are injected with HXApiInjectTouch. Baseline, in the
 // same run: 164-byte records as base64 lines over a plain loopback TCP connection to the same
-// client program. Targets: median under 1 ms, p99 under 5 ms, at least 20,000 records/s.
+// client program. Targets: median under 0.3 ms, p99 under 1 ms, at least 250,000 records/s.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -30,9 +30,9 @@
 namespace {
 const int kStamped = 10000;
 const int kFlood = 50000;
-const double kTargetMedianMs = 1.0;
-const double kTargetP99Ms = 5.0;
-const double kTargetRate = 20000;
+const double kTargetMedianMs = 0.3;
+const double kTargetP99Ms = 1.0;
+const double kTargetRate = 250000;
 const int kWaitMs = 120000;
 // The baseline's stamped records go out this far apart, as the library's posts come one round
 // trip apart: a burst would measure the queue, not the delivery.
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
     print("flood rate", library.rate, baseline.rate, "records/s");
     const bool met = library.medianMs < kTargetMedianMs && library.p99Ms < kTargetP99Ms && library.rate >= kTargetRate;
     if (!met)
-        std::printf("target missed: median under %.0f ms, p99 under %.0f ms, %.0f records/s wanted\n", kTargetMedianMs,
+        std::printf("target missed: median under %.1f ms, p99 under %.1f ms, %.0f records/s wanted\n", kTargetMedianMs,
                     kTargetP99Ms, kTargetRate);
     return met ? 0 : 1;
 }
