@@ -8,6 +8,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const int kCountSize = 2;
 const int kLengthSize = 4;
@@ -129,7 +133,11 @@ void EVKArgs::RemoveNamed(std::vector<QString>& args, const std::set<QString>& n
 QString EVKArgs::AsString(const std::vector<QString>& args, char separator)
 {
     const QChar sep = QChar(uchar(separator));
+    int size = 0;
+    for (const QString& item : args)
+        size += item.size() + 1;
     QString text;
+    text.reserve(size); // one allocation, not one per item
     for (size_t i = 0; i < args.size(); ++i) {
         if (i)
             text += sep;
@@ -147,17 +155,30 @@ void EVKArgs::FromString(std::vector<QString>& args, const QString& text, const 
 
 namespace {
 // Writes an item's characters as bytes at out when every one is ASCII, which then is its UTF-8
-// form; false, with out's bytes meaningless, when one is not.
+// form; false, with out's bytes meaningless, when one is not. Sixteen at a time where it can.
 bool writeAscii(const QString& item, char* out)
 {
     const ushort* in = item.utf16();
     const int size = item.size();
-    ushort seen = 0;
-    for (int i = 0; i < size; ++i) {
-        seen |= in[i];
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i seen = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        seen = _mm_or_si128(seen, _mm_or_si128(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    const __m128i beyond = _mm_and_si128(seen, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    ushort rest = 0;
+    for (; i < size; ++i) {
+        rest |= in[i];
         out[i] = char(in[i]);
     }
-    return seen < 0x80;
+    return rest < 0x80;
 }
 }
 

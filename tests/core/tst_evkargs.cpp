@@ -92,6 +92,11 @@ void TestEVKArgs::charactersBeyondAsciiBesideAscii_data()
     QTest::newRow("last ASCII character") << QString("t=\x7f") << QByteArray::fromHex("743d7f");
     QTest::newRow("surrogate pair") << QString::fromUtf8("t=\U0001F600") << QByteArray::fromHex("743df09f9880");
     QTest::newRow("lone surrogate") << (QString("t=") + QChar(0xD800)) << (QString("t=") + QChar(0xD800)).toUtf8();
+    QTest::newRow("long text, one letter at the start")
+        << QString(QString::fromUtf8("t=\u00e9") + QString(40, QLatin1Char('a'))) << QByteArray(QByteArray::fromHex("743dc3a9") + QByteArray(40, 'a'));
+    QTest::newRow("long text, a letter beyond Latin-1 inside")
+        << QString(QString(20, QLatin1Char('a')) + QString::fromUtf8("\u0100") + QString(20, QLatin1Char('a')))
+        << QByteArray(QByteArray(20, 'a') + QByteArray::fromHex("c480") + QByteArray(20, 'a'));
     QTest::newRow("long text, one letter at the end")
         << QString(QString(70000, QLatin1Char('a')) + QString::fromUtf8("\u20ac"))
         << QByteArray(QByteArray(70000, 'a') + QByteArray::fromHex("e282ac"));
