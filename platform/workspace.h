@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QUrl;
+
+// One running application, as the workspace lists it.
+struct RunningApplication
+{
+    qint64 pid = 0;
+    QString bundleIdentifier;
+    QString name;
+    bool active = false; // the frontmost application
+};
 
 // The user's login session and its applications: the Linux counterpart of the AppKit workspace.
 // Linux has no fast user switching nor bundles here, so the system implementation reports the
@@ -24,6 +34,29 @@ public:
     // Opens the address in the user's default browser; false when it could not be handed over
     // (also in a process without a GUI application object).
     virtual bool openUrl(const QUrl& url);
+
+    // The running applications in the workspace's order; none on this host.
+    virtual QList<RunningApplication> runningApplications() const;
+    // Those of runningApplications() with the bundle identifier.
+    QList<RunningApplication> runningApplications(const QString& bundleIdentifier) const;
+    // Where the application with the bundle identifier is installed (the Launch Services lookup);
+    // empty when it is not, as always here.
+    virtual QString applicationPath(const QString& bundleIdentifier) const;
+    // Starts the application at the path; false when it could not be started (always here).
+    virtual bool launchApplication(const QString& path);
+    // Asks the application to quit (terminate) or ends it (force); false when the request could
+    // not be delivered.
+    virtual bool terminateApplication(qint64 pid, bool force);
+    // Sends the polite quit request of another process (the quit Apple event); not delivered here.
+    virtual void sendQuitRequest(qint64 pid);
+    // Brings this application to the front, ignoring the others.
+    virtual void activateThisApplication();
+
+    // Called on the main thread with the application that came to the front.
+    using ActivationObserver = std::function<void(const RunningApplication& application)>;
+    static int addActivationObserver(const ActivationObserver& observer);
+    static void removeActivationObserver(int id);
+    static void postActivationNotice(const RunningApplication& application);
 
     // Called on the main thread with true when this session became the active one and with false
     // when it resigned. The id removes the observer again.

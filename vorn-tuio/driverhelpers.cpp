@@ -2,6 +2,7 @@
 
 #include "platform/useridentity.h"
 #include "vornapi.h"
+#include "vornapiinternal.h"
 
 #include <QDebug>
 #include <QDir>
@@ -32,19 +33,19 @@ bool HXCheckVORNVersionCompatibility(const QString& apiVersion)
 
 bool vornGetSetting(unsigned char device, const char* key, QString& value)
 {
-    char buffer[1024] = {};
-    if (!HXApiGetSetting(device, key, buffer, int(sizeof buffer))) {
-        value.clear();
-        return false;
-    }
-    buffer[sizeof buffer - 1] = '\0';
-    value = QString::fromLatin1(buffer);
-    return true;
+    return vornGetSetting(device, QString::fromUtf8(key), value);
 }
 
 bool vornGetSetting(unsigned char device, const QString& key, QString& value)
 {
-    return vornGetSetting(device, key.toUtf8().constData(), value);
+    // The Qt-text call hands the value over whole and as UTF-8: a long list or a non-ASCII name
+    // is neither cut at a buffer's end nor read back one Latin-1 character per byte.
+    value = HXApiGetSetting(device, key);
+    if (!value.isEmpty())
+        return true;
+    // An empty text is either an empty value or none at all; only the C call tells them apart.
+    char buffer[1] = {};
+    return HXApiGetSetting(device, key.toUtf8().constData(), buffer, int(sizeof buffer)) != 0;
 }
 
 bool vornGetSettingAsInt(unsigned char device, const QString& key, int* value)

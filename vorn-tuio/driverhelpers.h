@@ -2,7 +2,7 @@
 
 // The driver-link helpers that the suite's apps share: the per-user program name, the library's
 // version gate and typed calls of the driver's settings. Keys and values go to the library as
-// UTF-8, the text it reads from; values come back as the Latin-1 it copies out.
+// UTF-8, the text it reads from, and values come back whole as UTF-8.
 
 #include <QString>
 #include <QStringList>

@@ -59,6 +59,44 @@ quint32 MacKeyTable::keysym(quint16 keyCode)
     return 0;
 }
 
+int MacKeyTable::keyCode(quint32 keysym)
+{
+    // Letters carry their capital keysym when Shift is held.
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    for (const KeyEntry& entry : kKeys) {
+        if (entry.keysym == keysym)
+            return entry.code;
+    }
+    return -1;
+}
+
+QString MacKeyTable::usLayoutText(quint16 keyCode)
+{
+    const quint32 sym = keysym(keyCode);
+    // The printable keysyms of Latin-1 are the characters themselves.
+    if (sym > XK_space && sym <= XK_asciitilde)
+        return QString(QChar(char16_t(sym)));
+    if (sym >= XK_KP_0 && sym <= XK_KP_9)
+        return QString(QChar(char16_t('0' + (sym - XK_KP_0))));
+    switch (sym) {
+    case XK_KP_Decimal:
+        return QStringLiteral(".");
+    case XK_KP_Multiply:
+        return QStringLiteral("*");
+    case XK_KP_Add:
+        return QStringLiteral("+");
+    case XK_KP_Divide:
+        return QStringLiteral("/");
+    case XK_KP_Subtract:
+        return QStringLiteral("-");
+    case XK_KP_Equal:
+        return QStringLiteral("=");
+    default:
+        return QString();
+    }
+}
+
 QList<quint32> MacKeyTable::modifierKeysyms(quint64 flags)
 {
     QList<quint32> keysyms;

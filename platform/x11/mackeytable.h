@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 // The suite's one table of macOS virtual key codes (the ANSI layout's key positions, as Quartz key
@@ -21,6 +22,11 @@ public:
 
     // The keysym of a key code; 0 for a code the table does not know.
     static quint32 keysym(quint16 keyCode);
+    // The key code of a keysym (a letter in either case); -1 for a keysym the table does not know.
+    static int keyCode(quint32 keysym);
+    // What the key gives on a US layout without modifiers ("a", "1", "/", "." for the keypad's
+    // decimal key); empty for keys without a character (Return, the arrows, F1).
+    static QString usLayoutText(quint16 keyCode);
     // The keysyms of the modifier keys that the flags hold down, in the order Shift, Control,
     // Option, Command; other bits of flags are ignored.
     static QList<quint32> modifierKeysyms(quint64 flags);

@@ -305,6 +305,66 @@ public:
     bool sessionActive = true;
     QString activeBundle;
     bool openResult = true;
+    // What runningApplications answers; launches and terminations are recorded as texts
+    // ("launch <path>", "terminate <pid>", "force <pid>", "quit <pid>", "activate"). A launched
+    // path in launchable starts the application given for it; a terminated one ends unless its
+    // pid is in stubborn.
+    QList<RunningApplication> applications;
+    QMap<QString, RunningApplication> launchable;
+    QMap<QString, QString> installed; // bundle id to path
+    QSet<qint64> stubborn;
+
+    QList<RunningApplication> runningApplications() const override
+    {
+        QMutexLocker lock(&theMutex);
+        return applications;
+    }
+    QString applicationPath(const QString& bundleIdentifier) const override
+    {
+        QMutexLocker lock(&theMutex);
+        return installed.value(bundleIdentifier);
+    }
+    bool launchApplication(const QString& path) override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append("launch " + path);
+        if (!launchable.contains(path))
+            return false;
+        applications.append(launchable.value(path));
+        return true;
+    }
+    bool terminateApplication(qint64 pid, bool force) override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(QStringLiteral("%1 %2").arg(force ? "force" : "terminate").arg(pid));
+        if (!stubborn.contains(pid)) {
+            for (int i = 0; i < applications.size(); ++i) {
+                if (applications.at(i).pid == pid)
+                    applications.removeAt(i--);
+            }
+        }
+        return true;
+    }
+    void sendQuitRequest(qint64 pid) override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(QStringLiteral("quit %1").arg(pid));
+    }
+    void activateThisApplication() override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append("activate");
+    }
+    void setApplications(const QList<RunningApplication>& list)
+    {
+        QMutexLocker lock(&theMutex);
+        applications = list;
+    }
+    QStringList requests() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theRequests;
+    }
 
     bool isSessionActive() const override { return sessionActive; }
     QString activeApplicationBundleName() const override { return activeBundle; }
@@ -323,6 +383,7 @@ public:
 private:
     mutable QMutex theMutex;
     QStringList theOpened;
+    QStringList theRequests;
 };
 
 // Records what was asked of the cursor.

@@ -1,5 +1,7 @@
 #include "fakevornapi.h"
 
+#include "vornapiinternal.h"
+
 #include <QMutexLocker>
 
 #include <cstring>
@@ -350,3 +352,16 @@ unsigned short HXApiGetMaxZ(unsigned char handle, int* maxZ)
 }
 
 } // extern "C"
+
+// The Qt-text forms, as the library's: the value whole, the empty text when there is none.
+QString HXApiGetSetting(unsigned char handle, const QString& name)
+{
+    QString value;
+    return FakeDriver::instance().getSetting(handle, name, value) ? value : QString();
+}
+
+unsigned short HXApiSetSetting(unsigned char id, const QString& name, const QString& value, unsigned short)
+{
+    FakeDriver::instance().setSetting(id, name, value);
+    return 1;
+}

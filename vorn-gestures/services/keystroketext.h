@@ -1,0 +1,18 @@
+#pragma once
+
+// Readable text of a recorded keystroke: the modifier words "Command ", "Control ", "Option ",
+// "Shift " in that order, then the key's name. Key codes are macOS virtual key codes and flags
+// Quartz event flags (MacKeyTable); a key without a name is shown as its character on a US
+// layout, in upper case. A Qt key event's Mac code comes from its X keysym.
+
+#include <QString>
+#include <QtGlobal>
+
+class QKeyEvent;
+
+QString keystrokeTextFromKeyEvent(const QKeyEvent* event);
+// The Quartz flags of the event's modifiers, with the numeric-pad bit 0x200000 for the keypad.
+quint64 cgEventFlagsFromKeyEvent(const QKeyEvent* event);
+QString keystrokeTextFromKeyCode(quint64 keyCode, quint64 flags);
+// The Mac key code of a Qt key event; -1 when the table does not know its keysym.
+int macKeyCodeFromKeyEvent(const QKeyEvent* event);
