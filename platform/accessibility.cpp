@@ -38,6 +38,35 @@ int Accessibility::elementAtPosition(const QPointF&, AccessibilityElement* eleme
     return disabled("element at a position");
 }
 
+int Accessibility::elementAtPosition(const AccessibilityElement&, const QPointF& point, AccessibilityElement* element)
+{
+    return elementAtPosition(point, element);
+}
+
+bool Accessibility::isAPIEnabled()
+{
+    qCDebug(accessibilityLog) << "access for assistive devices asked for: off on this host";
+    return false;
+}
+
+int Accessibility::copyActionNames(const AccessibilityElement&, QStringList* names)
+{
+    names->clear();
+    return disabled("action names");
+}
+
+int Accessibility::elementPid(const AccessibilityElement&, qint64* pid)
+{
+    *pid = 0;
+    return disabled("element process");
+}
+
+qint64 Accessibility::windowOwnerAtPosition(const QPointF&)
+{
+    qCDebug(accessibilityLog) << "window owner asked for: no window server lookup on this host";
+    return 0;
+}
+
 int Accessibility::copyAttributeValue(const AccessibilityElement&, const QString&, QVariant* value)
 {
     *value = QVariant();

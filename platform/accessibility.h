@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -59,6 +60,17 @@ public:
     virtual AccessibilityElement systemWideElement();
     // The element at a desktop point, as the system-wide element hit-tests it.
     virtual int elementAtPosition(const QPointF& point, AccessibilityElement* element);
+    // The same hit test within root (the system-wide element or an application's); the system
+    // service asks the system-wide one whatever the root.
+    virtual int elementAtPosition(const AccessibilityElement& root, const QPointF& point, AccessibilityElement* element);
+    // The global switch for access for assistive devices (the check before macOS 10.9).
+    virtual bool isAPIEnabled();
+    // The names of the actions the element offers (AXPress, AXOpen, ...).
+    virtual int copyActionNames(const AccessibilityElement& element, QStringList* names);
+    // The process of the application that owns the element.
+    virtual int elementPid(const AccessibilityElement& element, qint64* pid);
+    // The process owning the window at a desktop point (the window server's lookup); 0 when none.
+    virtual qint64 windowOwnerAtPosition(const QPointF& point);
     // An attribute's value: elements (AXParent, AXFocusedApplication, AXCloseButton, ...) as an
     // AccessibilityElement, AXChildren as a QList<AccessibilityElement>, texts and flags as
     // QString and bool.

@@ -122,6 +122,12 @@ void Workspace::sendQuitRequest(qint64 pid)
     qCDebug(workspaceLog) << "quit request for" << pid << ": no applications here";
 }
 
+bool Workspace::activateApplication(qint64 pid)
+{
+    qCDebug(workspaceLog) << "activation of" << pid << "asked for: no applications here";
+    return false;
+}
+
 void Workspace::activateThisApplication()
 {
     qCDebug(workspaceLog) << "activation of this application asked for";

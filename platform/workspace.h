@@ -49,6 +49,9 @@ public:
     virtual bool terminateApplication(qint64 pid, bool force);
     // Sends the polite quit request of another process (the quit Apple event); not delivered here.
     virtual void sendQuitRequest(qint64 pid);
+    // Brings the application of the process to the front with all its windows; false when refused
+    // (always here).
+    virtual bool activateApplication(qint64 pid);
     // Brings this application to the front, ignoring the others.
     virtual void activateThisApplication();
 

@@ -303,7 +303,7 @@ void TestMacPrimitives::windowActionsThroughTheAccessibilityTree()
     theDesktop.windowResult = false; // no window manager answers
     FakeAccessibility tree;
     ScopedPlatformFake<Accessibility> guard(&tree);
-    const AccessibilityElement application = tree.add({});
+    const AccessibilityElement application = tree.add({}, {{"AXRole", "AXApplication"}});
     const AccessibilityElement window = tree.add(application, {{"AXRole", "AXWindow"}});
     const AccessibilityElement content = tree.add(window, {{"AXRole", "AXGroup"}});
     const AccessibilityElement zoom = tree.add(window, {{"AXRole", "AXButton"}, {"AXSubrole", "AXZoomButton"}});

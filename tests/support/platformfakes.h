@@ -350,6 +350,17 @@ public:
         QMutexLocker lock(&theMutex);
         theRequests.append(QStringLiteral("quit %1").arg(pid));
     }
+    bool activateApplication(qint64 pid) override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(QStringLiteral("activate %1").arg(pid));
+        bool found = false;
+        for (RunningApplication& application : applications) {
+            application.active = application.pid == pid;
+            found = found || application.active;
+        }
+        return found;
+    }
     void activateThisApplication() override
     {
         QMutexLocker lock(&theMutex);
@@ -479,8 +490,53 @@ public:
     };
 
     bool trusted = false;
+    bool apiEnabled = false;     // the pre-10.9 global switch
     int failingAction = Success; // what performAction answers when not Success
     QList<Observer> observers;
+    // Hit tests made, in order (the probes of a search).
+    QList<QPointF> hitTests;
+
+    bool isAPIEnabled() override { return apiEnabled; }
+    void setActions(const AccessibilityElement& element, const QStringList& actions)
+    {
+        theNodes[element.id].actions = actions;
+    }
+    void setPid(const AccessibilityElement& element, qint64 pid) { theNodes[element.id].pid = pid; }
+    // Windows of processes at desktop areas, the first match winning.
+    void setWindowOwner(const QRect& area, qint64 pid) { theOwners.append({area, pid}); }
+    int copyActionNames(const AccessibilityElement& element, QStringList* names) override
+    {
+        *names = theNodes.value(element.id).actions;
+        return theNodes.contains(element.id) ? int(Success) : int(InvalidUIElement);
+    }
+    int elementPid(const AccessibilityElement& element, qint64* pid) override
+    {
+        // An element without a pid of its own belongs to its nearest ancestor's process.
+        for (quint64 id = element.id; theNodes.contains(id); id = theNodes.value(id).parent.id) {
+            if (theNodes.value(id).pid != 0) {
+                *pid = theNodes.value(id).pid;
+                return Success;
+            }
+        }
+        *pid = 0;
+        return InvalidUIElement;
+    }
+    qint64 windowOwnerAtPosition(const QPointF& point) override
+    {
+        for (const auto& owner : qAsConst(theOwners)) {
+            if (owner.first.contains(point.toPoint()))
+                return owner.second;
+        }
+        return 0;
+    }
+    int elementAtPosition(const AccessibilityElement& root, const QPointF& point, AccessibilityElement* element) override
+    {
+        if (root.isNull()) {
+            *element = AccessibilityElement();
+            return IllegalArgument;
+        }
+        return elementAtPosition(point, element);
+    }
 
     bool isProcessTrusted(bool prompt) override
     {
@@ -522,6 +578,7 @@ public:
     AccessibilityElement systemWideElement() override { return theSystemWide; }
     int elementAtPosition(const QPointF& point, AccessibilityElement* element) override
     {
+        hitTests.append(point);
         for (const auto& hit : qAsConst(theHits)) {
             if (hit.first.contains(point.toPoint())) {
                 *element = hit.second;
@@ -586,7 +643,10 @@ private:
         QSet<QString> settable;
         AccessibilityElement parent;
         QList<AccessibilityElement> children;
+        QStringList actions;
+        qint64 pid = 0;
     };
+    QList<QPair<QRect, qint64>> theOwners;
     quint64 theLastId = 0;
     QMap<quint64, Node> theNodes;
     QMap<qint64, AccessibilityElement> theApplications;

@@ -37,13 +37,20 @@ QString textAttribute(const AccessibilityElement& element, const QString& attrib
 
 AccessibilityElement copyUIElementWindow(const AccessibilityElement& element)
 {
+    // The outermost window on the way up wins: a sheet answers the window that holds it.
+    AccessibilityElement best;
     AccessibilityElement current = element;
     for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
-        if (textAttribute(current, QStringLiteral("AXRole")) == QLatin1String("AXWindow"))
-            return current;
-        current = elementAttribute(current, QStringLiteral("AXParent"));
+        QVariant role;
+        if (Accessibility::instance().copyAttributeValue(current, QStringLiteral("AXRole"), &role) != Accessibility::Success
+            || role.userType() != QMetaType::QString)
+            return AccessibilityElement();
+        if (role.toString() == QLatin1String("AXWindow"))
+            best = current;
+        const AccessibilityElement window = elementAttribute(current, QStringLiteral("AXWindow"));
+        current = !window.isNull() && window != current ? window : elementAttribute(current, QStringLiteral("AXParent"));
     }
-    return AccessibilityElement();
+    return best;
 }
 
 AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole)

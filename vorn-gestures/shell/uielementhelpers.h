@@ -4,8 +4,9 @@
 
 #include "platform/accessibility.h"
 
-// The window that holds the element: the element itself or the first AXParent ancestor whose
-// AXRole is "AXWindow"; null when there is none.
+// The window that holds the element: the outermost element of role "AXWindow" on the way up
+// (each step its AXWindow, else its AXParent), the element itself included; null when there is
+// none or a role on the way cannot be read.
 AccessibilityElement copyUIElementWindow(const AccessibilityElement& element);
 // The element's first child whose AXSubrole is subrole; null when none.
 AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole);
