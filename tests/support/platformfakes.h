@@ -19,6 +19,7 @@
 #include "platform/useridentity.h"
 #include "platform/workspace.h"
 #include "platform/x11/desktopactions.h"
+#include "platform/x11/eventtaps.h"
 #include "platform/x11/quartzeventtap.h"
 #include "platform/x11/syntheticinput.h"
 
@@ -28,9 +29,11 @@
 #include <QRect>
 #include <QSet>
 #include <QStringList>
+#include <QSemaphore>
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 // Puts fake in place of the Service's system implementation until the guard goes.
 template <class Service>
@@ -674,6 +677,73 @@ public:
     }
     void addObserver(std::function<void(const QVariantMap&)> changed) override { observer = std::move(changed); }
     void removeObserver() override { observer = nullptr; }
+};
+
+// Event taps of the test's making: refused while refuse is set; each created tap is kept for the
+// test to deliver events to (deliver answers the tap's verdict, PassOn for a disabled tap). A test
+// may hold creation up (block) to make a tap thread that does not end when asked.
+class FakeEventTaps : public EventTaps
+{
+public:
+    struct FakeTap : Tap
+    {
+        quint64 mask = 0;
+        Option option = ListenOnly;
+        Callback callback;
+        std::atomic<bool> enabled{true};
+        std::atomic<bool>* alive = nullptr;
+        ~FakeTap() override
+        {
+            if (alive)
+                alive->store(false);
+        }
+        void setEnabled(bool on) override { enabled = on; }
+        bool isEnabled() const override { return enabled; }
+    };
+
+    std::atomic<bool> refuse{false};
+    std::atomic<int> attempts{0};
+    QSemaphore* block = nullptr; // creation waits for a release when set
+
+    std::unique_ptr<Tap> createTap(quint64 typeMask, Option option, Callback callback) override
+    {
+        ++attempts;
+        if (block)
+            block->acquire();
+        if (refuse)
+            return nullptr;
+        auto tap = std::make_unique<FakeTap>();
+        tap->mask = typeMask;
+        tap->option = option;
+        tap->callback = std::move(callback);
+        QMutexLocker lock(&theMutex);
+        theAlive.append(std::make_shared<std::atomic<bool>>(true));
+        tap->alive = theAlive.last().get();
+        theTaps.append(tap.get());
+        return tap;
+    }
+    // The newest tap still alive; null when none.
+    FakeTap* tap() const
+    {
+        QMutexLocker lock(&theMutex);
+        for (int i = theTaps.size() - 1; i >= 0; --i) {
+            if (theAlive.at(i)->load())
+                return theTaps.at(i);
+        }
+        return nullptr;
+    }
+    Verdict deliver(const QuartzEvent& event) const
+    {
+        FakeTap* current = tap();
+        if (!current || (!current->enabled && event.type >= 0))
+            return PassOn;
+        return current->callback(event);
+    }
+
+private:
+    mutable QMutex theMutex;
+    QList<FakeTap*> theTaps;
+    QList<std::shared_ptr<std::atomic<bool>>> theAlive;
 };
 
 // Presentation options that record every request, and refuse each one when asked to.

@@ -1,0 +1,243 @@
+#include "vorn-gestures/services/keystroketap.h"
+
+#include "platform/x11/eventtaps.h"
+#include "platform/x11/quartzeventtap.h"
+#include "vorn-gestures/services/accessibilityelements.h"
+
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QThread>
+#include <QTimer>
+#include <QtDebug>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+constexpr int kKeyCodeField = 9; // the keyboard event's key-code field
+
+class EventFilteringWorker;
+
+struct TapState
+{
+    QRecursiveMutex mutex;
+    QPointer<QObject> receiver;
+    QByteArray slotName;
+    std::unique_ptr<EventTaps::Tap> tap;
+    QThread* owner = nullptr; // the worker thread that created the tap
+    bool interceptingWanted = false;
+    EventFilteringWorker* worker = nullptr;
+};
+
+TapState& state()
+{
+    static TapState theState;
+    return theState;
+}
+
+EventTaps::Verdict keyTapCallback(const QuartzEvent& event)
+{
+    TapState& tap = state();
+    if (event.type == QuartzEvent::TapDisabledByUserInput)
+        return EventTaps::PassOn;
+    if (event.type == QuartzEvent::TapDisabledByTimeout) {
+        QMutexLocker lock(&tap.mutex);
+        if (tap.tap)
+            tap.tap->setEnabled(true);
+        return EventTaps::PassOn;
+    }
+    QPointer<QObject> receiver;
+    QByteArray slotName;
+    {
+        QMutexLocker lock(&tap.mutex);
+        receiver = tap.receiver;
+        slotName = tap.slotName;
+        if (!receiver) {
+            // The field went without finishing: give the keyboard back.
+            tap.interceptingWanted = false;
+            if (tap.tap)
+                tap.tap->setEnabled(false);
+            return EventTaps::PassOn;
+        }
+    }
+    if (event.type != MacEventType::KeyDown)
+        return EventTaps::Drop;
+    QMetaObject::invokeMethod(receiver, slotName.constData(), Qt::QueuedConnection,
+                              Q_ARG(unsigned long, static_cast<unsigned long>(event.integerField(kKeyCodeField))),
+                              Q_ARG(unsigned long, static_cast<unsigned long>(event.flags)));
+    return EventTaps::Drop;
+}
+
+bool createKeyboardEventTap()
+{
+    if (!isAccessibilityEnabled())
+        return false;
+    TapState& tap = state();
+    {
+        QMutexLocker lock(&tap.mutex);
+        if (tap.tap)
+            return true;
+    }
+    // Created without the lock: the main thread's begin and finish never wait on the system.
+    std::unique_ptr<EventTaps::Tap> created = EventTaps::instance().createTap(
+        QuartzEventTap::maskBit(MacEventType::KeyDown) | QuartzEventTap::maskBit(MacEventType::KeyUp),
+        EventTaps::ActiveFilter, keyTapCallback);
+    if (!created) {
+        qWarning() << "Warning: failed to create the keyboard event tap. Accessibility probably isn't enabled for VORN "
+                      "Gestures.";
+        return false;
+    }
+    QMutexLocker lock(&tap.mutex);
+    if (tap.tap)
+        return true; // another worker's, made meanwhile
+    tap.tap = std::move(created);
+    tap.owner = QThread::currentThread();
+    tap.tap->setEnabled(tap.interceptingWanted);
+    qDebug() << "Created keyboard event tap";
+    return true;
+}
+
+// The tap's thread. A thread still running after its owner's wait is never destroyed while it
+// runs: it is detached and deletes itself at its end.
+class EventFilteringWorker : public QThread
+{
+public:
+    void run() override
+    {
+        QObject stopper; // lives in this thread: a stop posted to it runs in this thread's loop
+        setStopper(&stopper);
+        std::unique_ptr<QTimer> retry;
+        if (!theStopRequested && !createKeyboardEventTap()) {
+            retry = std::make_unique<QTimer>();
+            retry->setInterval(keystrokeTapTiming().retryMs);
+            QObject::connect(retry.get(), &QTimer::timeout, retry.get(), [&retry] {
+                if (createKeyboardEventTap())
+                    retry->stop();
+            });
+            retry->start();
+        }
+        // A stop asked for before the loop runs is not lost: either it is seen here, or its
+        // request waits in this thread's queue for the loop.
+        if (!theStopRequested)
+            exec();
+        setStopper(nullptr);
+        retry.reset();
+        // Only its own: a worker that outlived its stop must not take a newer worker's tap.
+        TapState& tap = state();
+        QMutexLocker lock(&tap.mutex);
+        if (tap.owner == this) {
+            tap.tap.reset();
+            tap.owner = nullptr;
+        }
+    }
+
+    // Ends the thread, waiting at most the stop wait. A thread still running then is never
+    // destroyed while it runs: it deletes itself at its end.
+    void stop()
+    {
+        theStopRequested = true;
+        {
+            // Under the lock: the stopper cannot go while the request is posted to it.
+            QMutexLocker lock(&theStopperMutex);
+            if (theStopper)
+                QMetaObject::invokeMethod(theStopper, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        }
+        if (wait(keystrokeTapTiming().stopWaitMs)) {
+            delete this;
+            return;
+        }
+        qDebug() << "Note: keyboard event tap thread did not stop on its own";
+        // Whichever comes first, its end or this check after the connection, deletes it, once.
+        connect(this, &QThread::finished, this, [this] { deleteOnce(); }, Qt::DirectConnection);
+        if (isFinished())
+            deleteOnce();
+    }
+
+private:
+    void setStopper(QObject* stopper)
+    {
+        QMutexLocker lock(&theStopperMutex);
+        theStopper = stopper;
+    }
+    void deleteOnce()
+    {
+        if (!theDeleting.exchange(true))
+            deleteLater();
+    }
+
+    std::atomic<bool> theStopRequested{false};
+    QMutex theStopperMutex;
+    QObject* theStopper = nullptr;
+    std::atomic<bool> theDeleting{false};
+};
+}
+
+KeystrokeTapTiming& keystrokeTapTiming()
+{
+    static KeystrokeTapTiming timing;
+    return timing;
+}
+
+bool isKeystrokeTapCreated()
+{
+    TapState& tap = state();
+    QMutexLocker lock(&tap.mutex);
+    return tap.tap != nullptr;
+}
+
+void startEventFilteringWorker()
+{
+    if (!isAccessibilityEnabled())
+        qDebug() << "Warning: could not create keyboard event tap, probably because accessibility features are not "
+                    "available. Try enabling accessibility features for VORN Gestures in order for it in order to have "
+                    "more accurate recording of keystrokes.";
+    stopEventFilteringWorker();
+    auto* worker = new EventFilteringWorker;
+    {
+        TapState& tap = state();
+        QMutexLocker lock(&tap.mutex);
+        tap.worker = worker;
+    }
+    worker->start();
+}
+
+void stopEventFilteringWorker()
+{
+    EventFilteringWorker* worker = nullptr;
+    {
+        TapState& tap = state();
+        QMutexLocker lock(&tap.mutex);
+        std::swap(worker, tap.worker);
+    }
+    // Stopped without the lock: the worker's end takes it to release the tap.
+    if (worker)
+        worker->stop();
+}
+
+void beginInterceptingKeystrokes(QObject* receiver, const char* slotName)
+{
+    TapState& tap = state();
+    QMutexLocker lock(&tap.mutex);
+    tap.receiver = receiver;
+    tap.slotName = slotName;
+    tap.interceptingWanted = true;
+    if (tap.tap) {
+        qDebug() << "Began intercepting keystrokes";
+        tap.tap->setEnabled(true);
+    } else {
+        qWarning() << "Unable to intercept all keystrokes. VORN Gestures will be able to intercept most keystrokes, but "
+                      "not keystrokes for system shortcuts. To intercept all keystrokes, enable Accessibility for VORN "
+                      "Gestures.";
+    }
+}
+
+void finishInterceptingKeystrokes()
+{
+    TapState& tap = state();
+    QMutexLocker lock(&tap.mutex);
+    tap.interceptingWanted = false;
+    if (tap.tap) {
+        qDebug() << "Finished intercepting keystrokes";
+        tap.tap->setEnabled(false);
+    }
+}
