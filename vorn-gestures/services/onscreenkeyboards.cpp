@@ -1,0 +1,80 @@
+#include "vorn-gestures/services/onscreenkeyboards.h"
+
+#include "platform/accessibility.h"
+#include "platform/workspace.h"
+
+#include <QtDebug>
+
+namespace {
+const QString kKeyUp = QStringLiteral("com.irradiatedsoftware.KeyUp");
+const QString kHidden = QStringLiteral("AXHidden");
+
+// The application element of the first running KeyUp; null when none runs.
+AccessibilityElement keyUpElement()
+{
+    const QList<RunningApplication> running = Workspace::instance().runningApplications(kKeyUp);
+    if (running.isEmpty())
+        return AccessibilityElement();
+    return Accessibility::instance().applicationElement(running.first().pid);
+}
+}
+
+bool isKeyUpInstalled()
+{
+    return !Workspace::instance().applicationPath(kKeyUp).isEmpty();
+}
+
+bool isKeyUpVisible()
+{
+    const AccessibilityElement element = keyUpElement();
+    if (element.isNull())
+        return false;
+    QVariant hidden;
+    return Accessibility::instance().copyAttributeValue(element, kHidden, &hidden) == Accessibility::Success
+           && hidden.userType() == QMetaType::Bool && !hidden.toBool();
+}
+
+void showKeyUp()
+{
+    if (!Workspace::instance().runningApplications(kKeyUp).isEmpty()) {
+        Accessibility::instance().setAttributeValue(keyUpElement(), kHidden, false);
+        return;
+    }
+    const QString path = Workspace::instance().applicationPath(kKeyUp);
+    if (path.isEmpty()) {
+        qWarning() << "Cannot find KeyUp.app";
+        return;
+    }
+    if (!Workspace::instance().launchApplication(path))
+        qWarning().noquote() << "Cannot launch KeyUp.app. Error: " + QStringLiteral("the application could not be started");
+}
+
+void hideKeyUp()
+{
+    if (!Workspace::instance().runningApplications(kKeyUp).isEmpty())
+        Accessibility::instance().setAttributeValue(keyUpElement(), kHidden, true);
+}
+
+// The private UniversalAccess framework is not on this host: its three functions are missing.
+bool isAccessibilityKeyboardEnabled()
+{
+    qWarning() << "Accessibility Keyboard: UAVirtualKeyboardIsEnabled isn't available! Are you running macOS 10.13 or "
+                  "later?";
+    return false;
+}
+
+void setAccessibilityKeyboardEnabled(bool)
+{
+    qWarning() << "Accessibility Keyboard: UAVirtualKeyboardSetEnabled isn't available! Are you running macOS 10.13 or "
+                  "later?";
+}
+
+void showAccessibilityKeyboard()
+{
+    setAccessibilityKeyboardEnabled(true);
+}
+
+void hideAccessibilityKeyboard()
+{
+    setAccessibilityKeyboardEnabled(false);
+}
