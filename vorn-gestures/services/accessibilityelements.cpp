@@ -20,7 +20,6 @@ namespace {
 const QString kDisabledSignal = QStringLiteral("gesture accessibility disabled signal");
 const QString kShowedDialog = QStringLiteral("gesture showed accessibility dialog");
 const QString kDialogSignal = QStringLiteral("gesture accessibility show dialog signal");
-constexpr int kMaxAncestors = 64; // a deeper tree is taken as a loop
 
 Accessibility& ax()
 {
@@ -142,29 +141,6 @@ AccessibilityElement copyUIElementAtScreenPosition(int x, int y)
 AccessibilityElement copyUIElementParent(const AccessibilityElement& element)
 {
     return elementAttribute(element, QStringLiteral("AXParent"));
-}
-
-AccessibilityElement copyChildUIElementWithAttribute(const AccessibilityElement& element, const QString& attribute,
-                                                     const QString& text)
-{
-    for (const AccessibilityElement& child : elementChildren(element)) {
-        QVariant value;
-        if (ax().copyAttributeValue(child, attribute, &value) == Accessibility::Success
-            && value.userType() == QMetaType::QString && value.toString() == text)
-            return child;
-    }
-    return AccessibilityElement();
-}
-
-AccessibilityElement copyAncestorUIElementWithRole(const AccessibilityElement& element, const QString& role)
-{
-    AccessibilityElement current = element;
-    for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
-        if (textAttribute(current, QStringLiteral("AXRole")) == role)
-            return current;
-        current = copyUIElementParent(current);
-    }
-    return AccessibilityElement();
 }
 
 AccessibilityElement copyFocusedUIElement()

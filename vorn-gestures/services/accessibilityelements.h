@@ -31,10 +31,6 @@ void handleAccessibilityDialogSignal();
 AccessibilityElement copyUIElementAtPosition(int x, int y, const AccessibilityElement& root);
 AccessibilityElement copyUIElementAtScreenPosition(int x, int y);
 AccessibilityElement copyUIElementParent(const AccessibilityElement& element);
-AccessibilityElement copyChildUIElementWithAttribute(const AccessibilityElement& element, const QString& attribute,
-                                                     const QString& text);
-// The element itself or its nearest AXParent ancestor with the role; null when none.
-AccessibilityElement copyAncestorUIElementWithRole(const AccessibilityElement& element, const QString& role);
 AccessibilityElement copyFocusedUIElement();
 bool uiElementHasBundleIdentifier(const AccessibilityElement& element, const QString& bundleIdentifier);
 bool uiElementSupportsPress(const AccessibilityElement& element);

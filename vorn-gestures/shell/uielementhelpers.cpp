@@ -53,22 +53,35 @@ AccessibilityElement copyUIElementWindow(const AccessibilityElement& element)
     return best;
 }
 
-AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole)
+AccessibilityElement copyChildUIElementWithAttribute(const AccessibilityElement& element, const QString& attribute,
+                                                     const QString& text)
 {
     for (const AccessibilityElement& child : elementChildren(element)) {
-        if (textAttribute(child, QStringLiteral("AXSubrole")) == subrole)
+        QVariant value;
+        if (Accessibility::instance().copyAttributeValue(child, attribute, &value) == Accessibility::Success
+            && value.userType() == QMetaType::QString && value.toString() == text)
             return child;
+    }
+    return AccessibilityElement();
+}
+
+AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole)
+{
+    return copyChildUIElementWithAttribute(element, QStringLiteral("AXSubrole"), subrole);
+}
+
+AccessibilityElement copyAncestorUIElementWithRole(const AccessibilityElement& element, const QString& role)
+{
+    AccessibilityElement current = element;
+    for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
+        if (textAttribute(current, QStringLiteral("AXRole")) == role)
+            return current;
+        current = elementAttribute(current, QStringLiteral("AXParent"));
     }
     return AccessibilityElement();
 }
 
 bool uiElementHasAncestorWithRole(const AccessibilityElement& element, const QString& role)
 {
-    AccessibilityElement current = element;
-    for (int depth = 0; !current.isNull() && depth < kMaxAncestors; ++depth) {
-        if (textAttribute(current, QStringLiteral("AXRole")) == role)
-            return true;
-        current = elementAttribute(current, QStringLiteral("AXParent"));
-    }
-    return false;
+    return !copyAncestorUIElementWithRole(element, role).isNull();
 }

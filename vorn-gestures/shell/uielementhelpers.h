@@ -8,6 +8,11 @@
 // (each step its AXWindow, else its AXParent), the element itself included; null when there is
 // none or a role on the way cannot be read.
 AccessibilityElement copyUIElementWindow(const AccessibilityElement& element);
+// The element's first child whose text attribute equals text; null when none.
+AccessibilityElement copyChildUIElementWithAttribute(const AccessibilityElement& element, const QString& attribute,
+                                                     const QString& text);
+// The element itself or its nearest AXParent ancestor with the role; null when none.
+AccessibilityElement copyAncestorUIElementWithRole(const AccessibilityElement& element, const QString& role);
 // The element's first child whose AXSubrole is subrole; null when none.
 AccessibilityElement copyChildUIElementWithSubrole(const AccessibilityElement& element, const QString& subrole);
 // The element or one of its AXParent ancestors has the AXRole role.
