@@ -5,6 +5,7 @@
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
+#include "vorn-gestures/services/keyboardviewermanager.h"
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/notificationcenterwatch.h"
@@ -202,7 +203,7 @@ DisplayBounds ServiceGestureShell::displayBoundsAndPhysicalSize(int displayIndex
     return display;
 }
 
-// The Keyboard Viewer is macOS's own on-screen keyboard; this host has none to open, close or tap.
+// Taps on the Keyboard Viewer's keys are not classified here: every tap is an ordinary click.
 KeyboardViewerTapResult ServiceGestureShell::handleKeyboardViewerTap(const QPoint&)
 {
     return 0;
@@ -210,16 +211,17 @@ KeyboardViewerTapResult ServiceGestureShell::handleKeyboardViewerTap(const QPoin
 
 bool ServiceGestureShell::isKeyboardViewerOpen()
 {
-    return false;
+    return KeyboardViewerManager::instance().isKeyboardViewerOpen();
 }
 
 void ServiceGestureShell::displayKeyboardViewer()
 {
-    qDebug() << "Keyboard Viewer: not available on this host";
+    KeyboardViewerManager::instance().displayKeyboardViewer();
 }
 
 void ServiceGestureShell::dismissKeyboardViewer()
 {
+    KeyboardViewerManager::instance().dismissKeyboardViewer();
 }
 
 bool ServiceGestureShell::isKeyUpVisible()
