@@ -1,5 +1,6 @@
 #include "vorn-gestures/services/keyboardviewermanager.h"
 
+#include "platform/commandrunner.h"
 #include "platform/inputsources.h"
 #include "platform/workspace.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
@@ -177,13 +178,19 @@ bool KeyboardViewerManager::performKbdviewer()
     return true;
 }
 
+bool KeyboardViewerManager::endRunningViewersFirst()
+{
+    if (terminateRunningKeyboardViewers(terminateWaitMs))
+        return true;
+    qWarning() << "Error: Cannot invoke Keyboard Viewer. Couldn't terminate existing Keyboard Viewer process.";
+    clearActionGuard();
+    return false;
+}
+
 bool KeyboardViewerManager::inputMenuMethod()
 {
-    if (!terminateRunningKeyboardViewers(terminateWaitMs)) {
-        qWarning() << "Error: Cannot invoke Keyboard Viewer. Couldn't terminate existing Keyboard Viewer process.";
-        clearActionGuard();
+    if (!endRunningViewersFirst())
         return false;
-    }
     const QString path = applicationResourcePath(QStringLiteral("kbdviewer"));
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -194,20 +201,19 @@ bool KeyboardViewerManager::inputMenuMethod()
         qWarning() << "Error: kbdviewer is not executable";
         return false;
     }
-    QProcess child;
-    child.start(path, QStringList());
-    if (!child.waitForFinished(kbdviewerTimeoutMs)) {
+    // A helper still running at the time limit is ended by the runner.
+    const CommandResult result = CommandRunner::instance().run(path, QStringList(), kbdviewerTimeoutMs);
+    if (result.outcome == CommandResult::TimedOut) {
         qWarning() << "Error: kbdviewer failed to finish in a timely manner";
-        qWarning() << "QProcess error:" << int(child.error());
-        child.terminate();
-        if (!child.waitForFinished(1000))
-            child.kill();
-        child.waitForFinished(1000);
+        qWarning() << "QProcess error:" << int(QProcess::Timedout);
         return false;
     }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        qWarning() << "Error: kbdviewer failed. Exit code:" << child.exitCode();
-        qWarning() << "QProcess error:" << int(child.error());
+    if (!result.succeeded()) {
+        const QProcess::ProcessError error = result.outcome == CommandResult::NotStarted ? QProcess::FailedToStart
+                                             : result.outcome == CommandResult::Crashed  ? QProcess::Crashed
+                                                                                         : QProcess::UnknownError;
+        qWarning() << "Error: kbdviewer failed. Exit code:" << result.exitCode;
+        qWarning() << "QProcess error:" << int(error);
         return false;
     }
     setActionGuard(showGuardMs);
@@ -217,11 +223,8 @@ bool KeyboardViewerManager::inputMenuMethod()
 
 bool KeyboardViewerManager::processMethod()
 {
-    if (!terminateRunningKeyboardViewers(terminateWaitMs)) {
-        qWarning() << "Error: Cannot invoke Keyboard Viewer. Couldn't terminate existing Keyboard Viewer process.";
-        clearActionGuard();
+    if (!endRunningViewersFirst())
         return false;
-    }
     if (!Workspace::instance().launchApplication(kApplicationPath)) {
         qWarning() << "Error: Failed to launch KeyboardViewer.app";
         return false;

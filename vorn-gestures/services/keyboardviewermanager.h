@@ -53,6 +53,7 @@ public slots:
 private:
     bool performKbdviewer();
     bool performHideKeyboardViewer();
+    bool endRunningViewersFirst();
     bool inputMenuMethod();
     bool processMethod();
     bool terminateRunningKeyboardViewers(int timeoutMs);
