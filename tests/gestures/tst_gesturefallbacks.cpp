@@ -4,7 +4,6 @@
 
 #include "platformfakes.h"
 
-#include "vorn-gestures/services/clicknearest.h"
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/onscreenkeyboards.h"
 #include "vorn-gestures/services/servicegestureshell.h"
@@ -68,11 +67,10 @@ void TestGestureFallbacks::onThisHost()
     QCOMPARE(shell.gestureDisplayName("splay"), QString("Five Finger Splay")); // the 10.14 data
     QVERIFY(!shell.isAccessibilityEnabled());
 
-    AccessibilityElement element;
-    Vector2D point;
-    bool found = true;
     QTest::ignoreMessage(QtDebugMsg, "Cannot click nearby UI elements if accessibility is disabled.");
-    QVERIFY(!findNearestClickableUIElement({10, 10}, 30, element, point, found));
+    QVERIFY(!shell.findNearestClickableUIElement({10, 10}, 30).ok);
+    QVERIFY(!shell.isShiftKeyDown());
+    QCOMPARE(shell.defaultActionOptionValue("tap", "click nearest"), QVariant(true));
     QTest::ignoreMessage(QtDebugMsg, "Cannot use web browser mode without permission to use Accessibility features");
     QVERIFY(!shell.screenPositionInWebBrowser({10, 10}));
     QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor in macOS 10.14 and later if "

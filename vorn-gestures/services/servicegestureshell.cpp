@@ -3,6 +3,7 @@
 #include "platform/cursorcontrol.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/applists.h"
+#include "vorn-gestures/services/clicknearest.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/keyboardviewermanager.h"
@@ -194,6 +195,33 @@ bool ServiceGestureShell::activateWindowUnderScreenPosition(int x, int y, std::f
 bool ServiceGestureShell::isControlKeyDown()
 {
     return ::isControlKeyDown();
+}
+
+QVariant ServiceGestureShell::defaultActionOptionValue(const QString& gesture, const QString& option)
+{
+    return ::defaultActionOptionValue(gesture, option);
+}
+
+bool ServiceGestureShell::isShiftKeyDown()
+{
+    return ::isShiftKeyDown();
+}
+
+NearestClickableElement ServiceGestureShell::findNearestClickableUIElement(const Vector2D& position, int radius)
+{
+    NearestClickableElement found;
+    found.ok = ::findNearestClickableUIElement(position, radius, found.element, found.clickPoint, found.pointFound);
+    return found;
+}
+
+bool ServiceGestureShell::isMenuHoverTarget(const AccessibilityElement& element)
+{
+    return ::isMenuHoverTarget(element);
+}
+
+bool ServiceGestureShell::uiElementSupportsPress(const AccessibilityElement& element)
+{
+    return ::uiElementSupportsPress(element);
 }
 
 DisplayBounds ServiceGestureShell::displayBoundsAndPhysicalSize(int displayIndex)

@@ -48,6 +48,11 @@ public:
     void InvokeNotificationCenter(std::function<void()> closed) override;
     bool activateWindowUnderScreenPosition(int x, int y, std::function<void()> done) override;
     bool isControlKeyDown() override;
+    QVariant defaultActionOptionValue(const QString& gesture, const QString& option) override;
+    bool isShiftKeyDown() override;
+    NearestClickableElement findNearestClickableUIElement(const Vector2D& position, int radius) override;
+    bool isMenuHoverTarget(const AccessibilityElement& element) override;
+    bool uiElementSupportsPress(const AccessibilityElement& element) override;
     DisplayBounds displayBoundsAndPhysicalSize(int displayIndex) override;
 
     KeyboardViewerTapResult handleKeyboardViewerTap(const QPoint& point) override;
