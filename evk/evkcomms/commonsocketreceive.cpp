@@ -336,10 +336,14 @@ bool CommonSocket::HandleAck(const ControlPtr& control, const QByteArray& record
         hasData = channel.theHasData;
         counter = channel.theMessageCounter;
     }
+    // Another message's: one that an abort has dropped, even when the channel already holds the
+    // next message and has not sent its first block yet.
+    if (ack.theCounter != counter)
+        return true;
     if (lastSent < 0)
         return ProtocolViolation(socket, control, QStringLiteral("an acknowledgement for nothing sent"));
-    // A repeat, another message's, or one for a message that an abort has dropped meanwhile.
-    if (ack.theBlockIndex == lastAcked || ack.theCounter != counter || !hasData)
+    // A repeat, or one for the message that an abort has dropped meanwhile.
+    if (ack.theBlockIndex == lastAcked || !hasData)
         return true;
     if (ack.theBlockIndex != lastAcked + 1)
         return ProtocolViolation(socket, control, QStringLiteral("an acknowledgement for a block not sent"));

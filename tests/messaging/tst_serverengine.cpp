@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -113,6 +116,7 @@ private slots:
     void commandsOfOnePeerRunInTurn();
     void aTypeWithoutHandlerFailsOnlyThatCommand();
     void anAbortIsEchoedAndTheCommandAnswersNothing();
+    void aLateAcknowledgementOfACancelledCommandIsIgnored();
     void serverCommandOnTheServerChannel();
     void aLateErrorOfASupersededCommandChangesNothing();
     void aResponseThatNeverComesIsBounded();
@@ -373,6 +377,68 @@ void TestServerEngine::anAbortIsEchoedAndTheCommandAnswersNothing()
     QCOMPARE(echo.kind, 'B');
     QVERIFY(peer.raw.quietFor(600)); // the abandoned command sends no response
     QVERIFY(peer.echo(QStringLiteral("after the abort")));
+}
+
+// The peer acknowledges the block of a command that its abort has dropped only once the server
+// has queued its next command on the channel, before that one's first block went out.
+void TestServerEngine::aLateAcknowledgementOfACancelledCommandIsIgnored()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5311);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5311, QStringLiteral("peer-computer"));
+    EVKError error;
+    std::thread server([&] {
+        EVKParsedArgs result;
+        error = ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), {}, &result, node, QString());
+    });
+    WireRecord dropped;
+    QVERIFY(peer.raw.read(dropped));
+    QCOMPARE(dropped.kind, 'H');
+    peer.raw.send(ControlRecord::Blank(ControlRecord::kAbort));
+    server.join();
+    QCOMPARE(QString(error), QString("Cancelled by user"));
+    WireRecord echo;
+    QVERIFY(peer.raw.read(echo));
+    QCOMPARE(echo.kind, 'B');
+
+    // The server's thread is held while the acknowledgement travels, then queues the next
+    // command and reads the acknowledgement before its send step runs.
+    QSemaphore holding;
+    QSemaphore acknowledged;
+    std::thread held([&] {
+        host.run([&] {
+            holding.release();
+            acknowledged.acquire();
+            QTcpSocket* socket = nullptr;
+            {
+                QMutexLocker lock(&CommonSocket::theMutex);
+                for (const auto& entry : CommonSocket::theSockets) {
+                    if (entry.second == node)
+                        socket = entry.first;
+                }
+            }
+            if (!socket)
+                return;
+            std::vector<QString> args;
+            EVKArgs::MakeArg(args, QStringLiteral("count"), QStringLiteral("2"));
+            if (!host.server()->_Send(EVKMessageType(eMsgPointerEvent), args, node, dropped.header.theSequence, nullptr))
+                socket->waitForReadyRead(5000); // the acknowledgement is handled here
+        });
+    });
+    holding.acquire();
+    peer.raw.ack(dropped.header);
+    acknowledged.release();
+    held.join();
+
+    WireRecord next;
+    QVERIFY(peer.raw.read(next));
+    QCOMPARE(next.kind, 'H');
+    QCOMPARE(int(next.header.theCounter), int(dropped.header.theCounter) + 1);
+    peer.raw.ack(next.header);
+    QVERIFY(peer.echo(QStringLiteral("still connected")));
+    for (const QString& line : errorLines())
+        QVERIFY2(!line.contains(QLatin1String("protocol violation")), qPrintable(line));
 }
 
 void TestServerEngine::serverCommandOnTheServerChannel()
