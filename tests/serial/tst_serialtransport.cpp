@@ -194,10 +194,10 @@ void TestSerialTransport::macroGrammar()
     theLines.add(line);
     const auto forget = qScopeGuard([&] { theLines.remove(line); });
     RunningThread serial(line.slavePath(), macro);
-    QCOMPARE(line.drain(150).toHex(), sent.toHex());
-    // The thread still serves its port.
+    // The thread still serves its port: what it is given next follows the macro's bytes, so
+    // waiting for it shows every byte the macro sent and nothing more.
     QMetaObject::invokeMethod(serial.thread.get(), "OnSendRS232", Q_ARG(QByteArray, QByteArray("ok")), Q_ARG(int, 0));
-    QCOMPARE(line.read(2), QByteArray("ok"));
+    QCOMPARE(line.read(sent.size() + 2).toHex(), (sent + "ok").toHex());
     QTRY_COMPARE(serial.connected, QList<bool>{true});
 }
 
