@@ -35,13 +35,20 @@ inline QStringList fields(const QByteArray& line)
     return decoded;
 }
 
-// One line of fields already encoded, on standard output, whole, from any thread.
-inline void print(const QStringList& encodedFields)
+// Whole lines already encoded, each ending in a line feed, on standard output in one write, from
+// any thread: a burst of lines costs one system call, not one a line.
+inline void printLines(const QByteArray& lines)
 {
     static QMutex theOutputMutex;
     QMutexLocker lock(&theOutputMutex);
-    std::fputs((encodedFields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
     std::fflush(stdout);
+}
+
+// One line of fields already encoded, on standard output, whole, from any thread.
+inline void print(const QStringList& encodedFields)
+{
+    printLines((encodedFields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
 }
 
 // One line of plain fields, each encoded.

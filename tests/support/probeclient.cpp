@@ -21,6 +21,9 @@ QString program()
     return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/tests/support/vornprobeclient");
 }
 
+// A record line: the prefix, then the record in base64 (no tab in it).
+const QByteArray kEventPrefix = QByteArrayLiteral("event\t");
+
 QString decode(const QString& field)
 {
     return QUrl::fromPercentEncoding(field.toLatin1());
@@ -73,23 +76,32 @@ void ProbeClient::readOutput(int timeoutMs)
     thePending += theProcess.readAll();
     // The lines are cut off together at the end: removing each from the front would move the
     // rest of a large burst once a line.
+    // Record lines, nearly all of the output, are decoded from the bytes in place.
     int start = 0;
     for (int end = thePending.indexOf('\n'); end >= 0; start = end + 1, end = thePending.indexOf('\n', start)) {
-        const QStringList fields = QString::fromUtf8(thePending.mid(start, end - start)).split(QLatin1Char('\t'));
-        const QString kind = fields.value(0);
-        if (kind == QLatin1String("ready")) {
-            theReady = true;
-        } else if (kind == QLatin1String("event")) {
-            const QByteArray bytes = QByteArray::fromBase64(fields.value(1).toLatin1());
-            _PointerEvent event;
-            std::memset(&event, 0, sizeof event);
-            std::memcpy(&event, bytes.constData(), std::min(size_t(bytes.size()), sizeof event));
-            theRecords.append(event);
-        } else if (kind == QLatin1String("reply")) {
-            theReplies.append(fields);
+        const char* line = thePending.constData() + start;
+        const int length = end - start;
+        if (length >= kEventPrefix.size() && std::memcmp(line, kEventPrefix.constData(), size_t(kEventPrefix.size())) == 0) {
+            appendRecord(QByteArray::fromRawData(line + kEventPrefix.size(), length - kEventPrefix.size()));
+            continue;
         }
+        const QStringList fields = QString::fromUtf8(line, length).split(QLatin1Char('\t'));
+        const QString kind = fields.value(0);
+        if (kind == QLatin1String("ready"))
+            theReady = true;
+        else if (kind == QLatin1String("reply"))
+            theReplies.append(fields);
     }
     thePending.remove(0, start);
+}
+
+void ProbeClient::appendRecord(const QByteArray& base64)
+{
+    const QByteArray bytes = QByteArray::fromBase64(base64);
+    _PointerEvent event;
+    std::memset(&event, 0, sizeof event);
+    std::memcpy(&event, bytes.constData(), std::min(size_t(bytes.size()), sizeof event));
+    theRecords.append(event);
 }
 
 int ProbeClient::recordCount()

@@ -67,6 +67,7 @@ public:
 
 private:
     void readOutput(int timeoutMs);
+    void appendRecord(const QByteArray& base64);
 
     UserProcess theProcess;
     QTemporaryDir theRoot;

@@ -29,11 +29,15 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 const int kConnectWaitMs = 15000;
+const int kOutputPipeBytes = 1024 * 1024; // the usual limit for an unprivileged process
+const QByteArray kEventPrefix = QByteArrayLiteral("event\t");
 
 using fieldlines::encode;
 
@@ -52,8 +56,19 @@ public:
     {
         if (type.number() != eMsgPointerEvent)
             MessageDispatcher::Dispatch(type);
-        for (const QString& record : theArgs.NamedVector(QStringLiteral("encoded")))
-            writeLine({QStringLiteral("event"), record});
+        // A message's records leave together (base64 needs no percent-encoding): one line at a
+        // time, the writes alone would hold the daemon's next message back.
+        const std::vector<QString>& records = theArgs.NamedVector(QStringLiteral("encoded"));
+        if (records.empty())
+            return;
+        QByteArray lines;
+        lines.reserve(int(records.size()) * (kEventPrefix.size() + records.front().size() + 1));
+        for (const QString& record : records) {
+            lines += kEventPrefix;
+            lines += record.toLatin1();
+            lines += '\n';
+        }
+        fieldlines::printLines(lines);
     }
 
     static MessageDispatcher* Make(const EVKParsedArgs& args, std::vector<QString>& response, const QString& peer,
@@ -126,6 +141,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <port>\n", argv[0]);
         return 2;
     }
+    // Room for a whole message of records: the answer to the daemon then need not wait until the
+    // test has read them. Best effort; a smaller pipe only makes the client slower.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kOutputPipeBytes);
     EVKSetUseAllUsers(false);
     EVKSetProgramName(QStringLiteral("vornprobe"));
     EVKSetIniName(QStringLiteral("vorn"));
