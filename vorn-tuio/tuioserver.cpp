@@ -3,12 +3,10 @@
 #include "platform/systemclock.h"
 
 #include <oscpack/ip/UdpSocket.h>
-#include <oscpack/osc/OscOutboundPacketStream.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
 
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -16,8 +14,8 @@
 namespace vorntuio {
 
 namespace {
-const char* const kCursorAddress = "/tuio/2Dcur";
-const char* const kObjectAddress = "/tuio/2Dobj";
+const char* const kCursorAddress = TuioBundleWriter::kCursorProfile;
+const char* const kObjectAddress = TuioBundleWriter::kObjectProfile;
 
 void writeError(const std::string& line)
 {
@@ -49,18 +47,15 @@ std::string contactText(int deviceID, int cursorIndex)
 
 TUIOServer::TUIOServer(const QByteArray& host, int port, int packetSize)
 {
-    const int size = qBound(int(kMinPacketSize), packetSize, int(kMaxPacketSize));
     try {
         // oscpack would wrap the port to 16 bits.
         if (port < 1 || port > 65535)
             throw std::out_of_range("port " + std::to_string(port) + " outside 1..65535");
         theSocket = std::make_unique<UdpTransmitSocket>(IpEndpointName(ipv4Address(host), port));
-        theBuffer = std::make_unique<char[]>(size_t(size));
-        theStream = std::make_unique<osc::OutboundPacketStream>(theBuffer.get(), size_t(size));
+        theWriter = std::make_unique<TuioBundleWriter>(packetSize);
     } catch (const std::exception&) {
         writeError("Failed to create OSC socket.  TUIOServer is not initialized!");
-        theStream.reset();
-        theBuffer.reset();
+        theWriter.reset();
         theSocket.reset();
     }
     theLastSendTime = theLastObjectTime = timeOfDayMilliseconds();
@@ -76,7 +71,7 @@ TUIOServer::~TUIOServer()
 
 bool TUIOServer::isValid() const
 {
-    return theSocket && theStream && theBuffer;
+    return theSocket && theWriter;
 }
 
 int TUIOServer::nextCursorId() const
@@ -101,8 +96,7 @@ void TUIOServer::addCursor(int deviceID, int cursorIndex, double x, double y)
     cursor.sessionId = theSessionCounter;
     cursor.cursorId = id;
     cursor.frameStamp = theFrame;
-    cursor.x = cursor.lastX = x;
-    cursor.y = cursor.lastY = y;
+    cursor.motion.startAt(x, y);
     cursor.time = cursor.lastTime = timeOfDayMilliseconds();
     theCursors.insert(id, cursor);
     theChanged = true;
@@ -119,8 +113,8 @@ void TUIOServer::updateCursor(int deviceID, int cursorIndex, double x, double y)
     // The last position stays where the last commit left it: several moves between two commits
     // are one move.
     CursorState& cursor = theCursors[found.value()];
-    cursor.x = x;
-    cursor.y = y;
+    cursor.motion.x = x;
+    cursor.motion.y = y;
     cursor.time = timeOfDayMilliseconds();
     cursor.frameStamp = theFrame;
     theChanged = true;
@@ -141,52 +135,33 @@ void TUIOServer::removeCursor(int deviceID, int cursorIndex)
 
 void TUIOServer::beginCursorBundle()
 {
-    osc::OutboundPacketStream& stream = *theStream;
-    stream.Clear();
-    stream << osc::BeginBundle(ntpTimeTag()) << osc::BeginMessage(kCursorAddress) << "alive";
-    for (const CursorState& cursor : qAsConst(theCursors))
-        stream << osc::int32(cursor.sessionId);
-    stream << osc::EndMessage;
+    theWriter->beginBundle(ntpTimeTag());
+    theWriter->writeAlive(kCursorAddress, qAsConst(theCursors));
     // Every bundle of a frame repeats the whole list: with no room left for a "set" and the
     // "fseq", no bundle of this frame could carry anything.
-    if (stream.Capacity() - stream.Size() <= size_t(kSplitMargin))
+    if (theWriter->isNearlyFull())
         throw std::length_error("the alive list of " + std::to_string(theCursors.size()) +
                                 " cursors fills a whole datagram");
 }
 
 void TUIOServer::appendSet(CursorState& cursor)
 {
-    double dt = (cursor.time - cursor.lastTime) / 1000.0;
-    if (dt <= 0)
-        dt = 1;
-    const double dx = cursor.x - cursor.lastX;
-    const double dy = cursor.y - cursor.lastY;
-    cursor.velocityX = dx / dt;
-    cursor.velocityY = dy / dt;
-    cursor.speed = std::sqrt(dx * dx + dy * dy) / dt;
-    cursor.acceleration = (cursor.speed - cursor.lastSpeed) / dt;
-    cursor.lastX = cursor.x;
-    cursor.lastY = cursor.y;
-    cursor.lastSpeed = cursor.speed;
+    cursor.motion.advance((cursor.time - cursor.lastTime) / 1000.0);
     cursor.lastTime = cursor.time;
-
-    *theStream << osc::BeginMessage(kCursorAddress) << "set" << osc::int32(cursor.sessionId) << float(cursor.x)
-               << float(cursor.y) << float(cursor.velocityX) << float(cursor.velocityY) << float(cursor.acceleration)
-               << osc::EndMessage;
+    theWriter->writeSet(cursor.sessionId, cursor.motion);
 }
 
 void TUIOServer::endCursorBundle()
 {
-    *theStream << osc::BeginMessage(kCursorAddress) << "fseq" << osc::int32(theFrame) << osc::EndMessage
-               << osc::EndBundle;
-    send();
+    theWriter->writeFrame(kCursorAddress, theFrame);
+    theWriter->endBundleAndSend(*theSocket);
 }
 
 void TUIOServer::sendChangedFrame()
 {
     beginCursorBundle();
     for (CursorState& cursor : theCursors) {
-        if (theStream->Capacity() - theStream->Size() <= size_t(kSplitMargin)) {
+        if (theWriter->isNearlyFull()) {
             endCursorBundle();
             beginCursorBundle();
         }
@@ -233,17 +208,7 @@ void TUIOServer::sendEmptyBundle(const char* address, int frame)
 {
     if (!isValid())
         return;
-    osc::OutboundPacketStream& stream = *theStream;
-    stream.Clear();
-    stream << osc::BeginBundle(ntpTimeTag()) << osc::BeginMessage(address) << "alive" << osc::EndMessage
-           << osc::BeginMessage(address) << "fseq" << osc::int32(frame) << osc::EndMessage << osc::EndBundle;
-    send();
-}
-
-void TUIOServer::send()
-{
-    // A lost datagram is lost: UDP gives no better promise.
-    theSocket->Send(theStream->Data(), theStream->Size());
+    theWriter->sendEmptyBundle(*theSocket, ntpTimeTag(), address, frame);
 }
 
 } // namespace vorntuio

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vorn-tuio/tuiobundlewriter.h"
+#include "vorn-tuio/tuiocursormotion.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QPair>
@@ -7,9 +10,6 @@
 #include <memory>
 
 class UdpTransmitSocket;
-namespace osc {
-class OutboundPacketStream;
-}
 
 namespace vorntuio {
 
@@ -19,11 +19,7 @@ struct CursorState
     qint32 sessionId = 0;
     int cursorId = 0;
     int frameStamp = 0; // frame number of the last add or update
-    double x = 0, y = 0;
-    double lastX = 0, lastY = 0; // where the last velocity computation left it
-    double velocityX = 0, velocityY = 0; // per second
-    double speed = 0, lastSpeed = 0;
-    double acceleration = 0; // per second squared
+    CursorMotion motion; // velocity per second, acceleration per second squared
     double time = 0, lastTime = 0; // ms of the last add or update, and of the last velocity computation
 };
 
@@ -34,12 +30,11 @@ struct CursorState
 class TUIOServer
 {
 public:
-    // The largest packet: IPv4's limit on a UDP payload, so that no datagram is refused.
-    static constexpr int kMaxPacketSize = 65507;
-    static constexpr int kMinPacketSize = 576;
+    static constexpr int kMaxPacketSize = TuioBundleWriter::kMaxPacketSize;
+    static constexpr int kMinPacketSize = TuioBundleWriter::kMinPacketSize;
     static constexpr int kDefaultPort = 3333;
     // A bundle with less room than one "set" and the "fseq" is closed and another one begun.
-    static constexpr int kSplitMargin = 87;
+    static constexpr int kSplitMargin = TuioBundleWriter::kSplitMargin;
 
     // Opens the socket to the host's IPv4 address and port, then sends the empty cursor and
     // object bundles (frame -1). A host that does not resolve to IPv4 or a port outside 1..65535
@@ -75,11 +70,9 @@ private:
     void endCursorBundle();
     void sendChangedFrame();
     void sendEmptyBundle(const char* address, int frame);
-    void send();
 
     std::unique_ptr<UdpTransmitSocket> theSocket;
-    std::unique_ptr<char[]> theBuffer;
-    std::unique_ptr<osc::OutboundPacketStream> theStream;
+    std::unique_ptr<TuioBundleWriter> theWriter;
     int theSessionCounter = 0;
     int theFrame = 0;
     QMap<ContactKey, int> theContacts;

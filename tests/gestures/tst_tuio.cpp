@@ -314,7 +314,7 @@ void TestTuio::keepAliveAfterASecond()
 void TestTuio::framesSplitWhenTheBundleFills()
 {
     QCOMPARE(TUIOServer("127.0.0.1", 9, 100).bufferSize(), 576);
-    QCOMPARE(TUIOServer("127.0.0.1", 9, 100000).bufferSize(), 65536);
+    QCOMPARE(TUIOServer("127.0.0.1", 9, 100000).bufferSize(), 65507); // the largest UDP payload
     Receiver receiver;
     QVERIFY(receiver.start());
     TUIOServer server("127.0.0.1", receiver.port(), 100, &testClock);

@@ -5,16 +5,15 @@
 
 #include <oscpack/ip/NetworkingUtils.h>
 #include <oscpack/ip/UdpSocket.h>
-#include <oscpack/osc/OscOutboundPacketStream.h>
-
-#include <algorithm>
-#include <cmath>
+#include <oscpack/osc/OscException.h>
 
 namespace vorngestures {
 
+using vorntuio::TuioBundleWriter;
+
 namespace {
-const char* const kCursorProfile = "/tuio/2Dcur";
-const char* const kObjectProfile = "/tuio/2Dobj";
+const char* const kCursorProfile = TuioBundleWriter::kCursorProfile;
+const char* const kObjectProfile = TuioBundleWriter::kObjectProfile;
 
 double wallClockMs()
 {
@@ -24,7 +23,7 @@ double wallClockMs()
 
 TUIOServer::TUIOServer(const QString& host, int port, int bufferSize, Clock clock)
     : theClock(clock ? std::move(clock) : Clock(&wallClockMs))
-    , theBufferSize(std::clamp(bufferSize, kMinimumBufferSize, kMaximumBufferSize))
+    , theWriter(bufferSize)
 {
     try {
         const unsigned long address = GetHostByName(host.toLocal8Bit().constData());
@@ -33,8 +32,6 @@ TUIOServer::TUIOServer(const QString& host, int port, int bufferSize, Clock cloc
         qWarning("Failed to create OSC socket.  TUIOServer is not initialized!");
         theSocket.reset();
     }
-    theBuffer.reset(new char[size_t(theBufferSize)]);
-    theStream = std::make_unique<osc::OutboundPacketStream>(theBuffer.get(), size_t(theBufferSize));
     theLastCursorFrame = theLastObjectFrame = now();
     sendEmptyFrames();
 }
@@ -49,73 +46,48 @@ double TUIOServer::now() const
     return theClock();
 }
 
-bool TUIOServer::ready() const
-{
-    return theSocket && theStream && theBuffer;
-}
-
 void TUIOServer::beginBundle()
 {
-    theStream->Clear();
-    *theStream << osc::BeginBundleImmediate;
+    theWriter.beginBundle(TuioBundleWriter::kImmediately);
+    theWriter.writeAlive(kCursorProfile, qAsConst(theCursors));
 }
 
 void TUIOServer::sendBundle()
 {
-    *theStream << osc::EndBundle;
+    theWriter.writeFrame(kCursorProfile, theFrame);
+    quietly([this] { theWriter.endBundleAndSend(*theSocket); });
+}
+
+void TUIOServer::sendEmptyBundle(const char* profile, int frame)
+{
+    quietly([&] { theWriter.sendEmptyBundle(*theSocket, TuioBundleWriter::kImmediately, profile, frame); });
+}
+
+void TUIOServer::quietly(const std::function<void()>& send)
+{
     try {
-        theSocket->Send(theStream->Data(), theStream->Size());
+        send();
+    } catch (const osc::Exception&) {
+        throw; // a full buffer is the caller's to handle
     } catch (const std::exception&) {
         // A send error is not reported: the next frame says everything again.
     }
 }
 
-void TUIOServer::aliveMessage()
-{
-    *theStream << osc::BeginMessage(kCursorProfile) << "alive";
-    for (const Cursor& cursor : qAsConst(theCursors))
-        *theStream << osc::int32(cursor.sessionId);
-    *theStream << osc::EndMessage;
-}
-
-void TUIOServer::frameMessage(int frame)
-{
-    *theStream << osc::BeginMessage(kCursorProfile) << "fseq" << osc::int32(frame) << osc::EndMessage;
-}
-
 void TUIOServer::setMessage(Cursor& cursor)
 {
-    double dt = cursor.lastUpdate - cursor.lastVelocityTime;
-    if (dt <= 0)
-        dt = 1;
-    const double dx = cursor.x - cursor.lastX;
-    const double dy = cursor.y - cursor.lastY;
-    cursor.velocityX = dx / dt;
-    cursor.velocityY = dy / dt;
-    cursor.speed = std::sqrt(dx * dx + dy * dy) / dt;
-    cursor.acceleration = (cursor.speed - cursor.lastSpeed) / dt;
-    cursor.lastX = cursor.x;
-    cursor.lastY = cursor.y;
-    cursor.lastSpeed = cursor.speed;
+    cursor.motion.advance(cursor.lastUpdate - cursor.lastVelocityTime);
     cursor.lastVelocityTime = cursor.lastUpdate;
-    *theStream << osc::BeginMessage(kCursorProfile) << "set" << osc::int32(cursor.sessionId) << float(cursor.x)
-               << float(cursor.y) << float(cursor.velocityX) << float(cursor.velocityY) << float(cursor.acceleration)
-               << osc::EndMessage;
+    theWriter.writeSet(cursor.sessionId, cursor.motion);
 }
 
 void TUIOServer::sendEmptyFrames()
 {
-    if (!ready())
+    if (!theSocket)
         return;
     try {
-        beginBundle();
-        *theStream << osc::BeginMessage(kCursorProfile) << "alive" << osc::EndMessage;
-        *theStream << osc::BeginMessage(kCursorProfile) << "fseq" << osc::int32(-1) << osc::EndMessage;
-        sendBundle();
-        beginBundle();
-        *theStream << osc::BeginMessage(kObjectProfile) << "alive" << osc::EndMessage;
-        *theStream << osc::BeginMessage(kObjectProfile) << "fseq" << osc::int32(-1) << osc::EndMessage;
-        sendBundle();
+        sendEmptyBundle(kCursorProfile, -1);
+        sendEmptyBundle(kObjectProfile, -1);
     } catch (const osc::Exception&) {
     }
 }
@@ -123,18 +95,14 @@ void TUIOServer::sendEmptyFrames()
 void TUIOServer::sendFrame()
 {
     beginBundle();
-    aliveMessage();
     for (Cursor& cursor : theCursors) {
-        if (int(theStream->Capacity() - theStream->Size()) <= kSplitRoom) {
-            frameMessage(theFrame);
+        if (theWriter.isNearlyFull()) {
             sendBundle();
             beginBundle();
-            aliveMessage();
         }
         if (cursor.frameStamp == theFrame)
             setMessage(cursor);
     }
-    frameMessage(theFrame);
     sendBundle();
 }
 
@@ -148,8 +116,7 @@ void TUIOServer::addCursor(int cursorId, double x, double y)
     cursor.sessionId = theSession++;
     cursor.cursorId = cursorId;
     cursor.frameStamp = theFrame;
-    cursor.x = cursor.lastX = x;
-    cursor.y = cursor.lastY = y;
+    cursor.motion.startAt(x, y);
     cursor.lastUpdate = cursor.lastVelocityTime = now();
     theCursors.insert(cursorId, cursor);
     theChanged = true;
@@ -162,8 +129,8 @@ void TUIOServer::updateCursor(int cursorId, double x, double y)
         qWarning().nospace() << "TUIOServer error: attempting to move cursor that does not exist, cursorID = " << cursorId;
         return;
     }
-    found->x = x;
-    found->y = y;
+    found->motion.x = x;
+    found->motion.y = y;
     found->lastUpdate = now();
     found->frameStamp = theFrame;
     theChanged = true;
@@ -181,28 +148,23 @@ void TUIOServer::removeCursor(int cursorId)
 void TUIOServer::commitFrame()
 {
     const double time = now();
-    if (ready()) {
+    if (theSocket) {
         try {
             if (theChanged) {
                 sendFrame();
                 theLastCursorFrame = time;
             } else if (time - theLastCursorFrame > kKeepAliveMs) {
                 beginBundle();
-                aliveMessage();
-                frameMessage(theFrame);
                 sendBundle();
                 theLastCursorFrame = time;
             }
             if (time - theLastObjectFrame > kKeepAliveMs) {
-                beginBundle();
-                *theStream << osc::BeginMessage(kObjectProfile) << "alive" << osc::EndMessage;
-                *theStream << osc::BeginMessage(kObjectProfile) << "fseq" << osc::int32(theFrame) << osc::EndMessage;
-                sendBundle();
+                sendEmptyBundle(kObjectProfile, theFrame);
                 theLastObjectFrame = time;
             }
         } catch (const osc::Exception&) {
             // An alive list longer than a bundle holds: the frame is dropped, not the process.
-            qWarning() << "TUIOServer: frame" << theFrame << "does not fit into a bundle of" << theBufferSize
+            qWarning() << "TUIOServer: frame" << theFrame << "does not fit into a bundle of" << theWriter.packetSize()
                        << "bytes; not sent";
         }
     }

@@ -5,6 +5,9 @@
 // sessions and frames itself and sends one bundle sequence per committed frame. It has no lock of
 // its own: its caller serialises every call.
 
+#include "vorn-tuio/tuiobundlewriter.h"
+#include "vorn-tuio/tuiocursormotion.h"
+
 #include <QMap>
 #include <QString>
 
@@ -12,20 +15,15 @@
 #include <memory>
 
 class UdpTransmitSocket;
-namespace osc {
-class OutboundPacketStream;
-}
 
 namespace vorngestures {
 
 class TUIOServer
 {
 public:
-    // The room of one bundle, in bytes.
-    static constexpr int kMinimumBufferSize = 576;
-    static constexpr int kMaximumBufferSize = 65536;
-    // A frame is split when this much or less room is left for the next cursor.
-    static constexpr int kSplitRoom = 87;
+    // The room of one bundle, in bytes: at most the largest UDP payload.
+    static constexpr int kMinimumBufferSize = vorntuio::TuioBundleWriter::kMinPacketSize;
+    static constexpr int kMaximumBufferSize = vorntuio::TuioBundleWriter::kMaxPacketSize;
     // A frame without change still goes out this often.
     static constexpr double kKeepAliveMs = 1000;
 
@@ -49,7 +47,7 @@ public:
     void commitFrame();
 
     bool isValid() const { return theSocket != nullptr; }
-    int bufferSize() const { return theBufferSize; }
+    int bufferSize() const { return theWriter.packetSize(); }
     int frame() const { return theFrame; }
 
 private:
@@ -58,31 +56,23 @@ private:
         int sessionId = 0;
         int cursorId = 0;
         int frameStamp = 0;
-        double x = 0, y = 0;
-        double lastX = 0, lastY = 0;
-        double velocityX = 0, velocityY = 0;
-        double speed = 0;
-        double lastSpeed = 0;
-        double acceleration = 0;
+        vorntuio::CursorMotion motion; // velocity per millisecond
         double lastUpdate = 0;
         double lastVelocityTime = 0;
     };
 
     double now() const;
-    bool ready() const;
     void beginBundle();
     void sendBundle();
-    void aliveMessage();
-    void frameMessage(int frame);
+    void sendEmptyBundle(const char* profile, int frame);
+    static void quietly(const std::function<void()>& send);
     void setMessage(Cursor& cursor);
     void sendEmptyFrames();
     void sendFrame();
 
     const Clock theClock;
-    const int theBufferSize;
+    vorntuio::TuioBundleWriter theWriter;
     std::unique_ptr<UdpTransmitSocket> theSocket;
-    std::unique_ptr<char[]> theBuffer;
-    std::unique_ptr<osc::OutboundPacketStream> theStream;
     int theSession = 0;
     int theFrame = 0;
     QMap<int, Cursor> theCursors;
