@@ -4,14 +4,11 @@
 // records, and the preferences and device queries read through the driver.
 
 #include "apitest.h"
-#include "daemonfixture.h"
-#include "daemonprocess.h"
-#include "hidreports.h"
 #include "penreport.h"
-#include "librarytarget.h"
 #include "platformfakes.h"
 #include "pointerrecords.h"
 #include "probeclient.h"
+#include "virtualdaemon.h"
 
 #include "annotatetest.h"
 
@@ -137,21 +134,17 @@ private:
 void TestAnnotateDriver::initTestCase()
 {
     qInstallMessageHandler(&capture);
-    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
-    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
-    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
-    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
-                                          "values (7, 2, 'virtual.a'), (8, 2, 'virtual.b')",
-                                          // Where the daemon puts the devices' screen points.
-                                          "insert into vorn_setting (name, value, id_vorn_connection, is_int) values "
-                                          "('monitor_left', '0', 7, 1), ('monitor_top', '0', 7, 1), "
-                                          "('monitor_width', '1920', 7, 1), ('monitor_height', '1080', 7, 1), "
-                                          "('monitor_left', '1920', 8, 1), ('monitor_top', '0', 8, 1), "
-                                          "('monitor_width', '1920', 8, 1), ('monitor_height', '1080', 8, 1)"});
-    QVERIFY(writeText(theDaemon->root() + "/Library/Application Support/VORN/virtual.hid",
-                      hidreports::DescriptorText(hidfixtures::Pen().descriptor)));
-    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
-    QVERIFY(theDaemon->start());
+    QString error;
+    theDaemon = startVirtualDaemon({"insert into vorn_connection (id, id_vorn_controller, connection_key) "
+                                    "values (7, 2, 'virtual.a'), (8, 2, 'virtual.b')",
+                                    // Where the daemon puts the devices' screen points.
+                                    "insert into vorn_setting (name, value, id_vorn_connection, is_int) values "
+                                    "('monitor_left', '0', 7, 1), ('monitor_top', '0', 7, 1), "
+                                    "('monitor_width', '1920', 7, 1), ('monitor_height', '1080', 7, 1), "
+                                    "('monitor_left', '1920', 8, 1), ('monitor_top', '0', 8, 1), "
+                                    "('monitor_width', '1920', 8, 1), ('monitor_height', '1080', 8, 1)"},
+                                   hidfixtures::Pen().descriptor, &error);
+    QVERIFY2(theDaemon, qPrintable(error));
     QVERIFY(theProbe.start(theDaemon->port()));
     QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
 

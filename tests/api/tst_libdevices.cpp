@@ -4,14 +4,11 @@
 // and a close that sends what the post thread still holds.
 
 #include "apitest.h"
-#include "daemonfixture.h"
-#include "daemonprocess.h"
 #include "hidreports.h"
-#include "librarytarget.h"
 #include "probeclient.h"
+#include "virtualdaemon.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -58,17 +55,11 @@ private:
 
 void TestLibDevices::initTestCase()
 {
-    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
-    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
-    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
-    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
-                                          "values (7, 2, 'virtual.a'), (8, 2, 'virtual.b')"});
-    QFile descriptor(theDaemon->root() + "/Library/Application Support/VORN/virtual.hid");
-    const QByteArray text = hidreports::DescriptorText(hidfixtures::SingleTouch().descriptor);
-    QVERIFY(descriptor.open(QIODevice::WriteOnly) && descriptor.write(text) == text.size());
-    descriptor.close();
-    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
-    QVERIFY(theDaemon->start());
+    QString error;
+    theDaemon = startVirtualDaemon({"insert into vorn_connection (id, id_vorn_controller, connection_key) "
+                                    "values (7, 2, 'virtual.a'), (8, 2, 'virtual.b')"},
+                                   hidfixtures::SingleTouch().descriptor, &error);
+    QVERIFY2(theDaemon, qPrintable(error));
     QVERIFY(theProbe.start(theDaemon->port()));
     HXApiOpen();
     QVERIFY(waitUntilConnected());

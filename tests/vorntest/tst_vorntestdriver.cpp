@@ -4,14 +4,11 @@
 // and the full-screen test of a device on its monitor.
 
 #include "apitest.h"
-#include "daemonfixture.h"
-#include "daemonprocess.h"
-#include "hidreports.h"
 #include "penreport.h"
-#include "librarytarget.h"
 #include "platformfakes.h"
 #include "pointerrecords.h"
 #include "probeclient.h"
+#include "virtualdaemon.h"
 #include "vorntesttest.h"
 
 #include "vorn-test/driverlink.h"
@@ -123,17 +120,13 @@ private:
 
 void TestVorntestDriver::initTestCase()
 {
-    theDaemon.reset(new DaemonProcess("logerrors=y\n"));
-    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
-    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
-    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
-                                          "values (2, 2, 'virtual.t'), (7, 2, 'virtual.a'), (8, 2, 'virtual.b')",
-                                          "insert into vorn_setting (name, value, id_vorn_connection, is_int) "
-                                          "values ('monitor_number', '2', 2, 1)"});
-    QVERIFY(writeText(theDaemon->root() + "/Library/Application Support/VORN/virtual.hid",
-                      hidreports::DescriptorText(hidfixtures::Pen().descriptor)));
-    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
-    QVERIFY(theDaemon->start());
+    QString error;
+    theDaemon = startVirtualDaemon({"insert into vorn_connection (id, id_vorn_controller, connection_key) "
+                                    "values (2, 2, 'virtual.t'), (7, 2, 'virtual.a'), (8, 2, 'virtual.b')",
+                                    "insert into vorn_setting (name, value, id_vorn_connection, is_int) "
+                                    "values ('monitor_number', '2', 2, 1)"},
+                                   hidfixtures::Pen().descriptor, &error);
+    QVERIFY2(theDaemon, qPrintable(error));
     QVERIFY(theProbe.start(theDaemon->port()));
     QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
 
