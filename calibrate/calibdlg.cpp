@@ -128,11 +128,8 @@ CalibDlg::CalibDlg(int device)
     connect(&theConfirmTimer, &QTimer::timeout, this, &CalibDlg::OnConfirmTimeout);
 
     SetupCalibrationPoint(0);
-    if (Callback* callback = Callback::theInstance) {
-        connect(callback, &Callback::Liftoff, this, &CalibDlg::OnLiftoff);
-        connect(callback, &Callback::Touchdown, this, &CalibDlg::OnTouchdown);
-        connect(callback, &Callback::SampleComplete, this, &CalibDlg::OnSampleComplete);
-    }
+    if (Callback* callback = Callback::theInstance)
+        theTarget->follow(*callback, *this, [this] { OnTargetTaken(); });
     ForceSetForeground(this);
 }
 
@@ -183,21 +180,8 @@ void CalibDlg::SetupCalibrationPoint(int index)
     ui->theTargetLabel->move(x, y);
 }
 
-void CalibDlg::OnTouchdown(int device)
+void CalibDlg::OnTargetTaken()
 {
-    theTarget->touchdown(device);
-}
-
-void CalibDlg::OnSampleComplete(int x, int y)
-{
-    theTarget->sample(x, y);
-}
-
-void CalibDlg::OnLiftoff(int device)
-{
-    // A lift before the sample leaves the same target for a longer touch.
-    if (!theTarget->liftoff(device))
-        return;
     ui->theInfoLabel->hide();
     thePoints.append(theTarget->taken());
     ui->theTargetLabel->setPixmap(QPixmap());

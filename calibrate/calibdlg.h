@@ -59,9 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
-    void OnLiftoff(int device);
-    void OnTouchdown(int device);
-    void OnSampleComplete(int x, int y);
+    void OnTargetTaken();
     void OnTimeout();
     void OnConfirmTimeout();
     void CalibrateEpilog();

@@ -57,11 +57,8 @@ CalibrateToolbar::CalibrateToolbar(int device, int toolbar)
     const QRect area = CalibrationArea(theMonitor - 1);
     move((area.left() + area.right()) / 2 - width() / 2, (area.top() + area.bottom()) / 2 - height() / 2);
 
-    if (Callback* callback = Callback::theInstance) {
-        connect(callback, &Callback::Liftoff, this, &CalibrateToolbar::OnLiftoff);
-        connect(callback, &Callback::Touchdown, this, &CalibrateToolbar::OnTouchdown);
-        connect(callback, &Callback::SampleComplete, this, &CalibrateToolbar::OnSampleComplete);
-    }
+    if (Callback* callback = Callback::theInstance)
+        theTarget->follow(*callback, *this, [this] { OnTargetTaken(); });
     ui->stackedWidget->setCurrentWidget(ui->page);
     theTarget->reset();
     ForceSetForeground(this);
@@ -74,21 +71,8 @@ QString CalibrateToolbar::ToolbarSetting(const char* field) const
     return QStringLiteral("toolbar.%1.%2").arg(theToolbar).arg(QLatin1String(field));
 }
 
-void CalibrateToolbar::OnTouchdown(int device)
+void CalibrateToolbar::OnTargetTaken()
 {
-    theTarget->touchdown(device);
-}
-
-void CalibrateToolbar::OnSampleComplete(int x, int y)
-{
-    theTarget->sample(x, y);
-}
-
-// A lift before the sample leaves the same corner for a longer touch.
-void CalibrateToolbar::OnLiftoff(int device)
-{
-    if (!theTarget->liftoff(device))
-        return;
     theCorners[theStep] = theTarget->taken();
     if (theStep == 0) {
         theStep = 1;

@@ -26,9 +26,7 @@ public:
     ~CalibrateToolbar() override;
 
 private slots:
-    void OnLiftoff(int device);
-    void OnTouchdown(int device);
-    void OnSampleComplete(int x, int y);
+    void OnTargetTaken();
     void OnTimeout();
 
 private:

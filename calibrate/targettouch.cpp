@@ -1,5 +1,7 @@
 #include "calibrate/targettouch.h"
 
+#include "calibrate/callback.h"
+
 #include <QLabel>
 
 namespace calibrate {
@@ -49,6 +51,17 @@ bool TargetTouch::liftoff(int device)
         return false;
     }
     return true;
+}
+
+void TargetTouch::follow(Callback& callback, QObject& context, std::function<void()> taken)
+{
+    QObject::connect(&callback, &Callback::Liftoff, &context, [this, taken = std::move(taken)](int device) {
+        // A lift before the sample leaves the same target for a longer touch.
+        if (liftoff(device))
+            taken();
+    });
+    QObject::connect(&callback, &Callback::Touchdown, &context, [this](int device) { touchdown(device); });
+    QObject::connect(&callback, &Callback::SampleComplete, &context, [this](int x, int y) { sample(x, y); });
 }
 
 } // namespace calibrate

@@ -8,9 +8,14 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class QLabel;
+class QObject;
 
 namespace calibrate {
+
+class Callback;
 
 class TargetTouch
 {
@@ -30,6 +35,10 @@ public:
     // the sample leaves the target waiting for a longer touch.
     bool liftoff(int device);
     QPoint taken() const { return theSample; }
+
+    // Feeds the callback's touch-downs, samples and lifts to this target while context lives;
+    // taken runs after each lift that ends a sample.
+    void follow(Callback& callback, QObject& context, std::function<void()> taken);
 
 private:
     QLabel& theLabel;
