@@ -17,6 +17,8 @@
 
 #include <QtTest>
 
+#include "xeventwindow.h" // after Qt: Xlib's macros clash with Qt's headers
+
 #include <X11/Xlib.h>
 
 using namespace outputfixtures;
@@ -25,56 +27,28 @@ namespace {
 constexpr int kTimeoutMs = 15000;
 const QSize kScreen(1920, 1080);
 
-// A window over the whole screen that takes the pointer's buttons, on a connection of its own.
+// A window over the whole screen that takes the pointer's buttons.
 class ButtonWindow
 {
 public:
-    ~ButtonWindow() { close(); }
-    // Before the server goes: Xlib ends the process when a connection breaks.
-    void close()
-    {
-        if (theDisplay)
-            XCloseDisplay(theDisplay);
-        theDisplay = nullptr;
-    }
+    void close() { theWindow.close(); }
     bool open(const QByteArray& display)
     {
-        theDisplay = XOpenDisplay(display.constData());
-        if (!theDisplay)
-            return false;
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.event_mask = ButtonPressMask | ButtonReleaseMask;
-        const Window window = XCreateWindow(theDisplay, DefaultRootWindow(theDisplay), 0, 0, unsigned(kScreen.width()),
-                                            unsigned(kScreen.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                            CWOverrideRedirect | CWEventMask, &attributes);
-        XMapRaised(theDisplay, window);
-        XSync(theDisplay, False);
-        return true;
+        return theWindow.open(display, QRect(QPoint(), kScreen), ButtonPressMask | ButtonReleaseMask);
     }
     // The button events so far: (type, button, x, y).
     QList<std::tuple<int, unsigned, int, int>> drain()
     {
-        XSync(theDisplay, False);
-        while (XPending(theDisplay) > 0) {
-            XEvent event;
-            XNextEvent(theDisplay, &event);
+        for (const XEvent& event : theWindow.drain()) {
             if (event.type == ButtonPress || event.type == ButtonRelease)
                 theButtons.append({event.type, event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root});
         }
         return theButtons;
     }
-    QPoint pointer()
-    {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
-        return QPoint(x, y);
-    }
+    QPoint pointer() { return theWindow.pointer(); }
 
 private:
-    Display* theDisplay = nullptr;
+    XEventWindow theWindow;
     QList<std::tuple<int, unsigned, int, int>> theButtons;
 };
 }

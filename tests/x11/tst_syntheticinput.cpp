@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include "xeventwindow.h" // after Qt: Xlib's macros clash with Qt's headers
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -18,99 +20,29 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <poll.h>
 
 namespace {
 constexpr int kEventTimeoutMs = 5000;
 const QRect kWindow(0, 0, 400, 300);
 
-// A window at the top left of the screen that takes every pointer and key event, on a connection
-// of its own, as an application would.
-class EventWindow
+// A window at the top left of the screen that takes every pointer and key event and has the
+// input focus.
+class EventWindow : public XEventWindow
 {
 public:
     bool open(const QByteArray& display)
     {
-        theDisplay = XOpenDisplay(display.constData());
-        if (!theDisplay)
+        if (!XEventWindow::open(display, kWindow,
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask
+                                    | StructureNotifyMask))
             return false;
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
-            | KeyReleaseMask | StructureNotifyMask;
-        theWindow = XCreateWindow(theDisplay, DefaultRootWindow(theDisplay), kWindow.x(), kWindow.y(),
-                                  unsigned(kWindow.width()), unsigned(kWindow.height()), 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-        XMapRaised(theDisplay, theWindow);
         XEvent mapped;
-        if (!next(MapNotify, &mapped))
+        if (!next(MapNotify, &mapped, kEventTimeoutMs))
             return false;
-        XSetInputFocus(theDisplay, theWindow, RevertToParent, CurrentTime);
-        XSync(theDisplay, False);
+        XSetInputFocus(this->display(), window(), RevertToParent, CurrentTime);
+        XSync(this->display(), False);
         return true;
     }
-
-    ~EventWindow()
-    {
-        if (theDisplay)
-            XCloseDisplay(theDisplay);
-    }
-
-    // Every event the server has sent so far: the poster waits for each request to be handled,
-    // and the events it caused are queued before the answer to this connection's round trip.
-    QList<XEvent> drain()
-    {
-        XSync(theDisplay, False);
-        QList<XEvent> events;
-        while (XPending(theDisplay) > 0) {
-            XEvent event;
-            XNextEvent(theDisplay, &event);
-            events.append(event);
-        }
-        return events;
-    }
-
-    QList<XEvent> drain(int type)
-    {
-        QList<XEvent> matching;
-        for (const XEvent& event : drain()) {
-            if (event.type == type)
-                matching.append(event);
-        }
-        return matching;
-    }
-
-    QPoint pointer()
-    {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
-        return QPoint(x, y);
-    }
-
-    Window window() const { return theWindow; }
-    Display* display() const { return theDisplay; }
-
-private:
-    bool next(int type, XEvent* event)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kEventTimeoutMs) {
-            while (XPending(theDisplay) > 0) {
-                XNextEvent(theDisplay, event);
-                if (event->type == type)
-                    return true;
-            }
-            pollfd poller{ConnectionNumber(theDisplay), POLLIN, 0};
-            poll(&poller, 1, kEventTimeoutMs);
-        }
-        return false;
-    }
-
-    Display* theDisplay = nullptr;
-    Window theWindow = 0;
 };
 
 SyntheticMouseEvent mouse(int type, QPointF position, int button = 0, qint64 clickState = 0)
