@@ -6,7 +6,8 @@
 
 namespace vorntuio {
 
-// A driver record handed from the library's event thread to the TUIO app's driver thread.
+// A driver record handed from the library's event thread to a receiving thread (the TUIO app's
+// driver thread, the gestures app's receiving thread).
 class HXEvent : public QEvent
 {
 public:

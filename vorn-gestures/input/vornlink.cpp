@@ -2,12 +2,13 @@
 
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/gesturerecord.h"
-#include "vorn-gestures/input/hxevent.h"
 #include "vorn-tuio/driverhelpers.h"
+#include "vorn-tuio/hxevent.h"
 #include "vorn-gestures/shell/gestureshell.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>
+#include <QMetaType>
 #include <QThread>
 #include <QTimer>
 #include <QtDebug>
@@ -15,6 +16,11 @@
 #include <atomic>
 
 #include <dlfcn.h>
+
+// Records cross to the posting thread as queued arguments.
+Q_DECLARE_METATYPE(_PointerEvent)
+
+using vorntuio::HXEvent;
 
 namespace {
 // How long a worker thread is given to end before a note says the shutdown waits on.
