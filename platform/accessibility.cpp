@@ -55,6 +55,51 @@ int Accessibility::copyActionNames(const AccessibilityElement&, QStringList* nam
     return disabled("action names");
 }
 
+int Accessibility::copyActionDescription(const AccessibilityElement&, const QString&, QString* description)
+{
+    description->clear();
+    return disabled("action description");
+}
+
+int Accessibility::copyAttributeNames(const AccessibilityElement&, QStringList* names)
+{
+    names->clear();
+    return disabled("attribute names");
+}
+
+void Accessibility::retainElement(const AccessibilityElement&)
+{
+}
+
+void Accessibility::releaseElement(const AccessibilityElement&)
+{
+}
+
+bool Accessibility::runAppleScript(const QString& source, QString* errorDictionary)
+{
+    recordRequest(QStringLiteral("applescript ") + source);
+    *errorDictionary = QStringLiteral("{ NSAppleScriptErrorMessage = \"no AppleScript on this host\"; }");
+    return false;
+}
+
+void Accessibility::openPrivacySettings(const QString& location)
+{
+    recordRequest(QStringLiteral("open ") + location);
+    qCDebug(accessibilityLog) << "privacy settings" << location << "asked for: none on this host";
+}
+
+QStringList Accessibility::requests() const
+{
+    QMutexLocker lock(&theMutex);
+    return theRequests;
+}
+
+void Accessibility::recordRequest(const QString& request)
+{
+    QMutexLocker lock(&theMutex);
+    theRequests.append(request);
+}
+
 int Accessibility::elementPid(const AccessibilityElement&, qint64* pid)
 {
     *pid = 0;

@@ -67,13 +67,27 @@ public:
     virtual bool isAPIEnabled();
     // The names of the actions the element offers (AXPress, AXOpen, ...).
     virtual int copyActionNames(const AccessibilityElement& element, QStringList* names);
+    // The text that describes one of them.
+    virtual int copyActionDescription(const AccessibilityElement& element, const QString& action,
+                                      QString* description);
+    // The names of the element's attributes, in the order the element gives them.
+    virtual int copyAttributeNames(const AccessibilityElement& element, QStringList* names);
+    // Element references follow the copy rule: every element a call hands out on its own (an
+    // element attribute, the application and system-wide elements, a hit) is retained for the
+    // caller, who releases it; elements of an AXChildren list live as long as the list. The
+    // system implementation keeps no count.
+    virtual void retainElement(const AccessibilityElement& element);
+    virtual void releaseElement(const AccessibilityElement& element);
     // The process of the application that owns the element.
     virtual int elementPid(const AccessibilityElement& element, qint64* pid);
     // The process owning the window at a desktop point (the window server's lookup); 0 when none.
     virtual qint64 windowOwnerAtPosition(const QPointF& point);
     // An attribute's value: elements (AXParent, AXFocusedApplication, AXCloseButton, ...) as an
-    // AccessibilityElement, AXChildren as a QList<AccessibilityElement>, texts and flags as
-    // QString and bool.
+    // AccessibilityElement, AXChildren as a QList<AccessibilityElement>. The other Core Foundation
+    // types come as: strings QString; numbers double (the floating types) or int/qlonglong;
+    // booleans bool; arrays QStringList or QVariantList; the null object a std::nullptr_t; URLs
+    // QUrl; point and size values QPointF and QSizeF; dictionaries QVariantMap; dates QDateTime;
+    // data QByteArray.
     virtual int copyAttributeValue(const AccessibilityElement& element, const QString& attribute, QVariant* value);
     virtual int isAttributeSettable(const AccessibilityElement& element, const QString& attribute, bool* settable);
     virtual int setAttributeValue(const AccessibilityElement& element, const QString& attribute, const QVariant& value);
@@ -82,6 +96,16 @@ public:
     // once, in the thread of context, when it comes (an observer on that thread's run loop).
     virtual int addNotificationObserver(qint64 pid, const AccessibilityElement& element, const QString& notification,
                                         QObject* context, std::function<void()> callback);
+
+    // Runs an AppleScript (the System Events switch for assistive devices); false with the error
+    // dictionary's text when it failed. There is no AppleScript here: it fails.
+    virtual bool runAppleScript(const QString& source, QString* errorDictionary);
+    // Opens the Accessibility privacy settings: a System Preferences address or a preference
+    // pane's path. Nothing to open here.
+    virtual void openPrivacySettings(const QString& location);
+    // The scripts run and the settings opened, in order ("applescript <source>",
+    // "open <location>").
+    QStringList requests() const;
 
     // How many prompts were asked for since the start (or the last clearPrompts).
     int prompts() const;
@@ -93,8 +117,10 @@ public:
 
 protected:
     void recordPrompt();
+    void recordRequest(const QString& request);
 
 private:
     mutable QMutex theMutex;
     int thePrompts = 0;
+    QStringList theRequests;
 };

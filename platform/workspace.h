@@ -14,6 +14,8 @@ struct RunningApplication
     QString bundleIdentifier;
     QString name;
     bool active = false; // the frontmost application
+    QString bundlePath;     // the application's bundle ("/Applications/Preview.app")
+    QString executablePath; // its executable
 };
 
 // The user's login session and its applications: the Linux counterpart of the AppKit workspace.

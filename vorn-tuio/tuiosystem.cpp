@@ -3,7 +3,6 @@
 #include "vorn-tuio/installermodes.h"
 #include "vorn-tuio/tuioprefs.h"
 
-#include "platform/accessibility.h"
 #include "platform/processtable.h"
 #include "platform/useridentity.h"
 #include "platform/workspace.h"
@@ -60,16 +59,6 @@ int getOSXMinorVersionNumber()
 void setOSXMinorVersionNumber(int minor)
 {
     gOSXMinorVersion.store(minor);
-}
-
-bool isAccessibilityEnabled()
-{
-    return Accessibility::instance().isProcessTrusted(false);
-}
-
-void requestAccessibilityAccess()
-{
-    Accessibility::instance().isProcessTrusted(true);
 }
 
 void moveFileToTrash(const QString& path)

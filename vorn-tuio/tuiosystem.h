@@ -25,11 +25,6 @@ int getOSXMinorVersionNumber();
 void setOSXMinorVersionNumber(int minor);
 constexpr int kHostOSXMinorVersion = 14;
 
-// Whether the app may use the accessibility interface (no prompt), and the request that asks the
-// user to grant it.
-bool isAccessibilityEnabled();
-void requestAccessibilityAccess();
-
 // Moves the file or folder to the user's trash; the outcome is not reported.
 void moveFileToTrash(const QString& path);
 

@@ -481,6 +481,9 @@ private:
 // names of the attributes that may be set. Actions performed and values set are recorded as
 // texts ("<id> AXPress", "<id> AXHidden=true"); notification observers are kept for the test to
 // fire. The trust is the test's choice; prompts are counted as by the system service.
+// Every element handed out on its own is counted as a retain, releases take it back: a test
+// checks that what a walk copied was released (outstanding() back to 0). link() and setParent()
+// make trees whose children or parents lead back up, as a broken application's may.
 class FakeAccessibility : public Accessibility
 {
 public:
@@ -512,6 +515,61 @@ public:
         *names = theNodes.value(element.id).actions;
         return theNodes.contains(element.id) ? int(Success) : int(InvalidUIElement);
     }
+    int copyActionDescription(const AccessibilityElement& element, const QString& action,
+                              QString* description) override
+    {
+        *description = theNodes.value(element.id).actionDescriptions.value(action);
+        return theNodes.value(element.id).actionDescriptions.contains(action) ? int(Success) : int(ActionUnsupported);
+    }
+    void setActionDescription(const AccessibilityElement& element, const QString& action, const QString& text)
+    {
+        theNodes[element.id].actionDescriptions.insert(action, text);
+    }
+    // Unset: the names of the values the element has; an empty list makes the names unreadable.
+    void setAttributeNames(const AccessibilityElement& element, const QStringList& names)
+    {
+        theNodes[element.id].attributeNames = names;
+        theNodes[element.id].hasAttributeNames = true;
+    }
+    int copyAttributeNames(const AccessibilityElement& element, QStringList* names) override
+    {
+        names->clear();
+        const Node node = theNodes.value(element.id);
+        if (!theNodes.contains(element.id) || (node.hasAttributeNames && node.attributeNames.isEmpty()))
+            return InvalidUIElement;
+        *names = node.hasAttributeNames ? node.attributeNames : QStringList(node.values.keys());
+        return Success;
+    }
+    void retainElement(const AccessibilityElement& element) override
+    {
+        if (!element.isNull())
+            ++theRetains[element.id];
+    }
+    void releaseElement(const AccessibilityElement& element) override
+    {
+        if (!element.isNull())
+            --theRetains[element.id];
+    }
+    // Retains handed out and not yet released (negative: released too often).
+    int retains(const AccessibilityElement& element) const { return theRetains.value(element.id); }
+    int outstanding() const
+    {
+        int sum = 0;
+        for (int count : theRetains)
+            sum += count;
+        return sum;
+    }
+    // One more child of parent that keeps its own AXParent (a child list leading back up).
+    void link(const AccessibilityElement& parent, const AccessibilityElement& child)
+    {
+        theNodes[parent.id].children.append(child);
+    }
+    void setParent(const AccessibilityElement& element, const AccessibilityElement& parent)
+    {
+        theNodes[element.id].parent = parent;
+    }
+    // AXRole reads of each element, to see that a walk visits every element once.
+    QMap<quint64, int> roleReads;
     int elementPid(const AccessibilityElement& element, qint64* pid) override
     {
         // An element without a pid of its own belongs to its nearest ancestor's process.
@@ -577,14 +635,24 @@ public:
     }
     QStringList performed() const { return thePerformed; }
 
-    AccessibilityElement applicationElement(qint64 pid) override { return theApplications.value(pid); }
-    AccessibilityElement systemWideElement() override { return theSystemWide; }
+    AccessibilityElement applicationElement(qint64 pid) override
+    {
+        const AccessibilityElement element = theApplications.value(pid);
+        retainElement(element);
+        return element;
+    }
+    AccessibilityElement systemWideElement() override
+    {
+        retainElement(theSystemWide);
+        return theSystemWide;
+    }
     int elementAtPosition(const QPointF& point, AccessibilityElement* element) override
     {
         hitTests.append(point);
         for (const auto& hit : qAsConst(theHits)) {
             if (hit.first.contains(point.toPoint())) {
                 *element = hit.second;
+                retainElement(hit.second);
                 return Success;
             }
         }
@@ -597,6 +665,8 @@ public:
         if (!theNodes.contains(element.id))
             return InvalidUIElement;
         const Node& node = theNodes[element.id];
+        if (attribute == QLatin1String("AXRole"))
+            ++roleReads[element.id];
         if (attribute == QLatin1String("AXChildren"))
             *value = QVariant::fromValue(node.children);
         else if (attribute == QLatin1String("AXParent") && !node.parent.isNull())
@@ -607,6 +677,8 @@ public:
             *value = node.values.value(attribute);
         else
             return AttributeUnsupported;
+        if (value->userType() == qMetaTypeId<AccessibilityElement>())
+            retainElement(value->value<AccessibilityElement>());
         return Success;
     }
     int isAttributeSettable(const AccessibilityElement& element, const QString& attribute, bool* settable) override
@@ -647,8 +719,12 @@ private:
         AccessibilityElement parent;
         QList<AccessibilityElement> children;
         QStringList actions;
+        QMap<QString, QString> actionDescriptions;
+        QStringList attributeNames;
+        bool hasAttributeNames = false;
         qint64 pid = 0;
     };
+    QMap<quint64, int> theRetains;
     QList<QPair<QRect, qint64>> theOwners;
     quint64 theLastId = 0;
     QMap<quint64, Node> theNodes;

@@ -7,6 +7,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/accessibility/accessibilitytrust.h"
 
 #include "vorn-tuio/kit/dialogrunner.h"
 #include "platform/loginitems.h"
@@ -349,7 +350,7 @@ void SettingsDialog::on_runAtLoginForAllUsersCheckBox_clicked(bool checked)
 
 void SettingsDialog::on_enableAccessibilityButton_clicked()
 {
-    requestAccessibilityAccess();
+    requestAccessibilityPermission();
 }
 
 void SettingsDialog::accept()
