@@ -97,6 +97,21 @@ QString MacKeyTable::usLayoutText(quint16 keyCode)
     }
 }
 
+QString MacKeyTable::usLayoutText(quint16 keyCode, bool shift)
+{
+    const QString text = usLayoutText(keyCode);
+    const quint32 sym = keysym(keyCode);
+    if (!shift || text.isEmpty() || sym > XK_asciitilde)
+        return text;
+    if (sym >= XK_a && sym <= XK_z)
+        return text.toUpper();
+    // The US layout's shifted row and punctuation, in the order of the unshifted characters.
+    static const QString plain = QStringLiteral("1234567890-=[]\\;',./`");
+    static const QString shifted = QStringLiteral("!@#$%^&*()_+{}|:\"<>?~");
+    const int at = plain.indexOf(text);
+    return at < 0 ? text : QString(shifted.at(at));
+}
+
 QList<quint32> MacKeyTable::modifierKeysyms(quint64 flags)
 {
     QList<quint32> keysyms;

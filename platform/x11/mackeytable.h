@@ -27,6 +27,8 @@ public:
     // What the key gives on a US layout without modifiers ("a", "1", "/", "." for the keypad's
     // decimal key); empty for keys without a character (Return, the arrows, F1).
     static QString usLayoutText(quint16 keyCode);
+    // The same with Shift held ("A", "!", "?"); the keypad's keys do not change.
+    static QString usLayoutText(quint16 keyCode, bool shift);
     // The keysyms of the modifier keys that the flags hold down, in the order Shift, Control,
     // Option, Command; other bits of flags are ignored.
     static QList<quint32> modifierKeysyms(quint64 flags);

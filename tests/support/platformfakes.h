@@ -166,6 +166,33 @@ public:
         selected.append(sourceId);
         return enabled.contains(sourceId);
     }
+
+    // The keyboard: the current and ASCII-capable layouts, layouts without key texts, texts of
+    // other layouts (a layout named here answers from its map, Shift and Option ignored), the
+    // translations asked for, the keyboard's live state.
+    QString current = QString::fromLatin1(kUSLayout);
+    QString asciiCapable = QString::fromLatin1(kUSLayout);
+    QSet<QString> withoutData;
+    QMap<QString, QMap<quint16, QString>> layouts;
+    mutable std::atomic<int> translations{0};
+    quint64 modifierFlags = 0;
+    QSet<quint16> keysDown;
+
+    QString currentKeyboardLayout() const override { return current; }
+    QString currentAsciiCapableKeyboardLayout() const override { return asciiCapable; }
+    bool hasKeyLayoutData(const QString& layout) const override
+    {
+        return !withoutData.contains(layout) && (layouts.contains(layout) || InputSources::hasKeyLayoutData(layout));
+    }
+    QString translateKey(const QString& layout, quint16 keyCode, bool shift, bool option) const override
+    {
+        ++translations;
+        if (layouts.contains(layout))
+            return layouts.value(layout).value(keyCode);
+        return InputSources::translateKey(layout, keyCode, shift, option);
+    }
+    quint64 currentModifierFlags() const override { return modifierFlags; }
+    bool isKeyDown(quint16 keyCode) const override { return keysDown.contains(keyCode); }
 };
 
 // The session poster without an X server: every request is recorded and answered with available,
