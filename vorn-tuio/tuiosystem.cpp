@@ -72,13 +72,4 @@ void runInstallerModes(int argc, char** argv)
     handleInstallerOptions(argc, argv);
 }
 
-void startMouseTrackingThread()
-{
-    qDebug() << "Note: no mouse tracking thread on this host";
-}
-
-void stopMouseTrackingThread()
-{
-}
-
 } // namespace vorntuio

@@ -32,9 +32,4 @@ void moveFileToTrash(const QString& path);
 // with status 0; every other command line goes on to the normal start.
 void runInstallerModes(int argc, char** argv);
 
-// The thread of the cursor-hiding event taps; this host has none to start (CursorControl tells
-// what cursor hiding can do here).
-void startMouseTrackingThread();
-void stopMouseTrackingThread();
-
 } // namespace vorntuio

@@ -835,6 +835,23 @@ public:
         }
         return nullptr;
     }
+    // The taps still alive, oldest first.
+    QList<FakeTap*> taps() const
+    {
+        QMutexLocker lock(&theMutex);
+        QList<FakeTap*> alive;
+        for (int i = 0; i < theTaps.size(); ++i) {
+            if (theAlive.at(i)->load())
+                alive.append(theTaps.at(i));
+        }
+        return alive;
+    }
+    static Verdict deliver(FakeTap* tap, const QuartzEvent& event)
+    {
+        if (!tap || (!tap->enabled && event.type >= 0))
+            return PassOn;
+        return tap->callback(event);
+    }
     Verdict deliver(const QuartzEvent& event) const
     {
         FakeTap* current = tap();

@@ -9,6 +9,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/eventtapthreads.h"
 
 #include "console/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/workspace.h"
