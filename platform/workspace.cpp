@@ -133,6 +133,19 @@ void Workspace::activateThisApplication()
     qCDebug(workspaceLog) << "activation of this application asked for";
 }
 
+int Workspace::activationPolicy() const
+{
+    QMutexLocker lock(&theMutex);
+    return thePolicy;
+}
+
+void Workspace::setActivationPolicy(int policy)
+{
+    qCDebug(workspaceLog) << "activation policy" << policy << "asked for: no Dock on this host";
+    QMutexLocker lock(&theMutex);
+    thePolicy = policy;
+}
+
 int Workspace::addSessionObserver(const SessionObserver& observer)
 {
     return sessionObservers().add(observer);

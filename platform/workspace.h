@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -57,6 +58,11 @@ public:
     // Brings this application to the front, ignoring the others.
     virtual void activateThisApplication();
 
+    // With a Dock icon (Regular) or without (Accessory); recorded here, there is no Dock.
+    enum ActivationPolicy { Regular = 0, Accessory = 1 };
+    virtual int activationPolicy() const;
+    virtual void setActivationPolicy(int policy);
+
     // Called on the main thread with the application that came to the front.
     using ActivationObserver = std::function<void(const RunningApplication& application)>;
     static int addActivationObserver(const ActivationObserver& observer);
@@ -74,4 +80,8 @@ public:
     static Workspace& instance();
     // Tests put a fake in place; null restores the system implementation.
     static void setInstance(Workspace* fake);
+
+private:
+    mutable QMutex theMutex;
+    int thePolicy = Regular;
 };

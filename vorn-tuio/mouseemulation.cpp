@@ -5,6 +5,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/workspacehelpers.h"
 
 #include "platform/cursorcontrol.h"
 #include "vornapi.h"
@@ -65,7 +66,7 @@ QString MouseEmulation::stripExeSuffix(const QString& name)
 
 void MouseEmulation::checkFrontProcessChanged()
 {
-    const QString name = frontApplicationName();
+    const QString name = activeApplicationBundleName();
     {
         QMutexLocker lock(&theMutex);
         if (name == theLastFrontName)

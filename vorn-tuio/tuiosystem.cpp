@@ -28,23 +28,6 @@ bool isGesturesAppRunning()
     return false;
 }
 
-QString frontApplicationName()
-{
-    QString name = Workspace::instance().activeApplicationBundleName();
-    if (name.endsWith(QLatin1String(".app")))
-        name.chop(4);
-    return name;
-}
-
-void bringWindowToFront(QWidget* widget)
-{
-    if (!widget)
-        return;
-    QWidget* window = widget->window();
-    window->raise();
-    window->activateWindow();
-}
-
 namespace {
 
 std::atomic<int> gOSXMinorVersion{kHostOSXMinorVersion};
@@ -59,12 +42,6 @@ int getOSXMinorVersionNumber()
 void setOSXMinorVersionNumber(int minor)
 {
     gOSXMinorVersion.store(minor);
-}
-
-void moveFileToTrash(const QString& path)
-{
-    if (!QFile::moveToTrash(path))
-        qWarning().noquote() << "Could not move to the trash:" << path;
 }
 
 void runInstallerModes(int argc, char** argv)

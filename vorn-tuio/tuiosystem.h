@@ -13,20 +13,11 @@ namespace vorntuio {
 // one of its "API only" modes, in which the TUIO app acts as if it did not run.
 bool isGesturesAppRunning();
 
-// The active application's bundle name without a trailing ".app"; empty when none is active.
-QString frontApplicationName();
-
-// Raises and activates the widget's window.
-void bringWindowToFront(QWidget* widget);
-
 // The macOS minor version the app's choices follow. This host counts as the newest the app knows
 // (14), so features that need the accessibility trust ask for it; tests choose another.
 int getOSXMinorVersionNumber();
 void setOSXMinorVersionNumber(int minor);
 constexpr int kHostOSXMinorVersion = 14;
-
-// Moves the file or folder to the user's trash; the outcome is not reported.
-void moveFileToTrash(const QString& path);
 
 // The installer's modes ("-install [-phase2]", "-uninstall"; installermodes.h) end the process
 // with status 0; every other command line goes on to the normal start.

@@ -9,6 +9,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/eventtapthreads.h"
 
 #include "console/trayicon/qtfixedsystemtrayicon.h"
@@ -188,7 +189,7 @@ void QMainWidget::showSettingsWindow()
     theSettingsDialog->show();
     theSettingsDialog->raise();
     theSettingsDialog->activateWindow();
-    bringWindowToFront(theSettingsDialog);
+    bringWidgetWindowToFront(theSettingsDialog);
 }
 
 void QMainWidget::showChangeHistoryWindow()
@@ -197,7 +198,7 @@ void QMainWidget::showChangeHistoryWindow()
         theChangeHistoryWindow = makeChangeHistoryWindow();
     theChangeHistoryWindow->show();
     theChangeHistoryWindow->raise();
-    bringWindowToFront(theChangeHistoryWindow.get());
+    bringWidgetWindowToFront(theChangeHistoryWindow.get());
 }
 
 void QMainWidget::checkVORNState()

@@ -7,6 +7,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 
 #include "vorn-tuio/kit/dialogrunner.h"
@@ -312,7 +313,7 @@ void SettingsDialog::on_uninstallButton_clicked()
     if (bundle.isEmpty())
         qWarning().noquote() << "Not moving to the trash: the program" << executable << "is not inside its bundle";
     else
-        moveFileToTrash(bundle);
+        moveApplicationBundleToTrash(bundle);
     close();
     QCoreApplication::quit();
 }
