@@ -3,6 +3,7 @@
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/keylayout.h"
+#include "vorn-tuio/releasedthread.h"
 #include "vorn-tuio/tuiosystem.h"
 
 #include "platform/cursorcontrol.h"
@@ -29,37 +30,6 @@ constexpr int kRetryMs = 500;
 constexpr int kStopWaitMs = 1000;
 constexpr int kSliceMs = 100;
 constexpr int kKeyCodeField = 9; // the keyboard event's key-code field
-
-// A thread that, when it does not end within its stop wait, is released anyway: it deletes itself
-// at its end instead of being destroyed while it runs.
-class ReleasedThread : public QThread
-{
-public:
-    // true when the thread ended within waitMs (it is deleted then too).
-    bool release(int waitMs)
-    {
-        if (wait(waitMs)) {
-            delete this;
-            return true;
-        }
-        // Whichever comes first, its end or this check after the connection, deletes it, once.
-        connect(this, &QThread::finished, this, [this] { deleteOnce(); }, Qt::DirectConnection);
-        if (isFinished())
-            deleteOnce();
-        return false;
-    }
-
-private:
-    void deleteOnce()
-    {
-        if (theDeleting.exchange(true))
-            return;
-        // The thread object lives in the starter's thread; without an event loop there (at exit)
-        // it is left to the process's end.
-        deleteLater();
-    }
-    std::atomic<bool> theDeleting{false};
-};
 
 // --- mouse tracking ---------------------------------------------------------------------------
 

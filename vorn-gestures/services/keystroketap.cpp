@@ -3,6 +3,7 @@
 #include "platform/x11/eventtaps.h"
 #include "platform/x11/quartzeventtap.h"
 #include "vorn-gestures/services/accessibilityelements.h"
+#include "vorn-tuio/releasedthread.h"
 
 #include <QPointer>
 #include <QRecursiveMutex>
@@ -99,7 +100,7 @@ bool createKeyboardEventTap()
 
 // The tap's thread. A thread still running after its owner's wait is never destroyed while it
 // runs: it is detached and deletes itself at its end.
-class EventFilteringWorker : public QThread
+class EventFilteringWorker : public vorntuio::ReleasedThread
 {
 public:
     void run() override
@@ -142,15 +143,8 @@ public:
             if (theStopper)
                 QMetaObject::invokeMethod(theStopper, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
         }
-        if (wait(keystrokeTapTiming().stopWaitMs)) {
-            delete this;
-            return;
-        }
-        qDebug() << "Note: keyboard event tap thread did not stop on its own";
-        // Whichever comes first, its end or this check after the connection, deletes it, once.
-        connect(this, &QThread::finished, this, [this] { deleteOnce(); }, Qt::DirectConnection);
-        if (isFinished())
-            deleteOnce();
+        if (!release(keystrokeTapTiming().stopWaitMs))
+            qDebug() << "Note: keyboard event tap thread did not stop on its own";
     }
 
 private:
@@ -159,16 +153,9 @@ private:
         QMutexLocker lock(&theStopperMutex);
         theStopper = stopper;
     }
-    void deleteOnce()
-    {
-        if (!theDeleting.exchange(true))
-            deleteLater();
-    }
-
     std::atomic<bool> theStopRequested{false};
     QMutex theStopperMutex;
     QObject* theStopper = nullptr;
-    std::atomic<bool> theDeleting{false};
 };
 }
 
