@@ -18,50 +18,63 @@ const char* const kLaunchAgentPlist = "/Library/LaunchAgents/com.brellin.vorntui
 
 namespace {
 
-void logLine(const QString& message)
+void logLine(const InstallerProduct& product, const QString& message)
 {
-    SystemLog::instance().write(SystemLog::Information, QStringLiteral("VORN TUIO"), message);
+    SystemLog::instance().write(SystemLog::Information, product.name, message);
 }
 
-void removeUserLoginItem()
+// sudo runs the resolved executable, never a path the caller put in argv[0], and only from the
+// installer's pass as root: a user's run would only ask for passwords.
+void runEveryUsersPass(const QString& modeWord)
 {
-    logLine(QStringLiteral("Removing VORN TUIO login item for user id %1 if it exists")
-                .arg(UserIdentity::instance().currentUid()));
+    if (UserIdentity::instance().isPrivileged())
+        runAsEveryLocalUser(PathMapper::runningExecutable(), {modeWord, QStringLiteral("-phase2")});
+}
+
+void removeUserLoginItem(const InstallerProduct& product)
+{
+    logLine(product, QStringLiteral("Removing %1 login item for user id %2 if it exists")
+                         .arg(product.name)
+                         .arg(UserIdentity::instance().currentUid()));
     setLoginItemEnabled(false);
 }
 
-void install()
+void install(const InstallerProduct& product)
 {
-    logLine(QStringLiteral("Removing old VORN TUIO global login item if it exists"));
+    logLine(product, QStringLiteral("Removing old %1 global login item if it exists").arg(product.name));
     setGlobalLoginItemEnabled(false, false);
-
-    // sudo runs the resolved executable, never a path the caller put in argv[0], and only from
-    // the installer's pass as root: a user's run would only ask for passwords.
-    if (UserIdentity::instance().isPrivileged())
-        runAsEveryLocalUser(PathMapper::runningExecutable(), {QStringLiteral("-install"), QStringLiteral("-phase2")});
+    runEveryUsersPass(QStringLiteral("-install"));
 
     const QString link = PathMapper::map(installerLinkPath());
     QDir().mkpath(QFileInfo(link).path());
     QFile target(runningBundlePath());
     if (!target.link(link))
-        logLine(QStringLiteral("Failed to create symbolic link to VORN TUIO. Error: %1").arg(target.errorString()));
+        logLine(product, QStringLiteral("Failed to create symbolic link to %1. Error: %2").arg(product.name, target.errorString()));
 }
 
-void uninstall()
+void uninstall(const InstallerProduct& product)
 {
-    QFile plist(PathMapper::map(QString::fromLatin1(kLaunchAgentPlist)));
+    if (product.uninstallUserPass)
+        runEveryUsersPass(QStringLiteral("-uninstall"));
+    QFile plist(PathMapper::map(product.launchAgentPlist));
     if (!plist.remove())
-        logLine(QStringLiteral("Failed to remove launch agent plist. Error: %1").arg(plist.errorString()));
+        logLine(product, QStringLiteral("Failed to remove launch agent plist. Error: %1").arg(plist.errorString()));
 }
 
 } // namespace
+
+const InstallerProduct& tuioInstallerProduct()
+{
+    static const InstallerProduct product{QStringLiteral("VORN TUIO"), QString::fromLatin1(kLaunchAgentPlist), nullptr};
+    return product;
+}
 
 QString installerLinkPath()
 {
     return QStringLiteral("/Applications/Utilities/") + QFileInfo(runningBundlePath()).fileName();
 }
 
-InstallerMode installerModeOf(int argc, const char* const* argv)
+InstallerMode installerModeOf(int argc, const char* const* argv, bool uninstallHasUserPass)
 {
     InstallerMode mode = InstallerMode::None;
     bool phase2 = false;
@@ -75,32 +88,38 @@ InstallerMode installerModeOf(int argc, const char* const* argv)
     }
     if (mode == InstallerMode::Install && phase2)
         return InstallerMode::InstallPhase2;
+    if (mode == InstallerMode::Uninstall && phase2 && uninstallHasUserPass)
+        return InstallerMode::UninstallPhase2;
     return mode;
 }
 
-void performInstallerMode(InstallerMode mode)
+void performInstallerMode(InstallerMode mode, const InstallerProduct& product)
 {
     switch (mode) {
     case InstallerMode::None:
         return;
     case InstallerMode::InstallPhase2:
-        removeUserLoginItem();
+        removeUserLoginItem(product);
         return;
     case InstallerMode::Install:
-        install();
+        install(product);
         return;
     case InstallerMode::Uninstall:
-        uninstall();
+        uninstall(product);
+        return;
+    case InstallerMode::UninstallPhase2:
+        if (product.uninstallUserPass)
+            product.uninstallUserPass();
         return;
     }
 }
 
-void handleInstallerOptions(int argc, char** argv)
+void handleInstallerOptions(int argc, char** argv, const InstallerProduct& product)
 {
-    const InstallerMode mode = installerModeOf(argc, argv);
+    const InstallerMode mode = installerModeOf(argc, argv, bool(product.uninstallUserPass));
     if (mode == InstallerMode::None)
         return;
-    performInstallerMode(mode);
+    performInstallerMode(mode, product);
     std::exit(0);
 }
 

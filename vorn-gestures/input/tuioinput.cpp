@@ -36,22 +36,44 @@ void TuioInput::start()
         shell.getGesturePreference("resend tuio touches", HXPrefTypeBool).toBool(), host.constData(),
         shell.getGesturePreference("tuio server port", HXPrefTypeInt).toInt());
 
+    if (theClient)
+        theClient->addTuioListener(theListener.get());
+
     theTimer = std::make_unique<QTimer>();
     connect(theTimer.get(), &QTimer::timeout, this, &TuioInput::timerFire);
+    startClient();
+}
 
+void TuioInput::startClient()
+{
+    GestureShell& shell = GestureShell::instance();
+    if (!shell.getGesturePreference("receive touches from tuio", HXPrefTypeBool).toBool())
+        return;
     if (!theClient) {
         const int port = shell.getGesturePreference("tuio client port", HXPrefTypeInt).toInt();
         qWarning() << "Using TUIO on port" << port << "to receive touches...";
         theClient = std::make_unique<TUIO::TuioClient>(port);
+        if (theListener)
+            theClient->addTuioListener(theListener.get());
+        else
+            qWarning() << "Error: need to add TUIO listener to client, but it doesn't exist";
     }
-    theClient->addTuioListener(theListener.get());
     if (!theClient->isConnected()) {
         theClient->connect();
         if (!theClient->isConnected())
             qWarning() << "Error: cannot receive TUIO touches:" << theClient->lastError().c_str();
     }
-    if (!theTimer->isActive())
+    if (theTimer && !theTimer->isActive())
         theTimer->start(kFrameIntervalMs);
+}
+
+void TuioInput::dropClient()
+{
+    if (theClient && theClient->isConnected())
+        theClient->disconnect();
+    theClient.reset();
+    if (theTimer)
+        theTimer->stop();
 }
 
 void TuioInput::stop()

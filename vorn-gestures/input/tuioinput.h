@@ -20,8 +20,14 @@ public:
     explicit TuioInput(QObject* parent = nullptr);
     ~TuioInput() override;
 
-    // The shell's initializeTUIO.
+    // The shell's initializeTUIO: touch source 1, a new listener and timer, then startClient.
     void start();
+    // The client on "tuio client port" with the listener, connected, and the timer running;
+    // nothing while "receive touches from tuio" is off. Also when touch input comes back.
+    void startClient();
+    // While touch input is off: the client is disconnected and deleted, the timer stopped; the
+    // listener stays for the next client.
+    void dropClient();
     // The shell's deinitializeTUIO: the client is disconnected and deleted, the timer stopped, the
     // listener and its sender deleted.
     void stop();
@@ -29,6 +35,8 @@ public:
     void timerFire();
 
     bool isRunning() const { return theClient != nullptr; }
+    bool isTimerRunning() const { return theTimer && theTimer->isActive(); }
+    QTimer* timer() const { return theTimer.get(); }
     TUIO::TuioClient* client() const { return theClient.get(); }
     TouchTUIOListener* listener() const { return theListener.get(); }
 

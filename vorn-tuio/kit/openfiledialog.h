@@ -10,5 +10,7 @@ namespace vornkit {
 // selected at the start.
 QString runOpenFileDialog(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
                           QString* selectedFilter, QFileDialog::Options options);
+// Asks for a file name to save under; the null string when the dialog was cancelled.
+QString runSaveFileDialog(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
 
 } // namespace vornkit

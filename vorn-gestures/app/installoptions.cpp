@@ -1,0 +1,24 @@
+#include "vorn-gestures/app/installoptions.h"
+
+#include "vorn-gestures/services/systemhelpers.h"
+
+#include <QtDebug>
+
+namespace vorngestures {
+
+const vorntuio::InstallerProduct& gesturesInstallerProduct()
+{
+    static const vorntuio::InstallerProduct product{
+        QStringLiteral("VORN Gestures"), QStringLiteral("/Library/LaunchAgents/com.brellin.vorngestures.plist"), [] {
+            qDebug("Inking disabled: removing VORN Inking pref pane if it's installed");
+            runInkingScript(QStringLiteral("removeVORNInkingPrefPane.py"));
+        }};
+    return product;
+}
+
+void handleInstallOptions(int argc, char** argv)
+{
+    vorntuio::handleInstallerOptions(argc, argv, gesturesInstallerProduct());
+}
+
+} // namespace vorngestures

@@ -1,0 +1,42 @@
+// "VORN Gestures": touches from the driver and from TUIO recognised as gestures and turned into
+// desktop actions, by a menu-bar agent of its user. Every exit ends with status 0.
+
+#include "vorn-gestures/app/appgestureshell.h"
+#include "vorn-gestures/app/installoptions.h"
+#include "vorn-gestures/app/logappender.h"
+#include "vorn-gestures/app/qmainwidget.h"
+#include "vorn-gestures/services/fatalerror.h"
+
+#include "platform/cocoainitializer.h"
+#include "platform/systemversion.h"
+
+#include <QApplication>
+
+using namespace vorngestures;
+
+int main(int argc, char** argv)
+{
+    [[maybe_unused]] CocoaInitializer cocoa;
+    handleInstallOptions(argc, argv);
+
+    QApplication application(argc, argv);
+    qInstallMessageHandler(logMessageHandler);
+    qWarning("VORN Gestures 2.6.8");
+    const QVersionNumber version = SystemVersion::instance().version();
+    qWarning("OS X version: %d.%d.%d", version.majorVersion(), version.minorVersion(), version.microVersion());
+
+    AppGestureShell shell;
+    GestureShell::setInstance(&shell);
+    setFatalErrorHandler([](const QString& text) { QMainWidget::instance()->displayFatalErrorAndQuit(text); });
+
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, QMainWidget::instance(),
+                     &QMainWidget::deinitializeApplication);
+    QMainWidget::instance()->initializeApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const int code = QApplication::exec();
+    QMainWidget::destroyInstance();
+    setFatalErrorHandler(nullptr);
+    GestureShell::setInstance(nullptr);
+    return code;
+}

@@ -1,0 +1,10 @@
+#include "vorn-gestures/app/settingswindow.h"
+
+namespace vorngestures {
+
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+}
+
+} // namespace vorngestures

@@ -1,0 +1,140 @@
+#include "vorn-gestures/app/widgethelpers.h"
+
+#include "vorn-gestures/app/qmainwidget.h"
+#include "vorn-gestures/services/systemhelpers.h"
+#include "vorn-tuio/tuiosystem.h"
+#include "vorn-tuio/workspacehelpers.h"
+
+#include "platform/loginitems.h"
+#include "platform/systemlog.h"
+#include "platform/workspace.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QWidget>
+
+namespace vorngestures {
+
+ScrollFilter::ScrollFilter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool ScrollFilter::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    // Not accepted: Qt hands the wheel on to the parents, so the page around scrolls.
+    event->ignore();
+    return true;
+}
+
+namespace {
+template <class Control>
+void filterAll(QObject* root)
+{
+    for (Control* control : root->findChildren<Control*>())
+        control->installEventFilter(new ScrollFilter(control));
+}
+} // namespace
+
+void installScrollFilters(QObject* root)
+{
+    filterAll<QComboBox>(root);
+    filterAll<QSpinBox>(root);
+    filterAll<QSlider>(root);
+}
+
+void setComboBoxItemEnabled(QComboBox* box, int index, bool enabled)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!model)
+        return;
+    const QModelIndex at = model->index(index, box->modelColumn(), box->rootModelIndex());
+    if (QStandardItem* item = model->itemFromIndex(at))
+        item->setEnabled(enabled);
+}
+
+QObject* findSiblingByObjectName(QObject* obj, const QString& name)
+{
+    for (QObject* sibling : obj->parent()->children()) {
+        if (sibling->objectName() == name)
+            return sibling;
+    }
+    return nullptr;
+}
+
+QObject* findInParentByObjectName(QObject* obj, const QString& name)
+{
+    if (!obj->parent())
+        return nullptr;
+    return obj->parent()->findChild<QObject*>(name);
+}
+
+namespace {
+int theSessionObserver = 0;
+}
+
+void registerWorkspaceNotifications()
+{
+    if (theSessionObserver)
+        return;
+    theSessionObserver = Workspace::addSessionObserver(
+        [](bool active) { QMainWidget::instance()->setUserSessionIsActive(active); });
+}
+
+void unregisterWorkspaceNotifications()
+{
+    if (theSessionObserver)
+        Workspace::removeSessionObserver(theSessionObserver);
+    theSessionObserver = 0;
+}
+
+void removeOwnSessionLoginItem()
+{
+    if (isLoginItem())
+        setLoginItemEnabled(false);
+}
+
+void bringWindowToFront(QWidget* window)
+{
+    vorntuio::bringWidgetWindowToFront(window);
+    activateThisApplication();
+}
+
+namespace {
+// The table in the strings-file form: "key" = "value"; one entry a line.
+QHash<QString, QString> readTitles()
+{
+    QHash<QString, QString> titles;
+    QFile file(QStringLiteral(":/titles.strings"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return titles;
+    static const QRegularExpression entry(QStringLiteral("^\\s*\"([^\"]*)\"\\s*=\\s*\"([^\"]*)\"\\s*;"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            titles.insert(match.captured(1), match.captured(2));
+    }
+    return titles;
+}
+} // namespace
+
+QString localizedTitleForKey(const QString& key)
+{
+    static const QHash<QString, QString> titles = readTitles();
+    return titles.value(key, key);
+}
+
+void logToSystemConsole(const char* text)
+{
+    SystemLog::instance().write(SystemLog::Warning, QStringLiteral("VORN Gestures"), QString::fromLocal8Bit(text));
+}
+
+} // namespace vorngestures
