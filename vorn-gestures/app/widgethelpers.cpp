@@ -21,20 +21,6 @@
 
 namespace vorngestures {
 
-ScrollFilter::ScrollFilter(QObject* parent)
-    : QObject(parent)
-{
-}
-
-bool ScrollFilter::eventFilter(QObject*, QEvent* event)
-{
-    if (event->type() != QEvent::Wheel)
-        return false;
-    // Not accepted: Qt hands the wheel on to the parents, so the page around scrolls.
-    event->ignore();
-    return true;
-}
-
 namespace {
 template <class Control>
 void filterAll(QObject* root)

@@ -4,6 +4,8 @@
 // entries switched on and off, form objects found by name; and the few platform steps the
 // controller takes through one place.
 
+#include "vorn-tuio/kit/inputblockers.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,13 +16,7 @@ namespace vorngestures {
 
 // Keeps wheel turns away from the control it is installed on (its parent) and lets them go on to
 // the widgets around it, so a scroll area scrolls instead of the value changing.
-class ScrollFilter : public QObject
-{
-    Q_OBJECT
-public:
-    explicit ScrollFilter(QObject* parent);
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
+using ScrollFilter = vornkit::ScrollWheelDisabler;
 
 // Every combo box, spin box and slider below root gets a filter of its own.
 void installScrollFilters(QObject* root);
