@@ -344,7 +344,7 @@ void TestGesturesAppController::aConfirmedProfileIsImported()
     profile.write("[vorn\\parameters]\ngesture press time=0x000004b0\n");
     profile.close();
     controller()->buildProfilesMenu();
-    QAction* entry = controller()->profilesMenu()->actions().first();
+    QPointer<QAction> entry = controller()->profilesMenu()->actions().first();
 
     // Refused: nothing is read.
     theDialogs.answers = {QDialog::Rejected};
@@ -361,7 +361,9 @@ void TestGesturesAppController::aConfirmedProfileIsImported()
     QCOMPARE(fakedriver::driver().setting(0, QStringLiteral("gesture dont show profile warning")), QStringLiteral("1"));
     QCOMPARE(gestureSetting("press time").toInt(), 1200);
     setGesture("press time", QString());
-    entry->trigger();
+    // The import rebuilt the menu; the picked entry lived through its own signal.
+    QTRY_VERIFY(!entry);
+    controller()->profilesMenu()->actions().first()->trigger();
     QCOMPARE(theDialogs.dialogs.size(), 2);
     QCOMPARE(gestureSetting("press time").toInt(), 1200);
     fakedriver::setSetting(0, QStringLiteral("gesture dont show profile warning"), QString());

@@ -236,7 +236,12 @@ void QMainWidget::buildProfilesMenu()
 {
     if (!HXIsConnectedToVORN() || isAPIOnly())
         return;
-    theProfilesMenu->clear();
+    // Picking a profile rebuilds this menu while the picked entry is still signalling: the old
+    // entries go later.
+    for (QAction* old : theProfilesMenu->actions()) {
+        theProfilesMenu->removeAction(old);
+        old->deleteLater();
+    }
     const QStringList files = listProfileFiles();
     if (files.isEmpty()) {
         theProfilesMenu->addAction(tr("No profiles found"))->setEnabled(false);
