@@ -23,6 +23,11 @@ void CursorControl::show()
     qCDebug(cursorLog) << "cursor shown";
 }
 
+bool CursorControl::isVisible() const
+{
+    return true;
+}
+
 CursorControl& CursorControl::instance()
 {
     return PlatformService<CursorControl>::get();

@@ -16,6 +16,9 @@ public:
     virtual void showOnMouseMovement();
     // Shows the cursor on every display and disarms the mouse-movement step; harmless when shown.
     virtual void show();
+    // Whether the system shows the cursor now; another process may have shown it. Always true
+    // here, where nothing hides it.
+    virtual bool isVisible() const;
 
     static CursorControl& instance();
     // Tests put a fake in place; null restores the system implementation.

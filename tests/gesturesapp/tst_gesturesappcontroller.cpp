@@ -16,10 +16,12 @@
 #include "vorn-gestures/app/settingswindownoactions.h"
 #include "vorn-gestures/input/tuioinput.h"
 #include "vorn-gestures/input/vornlink.h"
+#include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/preferencecache.h"
 
 #include "console/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/pathmapper.h"
+#include "platform/workspace.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -90,6 +92,7 @@ private slots:
     void tuioFollowsItsSettings();
     void settingsChangesReachTheOpenWindow();
     void theActivationRule();
+    void anActivatedApplicationGetsTheCursorHiddenAgain();
     void pressRequestsFromAnotherThread();
 
 private:
@@ -225,16 +228,19 @@ void TestGesturesAppController::interfaceStates()
     controller()->updateAllTouchInputOutputInterfaces();
     QTRY_VERIFY(controller()->isSystemOutputInterfaceActive());
 
-    // Another user's session, then back: the TUIO client goes and comes back.
+    // Another user's session, then back, as the workspace tells it: the TUIO client goes and comes
+    // back.
     setGesture("receive touches from tuio", QStringLiteral("1"));
     setGesture("tuio client port", QString::number(freeUdpPort()));
     controller()->handleSettingsChanged();
     QVERIFY(controller()->tuioInput()->isRunning());
-    controller()->setUserSessionIsActive(false);
+    QTest::ignoreMessage(QtDebugMsg, "User session resigned active");
+    Workspace::postSessionNotice(false);
     QTRY_VERIFY(!controller()->isTouchInputActive());
     QVERIFY(!controller()->tuioInput()->isRunning());
     QVERIFY(!controller()->tuioInput()->isTimerRunning());
-    controller()->setUserSessionIsActive(true);
+    QTest::ignoreMessage(QtDebugMsg, "User session became active");
+    Workspace::postSessionNotice(true);
     QTRY_VERIFY(controller()->isTouchInputActive());
     QVERIFY(controller()->tuioInput()->isRunning());
     setGesture("receive touches from tuio", QString());
@@ -474,6 +480,43 @@ void TestGesturesAppController::theActivationRule()
     QVERIFY(controller()->settingsWindow());
     controller()->settingsWindow()->close();
     controller()->setActivationGraceMs(QMainWidget::kActivationGraceMs);
+}
+
+// Another application coming to the front may show the cursor that touches keep hidden.
+void TestGesturesAppController::anActivatedApplicationGetsTheCursorHiddenAgain()
+{
+    FakeAccessibility accessibility;
+    accessibility.trusted = true;
+    ScopedPlatformFake<Accessibility> accessibilityGuard(&accessibility);
+    RecordingCursorControl cursor;
+    ScopedPlatformFake<CursorControl> cursorGuard(&cursor);
+    using R = RecordingCursorControl;
+    const RunningApplication other{4242, QStringLiteral("org.example.other"), QStringLiteral("Other"), true};
+
+    // Both looks of a notice are over once a task queued after the later one has run.
+    const auto activateAndSettle = [&] {
+        bool settled = false;
+        Workspace::postActivationNotice(other);
+        QTimer::singleShot(60, [&] { runInMainThread([&] { settled = true; }); });
+        QTRY_VERIFY(settled);
+    };
+
+    // Shown: nothing to do.
+    activateAndSettle();
+    QVERIFY(cursor.requests().isEmpty());
+
+    theShell.hideCursor();
+    QVERIFY(theShell.isCursorHidden());
+    const int hidden = cursor.requests().size();
+    cursor.visible = false;
+    activateAndSettle();
+    QCOMPARE(cursor.requests().size(), hidden); // still hidden: left alone
+
+    // The other application showed it: hidden again, at each of the two looks.
+    cursor.visible = true;
+    activateAndSettle();
+    QCOMPARE(cursor.requests().mid(hidden), QList<R::Request>({R::Hide, R::Hide}));
+    theShell.showCursor();
 }
 
 void TestGesturesAppController::pressRequestsFromAnotherThread()

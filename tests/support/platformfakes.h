@@ -434,6 +434,7 @@ public:
     enum Request { Hide, ShowOnMouseMovement, Show };
 
     bool hideResult = true;
+    std::atomic<bool> visible{true};
 
     bool hide() override
     {
@@ -442,6 +443,7 @@ public:
     }
     void showOnMouseMovement() override { record(ShowOnMouseMovement); }
     void show() override { record(Show); }
+    bool isVisible() const override { return visible; }
     QList<Request> requests() const
     {
         QMutexLocker lock(&theMutex);

@@ -1,7 +1,9 @@
 #include "vorn-gestures/app/widgethelpers.h"
 
 #include "vorn-gestures/app/qmainwidget.h"
+#include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/systemhelpers.h"
+#include "vorn-gestures/shell/gestureshell.h"
 #include "vorn-tuio/tuiosystem.h"
 #include "vorn-tuio/workspacehelpers.h"
 
@@ -10,6 +12,7 @@
 #include "platform/workspace.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -17,7 +20,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QWidget>
+#include <QtDebug>
 
 namespace vorngestures {
 
@@ -65,21 +70,44 @@ QObject* findInParentByObjectName(QObject* obj, const QString& name)
 
 namespace {
 int theSessionObserver = 0;
+int theActivationObserver = 0;
+
+void checkCursorVisibility()
+{
+    runInMainThread([] { GestureShell::instance().rehideCursorIfVisible(); });
 }
+
+// The application that came to the front may show the cursor while touches keep it hidden: look
+// soon and once more a little later, when it has settled.
+void applicationActivated(const RunningApplication&)
+{
+    QTimer::singleShot(5, QCoreApplication::instance(), checkCursorVisibility);
+    QTimer::singleShot(50, QCoreApplication::instance(), checkCursorVisibility);
+}
+
+void userSessionChanged(bool active)
+{
+    qDebug() << (active ? "User session became active" : "User session resigned active");
+    QMainWidget::instance()->setUserSessionIsActive(active);
+}
+} // namespace
 
 void registerWorkspaceNotifications()
 {
-    if (theSessionObserver)
-        return;
-    theSessionObserver = Workspace::addSessionObserver(
-        [](bool active) { QMainWidget::instance()->setUserSessionIsActive(active); });
+    if (!theSessionObserver)
+        theSessionObserver = Workspace::addSessionObserver(userSessionChanged);
+    if (!theActivationObserver)
+        theActivationObserver = Workspace::addActivationObserver(applicationActivated);
 }
 
 void unregisterWorkspaceNotifications()
 {
     if (theSessionObserver)
         Workspace::removeSessionObserver(theSessionObserver);
+    if (theActivationObserver)
+        Workspace::removeActivationObserver(theActivationObserver);
     theSessionObserver = 0;
+    theActivationObserver = 0;
 }
 
 void removeOwnSessionLoginItem()

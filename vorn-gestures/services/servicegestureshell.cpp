@@ -167,6 +167,16 @@ void ServiceGestureShell::startShowingCursorOnMouseMovement()
     CursorControl::instance().showOnMouseMovement();
 }
 
+// The cursor control keeps no hide count, so hiding once more is enough.
+bool ServiceGestureShell::rehideCursorIfVisible()
+{
+    if (!theCursorHidden || !CursorControl::instance().isVisible())
+        return false;
+    qDebug() << "Note: cursor became visible due to another process, so hiding it again";
+    CursorControl::instance().hide();
+    return true;
+}
+
 bool ServiceGestureShell::isAccessibilityEnabled()
 {
     return ::isAccessibilityEnabled();

@@ -41,6 +41,7 @@ public:
     bool isCursorHidden() override;
     void showCursor() override;
     void startShowingCursorOnMouseMovement() override;
+    bool rehideCursorIfVisible() override;
 
     bool isAccessibilityEnabled() override;
     qint64 pidForBundleIdentifier(const QString& bundleId) override;

@@ -27,6 +27,11 @@ void GestureShell::setInstance(GestureShell* shell)
     current().store(shell);
 }
 
+bool GestureShell::rehideCursorIfVisible()
+{
+    return false;
+}
+
 bool GestureShell::isShiftKeyDown()
 {
     constexpr quint64 kShiftFlag = 0x20000;

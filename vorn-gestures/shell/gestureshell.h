@@ -133,6 +133,9 @@ public:
     virtual bool isCursorHidden() = 0;
     virtual void showCursor() = 0;
     virtual void startShowingCursorOnMouseMovement() = 0;
+    // Hides the cursor again when another process showed it while the shell has it hidden; true
+    // when it did.
+    virtual bool rehideCursorIfVisible();
 
     // ---- Accessibility, applications and displays ----
     virtual bool isAccessibilityEnabled() = 0;
