@@ -1,11 +1,14 @@
 // "VORN Gestures" as the program against the real daemon: started before the daemon it keeps
 // retrying and connects soon after the daemon comes up; each terminating signal ends it with
-// status 0.
+// status 0. Its command lines: the installer modes end with status 0 after their work, anything
+// else starts the app.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +20,8 @@ namespace {
 // The app retries every 3 s; the rest is room for delivering the connection under load.
 const int kConnectWithinMs = 3000 + 1500;
 const char kConnected[] = "Initializing gesture actions...";
+// The controller's word that the link found no daemon: the app runs.
+const char kNotConnected[] = "Received event that VORN connection has closed, but connection is not open";
 
 QString program()
 {
@@ -34,6 +39,8 @@ private slots:
     void waitsForTheDaemon();
     void signalsEndItWithZero_data();
     void signalsEndItWithZero();
+    void commandLines_data();
+    void commandLines();
 
 private:
     void start(QProcess& app);
@@ -130,6 +137,77 @@ void TestGesturesAppProgram::signalsEndItWithZero()
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QVERIFY2(app.exitCode() == 0, seen.constData());
     QVERIFY(seen.contains("Handling unix signal " + QByteArray::number(signalNumber)));
+}
+
+void TestGesturesAppProgram::commandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("linkMade");
+    QTest::addColumn<bool>("sessionEntryRemoved");
+    QTest::addColumn<bool>("plistRemoved");
+    QTest::newRow("install") << QStringList({"-install"}) << false << true << false << false;
+    QTest::newRow("install, user pass") << QStringList({"-install", "-phase2"}) << false << false << true << false;
+    QTest::newRow("uninstall") << QStringList({"-uninstall"}) << false << false << false << true;
+    QTest::newRow("uninstall, user pass") << QStringList({"-phase2", "-uninstall"}) << false << false << false << false;
+    QTest::newRow("the later word wins") << QStringList({"-install", "-uninstall"}) << false << false << false << true;
+    QTest::newRow("phase 2 alone starts the app") << QStringList({"-phase2"}) << true << false << false << false;
+    QTest::newRow("other letter case starts the app") << QStringList({"-Install"}) << true << false << false << false;
+}
+
+void TestGesturesAppProgram::commandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, starts);
+    QFETCH(bool, linkMade);
+    QFETCH(bool, sessionEntryRemoved);
+    QFETCH(bool, plistRemoved);
+
+    // A machine of its own: the launch agent and the user's autostart entry of the app in place.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString plist = root.filePath("Library/LaunchAgents/com.brellin.vorngestures.plist");
+    const QString entry = root.filePath("config/autostart/vorngestures.desktop");
+    const QString link = root.filePath("Applications/Utilities/") + QFileInfo(program()).fileName();
+    for (const QString& path : {plist, entry}) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile desktop(entry);
+    QVERIFY(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=VORN Gestures\nExec=\"" + program().toLocal8Bit() + "\"\n");
+    desktop.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VORN_ROOT", root.path());
+    environment.insert("HOME", root.path());
+    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    environment.insert("XDG_RUNTIME_DIR", theHome.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(program(), arguments);
+    QVERIFY(app.waitForStarted(10000));
+    QByteArray seen;
+    if (starts) {
+        QVERIFY2(waitForOutput(app, kNotConnected, 15000, seen), seen.constData());
+        app.kill();
+        QVERIFY(app.waitForFinished(10000));
+    } else {
+        QVERIFY(app.waitForFinished(15000));
+        seen += app.readAll();
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, seen.constData());
+    }
+    QCOMPARE(QFileInfo(link).isSymLink(), linkMade);
+    if (linkMade)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), program());
+    QCOMPARE(!QFile::exists(entry), sessionEntryRemoved);
+    QCOMPARE(!QFile::exists(plist), plistRemoved);
+    // The user pass of the uninstall finds its clean-up script beside the program.
+    QVERIFY2(!seen.contains("Couldn't find VORN inking python scripts"), seen.constData());
 }
 
 QTEST_GUILESS_MAIN(TestGesturesAppProgram)

@@ -2,6 +2,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/displaylist.h"
+#include "platform/pathmapper.h"
 #include "platform/systemversion.h"
 #include "platform/workspace.h"
 #include "platform/x11/mackeytable.h"
@@ -174,8 +175,11 @@ QString applicationResourcePath(const QString& fileName)
         QMutexLocker lock(&theResourceMutex);
         folder = theResourceFolder;
     }
-    if (folder.isEmpty())
+    // The installer modes run before the application object exists.
+    if (folder.isEmpty() && QCoreApplication::instance())
         folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty())
+        folder = QFileInfo(PathMapper::runningExecutable()).path();
     return QDir(folder).filePath(fileName);
 }
 
