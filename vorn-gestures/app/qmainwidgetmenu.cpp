@@ -9,6 +9,7 @@
 #include "vorn-gestures/app/logwindow.h"
 #include "vorn-gestures/app/pressvisualizationwindow.h"
 #include "vorn-gestures/app/profileconfirmationdialog.h"
+#include "vorn-gestures/app/settingswindowactions.h"
 #include "vorn-gestures/app/settingswindownoactions.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/input/profileimport.h"
@@ -306,8 +307,10 @@ void QMainWidget::showSettingsWindow()
         return;
     }
     if (!theSettingsWindow) {
-        // The full window comes with the complete preferences; until then every mode opens this one.
-        theSettingsWindow = new SettingsWindowNoActions(this);
+        if (isAPIOnly())
+            theSettingsWindow = new SettingsWindowNoActions(this);
+        else
+            theSettingsWindow = new SettingsWindowActions(this);
         theSettingsWindow->setWindowFlag(Qt::Window);
         connect(theSettingsWindow, SIGNAL(closing()), this, SLOT(settingsWindowClosed()));
         connect(theSettingsWindow, SIGNAL(settingsChanged()), this, SLOT(handleSettingsChanged()));
