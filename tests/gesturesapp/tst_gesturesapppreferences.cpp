@@ -14,6 +14,7 @@
 #include "vorn-gestures/app/appgestureshell.h"
 #include "vorn-gestures/app/settingswindowactions.h"
 #include "vorn-gestures/app/widgethelpers.h"
+#include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/keystroketap.h"
@@ -142,6 +143,13 @@ void makeApplication(const QString& folder, const QString& bundleId, const QStri
                     .toUtf8());
 }
 
+// The system's zoom settings as their change notice gives them: panning 1 with zoom 0 allows both.
+void setZoomModes(int panning, int zoom)
+{
+    onCloseViewSettingsChanged({{QStringLiteral("closeViewPanningMode"), panning},
+                                {QStringLiteral("closeViewZoomMode"), zoom}});
+}
+
 const char kKeyUp[] = "com.irradiatedsoftware.KeyUp";
 
 } // namespace
@@ -193,8 +201,6 @@ private:
     ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
     QTemporaryDir theRoot;
-    bool theZoom = true;
-    bool thePan = true;
 };
 
 void TestGesturesAppPreferences::initTestCase()
@@ -204,8 +210,6 @@ void TestGesturesAppPreferences::initTestCase()
     GestureShell::setInstance(&theShell);
     vornkit::DialogRunner::setInstance(&theDialogs);
     SettingsWindowActions::theCheckIntervalMs = 20;
-    SettingsWindowActions::theScreenZoomPossible = [this] { return theZoom; };
-    SettingsWindowActions::theScreenPanPossible = [this] { return thePan; };
 }
 
 void TestGesturesAppPreferences::init()
@@ -213,7 +217,7 @@ void TestGesturesAppPreferences::init()
     fakedriver::driver().reset();
     clearCaches();
     theAx.trusted = true;
-    theZoom = thePan = true;
+    setZoomModes(1, 0);
     theWorkspace.installed = {{QLatin1String(kKeyUp), QStringLiteral("/Applications/KeyUp.app")}};
     theDialogs.answers.clear();
     theDialogs.files.clear();
@@ -730,12 +734,13 @@ void TestGesturesAppPreferences::systemStateFollowsWithinOneCheck()
     auto* zoomSlider = ui->pinchAndSpreadGroupBox->findChild<QSlider*>(QStringLiteral("gestureZoomScreenSpeedSlider"));
     auto* panSlider = ui->twoFingerDragGroupBox->findChild<QSlider*>(QStringLiteral("gesturePanSpeedSlider"));
     QVERIFY(zoomSlider && panSlider && zoomSlider->isEnabled() && panSlider->isEnabled());
-    theZoom = false;
-    QTRY_VERIFY(!zoomSlider->isEnabled());
-    QVERIFY(panSlider->isEnabled());
-    QVERIFY(!ui->pinchAndSpreadGroupBox->findChild<QWidget*>(QStringLiteral("zoomScreenWarningLabel"))->isHidden());
-    thePan = false;
+    setZoomModes(0, 1); // zoom still possible, panning not
     QTRY_VERIFY(!panSlider->isEnabled());
+    QVERIFY(zoomSlider->isEnabled());
+    QVERIFY(!ui->twoFingerDragGroupBox->findChild<QWidget*>(QStringLiteral("panScreenWarningLabel"))->isHidden());
+    setZoomModes(0, 0);
+    QTRY_VERIFY(!zoomSlider->isEnabled());
+    QVERIFY(!ui->pinchAndSpreadGroupBox->findChild<QWidget*>(QStringLiteral("zoomScreenWarningLabel"))->isHidden());
 
     // KeyUp gone: its button turns off and the stored choice falls back to the Keyboard Viewer.
     theWorkspace.installed.clear();

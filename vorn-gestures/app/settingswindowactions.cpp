@@ -6,6 +6,7 @@
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/helpviewer.h"
+#include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/gesturedata.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QIntValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <cmath>
@@ -36,8 +38,6 @@ static void initPreferencesResources()
 namespace vorngestures {
 
 int SettingsWindowActions::theCheckIntervalMs = 2000;
-std::function<bool()> SettingsWindowActions::theScreenZoomPossible = [] { return false; };
-std::function<bool()> SettingsWindowActions::theScreenPanPossible = [] { return false; };
 
 namespace {
 
@@ -93,6 +93,7 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     for (int k = 0; k < ui->tabWidget->count(); ++k)
         ui->tabWidget->setTabText(k, ui->tabWidget->tabText(k).replace(QLatin1Char('^'), QLatin1Char('\n')));
     ui->tabWidget->setCurrentIndex(0);
+    fitPagesToTheFixedWidth();
 
     auto* ports = new QIntValidator(1, 65535, this);
     ui->tuioClientPortLineEdit->setValidator(ports);
@@ -107,8 +108,8 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     updateAccessibilityDependentWidgets();
     updateScreenZoomAndPanWidgets();
     accessibilityWasEnabled = isAccessibilityEnabled();
-    screenPanWasPossible = theScreenPanPossible();
-    screenZoomWasPossible = theScreenZoomPossible();
+    screenPanWasPossible = canPerformScreenPanning();
+    screenZoomWasPossible = canPerformScreenZoom();
 
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SettingsWindowActions::checkSystemDependentSettings);
@@ -116,6 +117,23 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
 }
 
 SettingsWindowActions::~SettingsWindowActions() = default;
+
+// The form is laid out for the narrow system font of its first home; with a wider desktop font the
+// pages would grow past the fixed 580 pixels. The action boxes give up their widest entries (the
+// list still shows them whole) and the pages keep the window's width, scrolling only up and down.
+void SettingsWindowActions::fitPagesToTheFixedWidth()
+{
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QSizePolicy policy = area->widget()->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        area->widget()->setSizePolicy(policy);
+    }
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLength)
+            box->setMinimumContentsLength(18);
+    }
+}
 
 void SettingsWindowActions::closeEvent(QCloseEvent* event)
 {
@@ -239,8 +257,8 @@ void SettingsWindowActions::checkSystemDependentSettings()
         accessibilityWasEnabled = accessibility;
         updateAccessibilityDependentWidgets();
     }
-    const bool pan = theScreenPanPossible();
-    const bool zoom = theScreenZoomPossible();
+    const bool pan = canPerformScreenPanning();
+    const bool zoom = canPerformScreenZoom();
     if (pan != screenPanWasPossible || zoom != screenZoomWasPossible) {
         screenPanWasPossible = pan;
         screenZoomWasPossible = zoom;
@@ -287,8 +305,8 @@ void SettingsWindowActions::updateAccessibilityDependentWidgets()
 
 void SettingsWindowActions::updateScreenZoomAndPanWidgets()
 {
-    const bool pan = theScreenPanPossible();
-    const bool zoom = theScreenZoomPossible();
+    const bool pan = canPerformScreenPanning();
+    const bool zoom = canPerformScreenZoom();
     for (const char* name : {"gestureZoomScreenSpeedSlider", "zoomScreenLabel", "zoomScreenLabel_fast",
                              "zoomScreenLabel_slow"})
         setWidgetsEnabledByName(QLatin1String(name), zoom);

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -32,9 +31,6 @@ class SettingsWindowActions : public SettingsWindow
 public:
     // How often the trust, zoom and keyboard states are looked at again.
     static int theCheckIntervalMs;
-    // The zoom and pan answers of the event-posting side's zoom settings.
-    static std::function<bool()> theScreenZoomPossible;
-    static std::function<bool()> theScreenPanPossible;
 
     explicit SettingsWindowActions(QWidget* parent = nullptr);
     ~SettingsWindowActions() override;
@@ -145,6 +141,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void fitPagesToTheFixedWidth();
+
     // Selection and panels.
     void fillGestureComboBoxes();
     void selectStoredGestureActions();
