@@ -138,6 +138,14 @@ bool isGuarded(const struct stat& status, uint uid)
 {
     return (status.st_uid == uid || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+// A folder others may write is still guarded when it is sticky (as /tmp is): no one else can
+// rename or replace the entries it holds.
+bool isGuardedFolder(const struct stat& status, uint uid)
+{
+    return isGuarded(status, uid)
+        || ((status.st_uid == uid || status.st_uid == 0) && (status.st_mode & S_ISVTX) != 0);
+}
 }
 
 DesktopActions::DesktopActions(const QByteArray& display)
@@ -215,7 +223,7 @@ bool DesktopActions::isSafeToOpen(const QString& path, uint uid, QString* canoni
         return refuse(reason, QStringLiteral("the file is not owned by this user or root, or others may write it"));
     QString folder = QFileInfo(real).path();
     for (;;) {
-        if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !isGuarded(status, uid))
+        if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !isGuardedFolder(status, uid))
             return refuse(reason, QStringLiteral("the folder %1 is not owned by this user or root, or others may "
                                                  "write it").arg(folder));
         if (folder == QLatin1String("/"))

@@ -218,6 +218,7 @@ void TestDesktopActions::onlyGuardedFilesAreOpened_data()
     QTest::newRow("a file others may write") << "notes.txt" << 0666 << 0755 << false;
     QTest::newRow("a file its group may write") << "notes.txt" << 0664 << 0755 << false;
     QTest::newRow("in a folder others may write") << "notes.txt" << 0644 << 0777 << false;
+    QTest::newRow("in a sticky folder others may write") << "notes.txt" << 0644 << 01777 << true;
     QTest::newRow("a folder, not a file") << "" << 0644 << 0755 << false;
     QTest::newRow("no such file") << "missing.txt" << -1 << 0755 << false;
 }
