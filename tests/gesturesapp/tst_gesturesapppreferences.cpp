@@ -249,7 +249,9 @@ void TestGesturesAppPreferences::frameAndNamedConnections()
     Ui::SettingsWindowActions* ui = window.form();
 
     QCOMPARE(window.minimumWidth(), 580);
-    QCOMPARE(window.maximumWidth(), 580);
+    // 580 where the texts fit; wider only as far as this desktop's fonts need.
+    QVERIFY(window.maximumWidth() >= 580);
+    QCOMPARE(window.width(), window.maximumWidth());
     QCOMPARE(window.maximumHeight(), 16777215);
     QCOMPARE(window.windowTitle(), localizedTitleForKey(QStringLiteral("settings")));
     QVERIFY(window.windowTitle() != QLatin1String("VORN Gestures Preferences"));
@@ -1003,7 +1005,7 @@ void TestGesturesAppPreferences::screenshots()
     store(QStringLiteral("gesture action Two Finger Drag"), QStringLiteral("scroll"));
     theAx.trusted = false;
     SettingsWindowActions window;
-    window.resize(580, 700);
+    window.resize(window.maximumWidth(), 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QStringList names{"taps-and-presses", "drags-and-swipes", "pinch-and-rotate", "other-settings"};
@@ -1013,7 +1015,7 @@ void TestGesturesAppPreferences::screenshots()
         const QString path = saveScreenshot(window, QStringLiteral("gestures-preferences-") + names.at(k));
         QVERIFY(!path.isEmpty());
         const QImage image(path);
-        QCOMPARE(image.width(), 580);
+        QCOMPARE(image.width(), window.maximumWidth());
         QVERIFY(image.height() >= 600);
         QVERIFY2(nonFlat(image), qPrintable(names.at(k)));
     }

@@ -25,6 +25,7 @@
 #include <QIntValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cmath>
@@ -93,7 +94,7 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     for (int k = 0; k < ui->tabWidget->count(); ++k)
         ui->tabWidget->setTabText(k, ui->tabWidget->tabText(k).replace(QLatin1Char('^'), QLatin1Char('\n')));
     ui->tabWidget->setCurrentIndex(0);
-    fitPagesToTheFixedWidth();
+    fitWidthToContents();
 
     auto* ports = new QIntValidator(1, 65535, this);
     ui->tuioClientPortLineEdit->setValidator(ports);
@@ -118,21 +119,30 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
 
 SettingsWindowActions::~SettingsWindowActions() = default;
 
-// The form is laid out for the narrow system font of its first home; with a wider desktop font the
-// pages would grow past the fixed 580 pixels. The action boxes give up their widest entries (the
-// list still shows them whole) and the pages keep the window's width, scrolling only up and down.
-void SettingsWindowActions::fitPagesToTheFixedWidth()
+// The form's 580 pixels suit its texts in the fonts it was laid out with; where this desktop's
+// fonts are wider the window grows to its widest page and its tabs instead of cutting them off on
+// the right (as the reduced window does). The action boxes still give up their widest entries
+// (the list shows them whole).
+void SettingsWindowActions::fitWidthToContents()
 {
-    for (QScrollArea* area : findChildren<QScrollArea*>()) {
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QSizePolicy policy = area->widget()->sizePolicy();
-        policy.setHorizontalPolicy(QSizePolicy::Ignored);
-        area->widget()->setSizePolicy(policy);
-    }
     for (QComboBox* box : findChildren<QComboBox*>()) {
         if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLength)
             box->setMinimumContentsLength(18);
     }
+    int page = ui->tabWidget->tabBar()->sizeHint().width();
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        page = qMax(page, area->widget()->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width()
+                              + 2 * area->frameWidth());
+    }
+    // The pane's frame and the page's margins around a scroll area.
+    const int kPaneRoom = 24;
+    const QMargins margins = ui->centralWidget->layout()->contentsMargins();
+    const int needed = page + kPaneRoom + margins.left() + margins.right();
+    if (needed > maximumWidth())
+        setMaximumWidth(needed);
+    if (needed > width())
+        resize(needed, height());
 }
 
 void SettingsWindowActions::closeEvent(QCloseEvent* event)

@@ -141,7 +141,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void fitPagesToTheFixedWidth();
+    void fitWidthToContents();
 
     // Selection and panels.
     void fillGestureComboBoxes();
