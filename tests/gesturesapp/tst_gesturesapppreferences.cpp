@@ -388,8 +388,11 @@ void TestGesturesAppPreferences::formsOfGestureAndAction()
     QCOMPARE(group->layout()->count(), form.isEmpty() ? 0 : 1);
     if (form.isEmpty())
         QVERIFY(group->isHidden());
-    else
-        QCOMPARE(group->layout()->itemAt(0)->widget()->maximumWidth(), 275);
+    else {
+        // 275 wide, or as wide as this desktop's fonts make the panel's contents.
+        QWidget* panel = group->layout()->itemAt(0)->widget();
+        QCOMPARE(panel->maximumWidth(), qMax(275, panel->minimumSizeHint().width()));
+    }
 }
 
 void TestGesturesAppPreferences::everyFormLoads()

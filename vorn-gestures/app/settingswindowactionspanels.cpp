@@ -203,9 +203,11 @@ void SettingsWindowActions::loadActionOptionPanel(const QString& gesture, QCombo
     }
     file.close();
     group->layout()->addWidget(panel);
-    panel->setMaximumWidth(kPanelMaximumWidth);
+    // Wider than its usual width only where this desktop's fonts need it; the window follows.
+    panel->setMaximumWidth(qMax(kPanelMaximumWidth, panel->minimumSizeHint().width()));
     group->show();
     wireActionOptionPanel(panel, gesture);
+    fitWidthToContents();
 }
 
 void SettingsWindowActions::connectWithGestureMapping(QWidget* widget, const QString& gesture, const char* signal,
