@@ -7,6 +7,7 @@
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/keyboardviewermanager.h"
+#include "vorn-gestures/services/tappablekeyboardviewermanager.h"
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/notificationcenterwatch.h"
@@ -241,10 +242,9 @@ DisplayBounds ServiceGestureShell::displayBoundsAndPhysicalSize(int displayIndex
     return display;
 }
 
-// Taps on the Keyboard Viewer's keys are not classified here: every tap is an ordinary click.
-KeyboardViewerTapResult ServiceGestureShell::handleKeyboardViewerTap(const QPoint&)
+KeyboardViewerTapResult ServiceGestureShell::handleKeyboardViewerTap(const QPoint& point)
 {
-    return 0;
+    return TappableKeyboardViewerManager::instance().handleTap(point);
 }
 
 bool ServiceGestureShell::isKeyboardViewerOpen()
