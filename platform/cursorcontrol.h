@@ -1,13 +1,20 @@
 #pragma once
 
-// Hiding the mouse cursor while the screen is touched, and showing it again when the real mouse
-// moves: the Linux counterpart of the Quartz cursor calls and of the mouse-tracking event taps.
-// This host has neither (the taps need a tracking thread that is not built), so the system
+#include <QtGlobal>
+
+// Hiding the mouse cursor while the screen is touched, and showing it again: the Linux counterpart
+// of the Quartz cursor calls (per display, the process-wide forced show and the window-server
+// property that lets a background application hide the cursor). The gestures app's mouse-tracking
+// thread decides when (its taps watch the real mouse); the TUIO app uses the whole-desktop calls.
+// X gives no program a way to hide the pointer over other programs' windows, so the system
 // implementation hides nothing and writes each request to the "vorn.platform.cursorcontrol"
 // logging category at debug level.
 class CursorControl
 {
 public:
+    // Stands for the main display when the display list cannot be read or is empty.
+    static constexpr quint32 kMainDisplay = 0;
+
     virtual ~CursorControl() = default;
 
     // Hides the cursor on every display; false when it cannot be hidden here.
@@ -19,6 +26,16 @@ public:
     // Whether the system shows the cursor now; another process may have shown it. Always true
     // here, where nothing hides it.
     virtual bool isVisible() const;
+
+    // Hides or shows the cursor on one display (a DisplayInfo id, or kMainDisplay).
+    virtual void hideOnDisplay(quint32 displayId);
+    virtual void showOnDisplay(quint32 displayId);
+    // Makes the cursor visible for this process's window-server connection, whatever its hide
+    // count.
+    virtual void forceShow();
+    // Sets the connection property "SetsCursorInBackground", which lets this process hide the
+    // cursor while another application is frontmost. 0 on success, else the system's error number.
+    virtual int setSetsCursorInBackground(bool on);
 
     static CursorControl& instance();
     // Tests put a fake in place; null restores the system implementation.

@@ -3,38 +3,12 @@
 // Notification Center watch on a fake desktop.
 
 #include "platformfakes.h"
+#include "servicegestureshellstub.h"
 
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/onscreenkeyboards.h"
-#include "vorn-gestures/services/servicegestureshell.h"
 
 #include <QtTest>
-
-namespace {
-// The controller's part, which the app's controller gives.
-class TestShell : public ServiceGestureShell
-{
-public:
-    void showSettingsWindow() override {}
-    void quitCleanly() override {}
-    void onVORNConnectionOpened() override {}
-    void onVORNConnectionClosed() override {}
-    void handleSettingsChanged() override {}
-    void handleConnectedDevicesChanged() override {}
-    void updateAllTouchInputOutputInterfaces() override {}
-    void initializeTUIO() override {}
-    void deinitializeTUIO() override {}
-    void loadProfileFromFile(const QString&) override {}
-    void startPressVisualization(int, int, int) override {}
-    void cancelPressVisualization() override {}
-    bool touchesEnabled() override { return true; }
-    bool stylusEnabled() override { return true; }
-    bool isSystemOutputInterfaceActive() override { return true; }
-    bool isPressureCalibrationRunning() override { return false; }
-    quint8 pressureCalibrationDevice() override { return 0; }
-    void forwardPressureToCalibration(quint32) override {}
-};
-}
 
 class TestGestureFallbacks : public QObject
 {
@@ -47,7 +21,7 @@ private slots:
     void notificationCenterWatch();
 
 private:
-    TestShell theShell;
+    ServiceGestureShellStub theShell;
 };
 
 void TestGestureFallbacks::initTestCase()
@@ -77,6 +51,10 @@ void TestGestureFallbacks::onThisHost()
                                      "accessibility features are unavailable");
     shell.hideCursor();
     QVERIFY(!shell.isCursorHidden());
+    QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor in macOS 10.14 and later if "
+                                     "accessibility features are unavailable");
+    shell.startMouseTrackingThread();
+    shell.stopMouseTrackingThread();
     QTest::ignoreMessage(QtWarningMsg, "Cannot find KeyUp.app");
     shell.showKeyUp();
     QVERIFY(!isKeyUpInstalled());

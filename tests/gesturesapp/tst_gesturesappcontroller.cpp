@@ -16,6 +16,7 @@
 #include "vorn-gestures/app/settingswindownoactions.h"
 #include "vorn-gestures/input/tuioinput.h"
 #include "vorn-gestures/input/vornlink.h"
+#include "vorn-gestures/services/cursorhiding.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/preferencecache.h"
 
@@ -490,6 +491,8 @@ void TestGesturesAppController::anActivatedApplicationGetsTheCursorHiddenAgain()
     ScopedPlatformFake<Accessibility> accessibilityGuard(&accessibility);
     RecordingCursorControl cursor;
     ScopedPlatformFake<CursorControl> cursorGuard(&cursor);
+    FakeEventTaps taps;
+    ScopedPlatformFake<EventTaps> tapsGuard(&taps);
     using R = RecordingCursorControl;
     const RunningApplication other{4242, QStringLiteral("org.example.other"), QStringLiteral("Other"), true};
 
@@ -505,18 +508,21 @@ void TestGesturesAppController::anActivatedApplicationGetsTheCursorHiddenAgain()
     activateAndSettle();
     QVERIFY(cursor.requests().isEmpty());
 
+    theShell.startMouseTrackingThread();
+    QTRY_VERIFY(areMouseTrackingTapsCreated());
     theShell.hideCursor();
     QVERIFY(theShell.isCursorHidden());
     const int hidden = cursor.requests().size();
-    cursor.visible = false;
     activateAndSettle();
     QCOMPARE(cursor.requests().size(), hidden); // still hidden: left alone
 
-    // The other application showed it: hidden again, at each of the two looks.
+    // The other application showed it: hidden again on the display at the first look, which
+    // leaves nothing for the second.
     cursor.visible = true;
     activateAndSettle();
-    QCOMPARE(cursor.requests().mid(hidden), QList<R::Request>({R::Hide, R::Hide}));
+    QCOMPARE(cursor.requests().mid(hidden), QList<R::Request>({R::ShowOnDisplay, R::HideOnDisplay}));
     theShell.showCursor();
+    theShell.stopMouseTrackingThread();
 }
 
 void TestGesturesAppController::pressRequestsFromAnotherThread()

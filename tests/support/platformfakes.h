@@ -431,9 +431,19 @@ private:
 class RecordingCursorControl : public CursorControl
 {
 public:
-    enum Request { Hide, ShowOnMouseMovement, Show };
+    enum Request { Hide, ShowOnMouseMovement, Show, HideOnDisplay, ShowOnDisplay, ForceShow, SetsCursorInBackground };
+    // One request and the display it named (kMainDisplay for the requests without one).
+    struct Entry
+    {
+        Request request;
+        quint32 display;
+        bool operator==(const Entry& other) const { return request == other.request && display == other.display; }
+    };
 
     bool hideResult = true;
+    std::atomic<int> backgroundError{0}; // what setting the background property answers
+    // Hiding on a display makes the cursor invisible, showing it visible again; a test sets it to
+    // stand for another process.
     std::atomic<bool> visible{true};
 
     bool hide() override
@@ -444,20 +454,54 @@ public:
     void showOnMouseMovement() override { record(ShowOnMouseMovement); }
     void show() override { record(Show); }
     bool isVisible() const override { return visible; }
+    void hideOnDisplay(quint32 displayId) override
+    {
+        record(HideOnDisplay, displayId);
+        visible = false;
+    }
+    void showOnDisplay(quint32 displayId) override
+    {
+        record(ShowOnDisplay, displayId);
+        visible = true;
+    }
+    void forceShow() override
+    {
+        record(ForceShow);
+        visible = true;
+    }
+    int setSetsCursorInBackground(bool on) override
+    {
+        if (on)
+            record(SetsCursorInBackground);
+        return backgroundError;
+    }
     QList<Request> requests() const
     {
         QMutexLocker lock(&theMutex);
-        return theRequests;
+        QList<Request> requests;
+        for (const Entry& entry : theEntries)
+            requests.append(entry.request);
+        return requests;
+    }
+    QList<Entry> entries() const
+    {
+        QMutexLocker lock(&theMutex);
+        return theEntries;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&theMutex);
+        theEntries.clear();
     }
 
 private:
-    void record(Request request)
+    void record(Request request, quint32 display = kMainDisplay)
     {
         QMutexLocker lock(&theMutex);
-        theRequests.append(request);
+        theEntries.append({request, display});
     }
     mutable QMutex theMutex;
-    QList<Request> theRequests;
+    QList<Entry> theEntries;
 };
 
 // The window actions without an X server: each request is recorded as a text ("close 10 20",
@@ -524,7 +568,7 @@ public:
         std::function<void()> callback;
     };
 
-    bool trusted = false;
+    std::atomic<bool> trusted{false}; // read by tap threads while a test grants it
     bool apiEnabled = false;     // the pre-10.9 global switch
     int failingAction = Success; // what performAction answers when not Success
     QList<Observer> observers;
@@ -808,13 +852,13 @@ public:
 
     std::atomic<bool> refuse{false};
     std::atomic<int> attempts{0};
-    QSemaphore* block = nullptr; // creation waits for a release when set
+    std::atomic<QSemaphore*> block{nullptr}; // creation waits for a release when set
 
     std::unique_ptr<Tap> createTap(quint64 typeMask, Option option, Callback callback) override
     {
         ++attempts;
-        if (block)
-            block->acquire();
+        if (QSemaphore* wait = block)
+            wait->acquire();
         if (refuse)
             return nullptr;
         auto tap = std::make_unique<FakeTap>();

@@ -1,9 +1,9 @@
 #include "vorn-gestures/services/servicegestureshell.h"
 
-#include "platform/cursorcontrol.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/clicknearest.h"
+#include "vorn-gestures/services/cursorhiding.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/keyboardviewermanager.h"
@@ -112,17 +112,14 @@ double ServiceGestureShell::getDoubleClickTime()
     return ::getDoubleClickTime();
 }
 
-// Cursor hiding goes through the platform's cursor control, which shows the cursor again on mouse
-// movement itself; no tracking thread of its own is run here.
 void ServiceGestureShell::startMouseTrackingThread()
 {
-    if (::getOSXMinorVersionNumber() >= 14 && !::isAccessibilityEnabled())
-        qDebug() << "Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
-                    "unavailable";
+    ::startMouseTrackingThread();
 }
 
 void ServiceGestureShell::stopMouseTrackingThread()
 {
+    ::stopMouseTrackingThread();
 }
 
 void ServiceGestureShell::startEventFilteringWorker()
@@ -137,45 +134,27 @@ void ServiceGestureShell::stopEventFilteringWorker()
 
 void ServiceGestureShell::hideCursor()
 {
-    if (::getOSXMinorVersionNumber() >= 14 && !::isAccessibilityEnabled()) {
-        qDebug() << "Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
-                    "unavailable";
-        return;
-    }
-    CursorControl::instance().showOnMouseMovement();
-    if (theCursorHidden.exchange(true))
-        return;
-    qDebug() << "Cursor: hiding";
-    if (!CursorControl::instance().hide())
-        theCursorHidden = false;
+    ::hideCursor();
 }
 
 bool ServiceGestureShell::isCursorHidden()
 {
-    return theCursorHidden;
+    return ::isCursorHidden();
 }
 
 void ServiceGestureShell::showCursor()
 {
-    CursorControl::instance().show();
-    theCursorHidden = false;
+    ::showCursor();
 }
 
 void ServiceGestureShell::startShowingCursorOnMouseMovement()
 {
-    if (::getOSXMinorVersionNumber() >= 14 && !::isAccessibilityEnabled())
-        return;
-    CursorControl::instance().showOnMouseMovement();
+    ::startShowingCursorOnMouseMovement();
 }
 
-// The cursor control keeps no hide count, so hiding once more is enough.
 bool ServiceGestureShell::rehideCursorIfVisible()
 {
-    if (!theCursorHidden || !CursorControl::instance().isVisible())
-        return false;
-    qDebug() << "Note: cursor became visible due to another process, so hiding it again";
-    CursorControl::instance().hide();
-    return true;
+    return ::rehideCursorIfVisible();
 }
 
 bool ServiceGestureShell::isAccessibilityEnabled()

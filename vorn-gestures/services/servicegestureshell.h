@@ -7,8 +7,6 @@
 
 #include "vorn-gestures/shell/gestureshell.h"
 
-#include <atomic>
-
 class ServiceGestureShell : public GestureShell
 {
 public:
@@ -71,7 +69,4 @@ public:
     void removeInkingPrefPane() override;
     void overrideSwipeBetweenPages() override;
     void restoreSwipeBetweenPages() override;
-
-private:
-    std::atomic<bool> theCursorHidden{false};
 };

@@ -1,0 +1,226 @@
+#include "vorn-gestures/services/cursorhiding.h"
+
+#include "platform/cursorcontrol.h"
+#include "platform/displaylist.h"
+#include "vorn-gestures/services/accessibilityelements.h"
+#include "vorn-gestures/services/cursorhidingstate_p.h"
+#include "vorn-gestures/services/mousetrackingthreadhelper.h"
+#include "vorn-gestures/services/systemhelpers.h"
+#include "vorn-tuio/releasedthread.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QtDebug>
+
+namespace {
+constexpr char kTapsMissing[] =
+    "Error: Cannot use 'hide cursor' feature; mouse tracking event taps are not initialized";
+
+// The thread runs its helper and owns it: a thread let go after its stop wait deletes both at its
+// end.
+class MouseTrackingThread : public vorntuio::ReleasedThread
+{
+public:
+    MouseTrackingThread() : theHelper(std::make_unique<MouseTrackingThreadHelper>())
+    {
+        theHelper->moveToThread(this);
+        ++cursorHidingState().liveThreads;
+    }
+    ~MouseTrackingThread() override
+    {
+        theHelper.reset();
+        --cursorHidingState().liveThreads;
+    }
+    MouseTrackingThreadHelper* helper() const { return theHelper.get(); }
+
+protected:
+    void run() override { QMetaObject::invokeMethod(theHelper.get(), "runThread", Qt::DirectConnection); }
+
+private:
+    std::unique_ptr<MouseTrackingThreadHelper> theHelper;
+};
+
+// The online displays, at most kMaxCursorDisplays; the main display when there is none.
+QList<quint32> cursorDisplays()
+{
+    QList<quint32> ids;
+    for (const DisplayInfo& display : DisplayList::instance().displays()) {
+        if (ids.size() == kMaxCursorDisplays)
+            break;
+        ids.append(display.id);
+    }
+    if (ids.isEmpty())
+        ids.append(CursorControl::kMainDisplay);
+    return ids;
+}
+
+void hideOnEachDisplay(const QList<quint32>& displays)
+{
+    for (quint32 id : displays)
+        CursorControl::instance().hideOnDisplay(id);
+}
+
+void showOnEachDisplay(const QList<quint32>& displays)
+{
+    for (quint32 id : displays)
+        CursorControl::instance().showOnDisplay(id);
+}
+
+bool notAllowedSilently()
+{
+    return getOSXMinorVersionNumber() >= 14 && !isAccessibilityEnabled();
+}
+}
+
+CursorHidingState& cursorHidingState()
+{
+    static CursorHidingState state;
+    return state;
+}
+
+void setMovementTapEnabled(bool on)
+{
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady)
+        return;
+    QMutexLocker lock(&state.tapMutex);
+    if (state.movementTap)
+        state.movementTap->setEnabled(on);
+}
+
+void invokeTrackingHelper(const char* method)
+{
+    CursorHidingState& state = cursorHidingState();
+    QMutexLocker lock(&state.trackingMutex);
+    if (state.helper)
+        QMetaObject::invokeMethod(state.helper, method, Qt::DirectConnection);
+}
+
+CursorHidingTiming& cursorHidingTiming()
+{
+    static CursorHidingTiming timing;
+    return timing;
+}
+
+bool cursorHidingAllowed(bool log)
+{
+    if (getOSXMinorVersionNumber() < 14 || isAccessibilityEnabled())
+        return true;
+    if (log)
+        qDebug("Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
+               "unavailable");
+    return false;
+}
+
+void startMouseTrackingThread()
+{
+    cursorHidingAllowed(true);
+    stopMouseTrackingThread(); // an earlier one would keep its taps for good
+    auto* thread = new MouseTrackingThread;
+    CursorHidingState& state = cursorHidingState();
+    {
+        QMutexLocker lock(&state.trackingMutex);
+        state.thread = thread;
+        state.helper = thread->helper();
+    }
+    thread->start();
+}
+
+void stopMouseTrackingThread()
+{
+    CursorHidingState& state = cursorHidingState();
+    MouseTrackingThread* thread = nullptr;
+    {
+        QMutexLocker lock(&state.trackingMutex);
+        thread = static_cast<MouseTrackingThread*>(state.thread);
+        state.thread = nullptr;
+        state.helper = nullptr;
+    }
+    if (!thread)
+        return;
+    // Seen by the thread's next stop check, which ends its run loop.
+    thread->requestInterruption();
+    const CursorHidingTiming& timing = cursorHidingTiming();
+    QElapsedTimer waited;
+    waited.start();
+    while (thread->isRunning() && waited.elapsed() < timing.stopWaitMs.load())
+        QThread::msleep(timing.stopStepMs.load());
+    if (!thread->release(0))
+        qDebug("Note: mouse tracking thread did not stop on its own");
+}
+
+void hideCursor()
+{
+    if (!cursorHidingAllowed(true))
+        return;
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady) {
+        qWarning("%s", kTapsMissing);
+        return;
+    }
+    startShowingCursorOnMouseMovement();
+    if (state.cursorHidden)
+        return;
+    qDebug("Cursor: hiding");
+    hideOnEachDisplay(cursorDisplays());
+    state.cursorHidden = true;
+    invokeTrackingHelper("startContinualCursorCheckTimer");
+}
+
+void startShowingCursorOnMouseMovement()
+{
+    if (notAllowedSilently())
+        return;
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady) {
+        qWarning("%s", kTapsMissing);
+        return;
+    }
+    setMovementTapEnabled(true);
+    state.showOnMovementArmed = true;
+}
+
+void showCursor()
+{
+    CursorHidingState& state = cursorHidingState();
+    setMovementTapEnabled(false);
+    state.showOnMovementArmed = false;
+    showOnEachDisplay(cursorDisplays());
+    CursorControl::instance().forceShow();
+    state.cursorHidden = false;
+    invokeTrackingHelper("stopContinualCursorCheckTimer");
+}
+
+bool isCursorHidden()
+{
+    return cursorHidingState().cursorHidden;
+}
+
+bool rehideCursorIfVisible()
+{
+    const CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady || !state.cursorHidden || !CursorControl::instance().isVisible())
+        return false;
+    qDebug("Note: cursor became visible due to another process, so hiding it again");
+    const QList<quint32> displays = cursorDisplays();
+    showOnEachDisplay(displays);
+    hideOnEachDisplay(displays);
+    return true;
+}
+
+bool areMouseTrackingTapsCreated()
+{
+    CursorHidingState& state = cursorHidingState();
+    QMutexLocker lock(&state.trackingMutex);
+    return state.tapsReady && state.helper && state.helper->areEventTapsCreated();
+}
+
+bool isPostButtonCursorCheckRunning()
+{
+    return cursorHidingState().postButtonCheckRunning;
+}
+
+int liveMouseTrackingThreads()
+{
+    return cursorHidingState().liveThreads;
+}
