@@ -12,9 +12,10 @@ cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
 # ---- ThreadSanitizer --------------------------------------------------------------------------
-# The messaging tests (label "messaging"), the USB and serial transport tests and the gesture
-# recogniser's thread test (label "gesturethreads") once more, built with -fsanitize=thread in a
-# build of their own that makes only what they need. Any report fails the test that shows it.
+# The messaging tests (label "messaging"), the USB and serial transport tests, the gesture
+# recogniser's thread test and cursor hiding's tracking-thread test (label "gesturethreads") once
+# more, built with -fsanitize=thread in a build of their own that makes only what they need. Any
+# report fails the test that shows it.
 tsan_build=${VORN_TSAN_BUILD:-$root/build-tsan}
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=thread
 cmake --build "$tsan_build" -j "$jobs" --target messaging_tests transport_tests gesture_thread_tests
