@@ -11,7 +11,7 @@ namespace vorntuio {
 class ReleasedThread : public QThread
 {
 public:
-    using QThread::QThread;
+    explicit ReleasedThread(QObject* parent = nullptr);
 
     // Waits at most waitMs for the end; true when the thread ended then (and is deleted already).
     bool release(int waitMs);
@@ -19,6 +19,8 @@ public:
 private:
     void deleteOnce();
 
+    std::atomic<bool> theEnded{false};
+    std::atomic<bool> theReleased{false};
     std::atomic<bool> theDeleting{false};
 };
 
