@@ -424,11 +424,13 @@ void TestCursorHiding::aThreadThatDoesNotEndDeletesItselfLater()
     theTaps.block = nullptr;
     startWithTaps();
     QCOMPARE(liveMouseTrackingThreads(), 2);
+    const QList<FakeEventTaps::FakeTap*> newTaps = theTaps.taps();
+    QCOMPARE(newTaps.size(), 2);
     // Once its creation returns, the old thread keeps nothing it made, takes none of the new
     // thread's taps, and goes with its helper.
     release.release();
     QTRY_COMPARE(liveMouseTrackingThreads(), 1);
-    QCOMPARE(theTaps.taps().size(), 2);
+    QCOMPARE(theTaps.taps(), newTaps);
     QVERIFY(areMouseTrackingTapsCreated());
     hideCursor();
     QVERIFY(isCursorHidden());
