@@ -65,11 +65,6 @@ void showOnEachDisplay(const QList<quint32>& displays)
     for (quint32 id : displays)
         CursorControl::instance().showOnDisplay(id);
 }
-
-bool notAllowedSilently()
-{
-    return getOSXMinorVersionNumber() >= 14 && !isAccessibilityEnabled();
-}
 }
 
 CursorHidingState& cursorHidingState()
@@ -169,7 +164,7 @@ void hideCursor()
 
 void startShowingCursorOnMouseMovement()
 {
-    if (notAllowedSilently())
+    if (!cursorHidingAllowed(false))
         return;
     CursorHidingState& state = cursorHidingState();
     if (!state.tapsReady) {

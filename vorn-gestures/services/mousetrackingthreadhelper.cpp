@@ -5,10 +5,8 @@
 #include "platform/x11/quartzeventtap.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/cursorhiding.h"
 #include "vorn-gestures/services/cursorhidingstate_p.h"
-#include "vorn-gestures/services/systemhelpers.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -121,7 +119,7 @@ void MouseTrackingThreadHelper::checkThread()
 bool MouseTrackingThreadHelper::createEventTaps()
 {
     destroyEventTaps();
-    if (getOSXMinorVersionNumber() >= 14 && !isAccessibilityEnabled())
+    if (!cursorHidingAllowed(false))
         return false;
     EventTaps& taps = EventTaps::instance();
     std::unique_ptr<EventTaps::Tap> movement =
