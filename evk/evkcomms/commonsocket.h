@@ -8,13 +8,16 @@
 // the response to its command has arrived.
 //
 // Threads: everything that touches a Qt socket runs on the socket object's own thread (reading,
-// writing records, timers); _SendCommand and _Send run on any other thread and only prepare a
-// channel, wake the socket's thread (PostNextSendEvent) and wait.
+// writing records, timers); _SendCommand and _Send run on any other thread, prepare a channel,
+// write its first block through the connection's SocketWriter when nothing waits there, or else
+// wake the socket's thread (PostNextSendEvent), and wait.
 //
 // Lock order: theMutex, then a control's theControlMutex, then a channel's theSendMutex, then a
-// dispatch thread's own lock.
+// dispatch thread's own lock. A SocketWriter's lock comes after theMutex and is never held with a
+// theSendMutex.
 
 #include "evk/evkcomms/socketcontrol.h"
+#include "evk/evkcomms/socketwriter.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evknode.h"
@@ -24,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -156,6 +160,10 @@ public:
     static QMutex theLockedFilesMutex;
 
 protected:
+    // The socket's thread: writes through the control's writer when it belongs to this socket
+    // (what other threads queued goes first), else straight through the socket. False when the
+    // socket refused bytes.
+    bool WriteTo(const ControlPtr& control, QTcpSocket* socket, std::initializer_list<SocketWriter::Piece> pieces);
     // The Qt object of the socket: events are posted to it and timers call its slots.
     virtual QObject* SocketObject() = 0;
     // The client socket's target name; a server's controls have none.
@@ -196,6 +204,12 @@ private:
 
     void WriteControlRecord(const ControlPtr& control, QTcpSocket* socket, const QByteArray& record, const char* failure);
     void WriteBlock(const ControlPtr& control, DataChannel& channel, QTcpSocket* socket);
+    bool SendFirstBlock(const ControlPtr& control, DataChannel& channel);
+    // The socket's thread: moves what other threads queued into the sockets.
+    void FlushWriters();
+    // The socket's thread, once the socket's peer has identified itself and this side's ident
+    // record is written: other threads may write to it from now on.
+    void PublishWriter(QTcpSocket* socket);
 
     // Takes the records of DoCommonReadyRead one at a time.
     void ReadRecords(QTcpSocket* socket);

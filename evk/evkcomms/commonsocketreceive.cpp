@@ -257,7 +257,8 @@ bool CommonSocket::Acknowledge(QTcpSocket* socket, const ControlPtr& control, co
     ack.theCounter = header.theCounter;
     ack.theBlockIndex = header.theBlockIndex;
     ack.theChannel = header.theChannel;
-    if (socket->write(ack.Encode()) == ControlRecord::kSize)
+    const QByteArray record = ack.Encode();
+    if (WriteTo(control, socket, {{record.constData(), record.size()}}))
         return true;
     EVKLog(EVKLog::Err) << failure;
     _DoAbort(control, true);
@@ -487,6 +488,7 @@ bool CommonSocket::HandleIdent(QTcpSocket* socket, const QByteArray& record)
     }
     if (theIsServerSocket)
         socket->write(IdentMessage(true, replyRef).Encode());
+    PublishWriter(socket);
     OnConnectionAcked();
     return true;
 }

@@ -16,15 +16,11 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
-#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <cerrno>
 #include <initializer_list>
-#include <sys/socket.h>
-#include <sys/uio.h>
 
 QString gTestFailFileLocation;
 QString gTestFailFile;
@@ -33,55 +29,58 @@ namespace {
 const int kSendSliceMs = 100;
 const int kResponseSliceMs = 500;
 
-struct Piece
+// One block claimed for writing: its header and where its bytes are.
+struct ClaimedBlock
 {
-    const char* data;
-    qint64 size;
+    HeaderMessage header;
+    QByteArray data; // shared with the channel, not copied
+    QIODevice* file = nullptr;
+    qint64 from = 0;
+    int length = 0;
+    QString fileName;
+    int fileIndex = 0;
+    int fileCount = 0;
 };
 
-// Whether the socket's descriptor is the connection itself, not a proxy's.
-bool direct(const QTcpSocket* socket)
+// Marks the channel's next block as sent and describes it; false when no block may go now (no
+// message, or the last block still waits for its acknowledgement). dataOnly also refuses a message
+// that a file carries or that reports file progress: those are written on the socket's thread.
+bool claimBlock(DataChannel& channel, int blockSize, bool dataOnly, ClaimedBlock& out)
 {
-    const QNetworkProxy::ProxyType proxy = socket->proxy().type();
-    return proxy == QNetworkProxy::NoProxy
-           || (proxy == QNetworkProxy::DefaultProxy && QNetworkProxy::applicationProxy().type() == QNetworkProxy::NoProxy);
+    QMutexLocker lock(&channel.theSendMutex);
+    if (!channel.theHasData || !channel.HasPayload() || channel.theLastBlockSent != channel.theLastBlockAcked)
+        return false;
+    if (dataOnly && (channel.theFile || channel.theMessageType == eMsgEmptyFileTransfer))
+        return false;
+    const int index = channel.theLastBlockAcked + 1;
+    channel.theLastBlockSent = index;
+    const qint64 total = channel.PayloadLength();
+    out.from = qint64(index) * blockSize;
+    out.length = int(qMin<qint64>(blockSize, total - out.from));
+    channel.theLastSendTime = QDateTime::currentDateTimeUtc();
+    out.header.theChannel = channel.theId == 'C' ? 0 : 1;
+    out.header.theCounter = channel.theMessageCounter;
+    out.header.theMessageType = quint16(channel.theMessageType);
+    out.header.theBlockIndex = index;
+    out.header.theBlockCount = HeaderMessage::BlockCount(total);
+    out.header.thePayloadSize = out.length;
+    out.header.theSequence = channel.theSendSequence;
+    out.file = channel.theFile;
+    out.data = channel.theData;
+    out.fileName = channel.theFileName;
+    out.fileIndex = channel.theFileIndex;
+    out.fileCount = channel.theFileCount;
+    return true;
 }
 
-// The leading bytes of the pieces that the descriptor took at once: a block then leaves in one
-// system call instead of waiting for the event loop's next round to flush the socket. Nothing
-// while bytes of the socket's own buffer wait (they go first), the socket is not connected or
-// goes through a proxy.
-qint64 sendAtOnce(QTcpSocket* socket, std::initializer_list<Piece> pieces)
+// Takes a claim back when its block could not be written; nothing when the channel moved on.
+void unclaimBlock(DataChannel& channel, const ClaimedBlock& block)
 {
-    const qintptr descriptor = socket->socketDescriptor();
-    if (descriptor < 0 || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0
-        || !direct(socket))
-        return 0;
-    iovec vectors[3];
-    msghdr message{};
-    message.msg_iov = vectors;
-    for (const Piece& piece : pieces) {
-        if (message.msg_iovlen == 3)
-            break;
-        vectors[message.msg_iovlen].iov_base = const_cast<char*>(piece.data);
-        vectors[message.msg_iovlen].iov_len = size_t(piece.size);
-        ++message.msg_iovlen;
-    }
-    ssize_t sent;
-    do
-        sent = ::sendmsg(int(descriptor), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    while (sent < 0 && errno == EINTR);
-    // A refusal is left to the socket, which then reports it as it reports any failed write.
-    return sent < 0 ? 0 : sent;
-}
-
-// Writes through the socket what sendAtOnce left of one piece; sent counts what went of this
-// piece and of those after it. False when the socket refused the rest.
-bool writeRest(QTcpSocket* socket, const Piece& piece, qint64& sent)
-{
-    const qint64 done = qMin(sent, piece.size);
-    sent -= done;
-    return done == piece.size || socket->write(piece.data + done, piece.size - done) == piece.size - done;
+    QMutexLocker lock(&channel.theSendMutex);
+    const int index = block.header.theBlockIndex;
+    if (channel.theHasData && channel.theMessageCounter == block.header.theCounter && channel.theLastBlockSent == index
+        && channel.theLastBlockAcked == index - 1)
+        channel.theLastBlockSent = index - 1;
 }
 
 EVKError engineError(const char* message)
@@ -240,8 +239,38 @@ EVKError CommonSocket::SendOn(const ControlPtr& control, int type, const std::ve
         channel.theHasData = true;
     }
     reservation.Release(true);
-    PostNextSendEvent(false);
+    if (!SendFirstBlock(control, channel))
+        PostNextSendEvent(false);
     return EVKError();
+}
+
+// The sender's thread writes the first block itself when the connection has nothing waiting: the
+// socket's thread need not be woken for it. False: the socket's thread must take the next step.
+bool CommonSocket::SendFirstBlock(const ControlPtr& control, DataChannel& channel)
+{
+    std::shared_ptr<SocketWriter> writer;
+    {
+        QMutexLocker lock(&theMutex);
+        // Control records that wait go first, as the socket's thread would send them.
+        if (!control->theConnectedSocket || !control->theWriter || control->theWriter->Socket() != control->theConnectedSocket
+            || control->theAbortPending || control->theNotifyMain1 || control->theNotifyMain2)
+            return false;
+        writer = control->theWriter;
+    }
+    ClaimedBlock block;
+    if (!claimBlock(channel, theSendBlockSize, true, block))
+        return false;
+    const QByteArray record = block.header.Encode();
+    switch (writer->Send({{record.constData(), record.size()}, {"P", 1}, {block.data.constData() + block.from, block.length}})) {
+    case SocketWriter::Sent:
+        return true;
+    case SocketWriter::Queued:
+        return false;
+    case SocketWriter::Closed:
+        break;
+    }
+    unclaimBlock(channel, block);
+    return false;
 }
 
 // Waits until no other message occupies the channel and reserves it for this sender.
@@ -564,6 +593,7 @@ DataChannel* CommonSocket::NextDataChannelToSend(ControlPtr& chosen)
 
 void CommonSocket::DoNextSendEvent()
 {
+    FlushWriters();
     ControlPtr control;
     DataChannel* channel = NextDataChannelToSend(control);
     if (!channel)
@@ -602,7 +632,7 @@ void CommonSocket::DoNextSendEvent()
 void CommonSocket::WriteControlRecord(const ControlPtr& control, QTcpSocket* socket, const QByteArray& record,
                                       const char* failure)
 {
-    if (socket->write(record) != ControlRecord::kSize) {
+    if (!WriteTo(control, socket, {{record.constData(), record.size()}})) {
         EVKLog(EVKLog::Err) << failure;
         _DoAbort(control, true);
         return;
@@ -613,72 +643,84 @@ void CommonSocket::WriteControlRecord(const ControlPtr& control, QTcpSocket* soc
 // One header and its block; the next block of the channel waits for this one's acknowledgement.
 void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, QTcpSocket* socket)
 {
-    HeaderMessage header;
-    QByteArray data;
-    QIODevice* file = nullptr;
-    qint64 from = 0;
-    int length = 0;
-    QString fileName;
-    int fileIndex = 0;
-    int fileCount = 0;
-    {
-        QMutexLocker lock(&channel.theSendMutex);
-        if (!channel.theHasData || !channel.HasPayload() || channel.theLastBlockSent != channel.theLastBlockAcked)
-            return;
-        const int index = channel.theLastBlockAcked + 1;
-        channel.theLastBlockSent = index;
-        const qint64 total = channel.PayloadLength();
-        from = qint64(index) * theSendBlockSize;
-        length = int(qMin<qint64>(theSendBlockSize, total - from));
-        channel.theLastSendTime = QDateTime::currentDateTimeUtc();
-        header.theChannel = channel.theId == 'C' ? 0 : 1;
-        header.theCounter = channel.theMessageCounter;
-        header.theMessageType = quint16(channel.theMessageType);
-        header.theBlockIndex = index;
-        header.theBlockCount = HeaderMessage::BlockCount(total);
-        header.thePayloadSize = length;
-        file = channel.theFile;
-        data = channel.theData; // shared, not copied
-        fileName = channel.theFileName;
-        fileIndex = channel.theFileIndex;
-        fileCount = channel.theFileCount;
-        header.theSequence = channel.theSendSequence;
-    }
-
-    const QByteArray record = header.Encode();
-    const Piece head{record.constData(), record.size()};
-    const Piece mark{"P", 1};
-    const Piece body{file ? nullptr : data.constData() + from, length};
-    qint64 sent = file ? 0 : sendAtOnce(socket, {head, mark, body});
-    if (!writeRest(socket, head, sent)) {
-        EVKLog(EVKLog::Err) << "Failed to write to socket !sizeof(hm)";
-        _DoAbort(control, true);
+    ClaimedBlock block;
+    if (!claimBlock(channel, theSendBlockSize, false, block))
         return;
-    }
-    if (!writeRest(socket, mark, sent)) {
-        EVKLog(EVKLog::Err) << "Failed to write payload header";
-        _DoAbort(control, true);
-        return;
-    }
-    if (header.theMessageType == eMsgEmptyFileTransfer)
-        DoSigFileProgress(fileName, 0, 0, fileIndex, fileCount);
-
-    if (!file) {
-        if (!writeRest(socket, body, sent)) {
+    const QByteArray record = block.header.Encode();
+    const SocketWriter::Piece head{record.constData(), record.size()};
+    const SocketWriter::Piece mark{"P", 1};
+    if (!block.file) {
+        if (!WriteTo(control, socket, {head, mark, {block.data.constData() + block.from, block.length}})) {
             EVKLog(EVKLog::Err) << "Failed to write to socket !hm.thePayloadSize 2";
             _DoAbort(control, true);
         }
         return;
     }
-    file->seek(from);
-    const QByteArray block = file->read(length);
-    const bool shortRead = block.size() < length;
+    if (!WriteTo(control, socket, {head, mark})) {
+        EVKLog(EVKLog::Err) << "Failed to write to socket !sizeof(hm)";
+        _DoAbort(control, true);
+        return;
+    }
+    if (block.header.theMessageType == eMsgEmptyFileTransfer)
+        DoSigFileProgress(block.fileName, 0, 0, block.fileIndex, block.fileCount);
+    QIODevice* file = block.file;
+    file->seek(block.from);
+    const QByteArray bytes = file->read(block.length);
+    const bool shortRead = bytes.size() < block.length;
     if (shortRead)
-        EVKLog(EVKLog::Err) << "Error reading " << fileName << " payload size";
-    const bool shortWrite = socket->write(block) < length;
+        EVKLog(EVKLog::Err) << "Error reading " << block.fileName << " payload size";
+    const bool shortWrite = !WriteTo(control, socket, {{bytes.constData(), bytes.size()}});
     if (shortWrite)
         EVKLog(EVKLog::Err) << "Failed to write to socket !hm.thePayloadSize 1";
-    DoSigFileProgress(fileName, file->pos(), file->size(), fileIndex, fileCount);
+    DoSigFileProgress(block.fileName, file->pos(), file->size(), block.fileIndex, block.fileCount);
     if (shortRead || shortWrite)
         _DoAbort(control, false);
+}
+
+bool CommonSocket::WriteTo(const ControlPtr& control, QTcpSocket* socket, std::initializer_list<SocketWriter::Piece> pieces)
+{
+    std::shared_ptr<SocketWriter> writer;
+    if (control) {
+        QMutexLocker lock(&theMutex);
+        if (control->theWriter && control->theWriter->Socket() == socket)
+            writer = control->theWriter;
+    }
+    if (writer)
+        return writer->Write(pieces);
+    for (const SocketWriter::Piece& piece : pieces) {
+        if (socket->write(piece.data, piece.size) != piece.size)
+            return false;
+    }
+    return true;
+}
+
+void CommonSocket::FlushWriters()
+{
+    std::vector<std::pair<ControlPtr, std::shared_ptr<SocketWriter>>> writers;
+    {
+        QMutexLocker lock(&theMutex);
+        for (const auto& entry : _theSocketControl) {
+            const ControlPtr& control = entry.second;
+            if (control->theWriter && control->theConnectedSocket == control->theWriter->Socket())
+                writers.emplace_back(control, control->theWriter);
+        }
+    }
+    for (const auto& entry : writers) {
+        if (!entry.second->Flush()) {
+            EVKLog(EVKLog::Err) << "Failed to write to socket: queued records";
+            _DoAbort(entry.first, true);
+        }
+    }
+}
+
+void CommonSocket::PublishWriter(QTcpSocket* socket)
+{
+    const std::shared_ptr<SocketWriter> writer = SocketWriter::Create(socket);
+    QMutexLocker lock(&theMutex);
+    const auto known = theSockets.find(socket);
+    if (known == theSockets.end())
+        return;
+    const auto found = _theSocketControl.find(known->second);
+    if (found != _theSocketControl.end() && found->second->theConnectedSocket == socket)
+        found->second->theWriter = writer;
 }

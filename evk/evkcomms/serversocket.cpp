@@ -380,11 +380,17 @@ void ServerSocket::OnError(QAbstractSocket::SocketError)
 
 void ServerSocket::OnKeepAlive()
 {
-    QMutexLocker lock(&theMutex);
-    for (const auto& entry : _theSocketControl) {
-        if (entry.second->theConnectedSocket)
-            entry.second->theConnectedSocket->write(&ControlRecord::kKeepAlive, 1);
+    std::vector<std::pair<ControlPtr, QTcpSocket*>> connected;
+    {
+        QMutexLocker lock(&theMutex);
+        for (const auto& entry : _theSocketControl) {
+            if (entry.second->theConnectedSocket)
+                connected.emplace_back(entry.second, entry.second->theConnectedSocket);
+        }
     }
+    // A socket that refuses the byte reports its failure through its own signals.
+    for (const auto& entry : connected)
+        WriteTo(entry.first, entry.second, {{&ControlRecord::kKeepAlive, 1}});
 }
 
 // A silent client is dropped only when its connection closes.

@@ -6,7 +6,7 @@
 // reattached; the engine holds controls by shared pointer, so a thread that still uses one after
 // the peer was forgotten never touches freed memory.
 //
-// Locks: CommonSocket::theMutex guards theConnectedSocket, thePeerAddress, theDisconnectedAt,
+// Locks: CommonSocket::theMutex guards theConnectedSocket, theWriter, thePeerAddress, theDisconnectedAt,
 // theSendIdle, the notification fields, theAbortPending and theConnection; theControlMutex
 // guards theCommandCancelled, theWaitingForResponse, theFileResponsePending and the
 // channels' sequence and receive data. The rest is the socket thread's.
@@ -21,8 +21,10 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 class QTcpSocket;
+class SocketWriter;
 class QTimer;
 
 class SocketControl
@@ -55,6 +57,9 @@ public:
     DataChannel& OwnChannel() { return theIsServer ? theChannelS : theChannelC; }
 
     QTcpSocket* theConnectedSocket = nullptr;
+    // Writes to theConnectedSocket from any thread once the peer has identified itself; a writer
+    // of an earlier socket is closed and is not used (its socket differs).
+    std::shared_ptr<SocketWriter> theWriter;
     QDateTime theDisconnectedAt;
     QString theName;
     DataChannel theChannelC;
