@@ -96,7 +96,6 @@ QString rolledName(const QString& logFile)
 }
 
 EVKLog::EVKLog(int flags)
-    : theStream(&theLine, QIODevice::WriteOnly)
 {
     if (!first.load() && !theInitRunning)
         Init();
@@ -107,9 +106,10 @@ EVKLog::EVKLog(int flags)
     theEcho = (enabled & EVKLog::Echo) != 0 || (flags & EVKLog::Echo) != 0;
     if (!theActive)
         return;
-    theStream << prefix;
+    theStream.emplace(&theLine, QIODevice::WriteOnly);
+    *theStream << prefix;
     if (flags & EVKLog::Indent)
-        theStream << kIndentText;
+        *theStream << kIndentText;
 }
 
 EVKLog::~EVKLog()
@@ -122,20 +122,21 @@ EVKLog::~EVKLog()
 EVKLog& EVKLog::operator<<(const char* text)
 {
     if (theActive && text)
-        theStream << QString::fromLatin1(text);
+        *theStream << QString::fromLatin1(text);
     return *this;
 }
 
 EVKLog& EVKLog::operator<<(const EVKMessageType& type)
 {
     if (theActive)
-        theStream << type.name();
+        *theStream << type.name();
     return *this;
 }
 
 void EVKLog::Write()
 {
-    theStream.flush();
+    if (theStream)
+        theStream->flush();
     const QStringList pieces = splitIntoPieces(theLine);
     theLine.clear();
 

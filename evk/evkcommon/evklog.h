@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 class EVKMessageType;
@@ -46,7 +47,7 @@ public:
     EVKLog& operator<<(const T& value)
     {
         if (theActive)
-            theStream << value;
+            *theStream << value;
         return *this;
     }
 
@@ -80,7 +81,8 @@ private:
     static void RollAndPrune();
 
     QString theLine;
-    QTextStream theStream;
+    // Made only for a line that is written: a stream costs allocations a disabled line must not.
+    std::optional<QTextStream> theStream;
     bool theActive;
     bool theEcho;
 };
