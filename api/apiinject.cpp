@@ -8,34 +8,50 @@
 #include "api/include/vornapi.h"
 #include "api/include/vornapiinternal.h"
 
-#include "evk/evkcommon/evkargs.h"
 
 namespace {
 const unsigned long long kDefaultInjectFlags = _InjectToClients | _InjectPositions;
 
-std::vector<QString> InjectEntry(unsigned char handle, unsigned int x, unsigned int y, unsigned int stylus,
-                                 unsigned int touching, unsigned long long injectFlags)
+// Appends the text and then the value in decimal.
+char* PutItem(char* at, const char* text, unsigned long long value)
 {
-    std::vector<QString> entry;
-    EVKArgs::MakeArg(entry, QStringLiteral("mode"), QStringLiteral("injecttouch"));
-    EVKArgs::MakeArg(entry, QStringLiteral("id"), QString::number(handle));
-    EVKArgs::MakeArg(entry, QStringLiteral("x"), QString::number(x));
-    EVKArgs::MakeArg(entry, QStringLiteral("y"), QString::number(y));
-    EVKArgs::MakeArg(entry, QStringLiteral("st"), QString::number(stylus));
-    EVKArgs::MakeArg(entry, QStringLiteral("touching"), QString::number(touching));
-    EVKArgs::MakeArg(entry, QStringLiteral("inject_flags"), QString::number(injectFlags));
-    return entry;
+    while (*text)
+        *at++ = *text++;
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (count)
+        *at++ = digits[--count];
+    return at;
+}
+
+// The entry's items joined with 0x05, written in one go: a flood of injections builds one
+// string per touch, not one per item and number.
+QString InjectEntry(unsigned char handle, unsigned int x, unsigned int y, unsigned int stylus, unsigned int touching,
+                    unsigned long long injectFlags)
+{
+    char text[160];
+    char* at = PutItem(text, "mode=injecttouch\x05id=", handle);
+    at = PutItem(at, "\x05x=", x);
+    at = PutItem(at, "\x05y=", y);
+    at = PutItem(at, "\x05st=", stylus);
+    at = PutItem(at, "\x05touching=", touching);
+    at = PutItem(at, "\x05inject_flags=", injectFlags);
+    return QString::fromLatin1(text, int(at - text));
 }
 
 // Queues the entry on the target's post thread. Closed, there is no post thread to take it,
 // nor a driver to reach.
-void Queue(const QString& target, const std::vector<QString>& entry, bool processEvents)
+void Queue(const QString& target, const QString& entry, bool processEvents)
 {
     if (!ApiLibrary::evkOk.load()) {
         LastError::Set(QStringLiteral("Not Connected"));
         return;
     }
-    APIPostThread::Instance(target)->Post(entry, processEvents);
+    APIPostThread::Instance(target)->PostEntry(entry, processEvents);
 }
 }
 

@@ -48,7 +48,11 @@ APIPostThread* APIPostThread::Instance(const QString& target)
 
 void APIPostThread::Post(const std::vector<QString>& args, bool processEvents)
 {
-    const QString entry = EVKArgs::AsString(args, kEntrySeparator);
+    PostEntry(EVKArgs::AsString(args, kEntrySeparator), processEvents);
+}
+
+void APIPostThread::PostEntry(const QString& entry, bool processEvents)
+{
     bool first = false;
     {
         QMutexLocker lock(&theMutex);

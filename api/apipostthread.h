@@ -23,6 +23,8 @@ public:
     // Queues one operation (its items joined with 0x05); with processEvents the calling thread
     // then handles its pending events for at most 1 ms.
     void Post(const std::vector<QString>& args, bool processEvents);
+    // The same with the items already joined.
+    void PostEntry(const QString& entry, bool processEvents);
     // Stops every thread after it has sent its queue, waiting up to theFinishWaitMs for each. A
     // thread still in a request then is kept until it has ended, never deleted while it runs.
     // Once the application object has gone nothing can be sent: the threads just stop.

@@ -3,6 +3,7 @@
 #include "vorn/apidispatchobject.h"
 #include "vorn/clientevents.h"
 #include "vorn/peerfiles.h"
+#include "vorn/postedentry.h"
 
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkdatastore.h"
@@ -17,7 +18,6 @@ std::map<int, VORNMessageDispatcher::Handler> VORNMessageDispatcher::theCommandT
 namespace {
 const int kFirstFrameworkType = 0;
 const int kLastFrameworkType = 25;
-const QChar kPostedSeparator(0x05);
 }
 
 VORNMessageDispatcher::VORNMessageDispatcher(const EVKParsedArgs& args, std::vector<QString>& response,
@@ -159,16 +159,13 @@ void VORNMessageDispatcher::APIOperationCmdPrimaryThread()
 
 void VORNMessageDispatcher::APIOperationPosted(const EVKParsedArgs& args)
 {
+    // Read in place, entry after entry, into one reused view.
+    PostedEntry entry;
     for (const QString& element : args.NamedVector(QStringLiteral("args"))) {
-        std::vector<QString> items;
-        EVKArgs::FromString(items, element, QString(kPostedSeparator));
-        const EVKParsedArgs operation(items);
-        if (operation.NamedScalar(QStringLiteral("mode"), true) != QLatin1String("injecttouch"))
+        entry.Read(element);
+        if (entry.NamedScalar(QStringLiteral("mode"), true) != QLatin1String("injecttouch"))
             continue;
-        Verb verb = FindVerb(PrimaryThreadVerbs(), QStringLiteral("injecttouch"));
-        if (!verb)
-            EVKThrow(QStringLiteral("Unknown mode: injecttouch"));
-        (this->*verb)(operation);
+        InjectPosted(entry);
     }
 }
 

@@ -17,6 +17,7 @@
 
 class EVKDispatchThread;
 class EVKParsedArgs;
+class PostedEntry;
 
 class VORNMessageDispatcher : public MessageDispatcher
 {
@@ -53,6 +54,17 @@ public:
 
     static std::map<int, Handler> theCommandTable;
 
+    // The values an injection carries, from the verb's arguments or a posted entry.
+    struct InjectedContact
+    {
+        QString id;
+        int x = 0;
+        int y = 0;
+        int stylus = 0;
+        int flags = 0;
+        bool touching = false;
+    };
+
 private:
     static Verb FindVerb(const VerbTable& table, const QString& mode);
     // Opens a file the client named with the client's own rights; throws "Unable to open file %1".
@@ -85,6 +97,9 @@ private:
     // Raw data, injection and diagnostics (primary thread).
     void PostPacketBytes(const EVKParsedArgs& args);
     void InjectTouch(const EVKParsedArgs& args);
+    // One injection entry of a "posted" batch, as the verb would run it.
+    void InjectPosted(const PostedEntry& entry);
+    void InjectContact(const InjectedContact& contact);
     void RecordRaw(const EVKParsedArgs& args);
     void RecordRawEnd(const EVKParsedArgs& args);
     void Diagnostics(const EVKParsedArgs& args);

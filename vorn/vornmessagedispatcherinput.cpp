@@ -7,6 +7,7 @@
 #include "vorn/dataevent.h"
 #include "vorn/datasource.h"
 #include "vorn/peerfiles.h"
+#include "vorn/postedentry.h"
 #include "vorn/usb/usbdatasource.h"
 
 #include "evk/evkcommon/evkargs.h"
@@ -41,6 +42,30 @@ QByteArray PacketBytes(const QString& data)
     return bytes;
 }
 
+QStringRef RefOf(const QString& text)
+{
+    return QStringRef(&text);
+}
+
+QStringRef RefOf(const QStringRef& text)
+{
+    return text;
+}
+
+// The arguments of an injection, read in the order that decides which missing one is named.
+template <class Args>
+VORNMessageDispatcher::InjectedContact ContactOf(const Args& args)
+{
+    VORNMessageDispatcher::InjectedContact contact;
+    contact.id = RefOf(args.NamedScalar(QStringLiteral("id"), false)).toString();
+    contact.x = RefOf(args.NamedScalar(QStringLiteral("x"), false)).toInt();
+    contact.y = RefOf(args.NamedScalar(QStringLiteral("y"), false)).toInt();
+    contact.stylus = RefOf(args.NamedScalar(QStringLiteral("st"), false)).toInt();
+    contact.flags = RefOf(args.NamedScalar(QStringLiteral("inject_flags"), false)).toInt();
+    contact.touching = RefOf(args.NamedScalar(QStringLiteral("touching"), false)).toInt() != 0;
+    return contact;
+}
+
 QString DumpLine(const QByteArray& bytes, int from, int count)
 {
     QString line;
@@ -66,29 +91,33 @@ void VORNMessageDispatcher::PostPacketBytes(const EVKParsedArgs& args)
 
 void VORNMessageDispatcher::InjectTouch(const EVKParsedArgs& args)
 {
-    const QString& id = args.NamedScalar(QStringLiteral("id"), false);
-    const int x = args.NamedScalar(QStringLiteral("x"), false).toInt();
-    const int y = args.NamedScalar(QStringLiteral("y"), false).toInt();
-    const int stylus = args.NamedScalar(QStringLiteral("st"), false).toInt();
-    const int flags = args.NamedScalar(QStringLiteral("inject_flags"), false).toInt();
-    const bool touching = args.NamedScalar(QStringLiteral("touching"), false).toInt() != 0;
-    Connection* device = Connection::GetConnection(id);
+    InjectContact(ContactOf(args));
+}
+
+void VORNMessageDispatcher::InjectPosted(const PostedEntry& entry)
+{
+    InjectContact(ContactOf(entry));
+}
+
+void VORNMessageDispatcher::InjectContact(const InjectedContact& contact)
+{
+    Connection* device = Connection::GetConnection(contact.id);
     if (!device)
         EVKThrow(tr("Device not found"));
 
     DataEvent event(device->controllerId, device->bindKey, kApiLocation, nullptr, 0, 0, kApiEndpoint);
     event.reportId = 1;
     event.reportIndex = 0;
-    event.rawX = x;
-    event.rawY = y;
+    event.rawX = contact.x;
+    event.rawY = contact.y;
     event.rawZ = 0;
-    event.stylus = quint32(stylus);
-    event.contactStatus = DataEvent::kInRange | (touching ? DataEvent::kTip : 0);
+    event.stylus = quint32(contact.stylus);
+    event.contactStatus = DataEvent::kInRange | (contact.touching ? DataEvent::kTip : 0);
     event.statusValid = DataEvent::kTip | DataEvent::kInRange;
     event.stylusValid = 1;
     event.zValid = 0;
     event.digitiserType = _DigitiserTypeTouch;
-    event.injectFlags = quint32(flags) | _InjectInjected;
+    event.injectFlags = quint32(contact.flags) | _InjectInjected;
     if (USBDataSource::theInstance)
         USBDataSource::theInstance->GetControllerSettings(device->controllerId, device->bindKey);
     device->_TouchReport(event);

@@ -219,6 +219,19 @@ void TestLibInternal::touchesTowardAnotherDriver()
     const QString entry = QStringList{"mode=injecttouch", "id=7", "x=10", "y=20", "st=1", "touching=1", "inject_flags=31"}
                               .join(QChar(0x05));
     QVERIFY2(posted.contains("args:0=" + entry), qPrintable(posted.join(" | ")));
+    // Zero and the largest values of every field, written in decimal.
+    QVERIFY(HXApiInjectTouchEx2(255, "127.0.0.2", 0, 4294967295u, 4294967295u, false, 18446744073709551615ull));
+    const QString extremes = QStringList{"mode=injecttouch", "id=255", "x=0", "y=4294967295", "st=4294967295",
+                                         "touching=0", "inject_flags=18446744073709551615"}
+                                 .join(QChar(0x05));
+    const auto postedExtremes = [&] {
+        for (const QStringList& request : remote.requests()) {
+            if (request.contains("mode=posted") && request.contains("args:0=" + extremes))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(postedExtremes(), 10000);
 
     // Nothing opened toward that one: queued all the same.
     QVERIFY(HXApiInjectTouchEx2(kVirtual, "127.0.0.3", 10, 20, 1, false, 0));
