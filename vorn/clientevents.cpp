@@ -11,6 +11,7 @@
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evkparsedargs.h"
 #include "evk/evkcommon/evkstart.h"
+#include "evk/evkcommon/evkutils.h"
 #include "evk/evkcomms/serversocket.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ void ClientEvents::RegisterMember(const QString& function, const QString& contex
     }
     registered = true;
     registrations[std::make_pair(function, context)] = mask;
+    UpdateRegisteredTypes();
     StopHousekeeping();
     if (started && !queue.empty())
         emit sigEvent();
@@ -129,6 +131,7 @@ void ClientEvents::UnregisterFunction(const EVKNODE& aNode, const QString& funct
         return;
     for (auto it = client->registrations.begin(); it != client->registrations.end();)
         it = it->first.first == function ? client->registrations.erase(it) : std::next(it);
+    client->UpdateRegisteredTypes();
     EVKLog(EVKLog::Trc) << client->programName << " Unregistered cb: " << function;
 }
 
@@ -140,13 +143,22 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
         return;
     for (auto it = client->registrations.begin(); it != client->registrations.end();)
         it = it->first.second == context ? client->registrations.erase(it) : std::next(it);
+    client->UpdateRegisteredTypes();
     EVKLog(EVKLog::Trc) << client->programName << " Unregistered context: " << context;
 }
 
-QString ClientEvents::Encode(const _PointerEvent& event)
+QString ClientEvents::EncodedItem(unsigned index, const _PointerEvent& event)
 {
-    // The record's own bytes are encoded, not a copy of them.
-    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(&event), int(sizeof event)).toBase64());
+    // "encoded:<index>=<base64 of the record's bytes>", sized once and written in place.
+    static const QString prefix = QStringLiteral("encoded:");
+    const QString number = QString::number(index);
+    QString item;
+    item.reserve(prefix.size() + number.size() + 1 + int(sizeof event + 2) / 3 * 4);
+    item += prefix;
+    item += number;
+    item += QLatin1Char('=');
+    AppendBase64(reinterpret_cast<const char*>(&event), int(sizeof event), item);
+    return item;
 }
 
 // The owner's thread is woken when the queue stops being empty; it then takes the whole queue.
@@ -196,11 +208,14 @@ void ClientEvents::PostDeviceStatusMessage(const QString& text, int level)
 
 bool ClientEvents::EventTypeRegistered(quint64 type) const
 {
-    for (const auto& entry : registrations) {
-        if (entry.second & type)
-            return true;
-    }
-    return false;
+    return (registeredTypes & type) != 0;
+}
+
+void ClientEvents::UpdateRegisteredTypes()
+{
+    registeredTypes = 0;
+    for (const auto& entry : registrations)
+        registeredTypes |= entry.second;
 }
 
 void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program, bool registerAsRunning,
@@ -297,15 +312,14 @@ void ClientEvents::OnStarted()
 
 void ClientEvents::OnEvent()
 {
-    std::vector<QString> args;
     {
         QMutexLocker lock(&theMutex);
         if (!registered || queue.empty())
             return;
+        // Only the records are taken under the lock: the pipeline posting more never waits for
+        // this thread's encoding.
         const size_t count = std::min(queue.size(), kMaxRecordsPerMessage);
-        args.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            EVKArgs::MakeIndexedArg(args, QStringLiteral("encoded"), unsigned(i), Encode(queue[i]));
+        sending.assign(queue.begin(), queue.begin() + std::ptrdiff_t(count));
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(count));
         ReportDropped();
         // The rest goes in the next message, after this one and after what came meanwhile for
@@ -313,6 +327,10 @@ void ClientEvents::OnEvent()
         if (!queue.empty())
             QMetaObject::invokeMethod(this, &ClientEvents::OnEvent, Qt::QueuedConnection);
     }
+    std::vector<QString> args;
+    args.reserve(sending.size());
+    for (size_t i = 0; i < sending.size(); ++i)
+        args.push_back(EncodedItem(unsigned(i), sending[i]));
     EVKParsedArgs reply;
     // A client that is gone loses the records.
     ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), args, &reply, node, QString());

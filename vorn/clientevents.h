@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 #include <utility>
 
 class QTimer;
@@ -88,13 +89,16 @@ private:
     static ClientEvents* LockedFindOrCreate(const EVKNODE& node);
     static ClientEvents* LockedFind(const EVKNODE& node);
     static void Enqueue(ClientEvents& client, const _PointerEvent& event);
-    static QString Encode(const _PointerEvent& event);
+    // One item of message 5120: the record's index in the message and its bytes in base64.
+    static QString EncodedItem(unsigned index, const _PointerEvent& event);
     // Ends an episode of dropped records with its one log line; theMutex held.
     void ReportDropped();
 
     void RegisterMember(const QString& function, const QString& context, quint64 mask);
     void RegisterKext();
     bool EventTypeRegistered(quint64 type) const;
+    // Recomputes registeredTypes; after every change of registrations, theMutex held.
+    void UpdateRegisteredTypes();
     void Disconnected();
     // Runs on the object's thread, whichever thread asks.
     void StartHousekeeping();
@@ -105,9 +109,14 @@ private:
     bool mousePortDisabled = false;
     std::set<QString> programs;
     std::map<std::pair<QString, QString>, quint64> registrations;
+    // The union of the registrations' masks: every record asks it for every client.
+    quint64 registeredTypes = 0;
     const EVKNODE node;
     QString programName;
     std::deque<_PointerEvent> queue;
+    // The records of the message being sent: the object's thread only, kept from message to
+    // message.
+    std::vector<_PointerEvent> sending;
     quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 

@@ -47,3 +47,6 @@ QString NormalizePath(const QString& path, bool backslashForm);
 // False for any other text, with out's bytes after its former end undefined: the caller then
 // decodes the text as it likes (Qt's decoder skips what is not base64).
 bool AppendStrictBase64(const QString& text, QByteArray& out);
+// Appends the standard base64 text of the bytes, padded as QByteArray::toBase64 pads, to out,
+// written straight into it (no byte array or Latin-1 copy on the way).
+void AppendBase64(const char* data, int size, QString& out);

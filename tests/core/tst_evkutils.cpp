@@ -42,6 +42,7 @@ private slots:
     void tokenise();
     void strictBase64_data();
     void strictBase64();
+    void base64Text();
     void strings();
     void months();
     void removeVectorEntries();
@@ -153,6 +154,23 @@ void TestEVKUtils::strictBase64()
     if (strict)
         QCOMPARE(out.toHex(), (QByteArray("kept") + QByteArray::fromBase64(text.toLatin1())).toHex());
     QVERIFY(out.startsWith("kept"));
+}
+
+// Byte for byte Qt's standard padded text, behind what out held, for every tail length and
+// every byte value.
+void TestEVKUtils::base64Text()
+{
+    QByteArray bytes(256 + 164, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i < 256 ? i : (i * 37) ^ 0x5a);
+    for (const int size : {0, 1, 2, 3, 4, 5, 164, 256, int(bytes.size())}) {
+        for (const int from : {0, 1, 2}) {
+            const QByteArray part = bytes.mid(from, size);
+            QString out(QStringLiteral("kept="));
+            AppendBase64(part.constData(), part.size(), out);
+            QCOMPARE(out, QStringLiteral("kept=") + QString::fromLatin1(part.toBase64()));
+        }
+    }
 }
 
 void TestEVKUtils::strings()

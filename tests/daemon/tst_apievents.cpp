@@ -164,8 +164,11 @@ void TestApiEvents::unregisterByHandleAndContext()
     QVERIFY(client.registerEvents(_EventTypeZ, "41", "c2"));
     QVERIFY(client.call("unregisterevent").ok); // neither: nothing changes
     QVERIFY(client.call("unregisterevent", {"handle=40", "context=c2"}).ok);
+    // A registration of the same handle and context replaces the earlier mask.
+    QVERIFY(client.registerEvents(_EventTypeSound, "42", "c3"));
     QVERIFY(client.registerEvents(_EventTypeRelative, "42", "c3"));
-    for (quint64 type : {quint64(_EventTypeRawMouse), quint64(_EventTypeZ), quint64(_EventTypeRelative)})
+    for (quint64 type : {quint64(_EventTypeRawMouse), quint64(_EventTypeZ), quint64(_EventTypeSound),
+                         quint64(_EventTypeRelative)})
         QVERIFY(theA.call("postpointerevent", {encoded(bytesOf(record(type, 2, 9)))}).ok);
     QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeRelative; }) >= 0);
     for (const _PointerEvent& e : client.records())
