@@ -2,6 +2,7 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkutils.h"
 
 #include <QStringBuilder>
 #include <QtEndian>
@@ -191,6 +192,7 @@ QByteArray EVKArgs::AsByteArray(const std::vector<QString>& args)
         estimate += kLengthSize + item.size();
     QByteArray bytes;
     bytes.reserve(int(qMin<qint64>(estimate, std::numeric_limits<int>::max())));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     uchar field[kLengthSize];
     qToLittleEndian<quint16>(quint16(args.size() & 0xFFFF), field);
     bytes.append(reinterpret_cast<const char*>(field), kCountSize);

@@ -4,11 +4,56 @@
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkmessagetype.h"
+#include "evk/evkcommon/evkutils.h"
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const int kCmdIndented = EVKLog::Cmd | EVKLog::Indent;
+
+// Values from this size on are decoded into a buffer of their own, advised for huge pages: a
+// payload of tens of MiB is otherwise as much page faulting as decoding.
+const int kLargeValue = 4 * 1024 * 1024;
+
+// Widens ASCII bytes into out, sixteen at a time where it can; false, with out meaningless, when
+// a byte is not ASCII.
+bool widenAscii(const char* in, int size, QChar* out)
+{
+    ushort* to = reinterpret_cast<ushort*>(out);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < size; ++i) {
+        const uchar c = uchar(in[i]);
+        if (c >= 0x80)
+            return false;
+        to[i] = c;
+    }
+    return true;
+}
+
+QString decodedValue(const char* data, int size)
+{
+    if (size < kLargeValue)
+        return QString::fromUtf8(data, size);
+    QString value(size, Qt::Uninitialized);
+    AdviseHugePages(value.data(), qint64(size) * qint64(sizeof(QChar)));
+    if (widenAscii(data, size, value.data()))
+        return value;
+    return QString::fromUtf8(data, size);
+}
 
 const QString& sharedEmptyString()
 {
@@ -74,7 +119,7 @@ void EVKParsedArgs::Parse()
         if (!equals)
             continue;
         const int nameLength = int(static_cast<const char*>(equals) - item);
-        QString value = QString::fromUtf8(item + nameLength + 1, length - nameLength - 1);
+        QString value = decodedValue(item + nameLength + 1, length - nameLength - 1);
         const void* colon = std::memchr(item, ':', size_t(nameLength));
         if (!colon) {
             theScalars[QString::fromUtf8(item, nameLength)] = std::move(value);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <strings.h>
+#include <sys/mman.h>
 
 const char* tr(const char* text)
 {
@@ -154,6 +155,22 @@ QString NormalizePathWin(const QString& path)
 QString NormalizePath(const QString& path, bool backslashForm)
 {
     return backslashForm ? NormalizePathWin(path) : NormalizePath(path);
+}
+
+void AdviseHugePages(void* data, qint64 size)
+{
+#ifdef MADV_HUGEPAGE
+    const quintptr huge = quintptr(2) * 1024 * 1024;
+    if (size < qint64(2 * huge))
+        return;
+    const quintptr from = (quintptr(data) + huge - 1) & ~(huge - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(huge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // only advice: a refusal changes nothing
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
 void AppendBase64(const char* data, int size, QString& out)

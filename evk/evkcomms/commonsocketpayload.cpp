@@ -2,6 +2,8 @@
 
 #include "evk/evkcomms/commonsocket.h"
 
+#include "evk/evkcommon/evkutils.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -76,6 +78,7 @@ bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire
     if (!stream)
         return false;
     wire.resize(int(claimed));
+    AdviseHugePages(wire.data(), claimed);
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(payload.constData() + kLengthBytes));
     stream->avail_in = uInt(payload.size() - kLengthBytes);
     stream->next_out = reinterpret_cast<Bytef*>(wire.data());

@@ -33,6 +33,8 @@ private slots:
     void wireFormIsExact();
     void charactersBeyondAsciiBesideAscii_data();
     void charactersBeyondAsciiBesideAscii();
+    void largeValuesDecodeWhole_data();
+    void largeValuesDecodeWhole();
     void emptyVector();
     void itemCountIsInformational();
     void seventyThousandItemsRoundTrip();
@@ -111,6 +113,37 @@ void TestEVKArgs::charactersBeyondAsciiBesideAscii()
     Args decoded;
     EVKArgs::FromByteArray(wire, decoded);
     QCOMPARE(decoded, (Args{"a=1", QString::fromUtf8(utf8), "b=2"})); // a lone surrogate does not survive UTF-8
+}
+
+// Values of several MiB take their own decoding path: ASCII, and a letter beyond it anywhere
+// (the first 16-byte block, the middle, the tail after the last whole block).
+void TestEVKArgs::largeValuesDecodeWhole_data()
+{
+    const int large = 4 * 1024 * 1024;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("letterAt");
+    QTest::newRow("just under the large size") << large - 1 << -1;
+    QTest::newRow("the large size, ASCII") << large << -1;
+    QTest::newRow("a tail after the last block") << large + 7 << -1;
+    QTest::newRow("letter first") << large + 7 << 0;
+    QTest::newRow("letter in the middle") << large + 7 << large / 2 + 3;
+    QTest::newRow("letter last") << large + 7 << large + 6;
+}
+
+void TestEVKArgs::largeValuesDecodeWhole()
+{
+    QFETCH(int, size);
+    QFETCH(int, letterAt);
+    QString value(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        value[i] = QLatin1Char(char(' ' + i % 95));
+    if (letterAt >= 0)
+        value[letterAt] = QChar(0x00e9);
+    EVKParsedArgs parsed(Args{"mode=size", "data=" + value, "v:0=" + value.left(3)});
+    QCOMPARE(parsed.NamedScalar("data", false).size(), size);
+    QVERIFY(parsed.NamedScalar("data", false) == value);
+    QCOMPARE(parsed.NamedScalar("mode", false), QString("size"));
+    QCOMPARE(parsed.NamedVector("v"), Args{value.left(3)});
 }
 
 void TestEVKArgs::emptyVector()
