@@ -24,6 +24,7 @@
 
 std::map<EVKNODE, ClientEvents*> ClientEvents::theRegisteredClients;
 QRecursiveMutex ClientEvents::theMutex;
+std::atomic<bool> ClientEvents::theCalibrateRunning{false};
 int ClientEvents::theHousekeepIntervalMs = 2000;
 const QString ClientEvents::theKextPath = QStringLiteral("/Library/Extensions/hxvornmxhid.kext");
 
@@ -102,6 +103,7 @@ void ClientEvents::RegisterMember(const QString& function, const QString& contex
         }
     }
     registered = true;
+    LockedUpdateCalibrateRunning();
     registrations[std::make_pair(function, context)] = mask;
     UpdateRegisteredTypes();
     StopHousekeeping();
@@ -243,11 +245,13 @@ void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program,
         if (!registerAsRunning) {
             if (!failIfRunning && !signalRunningApps) {
                 caller->programs.erase(program);
+                LockedUpdateCalibrateRunning();
                 EVKLog(EVKLog::Trc) << program << " Unregistered";
             }
             return;
         }
         caller->programs.insert(program);
+        LockedUpdateCalibrateRunning();
         caller->programName = program;
         EVKLog(EVKLog::Trc) << program << " Registered";
     }
@@ -276,12 +280,15 @@ bool ClientEvents::IsMousePortInterfaceEnabled()
 
 bool ClientEvents::IsCalibrateRunning()
 {
-    QMutexLocker lock(&theMutex);
-    for (const auto& entry : theRegisteredClients) {
-        if (entry.second->registered && entry.second->programs.count(kCalibrateProgram))
-            return true;
-    }
-    return false;
+    return theCalibrateRunning.load();
+}
+
+void ClientEvents::LockedUpdateCalibrateRunning()
+{
+    bool running = false;
+    for (const auto& entry : theRegisteredClients)
+        running = running || (entry.second->registered && entry.second->programs.count(kCalibrateProgram));
+    theCalibrateRunning.store(running);
 }
 
 bool ClientEvents::AnyConnected()
@@ -352,6 +359,7 @@ void ClientEvents::ClientDisconnected(const EVKNODE& aNode)
 void ClientEvents::Disconnected()
 {
     registered = false;
+    LockedUpdateCalibrateRunning();
     if (programs.count(kRawRecordProgram))
         DataSource::RecordRawEnd();
     StartHousekeeping();
@@ -383,6 +391,7 @@ void ClientEvents::OnHousekeep()
         const auto found = theRegisteredClients.find(node);
         if (found != theRegisteredClients.end() && found->second == this)
             theRegisteredClients.erase(found);
+        LockedUpdateCalibrateRunning();
         ReportDropped();
     }
     PostConfiguration(_ConfigClientsChanged);
@@ -405,6 +414,7 @@ void ClientEvents::TerminateAll()
         for (const auto& entry : theRegisteredClients)
             clients.push_back(entry.second);
         theRegisteredClients.clear();
+        LockedUpdateCalibrateRunning();
     }
     for (ClientEvents* client : clients)
         client->quit();

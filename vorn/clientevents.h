@@ -18,6 +18,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
@@ -120,6 +121,11 @@ private:
     quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 
+    // IsCalibrateRunning's answer, asked several times per touch: kept current by every change
+    // of a client's registration or programs and of the registry; theMutex held.
+    static void LockedUpdateCalibrateRunning();
+
     static std::map<EVKNODE, ClientEvents*> theRegisteredClients;
     static QRecursiveMutex theMutex;
+    static std::atomic<bool> theCalibrateRunning;
 };

@@ -175,9 +175,14 @@ void TestDecodingSettings::cachedUntilTheSettingsChange()
             + s.rig.controllerId);
     s.build();
     QCOMPARE(s.get("hid.0.mode"), QStringLiteral("p"));
+    const auto decoding = [&] { return s.cache().GetControllerSettings(s.rig.controllerId, kA); };
+    QCOMPARE(decoding()->reportSlots.at(0).mode, 'p');
     theMakeStale = true;
-    s.build();
+    // The pair asked again and again: its answer follows the change, then stays the same.
+    const std::shared_ptr<const DeviceDecoding> changed = decoding();
+    QCOMPARE(changed->reportSlots.at(0).mode, 'h');
     QCOMPARE(s.get("hid.0.mode"), QStringLiteral("h"));
+    QCOMPARE(decoding().get(), changed.get());
 }
 
 // One cache id serves every device of the data source: after a change, every device must

@@ -79,6 +79,7 @@ private slots:
     void injectedTouches();
     void deviceOnMonitorTwo();
     void unknownDevicesAndMissingArguments();
+    void calibratingMarkFollowsTheCalibrationTool();
     void rawCaptureFile();
     void rawCaptureWithTheCallersRights();
     void descriptorDump();
@@ -247,6 +248,40 @@ void TestInputVerbs::unknownDevicesAndMissingArguments()
                                 .arg(theDevice);
     QVERIFY(theClient.call("posted", {"args:0=" + element}).ok);
     QTRY_COMPARE(Contacts(theClient.records(), from), QStringList{"6:9,9:0"});
+}
+
+// The records say whether the calibration tool runs: a registered client holding its program
+// name, until it gives the name up or goes.
+void TestInputVerbs::calibratingMarkFollowsTheCalibrationTool()
+{
+    auto calibrating = [&](int x) {
+        const int from = theClient.records().size();
+        for (int touching : {1, 0}) {
+            if (!theClient.call("injecttouch", {"id=" + theDevice, QStringLiteral("x=%1").arg(x), "y=9", "st=0",
+                                                "inject_flags=12", QStringLiteral("touching=%1").arg(touching)})
+                     .ok)
+                return -1;
+        }
+        const int at = theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeDigitiserEvent; },
+                                               5000, from);
+        return at < 0 ? -1 : int(theClient.records().at(at).calibrating);
+    };
+    auto program = [](bool asRunning) {
+        return QStringList{"program=VORN Calibrate", QStringLiteral("registerasrunning=") + (asRunning ? "y" : "n"),
+                           "failifrunning=n", "signalrunningapps=n", "value=0"};
+    };
+    QCOMPARE(calibrating(100), 0);
+    ProbeClient tool;
+    QVERIFY(tool.start(theDaemon->port()));
+    QVERIFY(tool.registerEvents(_EventTypeConfiguration));
+    QVERIFY(tool.call("registerprogram", program(true)).ok);
+    QCOMPARE(calibrating(200), 1);
+    QVERIFY(tool.call("registerprogram", program(false)).ok); // gives the name up
+    QCOMPARE(calibrating(300), 0);
+    QVERIFY(tool.call("registerprogram", program(true)).ok);
+    QCOMPARE(calibrating(400), 1);
+    tool.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(calibrating(500), 0, 10000);
 }
 
 void TestInputVerbs::rawCaptureFile()

@@ -64,6 +64,12 @@ std::shared_ptr<const DeviceDecoding> ControllerSettings::GetControllerSettings(
     // use, so that a change reaches every device and not only the first to send a packet.
     if (Settings::IsCollectionIdStale(theCollectionId))
         ++theGeneration;
+    const quint64 storeRevision = theStore.StoreRevision();
+    if (theLast.decoding && theLast.generation == theGeneration && theLast.storeRevision == storeRevision
+        && theLast.key.first == controllerId && theLast.key.second == bindKey)
+        return theLast.decoding;
+    // Forgotten before anything is rebuilt: a rebuild that throws leaves no answer standing.
+    theLast.decoding.reset();
     const PairKey deviceKey(controllerId, bindKey);
     const PairKey controllerKey(controllerId, QString());
     auto device = theControllerSettings.find(deviceKey);
@@ -81,6 +87,10 @@ std::shared_ptr<const DeviceDecoding> ControllerSettings::GetControllerSettings(
         compiled.deviceVersion = device->second.version;
         compiled.controllerVersion = controller->second.version;
     }
+    theLast.key = deviceKey;
+    theLast.generation = theGeneration;
+    theLast.storeRevision = storeRevision;
+    theLast.decoding = compiled.decoding;
     return compiled.decoding;
 }
 

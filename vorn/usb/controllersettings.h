@@ -3,8 +3,9 @@
 // The controller decoding settings: per (controller id, bind key) the flat set of texts that
 // say how a device's packets decode, built from the controller's rows of the settings store
 // and, in automatic HID mode, from the report layouts of the device's stored descriptors
-// (stored values override derived ones). Cached: a packet costs one freshness test and two map
-// look-ups; the store is read again only after a settings change. Primary thread only.
+// (stored values override derived ones). Cached: a packet costs one freshness test, and two map
+// look-ups when it is not of the pair asked last; the store is read again only after a settings
+// change. Primary thread only.
 
 #include "vorn/hid/hidparser2.h"
 #include "vorn/usb/devicedecoding.h"
@@ -79,4 +80,15 @@ private:
     std::map<PairKey, Part> theControllerSettings;
     std::map<QString, std::map<QString, QByteArray>> theLegacyControllerSettings;
     std::map<PairKey, Compiled> theCompiled;
+    // The last answer: a device sending report after report asks for the same pair each time,
+    // and while no settings change, rebuild or descriptor store change came since, the answer
+    // stands without the look-ups.
+    struct LastAnswer
+    {
+        PairKey key;
+        quint64 generation = 0;
+        quint64 storeRevision = 0;
+        std::shared_ptr<const DeviceDecoding> decoding;
+    };
+    LastAnswer theLast;
 };
