@@ -41,5 +41,5 @@ void Globals::GetGlobalSettings()
 QString Globals::GetSetting(const QString& name)
 {
     GetGlobalSettings();
-    return theSettings[name];
+    return theSettings.value(name);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 // The cache of the global settings (controller 0), read by the touch pipeline for every report:
-// a map lookup, reloaded from the database only after a change marked the caches stale.
+// a hash lookup, reloaded from the database only after a change marked the caches stale.
 // Primary thread only.
 
 #include "evk/evkcommon/evksql.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
-
-#include <map>
 
 class Globals : public QObject, public EVKSql
 {
@@ -29,5 +28,5 @@ private:
     Globals();
 
     const int theCollectionId;
-    std::map<QString, QString> theSettings;
+    QHash<QString, QString> theSettings;
 };

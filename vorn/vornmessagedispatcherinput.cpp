@@ -52,17 +52,34 @@ QStringRef RefOf(const QStringRef& text)
     return text;
 }
 
+// QString::toInt's answer, found directly for up to nine decimal digits (what an injection
+// carries) instead of through Qt's locale conversion; any other text goes to Qt.
+int DecimalOf(const QStringRef& text)
+{
+    const int size = text.size();
+    if (size == 0 || size > 9)
+        return text.toInt();
+    int value = 0;
+    for (const QChar c : text) {
+        const ushort digit = c.unicode() - ushort('0');
+        if (digit > 9)
+            return text.toInt();
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 // The arguments of an injection, read in the order that decides which missing one is named.
 template <class Args>
 VORNMessageDispatcher::InjectedContact ContactOf(const Args& args)
 {
     VORNMessageDispatcher::InjectedContact contact;
     contact.id = RefOf(args.NamedScalar(QStringLiteral("id"), false)).toString();
-    contact.x = RefOf(args.NamedScalar(QStringLiteral("x"), false)).toInt();
-    contact.y = RefOf(args.NamedScalar(QStringLiteral("y"), false)).toInt();
-    contact.stylus = RefOf(args.NamedScalar(QStringLiteral("st"), false)).toInt();
-    contact.flags = RefOf(args.NamedScalar(QStringLiteral("inject_flags"), false)).toInt();
-    contact.touching = RefOf(args.NamedScalar(QStringLiteral("touching"), false)).toInt() != 0;
+    contact.x = DecimalOf(RefOf(args.NamedScalar(QStringLiteral("x"), false)));
+    contact.y = DecimalOf(RefOf(args.NamedScalar(QStringLiteral("y"), false)));
+    contact.stylus = DecimalOf(RefOf(args.NamedScalar(QStringLiteral("st"), false)));
+    contact.flags = DecimalOf(RefOf(args.NamedScalar(QStringLiteral("inject_flags"), false)));
+    contact.touching = DecimalOf(RefOf(args.NamedScalar(QStringLiteral("touching"), false))) != 0;
     return contact;
 }
 

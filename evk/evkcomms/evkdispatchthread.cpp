@@ -27,6 +27,9 @@ std::set<Qt::HANDLE> EVKDispatchThread::theAbortingThreads;
 QMutex EVKDispatchThread::theAbortingThreadsMutex;
 
 namespace {
+// The inflate buffer kept for the next message at most.
+const int kKeptWireBytes = 4 * 1024 * 1024;
+
 [[noreturn]] void fail(const QString& message)
 {
     _EVKThrow(message, __FILE__, __LINE__);
@@ -257,14 +260,16 @@ void EVKDispatchThread::ErrorResponse(const EVKError& error, std::vector<QString
     EVKArgs::MakeArg(response, QStringLiteral("file_id"), theFileId);
 }
 
-QByteArray EVKDispatchThread::OpenPayload(const Command& command) const
+QByteArray EVKDispatchThread::OpenPayload(const Command& command)
 {
     // Logins are never encrypted, on either side.
     if (command.theType.number() == eMsgLogin || thePassword.isEmpty()) {
-        QByteArray wire;
-        if (!CommonSocket::UncompressPayload(command.thePayload, wire))
+        // A large buffer of an earlier message is not kept for the next.
+        if (theWire.capacity() > kKeptWireBytes)
+            theWire = QByteArray();
+        if (!CommonSocket::UncompressPayload(command.thePayload, theWire))
             fail(QStringLiteral("Damaged message"));
-        return wire;
+        return theWire;
     }
     QBuffer input;
     input.setData(command.thePayload);
@@ -300,6 +305,9 @@ void EVKDispatchThread::RunOrdinaryCommand(const Command& command, std::vector<Q
     dispatcher.reset();
     if (type == eMsgSetupFileTransfer)
         RecordAnnouncement(args, response);
+    args = EVKParsedArgs();
+    if (theWire.capacity() > kKeptWireBytes)
+        theWire = QByteArray();
 }
 
 void EVKDispatchThread::RecordAnnouncement(const EVKParsedArgs& request, const std::vector<QString>& response)

@@ -108,8 +108,13 @@ private:
     void ClearAnnouncement();
     void SendResponse(std::vector<QString>& response, bool error, unsigned char sequence);
     void ErrorResponse(const EVKError& error, std::vector<QString>& response);
-    QByteArray OpenPayload(const Command& command) const;
+    // The wire form of an ordinary command, inflated into theWire.
+    QByteArray OpenPayload(const Command& command);
 
+    // The buffer a message is inflated into, kept from message to message of this thread (its
+    // own member: the thread's commands only) while it is small: a flood of event messages
+    // then inflates into the same pages instead of fresh ones each time.
+    QByteArray theWire;
     mutable QMutex theDataMutex;
     QWaitCondition theDataCondition;
     QByteArray theDispatchData;

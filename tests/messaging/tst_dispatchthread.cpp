@@ -57,6 +57,14 @@ void handOver(EVKDispatchThread& thread, int type, const QByteArray& payload, un
     thread.Wake();
 }
 
+QByteArray echoing(const QString& value)
+{
+    std::vector<QString> args;
+    EVKArgs::MakeArg(args, QStringLiteral("mode"), QStringLiteral("echo"));
+    EVKArgs::MakeArg(args, QStringLiteral("value"), value);
+    return qCompress(EVKArgs::AsByteArray(args), -1);
+}
+
 QByteArray sleeping(int ms, const QString& tag)
 {
     std::vector<QString> args;
@@ -81,6 +89,7 @@ private slots:
     void initTestCase();
     void init();
     void aCommandHandedOverBeforeTheStartRuns();
+    void messagesOfEverySizeOneAfterAnother();
     void failuresBecomeErrorResponses_data();
     void failuresBecomeErrorResponses();
     void anAbortWhileIdleChangesNothing();
@@ -114,6 +123,35 @@ void TestDispatchThread::aCommandHandedOverBeforeTheStartRuns()
     QVERIFY(nextResponse(response, error));
     QVERIFY(!error);
     QCOMPARE(value(response, "value"), QString("echo"));
+    QVERIFY(thread.TerminateThread());
+}
+
+// One thread inflates message after message into the buffer it keeps: each reads as itself,
+// whatever the size of the one before, and a damaged one between changes nothing after it.
+void TestDispatchThread::messagesOfEverySizeOneAfterAnother()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    const int large = 5 * 1024 * 1024; // beyond what the thread keeps
+    QStringList values;
+    for (const int size : {100000, 10, 0, large, 3, 100000, 7})
+        values << QString(size, QLatin1Char(char('a' + values.size())));
+    unsigned char sequence = 1;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i == 4) {
+            handOver(thread, eMsgAPIOperation, QByteArray("\x00\x00\x00\x10garbage", 11), sequence++);
+            std::vector<QString> response;
+            bool error = false;
+            QVERIFY(nextResponse(response, error));
+            QVERIFY(error);
+        }
+        handOver(thread, eMsgAPIOperation, echoing(values[i]), sequence++);
+        std::vector<QString> response;
+        bool error = true;
+        QVERIFY(nextResponse(response, error));
+        QVERIFY(!error);
+        QVERIFY2(value(response, "value") == values[i], qPrintable(QStringLiteral("message %1").arg(i)));
+    }
     QVERIFY(thread.TerminateThread());
 }
 
