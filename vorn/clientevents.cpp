@@ -25,6 +25,7 @@
 std::map<EVKNODE, ClientEvents*> ClientEvents::theRegisteredClients;
 QRecursiveMutex ClientEvents::theMutex;
 std::atomic<bool> ClientEvents::theCalibrateRunning{false};
+std::atomic<bool> ClientEvents::theMousePortSwitchedOff{false};
 int ClientEvents::theHousekeepIntervalMs = 2000;
 const QString ClientEvents::theKextPath = QStringLiteral("/Library/Extensions/hxvornmxhid.kext");
 
@@ -103,7 +104,7 @@ void ClientEvents::RegisterMember(const QString& function, const QString& contex
         }
     }
     registered = true;
-    LockedUpdateCalibrateRunning();
+    LockedUpdateSummary();
     registrations[std::make_pair(function, context)] = mask;
     UpdateRegisteredTypes();
     StopHousekeeping();
@@ -245,13 +246,13 @@ void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program,
         if (!registerAsRunning) {
             if (!failIfRunning && !signalRunningApps) {
                 caller->programs.erase(program);
-                LockedUpdateCalibrateRunning();
+                LockedUpdateSummary();
                 EVKLog(EVKLog::Trc) << program << " Unregistered";
             }
             return;
         }
         caller->programs.insert(program);
-        LockedUpdateCalibrateRunning();
+        LockedUpdateSummary();
         caller->programName = program;
         EVKLog(EVKLog::Trc) << program << " Registered";
     }
@@ -261,12 +262,17 @@ void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program,
 void ClientEvents::MousePortInterfaceEnable(const EVKNODE& aNode, bool enable)
 {
     QMutexLocker lock(&theMutex);
-    if (ClientEvents* client = LockedFind(aNode))
+    if (ClientEvents* client = LockedFind(aNode)) {
         client->mousePortDisabled = !enable;
+        LockedUpdateSummary();
+    }
 }
 
 bool ClientEvents::IsMousePortInterfaceEnabled()
 {
+    // Asked for every touch: nobody switched off is the common answer, found without the lock.
+    if (!theMousePortSwitchedOff.load())
+        return true;
     QMutexLocker lock(&theMutex);
     for (const auto& entry : theRegisteredClients) {
         if (entry.second->registered && entry.second->mousePortDisabled) {
@@ -283,12 +289,17 @@ bool ClientEvents::IsCalibrateRunning()
     return theCalibrateRunning.load();
 }
 
-void ClientEvents::LockedUpdateCalibrateRunning()
+void ClientEvents::LockedUpdateSummary()
 {
-    bool running = false;
-    for (const auto& entry : theRegisteredClients)
-        running = running || (entry.second->registered && entry.second->programs.count(kCalibrateProgram));
-    theCalibrateRunning.store(running);
+    bool calibrate = false;
+    bool mousePortOff = false;
+    for (const auto& entry : theRegisteredClients) {
+        const ClientEvents& client = *entry.second;
+        calibrate = calibrate || (client.registered && client.programs.count(kCalibrateProgram));
+        mousePortOff = mousePortOff || (client.registered && client.mousePortDisabled);
+    }
+    theCalibrateRunning.store(calibrate);
+    theMousePortSwitchedOff.store(mousePortOff);
 }
 
 bool ClientEvents::AnyConnected()
@@ -359,7 +370,7 @@ void ClientEvents::ClientDisconnected(const EVKNODE& aNode)
 void ClientEvents::Disconnected()
 {
     registered = false;
-    LockedUpdateCalibrateRunning();
+    LockedUpdateSummary();
     if (programs.count(kRawRecordProgram))
         DataSource::RecordRawEnd();
     StartHousekeeping();
@@ -391,7 +402,7 @@ void ClientEvents::OnHousekeep()
         const auto found = theRegisteredClients.find(node);
         if (found != theRegisteredClients.end() && found->second == this)
             theRegisteredClients.erase(found);
-        LockedUpdateCalibrateRunning();
+        LockedUpdateSummary();
         ReportDropped();
     }
     PostConfiguration(_ConfigClientsChanged);
@@ -414,7 +425,7 @@ void ClientEvents::TerminateAll()
         for (const auto& entry : theRegisteredClients)
             clients.push_back(entry.second);
         theRegisteredClients.clear();
-        LockedUpdateCalibrateRunning();
+        LockedUpdateSummary();
     }
     for (ClientEvents* client : clients)
         client->quit();

@@ -121,11 +121,12 @@ private:
     quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 
-    // IsCalibrateRunning's answer, asked several times per touch: kept current by every change
-    // of a client's registration or programs and of the registry; theMutex held.
-    static void LockedUpdateCalibrateRunning();
+    // What the pipeline asks several times per touch, kept current by every change of a
+    // client's registration, programs or mouse-port switch and of the registry; theMutex held.
+    static void LockedUpdateSummary();
 
     static std::map<EVKNODE, ClientEvents*> theRegisteredClients;
     static QRecursiveMutex theMutex;
     static std::atomic<bool> theCalibrateRunning;
+    static std::atomic<bool> theMousePortSwitchedOff; // by a registered client
 };

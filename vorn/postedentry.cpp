@@ -3,26 +3,33 @@
 #include "evk/evkcommon/evkerror.h"
 
 namespace {
-const QChar kSeparator(0x05);
+const ushort kSeparator = 0x05;
 }
 
 void PostedEntry::Read(const QString& text)
 {
     theScalars.clear();
+    // One pass over the characters: where each item starts, its first "=" and whether a ":"
+    // comes before that.
+    const ushort* chars = text.utf16();
     const int size = text.size();
-    for (int from = 0; from < size;) {
-        int to = text.indexOf(kSeparator, from);
-        if (to < 0)
-            to = size;
-        const QStringRef item = text.midRef(from, to - from);
-        from = to + 1;
-        const int equals = item.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            continue;
-        const QStringRef name = item.left(equals);
-        if (name.contains(QLatin1Char(':')))
-            continue;
-        theScalars.emplace_back(name, item.mid(equals + 1));
+    int start = 0;
+    int equals = -1;
+    bool colon = false;
+    for (int i = 0; i <= size; ++i) {
+        const ushort c = i < size ? chars[i] : kSeparator;
+        if (c == kSeparator) {
+            if (equals >= 0 && !colon)
+                theScalars.emplace_back(text.midRef(start, equals - start), text.midRef(equals + 1, i - equals - 1));
+            start = i + 1;
+            equals = -1;
+            colon = false;
+        } else if (equals < 0) {
+            if (c == '=')
+                equals = i;
+            else if (c == ':')
+                colon = true;
+        }
     }
 }
 

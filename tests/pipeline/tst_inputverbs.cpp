@@ -79,7 +79,7 @@ private slots:
     void injectedTouches();
     void deviceOnMonitorTwo();
     void unknownDevicesAndMissingArguments();
-    void calibratingMarkFollowsTheCalibrationTool();
+    void recordMarksFollowTheClients();
     void rawCaptureFile();
     void rawCaptureWithTheCallersRights();
     void descriptorDump();
@@ -250,38 +250,48 @@ void TestInputVerbs::unknownDevicesAndMissingArguments()
     QTRY_COMPARE(Contacts(theClient.records(), from), QStringList{"6:9,9:0"});
 }
 
-// The records say whether the calibration tool runs: a registered client holding its program
-// name, until it gives the name up or goes.
-void TestInputVerbs::calibratingMarkFollowsTheCalibrationTool()
+// The records say whether the calibration tool runs (a registered client holding its program
+// name) and whether a registered client switched the mouse port off, until that client changes
+// its mind or goes.
+void TestInputVerbs::recordMarksFollowTheClients()
 {
-    auto calibrating = [&](int x) {
+    // "<calibrating>,<mouse port off>" of an injected touch's digitiser record.
+    auto marks = [&](int x) {
         const int from = theClient.records().size();
         for (int touching : {1, 0}) {
             if (!theClient.call("injecttouch", {"id=" + theDevice, QStringLiteral("x=%1").arg(x), "y=9", "st=0",
                                                 "inject_flags=12", QStringLiteral("touching=%1").arg(touching)})
                      .ok)
-                return -1;
+                return QString("no touch");
         }
         const int at = theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeDigitiserEvent; },
                                                5000, from);
-        return at < 0 ? -1 : int(theClient.records().at(at).calibrating);
+        if (at < 0)
+            return QString("no record");
+        const _PointerEvent& record = theClient.records().at(at);
+        return QStringLiteral("%1,%2").arg(int(record.calibrating)).arg(int(record.mousePortOff));
     };
     auto program = [](bool asRunning) {
         return QStringList{"program=VORN Calibrate", QStringLiteral("registerasrunning=") + (asRunning ? "y" : "n"),
                            "failifrunning=n", "signalrunningapps=n", "value=0"};
     };
-    QCOMPARE(calibrating(100), 0);
+    QCOMPARE(marks(100), QString("0,0"));
     ProbeClient tool;
     QVERIFY(tool.start(theDaemon->port()));
     QVERIFY(tool.registerEvents(_EventTypeConfiguration));
     QVERIFY(tool.call("registerprogram", program(true)).ok);
-    QCOMPARE(calibrating(200), 1);
+    QCOMPARE(marks(200), QString("1,0"));
     QVERIFY(tool.call("registerprogram", program(false)).ok); // gives the name up
-    QCOMPARE(calibrating(300), 0);
+    QCOMPARE(marks(300), QString("0,0"));
+    QVERIFY(tool.call("mouseportinterfaceenable", {"state=n"}).ok);
+    QCOMPARE(marks(400), QString("0,1"));
+    QVERIFY(tool.call("mouseportinterfaceenable", {"state=y"}).ok);
+    QCOMPARE(marks(500), QString("0,0"));
     QVERIFY(tool.call("registerprogram", program(true)).ok);
-    QCOMPARE(calibrating(400), 1);
+    QVERIFY(tool.call("mouseportinterfaceenable", {"state=n"}).ok);
+    QCOMPARE(marks(600), QString("1,1"));
     tool.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(calibrating(500), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(marks(700), QString("0,0"), 10000);
 }
 
 void TestInputVerbs::rawCaptureFile()
