@@ -218,7 +218,22 @@ bool AppendStrictBase64(const QString& text, QByteArray& out)
     const int at = out.size();
     out.resize(at + size / 4 * 3);
     uchar* to = reinterpret_cast<uchar*>(out.data()) + at;
-    for (int i = 0; i < size; i += 4) {
+    // Every group but the last holds no padding: four look-ups, one test.
+    const int whole = size > 0 ? size - 4 : 0;
+    int i = 0;
+    for (; i < whole; i += 4) {
+        const ushort c0 = in[i], c1 = in[i + 1], c2 = in[i + 2], c3 = in[i + 3];
+        if ((c0 | c1 | c2 | c3) & 0xFF00)
+            return false;
+        const int v0 = values[c0], v1 = values[c1], v2 = values[c2], v3 = values[c3];
+        if ((v0 | v1 | v2 | v3) < 0)
+            return false;
+        const quint32 group = quint32(v0) << 18 | quint32(v1) << 12 | quint32(v2) << 6 | quint32(v3);
+        *to++ = uchar(group >> 16);
+        *to++ = uchar(group >> 8);
+        *to++ = uchar(group);
+    }
+    for (; i < size; i += 4) {
         quint32 group = 0;
         for (int k = 0; k < 4; ++k) {
             const ushort c = in[i + k];

@@ -142,6 +142,12 @@ void TestEVKUtils::strictBase64_data()
     QTest::newRow("three paddings") << QString("Q===") << false;
     QTest::newRow("url alphabet") << QString("-_-_") << false;
     QTest::newRow("beyond Latin-1") << (QString("QUJ") + QChar(0x0141)) << false;
+    const QString whole = QString::fromLatin1(record.toBase64());
+    QTest::newRow("a record with a character outside the alphabet inside")
+        << QString(whole).replace(100, 1, QLatin1Char('*')) << false;
+    // U+0141's low byte is "A": only its high byte makes it no base64.
+    QTest::newRow("a record with a character beyond Latin-1 inside") << QString(whole).replace(101, 1, QChar(0x0141)) << false;
+    QTest::newRow("a record with padding inside") << QString(whole).replace(40, 1, QLatin1Char('=')) << false;
 }
 
 // Strict text decodes as Qt decodes it, behind what out held; anything else is refused.
