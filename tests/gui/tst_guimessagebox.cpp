@@ -137,9 +137,10 @@ void TestGuiMessageBox::warningOffersTheTechnicalViewForACode()
     QVERIFY(outer.infoShown);
     QCOMPARE(outer.infoIcon, resourceImage("Info_Bubble_32_n_p.png"));
     QCOMPARE(msgboxtesttext, QString("<b>Failed</b>"));
-    const QString expected = "Technical information about this message for tech support use only\n\n"
-                             "../client/request#212~" __DATE__;
-    QCOMPARE(nested.text, expected);
+    // The library's build date, which need not be the day this test was compiled.
+    const QRegularExpression expected("^Technical information about this message for tech support use only\n\n"
+                                      "\\.\\./client/request#212~[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}$");
+    QVERIFY2(expected.match(nested.text).hasMatch(), qPrintable(nested.text));
     QVERIFY(!nested.infoShown); // the nested box has no technical view of its own
 }
 
