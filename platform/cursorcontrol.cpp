@@ -7,22 +7,6 @@ namespace {
 Q_LOGGING_CATEGORY(cursorLog, "vorn.platform.cursorcontrol", QtWarningMsg)
 }
 
-bool CursorControl::hide()
-{
-    qCDebug(cursorLog) << "cursor hiding asked for: not available on this host";
-    return false;
-}
-
-void CursorControl::showOnMouseMovement()
-{
-    qCDebug(cursorLog) << "show the cursor on mouse movement: not available on this host";
-}
-
-void CursorControl::show()
-{
-    qCDebug(cursorLog) << "cursor shown";
-}
-
 bool CursorControl::isVisible() const
 {
     return true;

@@ -4,8 +4,9 @@
 
 // Hiding the mouse cursor while the screen is touched, and showing it again: the Linux counterpart
 // of the Quartz cursor calls (per display, the process-wide forced show and the window-server
-// property that lets a background application hide the cursor). The gestures app's mouse-tracking
-// thread decides when (its taps watch the real mouse); the TUIO app uses the whole-desktop calls.
+// property that lets a background application hide the cursor). The shared mouse-tracking core of
+// the gestures app and the TUIO app (vorn-tuio/cursorhiding.h) decides when: its taps watch the
+// real mouse.
 // X gives no program a way to hide the pointer over other programs' windows, so the system
 // implementation hides nothing and writes each request to the "vorn.platform.cursorcontrol"
 // logging category at debug level.
@@ -17,12 +18,6 @@ public:
 
     virtual ~CursorControl() = default;
 
-    // Hides the cursor on every display; false when it cannot be hidden here.
-    virtual bool hide();
-    // Arms the step that shows the cursor again as soon as the real mouse moves.
-    virtual void showOnMouseMovement();
-    // Shows the cursor on every display and disarms the mouse-movement step; harmless when shown.
-    virtual void show();
     // Whether the system shows the cursor now; another process may have shown it. Always true
     // here, where nothing hides it.
     virtual bool isVisible() const;

@@ -1,16 +1,16 @@
 #include "vorn-tuio/eventtapthreads.h"
 
-#include "vorn-tuio/accessibility/accessibilitytrust.h"
+#include "vorn-tuio/cursorhiding.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/keylayout.h"
+#include "vorn-tuio/mousetrackinghelper.h"
 #include "vorn-tuio/releasedthread.h"
-#include "vorn-tuio/tuiosystem.h"
 
-#include "platform/cursorcontrol.h"
 #include "platform/x11/eventtaps.h"
 #include "platform/x11/quartzeventtap.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
@@ -26,179 +26,46 @@ namespace vorntuio {
 
 namespace {
 
-constexpr int kRetryMs = 500;
 constexpr int kStopWaitMs = 1000;
 constexpr int kSliceMs = 100;
 constexpr int kKeyCodeField = 9; // the keyboard event's key-code field
 
 // --- mouse tracking ---------------------------------------------------------------------------
 
-struct MouseState
+// The TUIO server's thread control over the shared taps and timers: one attempt at the taps,
+// then a new one every 0.5 s until one succeeds and never again; the stop reaches the run loop
+// as a call performed on the thread.
+class TuioMouseTrackingHelper : public MouseTrackingHelper
 {
-    QMutex mutex;
-    MouseEventFilter filter;
-    class MouseTrackingThread* thread = nullptr;
-    std::atomic<bool> movementTracking{false};
-    std::atomic<int> postButtonChecks{0};
-};
-
-MouseState& mouse()
-{
-    static MouseState theState;
-    return theState;
-}
-
-bool filtered(const QuartzEvent& event)
-{
-    MouseEventFilter filter;
-    {
-        QMutexLocker lock(&mouse().mutex);
-        filter = mouse().filter;
-    }
-    return filter && filter(event);
-}
-
-bool hasFilter()
-{
-    QMutexLocker lock(&mouse().mutex);
-    return bool(mouse().filter);
-}
-
-class MouseTrackingThread : public ReleasedThread
-{
+    Q_OBJECT
 public:
-    std::atomic<bool> tapsCreated{false};
-
-    void run() override
+    void runThread() override
     {
-        QObject stopper;
-        setStopper(&stopper);
-        std::unique_ptr<QTimer> retry;
-        if (!createEventTaps()) {
-            retry = std::make_unique<QTimer>();
-            retry->setInterval(kRetryMs);
-            QObject::connect(retry.get(), &QTimer::timeout, retry.get(), [this, &retry] {
-                if (createEventTaps())
-                    retry->stop();
-            });
-            retry->start();
-        }
-        if (!theStopRequested)
-            exec();
-        setStopper(nullptr);
-        retry.reset();
-        destroyEventTaps();
+        if (!createEventTaps())
+            keepTryingToCreateEventTapUntilSuccess();
+        QEventLoop loop;
+        loop.exec();
+        theRetryTimer.reset();
+        finishThread();
     }
 
-    void setMovementTapEnabled(bool on)
-    {
-        QMutexLocker lock(&theTapMutex);
-        if (theMovementTap)
-            theMovementTap->setEnabled(on);
-    }
+    void requestStop() override { QMetaObject::invokeMethod(this, "stopRunLoop", Qt::QueuedConnection); }
 
-    // Asks the run loop to stop and waits; true when the thread ended in time.
-    bool stopThreadWithTimeout(double seconds)
-    {
-        theStopRequested = true;
-        {
-            QMutexLocker lock(&theStopperMutex);
-            if (theStopper)
-                QMetaObject::invokeMethod(theStopper, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-        }
-        return release(int(seconds * 1000));
-    }
+    Q_INVOKABLE void stopRunLoop() { QThread::currentThread()->exit(); }
 
 private:
-    bool createEventTaps()
+    void keepTryingToCreateEventTapUntilSuccess()
     {
-        destroyEventTaps();
-        if (getOSXMinorVersionNumber() >= 14 && !isAccessibilityEnabled())
-            return false;
-        const quint64 moves = QuartzEventTap::maskBit(MacEventType::MouseMoved)
-                              | QuartzEventTap::maskBit(MacEventType::LeftMouseDragged)
-                              | QuartzEventTap::maskBit(MacEventType::RightMouseDragged)
-                              | QuartzEventTap::maskBit(MacEventType::OtherMouseDragged);
-        quint64 buttons = 0;
-        for (int type : {MacEventType::LeftMouseDown, MacEventType::LeftMouseUp, MacEventType::RightMouseDown,
-                         MacEventType::RightMouseUp, MacEventType::OtherMouseDown, MacEventType::OtherMouseUp})
-            buttons |= QuartzEventTap::maskBit(type);
-        auto movement = EventTaps::instance().createTap(moves, EventTaps::ListenOnly,
-                                                        [this](const QuartzEvent& event) { return onMovement(event); });
-        if (!movement) {
-            qWarning() << "Warning: CGEventTapCreate failure, returned null for movement event tap. Consequently, the "
-                          "'hide cursor during touches' feature will probably not work as expected.";
-            return false;
-        }
-        auto button = EventTaps::instance().createTap(buttons, EventTaps::ListenOnly,
-                                                      [this](const QuartzEvent& event) { return onButton(event); });
-        if (!button) {
-            qWarning() << "Warning: CGEventTapCreate failure, returned null for button event tap. Consequently, the "
-                          "'hide cursor during touches' feature will probably not work as expected.";
-            return false;
-        }
-        movement->setEnabled(mouse().movementTracking);
-        QMutexLocker lock(&theTapMutex);
-        theMovementTap = std::move(movement);
-        theButtonTap = std::move(button);
-        tapsCreated = true;
-        return true;
+        theRetryTimer = std::make_unique<QTimer>();
+        theRetryTimer->setInterval(cursorHidingTiming().retryMs.load());
+        connect(theRetryTimer.get(), &QTimer::timeout, this, [this] {
+            if (createEventTaps())
+                theRetryTimer->stop();
+        });
+        theRetryTimer->start();
     }
 
-    void destroyEventTaps()
-    {
-        QMutexLocker lock(&theTapMutex);
-        theMovementTap.reset();
-        theButtonTap.reset();
-        tapsCreated = false;
-    }
-
-    EventTaps::Verdict reenable(EventTaps::Tap* tap)
-    {
-        QMutexLocker lock(&theTapMutex);
-        if (tap)
-            tap->setEnabled(true);
-        return EventTaps::PassOn;
-    }
-
-    EventTaps::Verdict onMovement(const QuartzEvent& event)
-    {
-        if (event.type == QuartzEvent::TapDisabledByTimeout)
-            return reenable(theMovementTap.get());
-        if (event.type < 0 || filtered(event))
-            return EventTaps::PassOn;
-        qDebug() << "Cursor: showing due to mouse movement";
-        mouse().movementTracking = false;
-        setMovementTapEnabled(false);
-        CursorControl::instance().show();
-        return EventTaps::PassOn;
-    }
-
-    EventTaps::Verdict onButton(const QuartzEvent& event)
-    {
-        if (event.type == QuartzEvent::TapDisabledByTimeout)
-            return reenable(theButtonTap.get());
-        if (event.type < 0)
-            return EventTaps::PassOn;
-        if (mouse().movementTracking)
-            return onMovement(event);
-        if (hasFilter() && filtered(event))
-            ++mouse().postButtonChecks;
-        return EventTaps::PassOn;
-    }
-
-    void setStopper(QObject* stopper)
-    {
-        QMutexLocker lock(&theStopperMutex);
-        theStopper = stopper;
-    }
-
-    std::atomic<bool> theStopRequested{false};
-    QMutex theStopperMutex;
-    QObject* theStopper = nullptr;
-    QMutex theTapMutex;
-    std::unique_ptr<EventTaps::Tap> theMovementTap;
-    std::unique_ptr<EventTaps::Tap> theButtonTap;
+    std::unique_ptr<QTimer> theRetryTimer;
 };
 
 // --- keyboard tap -----------------------------------------------------------------------------
@@ -316,55 +183,20 @@ private:
 
 bool startMouseTrackingThread()
 {
-    if (getOSXMinorVersionNumber() >= 14 && !isAccessibilityEnabled())
-        qDebug() << "Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
-                    "unavailable";
-    auto* thread = new MouseTrackingThread;
-    {
-        QMutexLocker lock(&mouse().mutex);
-        mouse().thread = thread;
-    }
-    thread->start();
+    cursorHidingAllowed(true); // its note only: the thread retries until Accessibility comes
+    startMouseTrackingHelperThread(std::make_unique<TuioMouseTrackingHelper>());
     return true;
 }
 
 bool startMouseTrackingThread(MouseEventFilter filter)
 {
-    {
-        QMutexLocker lock(&mouse().mutex);
-        mouse().filter.swap(filter);
-    }
+    setMouseEventFilter(std::move(filter));
     return startMouseTrackingThread();
 }
 
 void stopMouseTrackingThread()
 {
-    MouseTrackingThread* thread = nullptr;
-    {
-        QMutexLocker lock(&mouse().mutex);
-        std::swap(thread, mouse().thread);
-    }
-    if (thread && !thread->stopThreadWithTimeout(1.0))
-        qDebug() << "Note: mouse tracking thread did not stop on its own";
-}
-
-void setMouseMovementTracking(bool on)
-{
-    QMutexLocker lock(&mouse().mutex);
-    mouse().movementTracking = on;
-    if (mouse().thread)
-        mouse().thread->setMovementTapEnabled(on);
-}
-
-bool areMouseTrackingTapsCreated()
-{
-    QMutexLocker lock(&mouse().mutex);
-    return mouse().thread && mouse().thread->tapsCreated;
-}
-
-int postButtonCursorChecks()
-{
-    return mouse().postButtonChecks;
+    stopMouseTrackingHelperThread();
 }
 
 bool initializeKeystrokeTap()
@@ -473,3 +305,5 @@ bool isKeyboardEventTapCreated()
 }
 
 } // namespace vorntuio
+
+#include "eventtapthreads.moc"

@@ -1,38 +1,32 @@
 #pragma once
 
 // The two threads of the TUIO app that hold session event taps (EventTaps):
-// - the mouse-tracking thread shows the hidden cursor again when the user's own mouse moves; an
-//   optional filter names the mouse events that are not the user's (true: ignore). While its taps
-//   cannot be made (no Accessibility), it tries again every 0.5 s.
+// - the mouse-tracking thread of the shared "hide cursor during touches" feature (cursorhiding.h:
+//   its taps, hiding, showing and checks); an optional filter names the mouse events that are not
+//   the user's (true: ignored, and a click the filter claims while the cursor is hidden and not
+//   armed starts the post-button check). While its taps cannot be made (no Accessibility), it tries
+//   again every 0.5 s until the first success.
 // - the keyboard tap thread lets one receiver intercept keystrokes system-wide: matching key
 //   events are swallowed and each matching key press reaches the receiver as
 //   keystrokeEvent(long, Qt::KeyboardModifiers). The app itself starts it nowhere.
 // A thread still running after its stop wait (1 s) is released anyway: it deletes itself at its
 // end and releases only its own taps.
 
+#include "vorn-tuio/cursorhiding.h"
+
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 class QObject;
-class QuartzEvent;
 
 namespace vorntuio {
 
 class EventFilteringProxy;
 
-using MouseEventFilter = std::function<bool(const QuartzEvent& event)>;
-
+// The form with a filter puts it in place first; the one without keeps the filter installed.
 bool startMouseTrackingThread();
 bool startMouseTrackingThread(MouseEventFilter filter);
 void stopMouseTrackingThread();
-// Whether the tracking thread shows the cursor on mouse movement (on while the cursor is hidden).
-void setMouseMovementTracking(bool on);
-// Whether the tracking thread's taps exist now, and how many post-button cursor checks were
-// started (button events the filter claimed while the cursor was hidden).
-bool areMouseTrackingTapsCreated();
-int postButtonCursorChecks();
 
 bool initializeKeystrokeTap();
 void deinitializeKeystrokeTap();

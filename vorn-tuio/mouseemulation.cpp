@@ -1,5 +1,6 @@
 #include "vorn-tuio/mouseemulation.h"
 
+#include "vorn-tuio/cursorhiding.h"
 #include "vorn-tuio/driverdevices.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
@@ -7,7 +8,6 @@
 #include "vorn-tuio/tuiosystem.h"
 #include "vorn-tuio/workspacehelpers.h"
 
-#include "platform/cursorcontrol.h"
 #include "vornapi.h"
 
 #include <QDebug>
@@ -122,7 +122,7 @@ void MouseEmulation::deactivateApp()
     }
     applyMouseEmulation();
     if (hideCursor)
-        CursorControl::instance().show();
+        showCursor();
 }
 
 void MouseEmulation::applySettingsAfterDialog()
@@ -131,7 +131,7 @@ void MouseEmulation::applySettingsAfterDialog()
     loadMouseEmulationSettings();
     applyMouseEmulation();
     if (!hidesCursor())
-        CursorControl::instance().show();
+        showCursor();
     theCore.routing().startTUIOServers();
 }
 

@@ -1,12 +1,12 @@
 #include "vorn-tuio/touchrouting.h"
 
+#include "vorn-tuio/cursorhiding.h"
 #include "vorn-tuio/driverdevices.h"
 #include "vorn-tuio/mouseemulation.h"
 #include "vorn-tuio/tuioboxes.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 
-#include "platform/cursorcontrol.h"
 #include "vornapi.h"
 
 #include <QDebug>
@@ -21,12 +21,6 @@ namespace {
 auto rectOrder(const QRect& r)
 {
     return std::make_tuple(r.left(), r.top(), r.right(), r.bottom());
-}
-
-void hideCursor()
-{
-    if (!CursorControl::instance().hide())
-        qDebug() << "Error: Cannot use 'hide cursor' feature; mouse tracking event taps are not initialized";
 }
 }
 
@@ -247,7 +241,7 @@ void TouchRouting::translateTouch(const _PointerEvent& record)
         for (auto it = device.touching.constBegin(); it != device.touching.constEnd(); ++it)
             othersTouching |= it.key() != id && it.value();
         if (hideCursorOn && !othersTouching)
-            CursorControl::instance().showOnMouseMovement();
+            startShowingCursorOnMouseMovement();
     }
     device.touching[id] = tip;
 }

@@ -431,7 +431,7 @@ private:
 class RecordingCursorControl : public CursorControl
 {
 public:
-    enum Request { Hide, ShowOnMouseMovement, Show, HideOnDisplay, ShowOnDisplay, ForceShow, SetsCursorInBackground };
+    enum Request { HideOnDisplay, ShowOnDisplay, ForceShow, SetsCursorInBackground };
     // One request and the display it named (kMainDisplay for the requests without one).
     struct Entry
     {
@@ -440,19 +440,11 @@ public:
         bool operator==(const Entry& other) const { return request == other.request && display == other.display; }
     };
 
-    bool hideResult = true;
     std::atomic<int> backgroundError{0}; // what setting the background property answers
     // Hiding on a display makes the cursor invisible, showing it visible again; a test sets it to
     // stand for another process.
     std::atomic<bool> visible{true};
 
-    bool hide() override
-    {
-        record(Hide);
-        return hideResult;
-    }
-    void showOnMouseMovement() override { record(ShowOnMouseMovement); }
-    void show() override { record(Show); }
     bool isVisible() const override { return visible; }
     void hideOnDisplay(quint32 displayId) override
     {

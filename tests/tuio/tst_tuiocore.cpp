@@ -9,6 +9,7 @@
 #include "tuioreceiver.h"
 
 #include "vorn-tuio/driverlink.h"
+#include "vorn-tuio/eventtapthreads.h"
 #include "vorn-tuio/mouseemulation.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
@@ -506,6 +507,22 @@ void TestTuioCore::displayBounds()
 void TestTuioCore::cursorHidingFollowsTheLastContact()
 {
     CoreFixture f;
+    FakeEventTaps taps;
+    FakeAccessibility ax;
+    ax.trusted = true;
+    FakeDisplayList displays;
+    DisplayInfo display;
+    display.id = 9;
+    displays.list = {display};
+    ScopedPlatformFake<EventTaps> tapsGuard(&taps);
+    ScopedPlatformFake<Accessibility> axGuard(&ax);
+    ScopedPlatformFake<DisplayList> displaysGuard(&displays);
+    QVERIFY(startMouseTrackingThread());
+    QTRY_VERIFY(areMouseTrackingTapsCreated());
+    FakeEventTaps::FakeTap* movement = taps.taps().first()->mask == kMouseMovementTapMask ? taps.taps().first()
+                                                                                         : taps.taps().last();
+    f.cursor.clear();
+
     FakeDriver& driver = FakeDriver::instance();
     driver.setDevices({3}, {3});
     driver.setSetting(0, kTuioHideCursor, "1");
@@ -513,6 +530,7 @@ void TestTuioCore::cursorHidingFollowsTheLastContact()
     f.core.routing().loadSettings();
     TouchRouting& routing = f.core.routing();
     using R = RecordingCursorControl;
+    const QList<R::Entry> shown{{R::ShowOnDisplay, 9}, {R::ForceShow, CursorControl::kMainDisplay}};
 
     _PointerEvent first = touch(3, 0, 0, 0);
     _PointerEvent second = touch(3, 1, 0, 0);
@@ -520,22 +538,28 @@ void TestTuioCore::cursorHidingFollowsTheLastContact()
     routing.translateTouch(first);
     routing.translateTouch(second);
     routing.translateTouch(first); // a move
-    QCOMPARE(f.cursor.requests(), (QList<R::Request>{R::Hide, R::Hide}));
+    QVERIFY(isCursorHidden());
+    QCOMPARE(f.cursor.entries(), (QList<R::Entry>{{R::HideOnDisplay, 9}})); // hidden once
+    // Only the last lift arms showing the cursor on the user's mouse.
+    movement->setEnabled(false);
     first._pe._digitiserEvent.contactStatus = 0;
     routing.translateTouch(first);
-    QCOMPARE(f.cursor.requests().size(), 2);
+    QVERIFY(!movement->isEnabled());
     second._pe._digitiserEvent.contactStatus = 0;
     routing.translateTouch(second);
-    QCOMPARE(f.cursor.requests(), (QList<R::Request>{R::Hide, R::Hide, R::ShowOnMouseMovement}));
+    QVERIFY(movement->isEnabled());
+    QCOMPARE(f.cursor.entries().size(), 1);
 
     // Deactivation shows the cursor; so does accepting settings that switch hiding off.
     f.core.mouseEmulation().deactivateApp();
-    QCOMPARE(f.cursor.requests().last(), R::Show);
+    QVERIFY(!isCursorHidden());
+    QCOMPARE(f.cursor.entries().mid(1), shown);
     f.core.mouseEmulation().activateApp();
     driver.setSetting(0, kTuioHideCursor, "0");
-    const int before = f.cursor.requests().size();
+    f.cursor.clear();
     f.core.mouseEmulation().applySettingsAfterDialog();
-    QCOMPARE(f.cursor.requests().mid(before), QList<R::Request>{R::Show});
+    QCOMPARE(f.cursor.entries(), shown);
+    stopMouseTrackingThread();
 }
 
 void TestTuioCore::frameThreadCommitsUntilStopped()

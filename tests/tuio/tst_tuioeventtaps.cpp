@@ -1,12 +1,14 @@
 // The TUIO app's event-tap threads with taps of the test's making: the keyboard tap's
 // interception (every key or a set of shortcut texts, key-ups swallowed, off, the receiver's end),
 // a second start refused, a thread that does not end in time releasing only its own tap; the
-// mouse-tracking thread's retries until Accessibility is granted, the filter, and its stop.
+// mouse-tracking thread's retries until Accessibility is granted, which mouse events the filter
+// leaves the user's, the re-hide check, and its stop.
 
 #include "messagelog.h"
 #include "platformfakes.h"
 
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
+#include "vorn-tuio/cursorhiding.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/eventtapthreads.h"
 #include "vorn-tuio/tuiosystem.h"
@@ -30,6 +32,8 @@ QuartzEvent keyEvent(int type, int code, quint64 flags = 0)
 }
 
 constexpr quint64 kCommandFlag = 0x100000, kShiftFlag = 0x20000;
+constexpr quint32 kDisplay = 5;
+using R = RecordingCursorControl;
 
 // Takes the receiver proxy's signal.
 class Receiver : public QObject
@@ -48,16 +52,54 @@ struct Taps
     FakeEventTaps taps;
     FakeAccessibility ax;
     RecordingCursorControl cursor;
+    FakeDisplayList displays;
     ScopedPlatformFake<EventTaps> tapsGuard{&taps};
     ScopedPlatformFake<Accessibility> axGuard{&ax};
     ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
-    Taps() { forgetAccessibilityVersion(); }
+    ScopedPlatformFake<DisplayList> displaysGuard{&displays};
+    Taps()
+    {
+        forgetAccessibilityVersion();
+        DisplayInfo display;
+        display.id = kDisplay;
+        display.geometry = QRect(0, 0, 800, 600);
+        displays.list = {display};
+    }
     ~Taps()
     {
         finishInterceptingKeystrokes();
         deinitializeKeystrokeTap();
+        showCursor();
         stopMouseTrackingThread();
+        setMouseEventFilter(MouseEventFilter());
         forgetAccessibilityVersion();
+        QTRY_COMPARE(liveMouseTrackingThreads(), 0);
+    }
+
+    FakeEventTaps::FakeTap* tapWithMask(quint64 mask) const
+    {
+        for (FakeEventTaps::FakeTap* tap : taps.taps()) {
+            if (tap->mask == mask)
+                return tap;
+        }
+        return nullptr;
+    }
+    // Started (with the filter when given) and the cursor hidden; with armed false the taps were
+    // made again since, so nothing shows it on movement.
+    void hide(const MouseEventFilter& filter, bool armed)
+    {
+        ax.trusted = true;
+        QVERIFY(filter ? startMouseTrackingThread(filter) : startMouseTrackingThread(MouseEventFilter()));
+        QTRY_VERIFY(areMouseTrackingTapsCreated());
+        hideCursor();
+        QVERIFY(isCursorHidden());
+        if (!armed) {
+            stopMouseTrackingThread();
+            QVERIFY(startMouseTrackingThread()); // the filter stays
+            QTRY_VERIFY(areMouseTrackingTapsCreated());
+        }
+        QCOMPARE(tapWithMask(kMouseMovementTapMask)->isEnabled(), armed);
+        cursor.clear();
     }
 };
 
@@ -222,40 +264,85 @@ private slots:
         setOSXMinorVersionNumber(kHostOSXMinorVersion);
     }
 
-    void mouseMovementShowsTheCursor_data()
+    // What the filter claims is not the user's: it neither shows the cursor nor, unless claimed,
+    // starts the short re-hide check after a click.
+    void theFilterDecidesWhatIsTheUsersMouse_data()
     {
-        QTest::addColumn<bool>("withFilter");
-        QTest::addColumn<bool>("filterClaims");
-        QTest::addColumn<int>("shows");
-        QTest::addColumn<int>("postButtonChecks");
-        QTest::newRow("no filter") << false << false << 1 << 0;
-        QTest::newRow("filter passes") << true << false << 1 << 0;
-        QTest::newRow("filter claims") << true << true << 0 << 1;
+        QTest::addColumn<int>("filter"); // 0 none, 1 passes everything, 2 claims everything
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<bool>("buttonTap");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("postButtonCheck");
+        QTest::newRow("move, no filter") << 0 << true << false << true << false;
+        QTest::newRow("move, filter passes") << 1 << true << false << true << false;
+        QTest::newRow("move, filter claims") << 2 << true << false << false << false;
+        QTest::newRow("click while armed, no filter") << 0 << true << true << true << false;
+        QTest::newRow("click while armed, filter claims") << 2 << true << true << false << false;
+        QTest::newRow("click not armed, no filter") << 0 << false << true << false << false;
+        QTest::newRow("click not armed, filter passes") << 1 << false << true << false << false;
+        QTest::newRow("click not armed, filter claims") << 2 << false << true << false << true;
     }
-    void mouseMovementShowsTheCursor()
+    void theFilterDecidesWhatIsTheUsersMouse()
     {
-        QFETCH(bool, withFilter);
-        QFETCH(bool, filterClaims);
+        QFETCH(int, filter);
+        QFETCH(bool, armed);
+        QFETCH(bool, buttonTap);
+        QFETCH(bool, shown);
+        QFETCH(bool, postButtonCheck);
         Taps fixture;
-        fixture.ax.trusted = true;
-        const int checksBefore = postButtonCursorChecks();
-        if (withFilter)
-            QVERIFY(startMouseTrackingThread([filterClaims](const QuartzEvent&) { return filterClaims; }));
+        cursorHidingTiming().postButtonLimitMs = 60000;
+        MouseEventFilter claim;
+        if (filter)
+            claim = [filter](const QuartzEvent&) { return filter == 2; };
+        fixture.hide(claim, armed);
+        FakeEventTaps::FakeTap* movement = fixture.tapWithMask(kMouseMovementTapMask);
+        FakeEventTaps::FakeTap* tap = buttonTap ? fixture.tapWithMask(kMouseButtonTapMask) : movement;
+        const int type = buttonTap ? MacEventType::LeftMouseDown : MacEventType::MouseMoved;
+        if (shown)
+            QTest::ignoreMessage(QtDebugMsg, "Cursor: showing due to mouse movement");
+        QCOMPARE(FakeEventTaps::deliver(tap, QuartzEvent(type)), EventTaps::PassOn);
+        QCOMPARE(isCursorHidden(), !shown);
+        QCOMPARE(movement->isEnabled(), armed && !shown);
+        if (shown)
+            QCOMPARE(fixture.cursor.entries(), (QList<R::Entry>{{R::ShowOnDisplay, kDisplay}, {R::ForceShow, 0}}));
         else
-            QVERIFY(startMouseTrackingThread(MouseEventFilter()));
+            QVERIFY(fixture.cursor.entries().isEmpty());
+        if (postButtonCheck)
+            QTRY_VERIFY(isPostButtonCursorCheckRunning());
+        else
+            QVERIFY(!isPostButtonCursorCheckRunning());
+        cursorHidingTiming().postButtonLimitMs = 500;
+    }
+
+    void theFilterStaysUntilReplaced()
+    {
+        Taps fixture;
+        fixture.hide([](const QuartzEvent&) { return true; }, true);
+        stopMouseTrackingThread();
+        QVERIFY(startMouseTrackingThread()); // no filter given: the claiming one stays
         QTRY_VERIFY(areMouseTrackingTapsCreated());
-        FakeEventTaps::FakeTap* movement = fixture.taps.taps().at(0);
-        FakeEventTaps::FakeTap* buttons = fixture.taps.taps().at(1);
-        QVERIFY(!movement->enabled);
-        // A button while the cursor is not being tracked: a post-button check only when claimed.
-        QCOMPARE(FakeEventTaps::deliver(buttons, QuartzEvent(MacEventType::LeftMouseDown)), EventTaps::PassOn);
-        QCOMPARE(postButtonCursorChecks() - checksBefore, *static_cast<int*>(QTest::qData("postButtonChecks", QMetaType::Int)));
-        setMouseMovementTracking(true);
-        QVERIFY(movement->enabled);
-        QCOMPARE(FakeEventTaps::deliver(movement, QuartzEvent(MacEventType::MouseMoved)), EventTaps::PassOn);
-        QCOMPARE(fixture.cursor.requests().count(RecordingCursorControl::Show), *static_cast<int*>(QTest::qData("shows", QMetaType::Int)));
-        QCOMPARE(movement->enabled.load(), filterClaims);
-        setMouseMovementTracking(false);
+        hideCursor();
+        FakeEventTaps::deliver(fixture.tapWithMask(kMouseMovementTapMask), QuartzEvent(MacEventType::MouseMoved));
+        QVERIFY(isCursorHidden());
+        stopMouseTrackingThread();
+        QVERIFY(startMouseTrackingThread(MouseEventFilter())); // replaced by none
+        QTRY_VERIFY(areMouseTrackingTapsCreated());
+        hideCursor();
+        QTest::ignoreMessage(QtDebugMsg, "Cursor: showing due to mouse movement");
+        FakeEventTaps::deliver(fixture.tapWithMask(kMouseMovementTapMask), QuartzEvent(MacEventType::MouseMoved));
+        QVERIFY(!isCursorHidden());
+    }
+
+    void anotherProcessShowingTheCursorGetsItHiddenAgain()
+    {
+        Taps fixture;
+        cursorHidingTiming().continualCheckMs = 20;
+        fixture.hide(MouseEventFilter(), true);
+        QTest::ignoreMessage(QtDebugMsg, "Note: cursor became visible due to another process, so hiding it again");
+        fixture.cursor.visible = true;
+        QTRY_VERIFY(!fixture.cursor.visible);
+        QCOMPARE(fixture.cursor.entries(), (QList<R::Entry>{{R::ShowOnDisplay, kDisplay}, {R::HideOnDisplay, kDisplay}}));
+        cursorHidingTiming().continualCheckMs = 500;
     }
 
     void lateMouseThreadDeletesItself()
@@ -274,6 +361,8 @@ private slots:
         // It makes its taps, sees the stop and destroys them at its end.
         QTRY_COMPARE(fixture.taps.attempts.load(), 2);
         QTRY_VERIFY(fixture.taps.taps().isEmpty());
+        QTRY_COMPARE(liveMouseTrackingThreads(), 0);
+        QCOMPARE(fixture.taps.attempts.load(), 2);
     }
 
 private:

@@ -1,53 +1,30 @@
 #pragma once
 
-// The "hide cursor during touches" feature: while touches drive the pointer the cursor is hidden on
-// every display; it comes back as soon as the real mouse moves (or, once armed, clicks), and when
-// another process shows it meanwhile it is hidden again. A mouse-tracking thread holds the two
-// listen-only taps (mouse movement, mouse buttons) and the check timers; the functions here are
-// called from the event-posting thread, the tracking thread's tap callbacks and the main thread.
+// The gestures app's "hide cursor during touches": the shared feature of vorn-tuio/cursorhiding.h
+// under the app's own names, with this app's tracking thread (MouseTrackingThreadHelper: a stop
+// check and tap retry every 0.25 s) and its own test of the user's mouse: an event this app posted
+// is not the user's.
 
-#include <QtGlobal>
+#include "vorn-tuio/cursorhiding.h"
 
-#include <atomic>
+using vorntuio::cursorHidingAllowed;
+using vorntuio::hideCursor;
+using vorntuio::isCursorHidden;
+using vorntuio::rehideCursorIfVisible;
+using vorntuio::showCursor;
+using vorntuio::startShowingCursorOnMouseMovement;
+
+using vorntuio::cursorHidingTiming;
+using vorntuio::CursorHidingTiming;
+using vorntuio::kMaxCursorDisplays;
+using vorntuio::kMouseButtonTapMask;
+using vorntuio::kMouseMovementTapMask;
+
+using vorntuio::areMouseTrackingTapsCreated;
+using vorntuio::isPostButtonCursorCheckRunning;
+using vorntuio::liveMouseTrackingThreads;
 
 // Event posting's start and stop. The stop waits at most the stop wait; a thread still running
 // then is let go and deletes itself (and its helper) at its end.
 void startMouseTrackingThread();
 void stopMouseTrackingThread();
-
-// Hides the cursor once and arms showing it on mouse movement; needs the taps (a warning when
-// they are not made) and, on 10.14 and later, Accessibility.
-void hideCursor();
-// Shows the cursor on every display and disarms the movement tap; harmless when shown.
-void showCursor();
-void startShowingCursorOnMouseMovement();
-bool isCursorHidden();
-// Hides the cursor again when another process showed it while it is kept hidden; true when it
-// did.
-bool rehideCursorIfVisible();
-// False on 10.14 and later without Accessibility (the reason logged when log is true).
-bool cursorHidingAllowed(bool log);
-
-// The event types the two taps watch, as QuartzEventTap::maskBit bits.
-constexpr quint64 kMouseMovementTapMask = 0x80000e0; // moved, left/right/other dragged
-constexpr quint64 kMouseButtonTapMask = 0x600001e;   // left, right, other down and up
-// Shows and hides go to at most this many online displays.
-constexpr int kMaxCursorDisplays = 30;
-
-// Intervals tests shorten (ms); each is read when it is used.
-struct CursorHidingTiming
-{
-    std::atomic<int> checkThreadMs{250};     // the tracking thread's stop check and tap retry
-    std::atomic<int> continualCheckMs{500};  // the re-hide check while the cursor is hidden
-    std::atomic<int> postButtonCheckMs{5};   // the re-hide check after this app's own click
-    std::atomic<int> postButtonLimitMs{500}; // how long that check goes on without a re-hide
-    std::atomic<int> stopWaitMs{1000};       // the stop's wait for the thread's end
-    std::atomic<int> stopStepMs{10};
-};
-CursorHidingTiming& cursorHidingTiming();
-
-// For the tests: whether the running tracking thread's taps exist, whether the post-button check
-// runs, and how many tracking threads (each with its helper) are not deleted yet.
-bool areMouseTrackingTapsCreated();
-bool isPostButtonCursorCheckRunning();
-int liveMouseTrackingThreads();

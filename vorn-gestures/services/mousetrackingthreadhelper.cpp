@@ -1,108 +1,21 @@
 #include "vorn-gestures/services/mousetrackingthreadhelper.h"
 
-#include "platform/cursorcontrol.h"
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/quartzeventtap.h"
-#include "vorn-gestures/output/macprimitives.h"
-#include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/services/cursorhiding.h"
-#include "vorn-gestures/services/cursorhidingstate_p.h"
+#include "vorn-tuio/cursorhiding.h"
 
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <QtDebug>
-
-namespace {
-static_assert(kMouseMovementTapMask
-                  == (QuartzEventTap::maskBit(MacEventType::MouseMoved) | QuartzEventTap::maskBit(MacEventType::LeftMouseDragged)
-                      | QuartzEventTap::maskBit(MacEventType::RightMouseDragged)
-                      | QuartzEventTap::maskBit(MacEventType::OtherMouseDragged)),
-              "the movement tap's types");
-static_assert(kMouseButtonTapMask
-                  == (QuartzEventTap::maskBit(MacEventType::LeftMouseDown) | QuartzEventTap::maskBit(MacEventType::LeftMouseUp)
-                      | QuartzEventTap::maskBit(MacEventType::RightMouseDown)
-                      | QuartzEventTap::maskBit(MacEventType::RightMouseUp)
-                      | QuartzEventTap::maskBit(MacEventType::OtherMouseDown)
-                      | QuartzEventTap::maskBit(MacEventType::OtherMouseUp)),
-              "the button tap's types");
-
-constexpr char kFeatureWarning[] =
-    "Consequently, the 'hide cursor during touches' feature will probably not work as expected.";
-
-bool postedByThisApp(const QuartzEvent& event)
-{
-    return MacPrimitives::instance().isEventPostedByThisApp(event);
-}
-
-void reenableTap(std::unique_ptr<EventTaps::Tap> CursorHidingState::*which)
-{
-    CursorHidingState& state = cursorHidingState();
-    QMutexLocker lock(&state.tapMutex);
-    if (state.*which)
-        (state.*which)->setEnabled(true);
-}
-
-void showDueToMouse()
-{
-    qDebug("Cursor: showing due to mouse movement");
-    showCursor();
-}
-
-// Both taps only listen: every event goes on unchanged.
-EventTaps::Verdict movementTapCallback(const QuartzEvent& event)
-{
-    if (event.type == QuartzEvent::TapDisabledByUserInput)
-        return EventTaps::PassOn;
-    if (event.type == QuartzEvent::TapDisabledByTimeout) {
-        reenableTap(&CursorHidingState::movementTap);
-        return EventTaps::PassOn;
-    }
-    if (!postedByThisApp(event))
-        showDueToMouse();
-    return EventTaps::PassOn;
-}
-
-EventTaps::Verdict buttonTapCallback(const QuartzEvent& event)
-{
-    if (event.type == QuartzEvent::TapDisabledByUserInput)
-        return EventTaps::PassOn;
-    if (event.type == QuartzEvent::TapDisabledByTimeout) {
-        reenableTap(&CursorHidingState::buttonTap);
-        return EventTaps::PassOn;
-    }
-    const CursorHidingState& state = cursorHidingState();
-    const bool own = postedByThisApp(event);
-    if (state.showOnMovementArmed) {
-        if (!own)
-            showDueToMouse();
-    } else if (state.cursorHidden && own) {
-        // This app's own click may make the system show the cursor: watch it for a moment.
-        invokeTrackingHelper("startPostButtonCursorCheckTimer");
-    }
-    return EventTaps::PassOn;
-}
-}
-
-MouseTrackingThreadHelper::MouseTrackingThreadHelper() = default;
-
-MouseTrackingThreadHelper::~MouseTrackingThreadHelper() = default;
 
 void MouseTrackingThreadHelper::runThread()
 {
     createEventTaps();
     QTimer check;
-    check.setInterval(cursorHidingTiming().checkThreadMs.load());
+    check.setInterval(vorntuio::cursorHidingTiming().checkThreadMs.load());
     connect(&check, &QTimer::timeout, this, &MouseTrackingThreadHelper::checkThread);
     check.start();
     QEventLoop loop;
     loop.exec();
-    // The timers belong to this thread: they go before it ends.
-    stopPostButtonCursorCheckTimer();
-    thePostButtonTimer.reset();
-    stopContinualCursorCheckTimer();
-    theContinualTimer.reset();
-    destroyEventTaps();
+    finishThread();
 }
 
 void MouseTrackingThreadHelper::checkThread()
@@ -114,137 +27,4 @@ void MouseTrackingThreadHelper::checkThread()
     }
     if (!areEventTapsCreated())
         createEventTaps();
-}
-
-bool MouseTrackingThreadHelper::createEventTaps()
-{
-    destroyEventTaps();
-    if (!cursorHidingAllowed(false))
-        return false;
-    EventTaps& taps = EventTaps::instance();
-    std::unique_ptr<EventTaps::Tap> movement =
-        taps.createTap(kMouseMovementTapMask, EventTaps::ListenOnly, movementTapCallback);
-    if (!movement)
-        qWarning("Warning: CGEventTapCreate failure, returned null for movement event tap. %s", kFeatureWarning);
-    std::unique_ptr<EventTaps::Tap> button = taps.createTap(kMouseButtonTapMask, EventTaps::ListenOnly, buttonTapCallback);
-    if (!button)
-        qWarning("Warning: CGEventTapCreate failure, returned null for button event tap. %s", kFeatureWarning);
-    // A tap comes with its run-loop source here, so there is no separate source to fail.
-    if (!movement || !button)
-        return false; // what was made goes with the locals
-    // A cancelled thread that was let go touches nothing of a newer thread's.
-    QThread* current = QThread::currentThread();
-    if (current->isInterruptionRequested())
-        return false;
-    movement->setEnabled(false);
-    enableBackgroundCursor();
-    // Disarmed before the taps count as ready: a hide from then on arms them for good.
-    CursorHidingState& state = cursorHidingState();
-    state.showOnMovementArmed = false;
-    {
-        QMutexLocker lock(&state.tapMutex);
-        if (current->isInterruptionRequested())
-            return false;
-        state.movementTap = std::move(movement);
-        state.buttonTap = std::move(button);
-        state.tapOwner = current;
-    }
-    state.tapsReady = true;
-    return true;
-}
-
-// Once per process: without the property the cursor cannot be hidden while another application
-// is frontmost. A failure is retried at the next creation of the taps, which count as made anyway.
-void MouseTrackingThreadHelper::enableBackgroundCursor()
-{
-    CursorHidingState& state = cursorHidingState();
-    if (state.backgroundCursorSet)
-        return;
-    const int error = CursorControl::instance().setSetsCursorInBackground(true);
-    if (error != 0) {
-        qWarning("Critical error in EnableBackgroundCursor(). Exception = %d", error);
-        qWarning("Warning: EnableBackgroundCursor failed.  %s", kFeatureWarning);
-        return;
-    }
-    state.backgroundCursorSet = true;
-}
-
-void MouseTrackingThreadHelper::destroyEventTaps()
-{
-    CursorHidingState& state = cursorHidingState();
-    std::unique_ptr<EventTaps::Tap> movement;
-    std::unique_ptr<EventTaps::Tap> button;
-    {
-        QMutexLocker lock(&state.tapMutex);
-        // Only its own: a thread that outlived its stop must not take a newer thread's taps.
-        if (state.tapOwner != QThread::currentThread())
-            return;
-        movement = std::move(state.movementTap);
-        button = std::move(state.buttonTap);
-        state.tapOwner = nullptr;
-    }
-}
-
-bool MouseTrackingThreadHelper::areEventTapsCreated()
-{
-    CursorHidingState& state = cursorHidingState();
-    QMutexLocker lock(&state.tapMutex);
-    return state.movementTap && state.buttonTap;
-}
-
-bool MouseTrackingThreadHelper::resentToTrackingThread(const char* method)
-{
-    if (thread() == QThread::currentThread())
-        return false;
-    QMetaObject::invokeMethod(this, method, Qt::QueuedConnection);
-    return true;
-}
-
-// The timers are made once on the tracking thread and only stopped after: a time-out may be what
-// stops its own timer, which must not go while it signals.
-void MouseTrackingThreadHelper::startContinualCursorCheckTimer()
-{
-    if (resentToTrackingThread("startContinualCursorCheckTimer"))
-        return;
-    stopContinualCursorCheckTimer();
-    if (!theContinualTimer) {
-        theContinualTimer = std::make_unique<QTimer>();
-        connect(theContinualTimer.get(), &QTimer::timeout, this, [] { rehideCursorIfVisible(); });
-    }
-    theContinualTimer->start(cursorHidingTiming().continualCheckMs.load());
-}
-
-void MouseTrackingThreadHelper::stopContinualCursorCheckTimer()
-{
-    if (resentToTrackingThread("stopContinualCursorCheckTimer"))
-        return;
-    if (theContinualTimer)
-        theContinualTimer->stop();
-}
-
-void MouseTrackingThreadHelper::startPostButtonCursorCheckTimer()
-{
-    if (resentToTrackingThread("startPostButtonCursorCheckTimer"))
-        return;
-    stopPostButtonCursorCheckTimer();
-    thePostButtonStartMs = currentTimeMS();
-    if (!thePostButtonTimer) {
-        thePostButtonTimer = std::make_unique<QTimer>();
-        connect(thePostButtonTimer.get(), &QTimer::timeout, this, [this] {
-            if (rehideCursorIfVisible()
-                || currentTimeMS() - thePostButtonStartMs > cursorHidingTiming().postButtonLimitMs)
-                stopPostButtonCursorCheckTimer();
-        });
-    }
-    thePostButtonTimer->start(cursorHidingTiming().postButtonCheckMs.load());
-    cursorHidingState().postButtonCheckRunning = true;
-}
-
-void MouseTrackingThreadHelper::stopPostButtonCursorCheckTimer()
-{
-    if (resentToTrackingThread("stopPostButtonCursorCheckTimer"))
-        return;
-    if (thePostButtonTimer)
-        thePostButtonTimer->stop();
-    cursorHidingState().postButtonCheckRunning = false;
 }

@@ -3,6 +3,8 @@
 // The process-wide state of cursor hiding, shared by cursorhiding.cpp and the tracking thread's
 // helper. Not for other users.
 
+#include "vorn-tuio/cursorhiding.h"
+
 #include "platform/x11/eventtaps.h"
 
 #include <QMutex>
@@ -10,8 +12,11 @@
 #include <atomic>
 #include <memory>
 
-class MouseTrackingThreadHelper;
 class QThread;
+
+namespace vorntuio {
+
+class MouseTrackingHelper;
 
 struct CursorHidingState
 {
@@ -35,7 +40,11 @@ struct CursorHidingState
     // helper holds the lock, so the stop cannot let it go meanwhile.
     QMutex trackingMutex;
     QThread* thread = nullptr;
-    MouseTrackingThreadHelper* helper = nullptr;
+    MouseTrackingHelper* helper = nullptr;
+
+    // Copied under its lock by the tap callbacks, which never call it with the lock held.
+    QMutex filterMutex;
+    MouseEventFilter filter;
 };
 
 CursorHidingState& cursorHidingState();
@@ -45,3 +54,5 @@ void setMovementTapEnabled(bool on);
 // Calls a timer method of the running helper by name (it forwards itself to its thread); nothing
 // when no tracking thread runs.
 void invokeTrackingHelper(const char* method);
+
+} // namespace vorntuio

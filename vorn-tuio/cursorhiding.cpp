@@ -1,0 +1,173 @@
+#include "vorn-tuio/cursorhiding.h"
+
+#include "vorn-tuio/accessibility/accessibilitytrust.h"
+#include "vorn-tuio/cursorhidingstate_p.h"
+#include "vorn-tuio/mousetrackinghelper.h"
+#include "vorn-tuio/tuiosystem.h"
+
+#include "platform/cursorcontrol.h"
+#include "platform/displaylist.h"
+
+#include <QList>
+#include <QtDebug>
+
+namespace vorntuio {
+
+namespace {
+constexpr char kTapsMissing[] =
+    "Error: Cannot use 'hide cursor' feature; mouse tracking event taps are not initialized";
+
+// The online displays, at most kMaxCursorDisplays; the main display when there is none.
+QList<quint32> cursorDisplays()
+{
+    QList<quint32> ids;
+    for (const DisplayInfo& display : DisplayList::instance().displays()) {
+        if (ids.size() == kMaxCursorDisplays)
+            break;
+        ids.append(display.id);
+    }
+    if (ids.isEmpty())
+        ids.append(CursorControl::kMainDisplay);
+    return ids;
+}
+
+void hideOnEachDisplay(const QList<quint32>& displays)
+{
+    for (quint32 id : displays)
+        CursorControl::instance().hideOnDisplay(id);
+}
+
+void showOnEachDisplay(const QList<quint32>& displays)
+{
+    for (quint32 id : displays)
+        CursorControl::instance().showOnDisplay(id);
+}
+} // namespace
+
+CursorHidingState& cursorHidingState()
+{
+    static CursorHidingState state;
+    return state;
+}
+
+void setMovementTapEnabled(bool on)
+{
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady)
+        return;
+    QMutexLocker lock(&state.tapMutex);
+    if (state.movementTap)
+        state.movementTap->setEnabled(on);
+}
+
+void invokeTrackingHelper(const char* method)
+{
+    CursorHidingState& state = cursorHidingState();
+    QMutexLocker lock(&state.trackingMutex);
+    if (state.helper)
+        QMetaObject::invokeMethod(state.helper, method, Qt::DirectConnection);
+}
+
+void setMouseEventFilter(MouseEventFilter filter)
+{
+    CursorHidingState& state = cursorHidingState();
+    {
+        QMutexLocker lock(&state.filterMutex);
+        state.filter.swap(filter);
+    }
+    // The previous filter goes here, outside the lock.
+}
+
+CursorHidingTiming& cursorHidingTiming()
+{
+    static CursorHidingTiming timing;
+    return timing;
+}
+
+bool cursorHidingAllowed(bool log)
+{
+    if (getOSXMinorVersionNumber() < 14 || isAccessibilityEnabled())
+        return true;
+    if (log)
+        qDebug("Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
+               "unavailable");
+    return false;
+}
+
+void hideCursor()
+{
+    if (!cursorHidingAllowed(true))
+        return;
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady) {
+        qWarning("%s", kTapsMissing);
+        return;
+    }
+    startShowingCursorOnMouseMovement();
+    if (state.cursorHidden)
+        return;
+    qDebug("Cursor: hiding");
+    hideOnEachDisplay(cursorDisplays());
+    state.cursorHidden = true;
+    invokeTrackingHelper("startContinualCursorCheckTimer");
+}
+
+void startShowingCursorOnMouseMovement()
+{
+    if (!cursorHidingAllowed(false))
+        return;
+    CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady) {
+        qWarning("%s", kTapsMissing);
+        return;
+    }
+    setMovementTapEnabled(true);
+    state.showOnMovementArmed = true;
+}
+
+void showCursor()
+{
+    CursorHidingState& state = cursorHidingState();
+    setMovementTapEnabled(false);
+    state.showOnMovementArmed = false;
+    showOnEachDisplay(cursorDisplays());
+    CursorControl::instance().forceShow();
+    state.cursorHidden = false;
+    invokeTrackingHelper("stopContinualCursorCheckTimer");
+}
+
+bool isCursorHidden()
+{
+    return cursorHidingState().cursorHidden;
+}
+
+bool rehideCursorIfVisible()
+{
+    const CursorHidingState& state = cursorHidingState();
+    if (!state.tapsReady || !state.cursorHidden || !CursorControl::instance().isVisible())
+        return false;
+    qDebug("Note: cursor became visible due to another process, so hiding it again");
+    const QList<quint32> displays = cursorDisplays();
+    showOnEachDisplay(displays);
+    hideOnEachDisplay(displays);
+    return true;
+}
+
+bool areMouseTrackingTapsCreated()
+{
+    CursorHidingState& state = cursorHidingState();
+    QMutexLocker lock(&state.trackingMutex);
+    return state.tapsReady && state.helper && state.helper->areEventTapsCreated();
+}
+
+bool isPostButtonCursorCheckRunning()
+{
+    return cursorHidingState().postButtonCheckRunning;
+}
+
+int liveMouseTrackingThreads()
+{
+    return cursorHidingState().liveThreads;
+}
+
+} // namespace vorntuio
