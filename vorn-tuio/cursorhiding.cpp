@@ -94,15 +94,25 @@ bool cursorHidingAllowed(bool log)
     return false;
 }
 
+namespace {
+// Whether hiding may go on now: allowed, and the taps made (else the warning).
+bool tapsUsable(bool logWhenNotAllowed)
+{
+    if (!cursorHidingAllowed(logWhenNotAllowed))
+        return false;
+    if (!cursorHidingState().tapsReady) {
+        qWarning("%s", kTapsMissing);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void hideCursor()
 {
-    if (!cursorHidingAllowed(true))
+    if (!tapsUsable(true))
         return;
     CursorHidingState& state = cursorHidingState();
-    if (!state.tapsReady) {
-        qWarning("%s", kTapsMissing);
-        return;
-    }
     startShowingCursorOnMouseMovement();
     if (state.cursorHidden)
         return;
@@ -114,15 +124,10 @@ void hideCursor()
 
 void startShowingCursorOnMouseMovement()
 {
-    if (!cursorHidingAllowed(false))
+    if (!tapsUsable(false))
         return;
-    CursorHidingState& state = cursorHidingState();
-    if (!state.tapsReady) {
-        qWarning("%s", kTapsMissing);
-        return;
-    }
     setMovementTapEnabled(true);
-    state.showOnMovementArmed = true;
+    cursorHidingState().showOnMovementArmed = true;
 }
 
 void showCursor()

@@ -66,12 +66,18 @@ bool notTheUsersOwn(const QuartzEvent& event)
     return filter && filter(event);
 }
 
-void reenableTap(std::unique_ptr<EventTaps::Tap> CursorHidingState::*which)
+// True for the system's notices about the tap itself; one switched off for a time-out goes on
+// again.
+bool handledTapNotice(const QuartzEvent& event, std::unique_ptr<EventTaps::Tap> CursorHidingState::*which)
 {
-    CursorHidingState& state = cursorHidingState();
-    QMutexLocker lock(&state.tapMutex);
-    if (state.*which)
-        (state.*which)->setEnabled(true);
+    if (event.type == QuartzEvent::TapDisabledByTimeout) {
+        CursorHidingState& state = cursorHidingState();
+        QMutexLocker lock(&state.tapMutex);
+        if (state.*which)
+            (state.*which)->setEnabled(true);
+        return true;
+    }
+    return event.type == QuartzEvent::TapDisabledByUserInput;
 }
 
 void showDueToMouse()
@@ -83,12 +89,8 @@ void showDueToMouse()
 // Both taps only listen: every event goes on unchanged.
 EventTaps::Verdict movementTapCallback(const QuartzEvent& event)
 {
-    if (event.type == QuartzEvent::TapDisabledByUserInput)
+    if (handledTapNotice(event, &CursorHidingState::movementTap))
         return EventTaps::PassOn;
-    if (event.type == QuartzEvent::TapDisabledByTimeout) {
-        reenableTap(&CursorHidingState::movementTap);
-        return EventTaps::PassOn;
-    }
     if (!notTheUsersOwn(event))
         showDueToMouse();
     return EventTaps::PassOn;
@@ -96,12 +98,8 @@ EventTaps::Verdict movementTapCallback(const QuartzEvent& event)
 
 EventTaps::Verdict buttonTapCallback(const QuartzEvent& event)
 {
-    if (event.type == QuartzEvent::TapDisabledByUserInput)
+    if (handledTapNotice(event, &CursorHidingState::buttonTap))
         return EventTaps::PassOn;
-    if (event.type == QuartzEvent::TapDisabledByTimeout) {
-        reenableTap(&CursorHidingState::buttonTap);
-        return EventTaps::PassOn;
-    }
     const CursorHidingState& state = cursorHidingState();
     const bool notUsers = notTheUsersOwn(event);
     if (state.showOnMovementArmed) {
