@@ -13,7 +13,8 @@ cmake --build "$build" -j "$jobs"
 
 # ---- ThreadSanitizer --------------------------------------------------------------------------
 # The messaging tests (label "messaging"), the USB and serial transport tests, the gesture
-# recogniser's thread test and cursor hiding's tracking-thread test (label "gesturethreads") once
+# recogniser's thread test, cursor hiding's tracking-thread test and the TUIO server's event-tap
+# threads test (label "gesturethreads") once
 # more, built with -fsanitize=thread in a build of their own that makes only what they need. Any
 # report fails the test that shows it.
 tsan_build=${VORN_TSAN_BUILD:-$root/build-tsan}

@@ -250,8 +250,10 @@ void TestCursorHiding::mouseEventsShowTheCursor()
     QCOMPARE(theCursor.requests().contains(R::ShowOnDisplay), shown);
     if (shortCheck)
         QTRY_VERIFY(isPostButtonCursorCheckRunning());
-    else
+    else {
+        QTest::qWait(50); // a start would be queued to the tracking thread
         QVERIFY(!isPostButtonCursorCheckRunning());
+    }
 }
 
 void TestCursorHiding::aSwitchedOffTapComesBackOnlyAfterATimeOut_data()

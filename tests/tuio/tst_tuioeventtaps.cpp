@@ -309,8 +309,10 @@ private slots:
             QVERIFY(fixture.cursor.entries().isEmpty());
         if (postButtonCheck)
             QTRY_VERIFY(isPostButtonCursorCheckRunning());
-        else
+        else {
+            QTest::qWait(50); // a start would be queued to the tracking thread
             QVERIFY(!isPostButtonCursorCheckRunning());
+        }
         cursorHidingTiming().postButtonLimitMs = 500;
     }
 
