@@ -2,7 +2,7 @@
 // on the user's own mouse and not on this app's events, the re-hide checks, the displays handled,
 // Accessibility and refused taps, and a tracking thread that does not end when asked.
 
-#include "platformfakes.h"
+#include "cursorhidingfakes.h"
 #include "servicegestureshellstub.h"
 
 #include "vorn-gestures/output/appeventtag.h"
@@ -81,14 +81,11 @@ private:
     void hideNotArmed();
 
     ServiceGestureShellStub theShell;
-    FakeAccessibility theAx;
-    FakeEventTaps theTaps;
-    R theCursor;
-    FakeDisplayList theDisplays;
-    ScopedPlatformFake<Accessibility> theAxGuard{&theAx};
-    ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
-    ScopedPlatformFake<CursorControl> theCursorGuard{&theCursor};
-    ScopedPlatformFake<DisplayList> theDisplaysGuard{&theDisplays};
+    CursorHidingFakes theFakes;
+    FakeAccessibility& theAx = theFakes.ax;
+    FakeEventTaps& theTaps = theFakes.taps;
+    R& theCursor = theFakes.cursor;
+    FakeDisplayList& theDisplays = theFakes.displays;
 };
 
 void TestCursorHiding::initTestCase()

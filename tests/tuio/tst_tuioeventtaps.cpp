@@ -5,7 +5,7 @@
 // leaves the user's, the re-hide check, and its stop.
 
 #include "messagelog.h"
-#include "platformfakes.h"
+#include "cursorhidingfakes.h"
 
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 #include "vorn-tuio/cursorhiding.h"
@@ -47,16 +47,8 @@ public slots:
     void onKey(long code, Qt::KeyboardModifiers modifiers) { keys.append({code, modifiers}); }
 };
 
-struct Taps
+struct Taps : CursorHidingFakes
 {
-    FakeEventTaps taps;
-    FakeAccessibility ax;
-    RecordingCursorControl cursor;
-    FakeDisplayList displays;
-    ScopedPlatformFake<EventTaps> tapsGuard{&taps};
-    ScopedPlatformFake<Accessibility> axGuard{&ax};
-    ScopedPlatformFake<CursorControl> cursorGuard{&cursor};
-    ScopedPlatformFake<DisplayList> displaysGuard{&displays};
     Taps()
     {
         forgetAccessibilityVersion();
