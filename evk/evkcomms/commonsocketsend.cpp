@@ -701,7 +701,8 @@ void CommonSocket::FlushWriters()
         QMutexLocker lock(&theMutex);
         for (const auto& entry : _theSocketControl) {
             const ControlPtr& control = entry.second;
-            if (control->theWriter && control->theConnectedSocket == control->theWriter->Socket())
+            if (control->theWriter && control->theWriter->HasBacklog()
+                && control->theConnectedSocket == control->theWriter->Socket())
                 writers.emplace_back(control, control->theWriter);
         }
     }

@@ -94,7 +94,10 @@ SocketWriter::SendResult SocketWriter::Send(std::initializer_list<Piece> pieces)
         return Closed;
     const qint64 sent = theBacklog.isEmpty() && !theSocketBuffered ? LockedSendNow(pieces) : 0;
     appendRest(theBacklog, pieces, sent);
-    return theBacklog.isEmpty() ? Sent : Queued;
+    if (theBacklog.isEmpty())
+        return Sent;
+    theBacklogWaiting = true;
+    return Queued;
 }
 
 bool SocketWriter::Write(std::initializer_list<Piece> pieces)
@@ -127,6 +130,7 @@ bool SocketWriter::LockedFlush()
         return true;
     const QByteArray waiting = theBacklog;
     theBacklog.clear();
+    theBacklogWaiting = false;
     theSocketBuffered = true;
     return theSocket->write(waiting) == waiting.size();
 }

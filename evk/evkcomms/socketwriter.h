@@ -54,6 +54,9 @@ public:
     bool Write(std::initializer_list<Piece> pieces);
     // The socket's thread: moves what waits into the Qt socket. False when it refused the bytes.
     bool Flush();
+    // Whether bytes wait for Flush. A sender that queued has been told so and wakes the socket's
+    // thread after setting this, so a reader that just missed it is woken again.
+    bool HasBacklog() const { return theBacklogWaiting.load(); }
 
 private:
     explicit SocketWriter(QTcpSocket* socket);
@@ -69,6 +72,7 @@ private:
     // The Qt socket's own buffer holds bytes: nothing may pass it. Set under theMutex by the
     // socket's thread when it writes through the Qt socket, cleared by that thread once drained.
     std::atomic<bool> theSocketBuffered{false};
+    std::atomic<bool> theBacklogWaiting{false};
     QMetaObject::Connection theStateConnection;
     QMetaObject::Connection theDrainConnection;
     QMetaObject::Connection theDestroyedConnection;
