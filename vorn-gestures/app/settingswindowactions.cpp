@@ -21,7 +21,6 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIntValidator>
 #include <QScreen>
 #include <QScrollArea>
@@ -46,7 +45,6 @@ const char kRequiresAccessibility[] = "(Requires Accessibility)";
 const char kRequiresAccessibilitySuffix[] = " (Requires Accessibility)";
 // "tuio display" numbers the display list holds entries for: a stored number outside them is
 // ignored, so a huge one cannot fill the list without end.
-const int kMaxTuioDisplays = 32;
 
 int intPreference(const char* name)
 {
@@ -220,12 +218,7 @@ void SettingsWindowActions::refreshSettings()
     ui->threeFingerDoubleTapCategoryGroupBox->setChecked(boolPreference("three finger double tap enabled"));
     ui->threeFingerDoubleTapTimeLineEdit->setText(QString::number(intPreference("three finger double tap time")));
 
-    const int display = intPreference("tuio display");
-    const bool usable = display >= 0 && display < kMaxTuioDisplays;
-    ui->tuioDisplayComboBox->clear();
-    for (int k = 0; k < QGuiApplication::screens().size() || (usable && k <= display); ++k)
-        ui->tuioDisplayComboBox->addItem(tr("Display %1").arg(k + 1));
-    ui->tuioDisplayComboBox->setCurrentIndex(usable ? display : -1);
+    fillTuioDisplayComboBox(ui->tuioDisplayComboBox, intPreference("tuio display"));
 
     const bool multitouchDisabled = boolPreference("disable multitouch gestures");
     ui->postGesturesConcurrentlyCheckBox->setChecked(boolPreference("post gestures concurrently"));

@@ -9,7 +9,6 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIntValidator>
 #include <QScreen>
 #include <QScrollBar>
@@ -133,15 +132,7 @@ void SettingsWindowNoActions::loadControls()
     ui->threeFingerDoubleTapEnabledCheckBox->setChecked(boolPreference("three finger double tap enabled"));
     ui->threeFingerDoubleTapTimeLineEdit->setText(QString::number(intPreference("three finger double tap time")));
 
-    // One entry per screen and up to the stored display; an index outside the list's range
-    // adds nothing and selects nothing.
-    const int stored = intPreference("tuio display");
-    const bool usable = stored >= 0 && stored < kMaxTuioDisplays;
-    const int entries = qMax(QGuiApplication::screens().size(), usable ? stored + 1 : 0);
-    ui->tuioDisplayComboBox->clear();
-    for (int k = 1; k <= entries; ++k)
-        ui->tuioDisplayComboBox->addItem(tr("Display %1").arg(k));
-    ui->tuioDisplayComboBox->setCurrentIndex(usable ? stored : -1);
+    fillTuioDisplayComboBox(ui->tuioDisplayComboBox, intPreference("tuio display"));
 
     ui->postGesturesConcurrentlyCheckBox->setChecked(boolPreference("post gestures concurrently"));
 }

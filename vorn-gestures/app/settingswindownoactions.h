@@ -21,8 +21,6 @@ class SettingsWindowNoActions : public SettingsWindow
 public:
     // Fields without a maximum of their own take what a stored int can hold.
     static constexpr quint32 kNoMaximum = 2147483647u;
-    // "tuio display" numbers the display list holds entries for.
-    static constexpr int kMaxTuioDisplays = 32;
 
     explicit SettingsWindowNoActions(QWidget* parent = nullptr);
     ~SettingsWindowNoActions() override;

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSlider>
@@ -50,6 +51,16 @@ void setComboBoxItemEnabled(QComboBox* box, int index, bool enabled)
     const QModelIndex at = model->index(index, box->modelColumn(), box->rootModelIndex());
     if (QStandardItem* item = model->itemFromIndex(at))
         item->setEnabled(enabled);
+}
+
+void fillTuioDisplayComboBox(QComboBox* box, int stored)
+{
+    const bool usable = stored >= 0 && stored < kMaxTuioDisplays;
+    const int entries = qMax(QGuiApplication::screens().size(), usable ? stored + 1 : 0);
+    box->clear();
+    for (int k = 1; k <= entries; ++k)
+        box->addItem(QCoreApplication::translate("SettingsWindow", "Display %1").arg(k));
+    box->setCurrentIndex(usable ? stored : -1);
 }
 
 QObject* findSiblingByObjectName(QObject* obj, const QString& name)

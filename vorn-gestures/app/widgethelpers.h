@@ -23,6 +23,11 @@ void installScrollFilters(QObject* root);
 // Greys out (or restores) one entry of a box on a standard item model; anything else, or an index
 // past the end, is left alone.
 void setComboBoxItemEnabled(QComboBox* box, int index, bool enabled);
+// "tuio display" numbers the display list holds entries for.
+constexpr int kMaxTuioDisplays = 32;
+// Fills the TUIO display list: one "Display N" entry per screen and up to the stored display,
+// which is selected; a stored number outside 0..kMaxTuioDisplays-1 adds nothing and selects nothing.
+void fillTuioDisplayComboBox(QComboBox* box, int stored);
 // The first direct child of obj's parent with that object name (obj itself may be it).
 QObject* findSiblingByObjectName(QObject* obj, const QString& name);
 // The first object of that name anywhere below obj's parent; null without a parent.
