@@ -2,6 +2,7 @@
 
 #include "ui_settingswindowactions.h"
 
+#include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/input/devicetable.h"
@@ -45,21 +46,6 @@ const char kRequiresAccessibility[] = "(Requires Accessibility)";
 const char kRequiresAccessibilitySuffix[] = " (Requires Accessibility)";
 // "tuio display" numbers the display list holds entries for: a stored number outside them is
 // ignored, so a huge one cannot fill the list without end.
-
-int intPreference(const char* name)
-{
-    return getGesturePreference(name, HXPrefTypeInt).toInt();
-}
-
-bool boolPreference(const char* name)
-{
-    return getGesturePreference(name, HXPrefTypeBool).toBool();
-}
-
-int percentOf(const char* name)
-{
-    return int(std::lround(getGesturePreference(name, HXPrefTypeFixed).toDouble() * 100.0));
-}
 
 // The suffix goes on once and comes off whole.
 QString markedText(const QString& text, bool available)

@@ -5,6 +5,7 @@
 
 #include "ui_settingswindowactions.h"
 
+#include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/applists.h"
@@ -36,11 +37,6 @@ void showMessageWithDontShowAgain(QMessageBox::Icon icon, const QString& title, 
     vornkit::DialogRunner::instance().exec(box);
     if (dontShow->isChecked())
         setGesturePreference(preference, HXPrefTypeBool, true);
-}
-
-int storedPercent(const char* name)
-{
-    return int(std::lround(getGesturePreference(name, HXPrefTypeFixed).toDouble() * 100.0));
 }
 
 } // namespace
@@ -75,7 +71,7 @@ void SettingsWindowActions::storeSliderIfChanged(const char* name, int value)
 
 void SettingsWindowActions::pairActivation(int value, const char* name, QSpinBox* deactivation, const char* deactivationName)
 {
-    if (storedPercent(name) == value)
+    if (percentOf(name) == value)
         return;
     setGesturePreference(name, HXPrefTypeFixed, value / 100.0);
     if (deactivation->value() >= value) {
@@ -87,7 +83,7 @@ void SettingsWindowActions::pairActivation(int value, const char* name, QSpinBox
 
 void SettingsWindowActions::pairDeactivation(int value, const char* name, QSpinBox* activation, const char* activationName)
 {
-    if (storedPercent(name) == value)
+    if (percentOf(name) == value)
         return;
     setGesturePreference(name, HXPrefTypeFixed, value / 100.0);
     if (value >= activation->value()) {

@@ -3,6 +3,7 @@
 #include "ui_settingswindownoactions.h"
 
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
+#include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/services/gesturedata.h"
@@ -20,21 +21,6 @@
 namespace vorngestures {
 
 namespace {
-
-int intPreference(const char* name)
-{
-    return getGesturePreference(name, HXPrefTypeInt).toInt();
-}
-
-bool boolPreference(const char* name)
-{
-    return getGesturePreference(name, HXPrefTypeBool).toBool();
-}
-
-int percentOf(const char* name)
-{
-    return int(std::lround(getGesturePreference(name, HXPrefTypeFixed).toDouble() * 100.0));
-}
 
 void enableAll(std::initializer_list<QWidget*> widgets, bool enabled)
 {
