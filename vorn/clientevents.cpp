@@ -330,18 +330,43 @@ void ClientEvents::OnStarted()
 
 void ClientEvents::OnEvent()
 {
+    QByteArray payload;
+    payload.swap(prepared);
+    {
+        QMutexLocker lock(&theMutex);
+        if (!registered)
+            return; // a client that is gone loses the records
+    }
+    if (payload.isEmpty())
+        payload = PrepareMessage();
+    if (payload.isEmpty())
+        return;
+    const EVKMessageType type(eMsgPointerEvent);
+    if (!!ServerSocket::StartCommand(type, payload, node))
+        return;
+    // The next message is made while the client reads this one; it goes out after the answer,
+    // as every message 5120 does.
+    prepared = PrepareMessage();
+    EVKParsedArgs reply;
+    ServerSocket::FinishCommand(node, &reply);
+    // After what came meanwhile for this thread: queued, not called from here.
+    if (!prepared.isEmpty())
+        QMetaObject::invokeMethod(this, &ClientEvents::OnEvent, Qt::QueuedConnection);
+}
+
+QByteArray ClientEvents::PrepareMessage()
+{
     {
         QMutexLocker lock(&theMutex);
         if (!registered || queue.empty())
-            return;
+            return QByteArray();
         // Only the records are taken under the lock: the pipeline posting more never waits for
         // this thread's encoding.
         const size_t count = std::min(queue.size(), kMaxRecordsPerMessage);
         sending.assign(queue.begin(), queue.begin() + std::ptrdiff_t(count));
         queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(count));
         ReportDropped();
-        // The rest goes in the next message, after this one and after what came meanwhile for
-        // this thread: queued, not called from here.
+        // The rest goes in a later message.
         if (!queue.empty())
             QMetaObject::invokeMethod(this, &ClientEvents::OnEvent, Qt::QueuedConnection);
     }
@@ -349,9 +374,7 @@ void ClientEvents::OnEvent()
     args.reserve(sending.size());
     for (size_t i = 0; i < sending.size(); ++i)
         args.push_back(EncodedItem(unsigned(i), sending[i]));
-    EVKParsedArgs reply;
-    // A client that is gone loses the records.
-    ServerSocket::SendCommand(EVKMessageType(eMsgPointerEvent), args, &reply, node, QString());
+    return ServerSocket::PrepareCommand(EVKMessageType(eMsgPointerEvent), args, node);
 }
 
 void ClientEvents::OnDisconnect(const EVKNODE& aNode)

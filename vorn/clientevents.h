@@ -92,6 +92,9 @@ private:
     static void Enqueue(ClientEvents& client, const _PointerEvent& event);
     // One item of message 5120: the record's index in the message and its bytes in base64.
     static QString EncodedItem(unsigned index, const _PointerEvent& event);
+    // The next message 5120, compressed, made of what the queue holds: the object's thread. Empty
+    // when nothing waits or the client is gone.
+    QByteArray PrepareMessage();
     // Ends an episode of dropped records with its one log line; theMutex held.
     void ReportDropped();
 
@@ -118,6 +121,8 @@ private:
     // The records of the message being sent: the object's thread only, kept from message to
     // message.
     std::vector<_PointerEvent> sending;
+    // The message made while the client answered the last one; it goes out next.
+    QByteArray prepared;
     quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 

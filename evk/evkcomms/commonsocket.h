@@ -85,6 +85,14 @@ public:
     // encryption throws "Encryption error".
     EVKError _SendCommand(const EVKMessageType& type, const std::vector<QString>& args, EVKParsedArgs* response,
                           const EVKNODE& node, QFile* file);
+    // A command in steps, for a sender that makes its next command while the peer answers the
+    // last: _PrepareCommand builds the payload as _SendCommand would (empty for an unknown node),
+    // _StartCommand sends it without waiting, _FinishCommand waits for its response. The peer sees
+    // what _SendCommand sends. No file messages or aborts; between a start and its finish no other
+    // command goes to that node. Errors as _SendCommand's.
+    QByteArray _PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node);
+    EVKError _StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node);
+    EVKError _FinishCommand(const EVKNODE& node, EVKParsedArgs* response);
     // Queues one message on its channel and wakes the socket's thread; does not wait for the
     // peer. A response whose sequence byte a newer command has superseded, and a command while the
     // running one is being cancelled, are dropped with success. Errors: "Not connected", "Abort"
@@ -192,7 +200,15 @@ protected:
     int theConnectionTimeoutSecs;
 
 private:
-    EVKError SendOn(const ControlPtr& control, int type, const std::vector<QString>& args, quint8 sequence, QFile* file);
+    // A prebuilt payload, when given, is sent instead of one built from args.
+    EVKError SendOn(const ControlPtr& control, int type, const std::vector<QString>& args, quint8 sequence, QFile* file,
+                    const QByteArray* payload = nullptr);
+    // The peer's control and password; false for an unknown node.
+    bool FindPeer(const EVKNODE& node, ControlPtr& control, QString& password);
+    // Finds the peer of a command and collects the response of a file sent earlier into response.
+    EVKError BeginCommand(const EVKNODE& node, EVKParsedArgs* response, ControlPtr& control, QString& password);
+    // The own channel's next sequence byte; the control now waits for a response.
+    quint8 NextCommandSequence(SocketControl& control);
     bool ReserveChannel(SocketControl& control, DataChannel& channel, EVKError& error);
     QByteArray BuildPayload(int type, const std::vector<QString>& args, const QString& password) const;
     QIODevice* BuildFilePayload(QFile* file, const QString& password);

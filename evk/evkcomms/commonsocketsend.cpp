@@ -194,7 +194,7 @@ EVKError CommonSocket::_Send(const EVKMessageType& type, const std::vector<QStri
 }
 
 EVKError CommonSocket::SendOn(const ControlPtr& control, int type, const std::vector<QString>& args, quint8 sequence,
-                              QFile* file)
+                              QFile* file, const QByteArray* payload)
 {
     std::unique_ptr<QFile> ownedFile(file);
     DataChannel& channel = SendChannel(*control, type);
@@ -224,7 +224,7 @@ EVKError CommonSocket::SendOn(const ControlPtr& control, int type, const std::ve
         // Deferred deletion happens on the socket's thread, which then owns the file.
         payloadFile->moveToThread(SocketObject()->thread());
     } else {
-        data = BuildPayload(type, args, password);
+        data = payload ? *payload : BuildPayload(type, args, password);
     }
 
     {
@@ -348,29 +348,11 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
         return engineError("Internal error"); // the application's thread must never block here
 
     ControlPtr control;
-    QString peerAddress;
-    {
-        QMutexLocker lock(&theMutex);
-        control = LockedFindControl(node);
-        if (control)
-            peerAddress = control->thePeerAddress;
-    }
-    if (!control)
-        return engineError("Not connected");
-    const QString password = GetPwd(peerAddress);
+    QString password;
+    EVKError failed = BeginCommand(node, response, control, password);
+    if (!!failed)
+        return failed;
     DataChannel& own = control->OwnChannel();
-
-    // The response of a file sent earlier comes first.
-    {
-        QMutexLocker lock(&control->theControlMutex);
-        if (control->theFileResponsePending) {
-            control->theFileResponsePending = false;
-            const EVKError failed = ReceiveResponse(*control, own, response, password, lock);
-            if (!!failed)
-                return failed;
-            own.theAckedFiles.push_back(response->NamedScalar(QStringLiteral("file_id"), true));
-        }
-    }
 
     const bool sendsFile = type.number() == eMsgFileTransfer;
     int sendType = sendsFile ? int(eMsgSetupFileTransfer) : type.number();
@@ -385,12 +367,7 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
         PrepareFileProgress(own, args);
     }
 
-    quint8 sequence;
-    {
-        QMutexLocker lock(&control->theControlMutex);
-        control->theWaitingForResponse = true;
-        sequence = ++own.theSequence;
-    }
+    const quint8 sequence = NextCommandSequence(*control);
     const EVKError sent = SendOn(control, sendType, sendArgs, sequence, nullptr);
     if (!!sent || sendType == eMsgAbort) {
         QMutexLocker lock(&control->theControlMutex);
@@ -405,7 +382,7 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
 
     {
         QMutexLocker lock(&control->theControlMutex);
-        const EVKError failed = ReceiveResponse(*control, own, response, password, lock);
+        failed = ReceiveResponse(*control, own, response, password, lock);
         if (!!failed)
             return failed;
     }
@@ -433,6 +410,83 @@ EVKError CommonSocket::_SendCommand(const EVKMessageType& type, const std::vecto
     }
     control->theFileResponsePending = true;
     return EVKError();
+}
+
+bool CommonSocket::FindPeer(const EVKNODE& node, ControlPtr& control, QString& password)
+{
+    QString peerAddress;
+    {
+        QMutexLocker lock(&theMutex);
+        control = LockedFindControl(node);
+        if (!control)
+            return false;
+        peerAddress = control->thePeerAddress;
+    }
+    password = GetPwd(peerAddress);
+    return true;
+}
+
+EVKError CommonSocket::BeginCommand(const EVKNODE& node, EVKParsedArgs* response, ControlPtr& control, QString& password)
+{
+    if (!FindPeer(node, control, password))
+        return engineError("Not connected");
+    // The response of a file sent earlier comes first.
+    DataChannel& own = control->OwnChannel();
+    QMutexLocker lock(&control->theControlMutex);
+    if (!control->theFileResponsePending)
+        return EVKError();
+    control->theFileResponsePending = false;
+    const EVKError failed = ReceiveResponse(*control, own, response, password, lock);
+    if (!failed)
+        own.theAckedFiles.push_back(response->NamedScalar(QStringLiteral("file_id"), true));
+    return failed;
+}
+
+quint8 CommonSocket::NextCommandSequence(SocketControl& control)
+{
+    QMutexLocker lock(&control.theControlMutex);
+    control.theWaitingForResponse = true;
+    return ++control.OwnChannel().theSequence;
+}
+
+QByteArray CommonSocket::_PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node)
+{
+    ControlPtr control;
+    QString password;
+    return FindPeer(node, control, password) ? BuildPayload(type.number(), args, password) : QByteArray();
+}
+
+EVKError CommonSocket::_StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node)
+{
+    const int number = type.number();
+    if (payload.isEmpty() || number < 2 || number == eMsgFileTransfer || number == eMsgSetupFileTransfer
+        || number == eMsgEmptyFileTransfer || number == eMsgAbort || onApplicationThread())
+        return engineError("Internal error");
+    ControlPtr control;
+    QString password;
+    EVKParsedArgs fileResponse;
+    const EVKError failed = BeginCommand(node, &fileResponse, control, password);
+    if (!!failed)
+        return failed;
+    const quint8 sequence = NextCommandSequence(*control);
+    const EVKError sent = SendOn(control, number, std::vector<QString>(), sequence, nullptr, &payload);
+    if (!!sent) {
+        QMutexLocker lock(&control->theControlMutex);
+        control->theWaitingForResponse = false;
+    }
+    return sent;
+}
+
+EVKError CommonSocket::_FinishCommand(const EVKNODE& node, EVKParsedArgs* response)
+{
+    if (!response)
+        return engineError("Internal error");
+    ControlPtr control;
+    QString password;
+    if (!FindPeer(node, control, password))
+        return engineError("Not connected");
+    QMutexLocker lock(&control->theControlMutex);
+    return ReceiveResponse(*control, control->OwnChannel(), response, password, lock);
 }
 
 void CommonSocket::PrepareFileProgress(DataChannel& own, const std::vector<QString>& args)

@@ -99,6 +99,30 @@ EVKError ServerSocket::SendCommand(const EVKMessageType& type, const std::vector
     return theInstance->_SendCommand(type, args, result, node, file);
 }
 
+QByteArray ServerSocket::PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node)
+{
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
+        return QByteArray();
+    return theInstance->_PrepareCommand(type, args, node);
+}
+
+EVKError ServerSocket::StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node)
+{
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
+        return notServing("Internal error");
+    return theInstance->_StartCommand(type, payload, node);
+}
+
+EVKError ServerSocket::FinishCommand(const EVKNODE& node, EVKParsedArgs* result)
+{
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
+        return notServing("Internal error");
+    return theInstance->_FinishCommand(node, result);
+}
+
 EVKError ServerSocket::SendResponse(const EVKNODE& node, const std::vector<QString>& results, bool error,
                                     unsigned char sequence)
 {

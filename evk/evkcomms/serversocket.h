@@ -38,6 +38,11 @@ public:
     // path (message type 13) the file is sent. "Internal error" without a server.
     static EVKError SendCommand(const EVKMessageType& type, const std::vector<QString>& args, EVKParsedArgs* result,
                                 const EVKNODE& node, const QString& filePath);
+    // The same command in steps (CommonSocket::_PrepareCommand): a sender builds its next command
+    // while the client answers the last. An empty payload without a server or client.
+    static QByteArray PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node);
+    static EVKError StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node);
+    static EVKError FinishCommand(const EVKNODE& node, EVKParsedArgs* result);
     // The response to a client's command. "Internal error" without a server.
     static EVKError SendResponse(const EVKNODE& node, const std::vector<QString>& results, bool error,
                                  unsigned char sequence);

@@ -118,6 +118,8 @@ private slots:
     void anAbortIsEchoedAndTheCommandAnswersNothing();
     void aLateAcknowledgementOfACancelledCommandIsIgnored();
     void serverCommandOnTheServerChannel();
+    void aCommandInStepsIsThePlainCommandsMessage();
+    void aCommandInStepsFailsAsAPlainOne();
     void aLateErrorOfASupersededCommandChangesNothing();
     void aResponseThatNeverComesIsBounded();
     void theEndReleasesASenderWaitingForItsChannel();
@@ -466,6 +468,84 @@ void TestServerEngine::serverCommandOnTheServerChannel()
     server.join();
     QVERIFY2(!error, qPrintable(QString(error)));
     QCOMPARE(result.NamedScalar(QStringLiteral("seen"), true), QString("3"));
+}
+
+// The next command is made while the peer answers the last, and leaves only after the answer.
+void TestServerEngine::aCommandInStepsIsThePlainCommandsMessage()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5402);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5402, QStringLiteral("peer-computer"));
+    const EVKMessageType type(eMsgPointerEvent);
+    const std::vector<QString> first = api(QStringLiteral("first"), {{"count", QStringLiteral("1")}});
+    const std::vector<QString> second = api(QStringLiteral("second"), {{"count", QStringLiteral("2")}});
+    EVKError errors[4];
+    EVKParsedArgs results[2];
+    std::thread server([&] {
+        errors[0] = ServerSocket::StartCommand(type, ServerSocket::PrepareCommand(type, first, node), node);
+        const QByteArray next = ServerSocket::PrepareCommand(type, second, node);
+        errors[1] = ServerSocket::FinishCommand(node, &results[0]);
+        errors[2] = ServerSocket::StartCommand(type, next, node);
+        errors[3] = ServerSocket::FinishCommand(node, &results[1]);
+    });
+    HeaderMessage headers[2];
+    for (int i = 0; i < 2; ++i) {
+        QByteArray payload;
+        QVERIFY(peer.raw.receiveMessage(payload, headers[i]));
+        QCOMPARE(payload, RawPeer::payloadOf(i == 0 ? first : second));
+        QCOMPARE(int(headers[i].theChannel), 1);
+        QCOMPARE(int(headers[i].theMessageType), int(eMsgPointerEvent));
+        if (i == 0)
+            QVERIFY(peer.raw.quietFor(300));
+        std::vector<QString> answer;
+        EVKArgs::MakeArg(answer, QStringLiteral("seen"), QString::number(i + 1));
+        QVERIFY(peer.raw.sendMessage(eMsgResultSet, RawPeer::payloadOf(answer), headers[i].theSequence));
+    }
+    server.join();
+    QCOMPARE(quint8(headers[1].theSequence), quint8(headers[0].theSequence + 1));
+    for (const EVKError& error : errors)
+        QVERIFY2(!error, qPrintable(QString(error)));
+    QCOMPARE(results[0].NamedScalar(QStringLiteral("seen"), true), QString("1"));
+    QCOMPARE(results[1].NamedScalar(QStringLiteral("seen"), true), QString("2"));
+    QVERIFY(peer.echo(QStringLiteral("still connected")));
+}
+
+void TestServerEngine::aCommandInStepsFailsAsAPlainOne()
+{
+    ServerHost host;
+    Peer peer(host.port(), 5403);
+    QVERIFY(peer.identified);
+    const EVKNODE node(5403, QStringLiteral("peer-computer"));
+    const EVKNODE unknown(5404, QStringLiteral("peer-computer"));
+    const EVKMessageType type(eMsgPointerEvent);
+    const QByteArray payload = ServerSocket::PrepareCommand(type, api(QStringLiteral("any")), node);
+    QVERIFY(!payload.isEmpty());
+    QVERIFY(ServerSocket::PrepareCommand(type, api(QStringLiteral("any")), unknown).isEmpty());
+    const int bound = CommonSocket::theResponseTimeoutSecs;
+    CommonSocket::theResponseTimeoutSecs = 1;
+    EVKError errors[5];
+    EVKParsedArgs result;
+    std::thread server([&] {
+        errors[0] = ServerSocket::StartCommand(type, payload, unknown);
+        errors[1] = ServerSocket::StartCommand(EVKMessageType(eMsgFileTransfer), payload, node);
+        errors[2] = ServerSocket::StartCommand(type, QByteArray(), node);
+        errors[3] = ServerSocket::StartCommand(type, payload, node);
+        errors[4] = ServerSocket::FinishCommand(node, &result);
+    });
+    // The peer takes the command and never answers it.
+    QByteArray received;
+    HeaderMessage header;
+    const bool took = peer.raw.receiveMessage(received, header);
+    server.join();
+    CommonSocket::theResponseTimeoutSecs = bound;
+    QVERIFY(took);
+    QCOMPARE(received, payload);
+    QCOMPARE(QString(errors[0]), QString("Not connected"));
+    QCOMPARE(QString(errors[1]), QString("Internal error"));
+    QCOMPARE(QString(errors[2]), QString("Internal error"));
+    QVERIFY2(!errors[3], qPrintable(QString(errors[3])));
+    QCOMPARE(QString(errors[4]), QString("Failed: connection error"));
 }
 
 void TestServerEngine::aLateErrorOfASupersededCommandChangesNothing()
