@@ -13,6 +13,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 std::map<int, VORNMessageDispatcher::Handler> VORNMessageDispatcher::theCommandTable;
 
 namespace {
@@ -145,7 +147,17 @@ void VORNMessageDispatcher::APIOperationCmd()
     if (!FindVerb(PrimaryThreadVerbs(), mode))
         EVKThrow(QStringLiteral("Unknown mode: ") + mode);
     ApiDispatchObject handOver(*this);
-    handOver.Run();
+    if (mode != QLatin1String("posted")) {
+        handOver.Run();
+        return;
+    }
+    // A long batch runs in slices, in order: between them the primary thread serves its sockets
+    // (the clients' answers and acknowledgements) and timers instead of waiting for the whole batch.
+    const size_t total = theArgs.NamedVector(QStringLiteral("args")).size();
+    for (size_t first = 0; first == 0 || first < total; first += kPostedSlice) {
+        thePostedFirst = first;
+        handOver.Run();
+    }
 }
 
 void VORNMessageDispatcher::APIOperationCmdPrimaryThread()
@@ -161,8 +173,10 @@ void VORNMessageDispatcher::APIOperationPosted(const EVKParsedArgs& args)
 {
     // Read in place, entry after entry, into one reused view.
     PostedEntry entry;
-    for (const QString& element : args.NamedVector(QStringLiteral("args"))) {
-        entry.Read(element);
+    const std::vector<QString>& elements = args.NamedVector(QStringLiteral("args"));
+    const size_t end = std::min(elements.size(), thePostedFirst + kPostedSlice);
+    for (size_t i = thePostedFirst; i < end; ++i) {
+        entry.Read(elements[i]);
         if (entry.NamedScalar(QStringLiteral("mode"), true) != QLatin1String("injecttouch"))
             continue;
         InjectPosted(entry);

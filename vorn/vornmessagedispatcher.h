@@ -53,6 +53,8 @@ public:
     static const VerbTable& PrimaryThreadVerbs();
 
     static std::map<int, Handler> theCommandTable;
+    // The entries of a "posted" batch that one hand-over to the primary thread runs.
+    static constexpr size_t kPostedSlice = 256;
 
     // The values an injection carries, from the verb's arguments or a posted entry.
     struct InjectedContact
@@ -67,6 +69,8 @@ public:
 
 private:
     static Verb FindVerb(const VerbTable& table, const QString& mode);
+    // The first entry of the "posted" slice that runs next.
+    size_t thePostedFirst = 0;
     // Opens a file the client named with the client's own rights; throws "Unable to open file %1".
     void OpenCallerFile(const QString& path, int access, QFile& file) const;
 

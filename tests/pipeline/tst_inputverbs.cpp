@@ -248,6 +248,26 @@ void TestInputVerbs::unknownDevicesAndMissingArguments()
                                 .arg(theDevice);
     QVERIFY(theClient.call("posted", {"args:0=" + element}).ok);
     QTRY_COMPARE(Contacts(theClient.records(), from), QStringList{"6:9,9:0"});
+
+    // A batch of several hundred runs in order up to a failing element, whose error is the reply;
+    // nothing after it runs.
+    const int failing = 290;
+    QStringList batch;
+    QStringList expected;
+    for (int i = 0; i <= failing + 5; ++i) {
+        const int touching = i < failing - 1 ? 1 : 0;
+        batch << QStringLiteral("args:%1=mode=injecttouch\x05id=%2\x05x=%3\x05y=9\x05st=6\x05inject_flags=12\x05touching=%4")
+                     .arg(i)
+                     .arg(i == failing ? QStringLiteral("9999") : theDevice)
+                     .arg(100 + i)
+                     .arg(touching);
+        if (i < failing)
+            expected << QStringLiteral("6:%1,9:%2").arg(100 + i).arg(touching);
+    }
+    const int before = theClient.records().size();
+    QCOMPARE(theClient.call("posted", batch).error, QStringLiteral("Device not found"));
+    QTRY_COMPARE(Contacts(theClient.records(), before).size(), expected.size());
+    QCOMPARE(Contacts(theClient.records(), before), expected);
 }
 
 // The records say whether the calibration tool runs (a registered client holding its program
