@@ -172,6 +172,8 @@ protected:
     // (what other threads queued goes first), else straight through the socket. False when the
     // socket refused bytes.
     bool WriteTo(const ControlPtr& control, QTcpSocket* socket, std::initializer_list<SocketWriter::Piece> pieces);
+    // The control's writer when it belongs to this socket; null otherwise.
+    std::shared_ptr<SocketWriter> WriterOf(const ControlPtr& control, QTcpSocket* socket);
     // The Qt object of the socket: events are posted to it and timers call its slots.
     virtual QObject* SocketObject() = 0;
     // The client socket's target name; a server's controls have none.
@@ -227,6 +229,11 @@ private:
     // record is written: other threads may write to it from now on.
     void PublishWriter(QTcpSocket* socket);
 
+    // The next send step: at the end of the read pass when one runs on this thread (the socket's),
+    // else posted (PostNextSendEvent).
+    void NextSendStepAfterRead();
+    bool theInReadPass = false; // the socket's thread only
+    bool theSendStepDue = false;
     // Takes the records of DoCommonReadyRead one at a time.
     void ReadRecords(QTcpSocket* socket);
     // Record handlers: false stops this read (the peer was dropped).
@@ -240,6 +247,7 @@ private:
     void HandleNotification(const QByteArray& record);
     bool HandleIdent(QTcpSocket* socket, const QByteArray& record);
     bool Acknowledge(QTcpSocket* socket, const ControlPtr& control, const HeaderMessage& header, const char* failure);
+    static QByteArray AckRecord(const HeaderMessage& header);
     // The receive file of a file message (its target + "~~~"), opened with the peer's rights.
     void OpenReceiveFile(SocketControl& control, DataChannel& channel);
     // Closes and removes an incoming file that will not complete; the transfer fails with reason.

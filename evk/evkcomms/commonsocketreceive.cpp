@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -44,12 +45,28 @@ void restartTimer(const CommonSocket::ControlPtr& control)
 
 void CommonSocket::DoCommonReadyRead(QTcpSocket* socket)
 {
+    const bool outer = theInReadPass;
+    theInReadPass = true;
     ReadRecords(socket);
+    theInReadPass = outer;
+    // Run here rather than posted: a posted step would wake this thread's loop once more.
+    if (!outer && theSendStepDue) {
+        theSendStepDue = false;
+        DoNextSendEvent();
+    }
     // The acknowledgements written meanwhile leave now, after the commands and responses they
     // confirm have been handed on, instead of on the event loop's next round; a block sent
     // later then finds the socket's buffer empty and goes straight out.
     if (socket->bytesToWrite() > 0 && socket->state() == QAbstractSocket::ConnectedState)
         socket->flush();
+}
+
+void CommonSocket::NextSendStepAfterRead()
+{
+    if (QThread::currentThread() == SocketObject()->thread() && theInReadPass)
+        theSendStepDue = true;
+    else
+        PostNextSendEvent(false);
 }
 
 void CommonSocket::ReadRecords(QTcpSocket* socket)
@@ -203,11 +220,25 @@ bool CommonSocket::HandleBlock(QTcpSocket* socket, const ControlPtr& control, co
     if (!StoreBlock(control, channel, header, record))
         return false;
     channel.theLastBlockReceived = block;
-    if (!Acknowledge(socket, control, header, "Failed to write to socket !sizeof(am) 2"))
-        return false;
-    if (block + 1 == header.theBlockCount)
+    if (block + 1 < header.theBlockCount)
+        return Acknowledge(socket, control, header, "Failed to write to socket !sizeof(am) 2");
+    // The complete message is handed on first; its acknowledgement waits in the writer, ahead of
+    // anything the receiver then sends, and leaves right after. The peer sees the same order.
+    const std::shared_ptr<SocketWriter> writer = WriterOf(control, socket);
+    if (!writer) {
+        if (!Acknowledge(socket, control, header, "Failed to write to socket !sizeof(am) 2"))
+            return false;
         CompleteMessage(control, channel, header);
-    return true;
+        return true;
+    }
+    const QByteArray ack = AckRecord(header);
+    writer->Hold({{ack.constData(), ack.size()}});
+    CompleteMessage(control, channel, header);
+    if (writer->SendWaiting())
+        return true;
+    EVKLog(EVKLog::Err) << "Failed to write to socket !sizeof(am) 2";
+    _DoAbort(control, true);
+    return false;
 }
 
 bool CommonSocket::StoreBlock(const ControlPtr& control, DataChannel& channel, const HeaderMessage& header,
@@ -248,16 +279,21 @@ bool CommonSocket::StoreBlock(const ControlPtr& control, DataChannel& channel, c
     return true;
 }
 
+QByteArray CommonSocket::AckRecord(const HeaderMessage& header)
+{
+    AckMessage ack;
+    ack.theCounter = header.theCounter;
+    ack.theBlockIndex = header.theBlockIndex;
+    ack.theChannel = header.theChannel;
+    return ack.Encode();
+}
+
 bool CommonSocket::Acknowledge(QTcpSocket* socket, const ControlPtr& control, const HeaderMessage& header,
                                const char* failure)
 {
     if (!socket)
         return false;
-    AckMessage ack;
-    ack.theCounter = header.theCounter;
-    ack.theBlockIndex = header.theBlockIndex;
-    ack.theChannel = header.theChannel;
-    const QByteArray record = ack.Encode();
+    const QByteArray record = AckRecord(header);
     if (WriteTo(control, socket, {{record.constData(), record.size()}}))
         return true;
     EVKLog(EVKLog::Err) << failure;
@@ -365,7 +401,7 @@ void CommonSocket::AcceptAck(const ControlPtr&, DataChannel& channel, int block)
         channel.theLastBlockAcked = block;
         channel.theLastBlockSent = block;
     }
-    PostNextSendEvent(false);
+    NextSendStepAfterRead();
 }
 
 void CommonSocket::HandleAbort(const ControlPtr& control)
@@ -375,7 +411,7 @@ void CommonSocket::HandleAbort(const ControlPtr& control)
         control->theAbortPending = true; // echoed, so that the client's waiting command ends
     }
     if (theIsServerSocket) {
-        PostNextSendEvent(false);
+        NextSendStepAfterRead();
         // A file the client was sending is cancelled with its command: no part of it stays.
         AbandonReceiveFile(*control, ReceiveChannel(*control, eMsgFileTransfer), QStringLiteral("Cancelled by user"));
     }
@@ -521,7 +557,7 @@ CommonSocket::ControlPtr CommonSocket::Reattach(QTcpSocket* socket, const Contro
     if (previous)
         previous->abort();
     restartTimer(control);
-    PostNextSendEvent(false);
+    NextSendStepAfterRead();
     return control;
 }
 

@@ -731,14 +731,19 @@ void CommonSocket::WriteBlock(const ControlPtr& control, DataChannel& channel, Q
         _DoAbort(control, false);
 }
 
+std::shared_ptr<SocketWriter> CommonSocket::WriterOf(const ControlPtr& control, QTcpSocket* socket)
+{
+    if (!control)
+        return nullptr;
+    QMutexLocker lock(&theMutex);
+    if (control->theWriter && control->theWriter->Socket() == socket)
+        return control->theWriter;
+    return nullptr;
+}
+
 bool CommonSocket::WriteTo(const ControlPtr& control, QTcpSocket* socket, std::initializer_list<SocketWriter::Piece> pieces)
 {
-    std::shared_ptr<SocketWriter> writer;
-    if (control) {
-        QMutexLocker lock(&theMutex);
-        if (control->theWriter && control->theWriter->Socket() == socket)
-            writer = control->theWriter;
-    }
+    const std::shared_ptr<SocketWriter> writer = WriterOf(control, socket);
     if (writer)
         return writer->Write(pieces);
     for (const SocketWriter::Piece& piece : pieces) {

@@ -124,6 +124,29 @@ bool SocketWriter::Flush()
     return LockedFlush();
 }
 
+void SocketWriter::Hold(std::initializer_list<Piece> pieces)
+{
+    QMutexLocker lock(&theMutex);
+    appendRest(theBacklog, pieces, 0);
+    theBacklogWaiting = !theBacklog.isEmpty();
+}
+
+bool SocketWriter::SendWaiting()
+{
+    QMutexLocker lock(&theMutex);
+    if (theBacklog.isEmpty())
+        return true;
+    if (!theSocketBuffered) {
+        const qint64 sent = LockedSendNow({{theBacklog.constData(), theBacklog.size()}});
+        theBacklog.remove(0, int(sent));
+        if (theBacklog.isEmpty()) {
+            theBacklogWaiting = false;
+            return true;
+        }
+    }
+    return LockedFlush();
+}
+
 bool SocketWriter::LockedFlush()
 {
     if (theBacklog.isEmpty())

@@ -54,6 +54,11 @@ public:
     bool Write(std::initializer_list<Piece> pieces);
     // The socket's thread: moves what waits into the Qt socket. False when it refused the bytes.
     bool Flush();
+    // The socket's thread: the pieces wait for SendWaiting, ahead of anything sent meanwhile.
+    void Hold(std::initializer_list<Piece> pieces);
+    // The socket's thread: what waits, straight into the descriptor while nothing is in the Qt
+    // socket's buffer, the rest through the Qt socket. False when the Qt socket refused bytes.
+    bool SendWaiting();
     // Whether bytes wait for Flush. A sender that queued has been told so and wakes the socket's
     // thread after setting this, so a reader that just missed it is woken again.
     bool HasBacklog() const { return theBacklogWaiting.load(); }
