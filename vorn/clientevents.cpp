@@ -26,6 +26,8 @@ std::map<EVKNODE, ClientEvents*> ClientEvents::theRegisteredClients;
 QRecursiveMutex ClientEvents::theMutex;
 std::atomic<bool> ClientEvents::theCalibrateRunning{false};
 std::atomic<bool> ClientEvents::theMousePortSwitchedOff{false};
+std::atomic<bool> ClientEvents::theAnyRegistered{false};
+std::atomic<quint64> ClientEvents::theQueuedTypes{0};
 int ClientEvents::theHousekeepIntervalMs = 2000;
 const QString ClientEvents::theKextPath = QStringLiteral("/Library/Extensions/hxvornmxhid.kext");
 
@@ -150,18 +152,23 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
     EVKLog(EVKLog::Trc) << client->programName << " Unregistered context: " << context;
 }
 
-QString ClientEvents::EncodedItem(unsigned index, const _PointerEvent& event)
+void ClientEvents::AppendEncodedItem(EVKWireBuilder& wire, unsigned index, const _PointerEvent& event)
 {
-    // "encoded:<index>=<base64 of the record's bytes>", sized once and written in place.
-    static const QString prefix = QStringLiteral("encoded:");
-    const QString number = QString::number(index);
-    QString item;
-    item.reserve(prefix.size() + number.size() + 1 + int(sizeof event + 2) / 3 * 4);
-    item += prefix;
-    item += number;
-    item += QLatin1Char('=');
-    AppendBase64(reinterpret_cast<const char*>(&event), int(sizeof event), item);
-    return item;
+    // "encoded:<index>=<base64 of the record's bytes>", written in place.
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + index % 10);
+        index /= 10;
+    } while (index);
+    wire.BeginItem();
+    QByteArray& bytes = wire.Bytes();
+    bytes.append("encoded:", 8);
+    while (count)
+        bytes.append(digits[--count]);
+    bytes.append('=');
+    AppendBase64(reinterpret_cast<const char*>(&event), int(sizeof event), bytes);
+    wire.EndItem();
 }
 
 // The owner's thread is woken when the queue stops being empty; it then takes the whole queue.
@@ -188,6 +195,9 @@ void ClientEvents::ReportDropped()
 
 void ClientEvents::PostEvent(const _PointerEvent& event)
 {
+    // Most records of a touch are of types no client asked for: they need no lock.
+    if ((theQueuedTypes.load() & event.type) == 0)
+        return;
     QMutexLocker lock(&theMutex);
     for (const auto& entry : theRegisteredClients) {
         if (entry.second->EventTypeRegistered(event.type))
@@ -219,6 +229,7 @@ void ClientEvents::UpdateRegisteredTypes()
     registeredTypes = 0;
     for (const auto& entry : registrations)
         registeredTypes |= entry.second;
+    LockedUpdateSummary();
 }
 
 void ClientEvents::RegisterProgram(const EVKNODE& aNode, const QString& program, bool registerAsRunning,
@@ -293,23 +304,25 @@ void ClientEvents::LockedUpdateSummary()
 {
     bool calibrate = false;
     bool mousePortOff = false;
+    bool anyRegistered = false;
+    quint64 queuedTypes = 0;
     for (const auto& entry : theRegisteredClients) {
         const ClientEvents& client = *entry.second;
         calibrate = calibrate || (client.registered && client.programs.count(kCalibrateProgram));
         mousePortOff = mousePortOff || (client.registered && client.mousePortDisabled);
+        anyRegistered = anyRegistered || client.registered;
+        // A client between its disconnect and its removal still queues what it asked for.
+        queuedTypes |= client.registeredTypes;
     }
     theCalibrateRunning.store(calibrate);
     theMousePortSwitchedOff.store(mousePortOff);
+    theAnyRegistered.store(anyRegistered);
+    theQueuedTypes.store(queuedTypes);
 }
 
 bool ClientEvents::AnyConnected()
 {
-    QMutexLocker lock(&theMutex);
-    for (const auto& entry : theRegisteredClients) {
-        if (entry.second->registered)
-            return true;
-    }
-    return false;
+    return theAnyRegistered.load();
 }
 
 void ClientEvents::OnStarted()
@@ -332,11 +345,9 @@ void ClientEvents::OnEvent()
 {
     QByteArray payload;
     payload.swap(prepared);
-    {
-        QMutexLocker lock(&theMutex);
-        if (!registered)
-            return; // a client that is gone loses the records
-    }
+    // A client that is gone loses the records, those made ready too.
+    if (!payload.isEmpty() && !registered.load())
+        return;
     if (payload.isEmpty())
         payload = PrepareMessage();
     if (payload.isEmpty())
@@ -370,11 +381,12 @@ QByteArray ClientEvents::PrepareMessage()
         if (!queue.empty())
             QMetaObject::invokeMethod(this, &ClientEvents::OnEvent, Qt::QueuedConnection);
     }
-    std::vector<QString> args;
-    args.reserve(sending.size());
+    // The wire form is written straight into a buffer kept from message to message.
+    const int itemBytes = EVKWireBuilder::kLengthSize + 14 + int(sizeof(_PointerEvent) + 2) / 3 * 4;
+    wire.Clear(EVKWireBuilder::kCountSize + int(sending.size()) * itemBytes);
     for (size_t i = 0; i < sending.size(); ++i)
-        args.push_back(EncodedItem(unsigned(i), sending[i]));
-    return ServerSocket::PrepareCommand(EVKMessageType(eMsgPointerEvent), args, node);
+        AppendEncodedItem(wire, unsigned(i), sending[i]);
+    return ServerSocket::PrepareCommand(EVKMessageType(eMsgPointerEvent), wire.Wire(), node);
 }
 
 void ClientEvents::OnDisconnect(const EVKNODE& aNode)

@@ -11,6 +11,7 @@
 #include "api/include/vornpointerevent.h"
 #include "evk/evkcommon/evknode.h"
 #include "evk/evkcommon/evksql.h"
+#include "evk/evkcommon/evkwirebuilder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -91,7 +92,7 @@ private:
     static ClientEvents* LockedFind(const EVKNODE& node);
     static void Enqueue(ClientEvents& client, const _PointerEvent& event);
     // One item of message 5120: the record's index in the message and its bytes in base64.
-    static QString EncodedItem(unsigned index, const _PointerEvent& event);
+    static void AppendEncodedItem(EVKWireBuilder& wire, unsigned index, const _PointerEvent& event);
     // The next message 5120, compressed, made of what the queue holds: the object's thread. Empty
     // when nothing waits or the client is gone.
     QByteArray PrepareMessage();
@@ -108,7 +109,8 @@ private:
     void StartHousekeeping();
     void StopHousekeeping();
 
-    bool registered = false;
+    // Written under theMutex; the object's thread also reads it without.
+    std::atomic<bool> registered{false};
     bool started = false;
     bool mousePortDisabled = false;
     std::set<QString> programs;
@@ -123,6 +125,7 @@ private:
     std::vector<_PointerEvent> sending;
     // The message made while the client answered the last one; it goes out next.
     QByteArray prepared;
+    EVKWireBuilder wire;
     quint64 dropped = 0; // records lost since the queue was last handed to the sender
     QTimer* housekeepTimer = nullptr;
 
@@ -134,4 +137,6 @@ private:
     static QRecursiveMutex theMutex;
     static std::atomic<bool> theCalibrateRunning;
     static std::atomic<bool> theMousePortSwitchedOff; // by a registered client
+    static std::atomic<bool> theAnyRegistered;
+    static std::atomic<quint64> theQueuedTypes; // the union of every listed client's registeredTypes
 };

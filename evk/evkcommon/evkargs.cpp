@@ -3,6 +3,7 @@
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkutils.h"
+#include "evk/evkcommon/evkwirebuilder.h"
 
 #include <QStringBuilder>
 #include <QtEndian>
@@ -14,8 +15,8 @@
 #endif
 
 namespace {
-const int kCountSize = 2;
-const int kLengthSize = 4;
+const int kCountSize = EVKWireBuilder::kCountSize;
+const int kLengthSize = EVKWireBuilder::kLengthSize;
 
 // The name of a scalar item: the text before its first "="; null for an item without one.
 QString scalarName(const QString& item)
@@ -190,26 +191,21 @@ QByteArray EVKArgs::AsByteArray(const std::vector<QString>& args)
     qint64 estimate = kCountSize;
     for (const QString& item : args)
         estimate += kLengthSize + item.size();
-    QByteArray bytes;
-    bytes.reserve(int(qMin<qint64>(estimate, std::numeric_limits<int>::max())));
+    EVKWireBuilder builder;
+    builder.Clear(int(qMin<qint64>(estimate, std::numeric_limits<int>::max())));
+    QByteArray& bytes = builder.Bytes();
     AdviseHugePages(bytes.data(), bytes.capacity());
-    uchar field[kLengthSize];
-    qToLittleEndian<quint16>(quint16(args.size() & 0xFFFF), field);
-    bytes.append(reinterpret_cast<const char*>(field), kCountSize);
     for (const QString& item : args) {
+        builder.BeginItem();
         const int at = bytes.size();
-        bytes.resize(at + kLengthSize + item.size());
-        if (writeAscii(item, bytes.data() + at + kLengthSize)) {
-            qToLittleEndian<qint32>(qint32(item.size()), bytes.data() + at);
-            continue;
+        bytes.resize(at + item.size());
+        if (!writeAscii(item, bytes.data() + at)) {
+            bytes.resize(at);
+            bytes.append(item.toUtf8());
         }
-        const QByteArray utf8 = item.toUtf8();
-        bytes.resize(at);
-        qToLittleEndian<qint32>(qint32(utf8.size()), field);
-        bytes.append(reinterpret_cast<const char*>(field), kLengthSize);
-        bytes.append(utf8);
+        builder.EndItem();
     }
-    return bytes;
+    return builder.Wire();
 }
 
 std::vector<QByteArray> EVKArgs::SplitWireItems(const QByteArray& bytes)

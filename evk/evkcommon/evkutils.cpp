@@ -173,29 +173,43 @@ void AdviseHugePages(void* data, qint64 size)
 #endif
 }
 
-void AppendBase64(const char* data, int size, QString& out)
+namespace {
+// The standard base64 text of the bytes, padded as QByteArray::toBase64 pads, written at to.
+template <typename Char>
+void WriteBase64(const uchar* in, int size, Char* to)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const uchar* in = reinterpret_cast<const uchar*>(data);
-    const int at = out.size();
-    out.resize(at + (size + 2) / 3 * 4);
-    QChar* to = out.data() + at;
     int i = 0;
     for (; i + 3 <= size; i += 3) {
         const quint32 group = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
-        *to++ = QLatin1Char(alphabet[group >> 18]);
-        *to++ = QLatin1Char(alphabet[(group >> 12) & 63]);
-        *to++ = QLatin1Char(alphabet[(group >> 6) & 63]);
-        *to++ = QLatin1Char(alphabet[group & 63]);
+        *to++ = Char(alphabet[group >> 18]);
+        *to++ = Char(alphabet[(group >> 12) & 63]);
+        *to++ = Char(alphabet[(group >> 6) & 63]);
+        *to++ = Char(alphabet[group & 63]);
     }
     if (i < size) {
         const bool two = i + 1 < size;
         const quint32 group = quint32(in[i]) << 16 | (two ? quint32(in[i + 1]) << 8 : 0);
-        *to++ = QLatin1Char(alphabet[group >> 18]);
-        *to++ = QLatin1Char(alphabet[(group >> 12) & 63]);
-        *to++ = two ? QLatin1Char(alphabet[(group >> 6) & 63]) : QLatin1Char('=');
-        *to++ = QLatin1Char('=');
+        *to++ = Char(alphabet[group >> 18]);
+        *to++ = Char(alphabet[(group >> 12) & 63]);
+        *to++ = Char(two ? alphabet[(group >> 6) & 63] : '=');
+        *to++ = Char('=');
     }
+}
+}
+
+void AppendBase64(const char* data, int size, QString& out)
+{
+    const int at = out.size();
+    out.resize(at + (size + 2) / 3 * 4);
+    WriteBase64(reinterpret_cast<const uchar*>(data), size, reinterpret_cast<ushort*>(out.data() + at));
+}
+
+void AppendBase64(const char* data, int size, QByteArray& out)
+{
+    const int at = out.size();
+    out.resize(at + (size + 2) / 3 * 4);
+    WriteBase64(reinterpret_cast<const uchar*>(data), size, out.data() + at);
 }
 
 bool AppendStrictBase64(const QString& text, QByteArray& out)

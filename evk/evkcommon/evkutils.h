@@ -50,6 +50,7 @@ bool AppendStrictBase64(const QString& text, QByteArray& out);
 // Appends the standard base64 text of the bytes, padded as QByteArray::toBase64 pads, to out,
 // written straight into it (no byte array or Latin-1 copy on the way).
 void AppendBase64(const char* data, int size, QString& out);
+void AppendBase64(const char* data, int size, QByteArray& out);
 // Asks the kernel to back the whole 2 MiB pages of a large buffer not yet written with huge
 // pages: filling tens of MiB then costs tens of page faults, not tens of thousands. Buffers
 // under 4 MiB are left as they are; the advice changes no byte.

@@ -91,6 +91,8 @@ public:
     // what _SendCommand sends. No file messages or aborts; between a start and its finish no other
     // command goes to that node. Errors as _SendCommand's.
     QByteArray _PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node);
+    // The same from the argument vector's wire form (EVKArgs::AsByteArray, EVKWireBuilder).
+    QByteArray _PrepareCommand(const EVKMessageType& type, const QByteArray& wire, const EVKNODE& node);
     EVKError _StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node);
     EVKError _FinishCommand(const EVKNODE& node, EVKParsedArgs* response);
     // Queues one message on its channel and wakes the socket's thread; does not wait for the
@@ -213,6 +215,7 @@ private:
     quint8 NextCommandSequence(SocketControl& control);
     bool ReserveChannel(SocketControl& control, DataChannel& channel, EVKError& error);
     QByteArray BuildPayload(int type, const std::vector<QString>& args, const QString& password) const;
+    QByteArray BuildWirePayload(int type, const QByteArray& wire, const QString& password) const;
     QIODevice* BuildFilePayload(QFile* file, const QString& password);
     EVKError WaitForResponse(SocketControl& control, QMutexLocker& lock);
     EVKError DecodeResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response, const QString& password);

@@ -309,7 +309,11 @@ bool CommonSocket::ReserveChannel(SocketControl& control, DataChannel& channel, 
 
 QByteArray CommonSocket::BuildPayload(int type, const std::vector<QString>& args, const QString& password) const
 {
-    const QByteArray wire = EVKArgs::AsByteArray(args);
+    return BuildWirePayload(type, EVKArgs::AsByteArray(args), password);
+}
+
+QByteArray CommonSocket::BuildWirePayload(int type, const QByteArray& wire, const QString& password) const
+{
     if (password.isEmpty() || type == eMsgLogin)
         return CompressPayload(wire);
     QBuffer input;
@@ -454,6 +458,13 @@ QByteArray CommonSocket::_PrepareCommand(const EVKMessageType& type, const std::
     ControlPtr control;
     QString password;
     return FindPeer(node, control, password) ? BuildPayload(type.number(), args, password) : QByteArray();
+}
+
+QByteArray CommonSocket::_PrepareCommand(const EVKMessageType& type, const QByteArray& wire, const EVKNODE& node)
+{
+    ControlPtr control;
+    QString password;
+    return FindPeer(node, control, password) ? BuildWirePayload(type.number(), wire, password) : QByteArray();
 }
 
 EVKError CommonSocket::_StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node)

@@ -107,6 +107,14 @@ QByteArray ServerSocket::PrepareCommand(const EVKMessageType& type, const std::v
     return theInstance->_PrepareCommand(type, args, node);
 }
 
+QByteArray ServerSocket::PrepareCommand(const EVKMessageType& type, const QByteArray& wire, const EVKNODE& node)
+{
+    QReadLocker users(&theUsers);
+    if (!theInstance || theEnding)
+        return QByteArray();
+    return theInstance->_PrepareCommand(type, wire, node);
+}
+
 EVKError ServerSocket::StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node)
 {
     QReadLocker users(&theUsers);

@@ -41,6 +41,7 @@ public:
     // The same command in steps (CommonSocket::_PrepareCommand): a sender builds its next command
     // while the client answers the last. An empty payload without a server or client.
     static QByteArray PrepareCommand(const EVKMessageType& type, const std::vector<QString>& args, const EVKNODE& node);
+    static QByteArray PrepareCommand(const EVKMessageType& type, const QByteArray& wire, const EVKNODE& node);
     static EVKError StartCommand(const EVKMessageType& type, const QByteArray& payload, const EVKNODE& node);
     static EVKError FinishCommand(const EVKNODE& node, EVKParsedArgs* result);
     // The response to a client's command. "Internal error" without a server.

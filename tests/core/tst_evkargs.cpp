@@ -5,6 +5,7 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evkparsedargs.h"
+#include "evk/evkcommon/evkwirebuilder.h"
 
 #include <QtTest>
 
@@ -36,6 +37,7 @@ private slots:
     void largeValuesDecodeWhole_data();
     void largeValuesDecodeWhole();
     void emptyVector();
+    void aReusedBuilderWritesEachFormAfresh();
     void itemCountIsInformational();
     void seventyThousandItemsRoundTrip();
     void malformedBuffersAreRejected_data();
@@ -152,6 +154,22 @@ void TestEVKArgs::emptyVector()
     Args decoded{"kept=1"};
     EVKArgs::FromByteArray(QByteArray("\x00\x00", 2), decoded);
     QCOMPARE(decoded, Args{"kept=1"});
+}
+
+// Built item by item into a kept buffer, each form is the one AsByteArray gives, whatever the
+// form before it held.
+void TestEVKArgs::aReusedBuilderWritesEachFormAfresh()
+{
+    EVKWireBuilder builder;
+    for (const Args& args : {Args{"encoded:0=AAAA", "encoded:1=BBBB", "long=" + QString(300, 'x')}, Args{"a=1"}, Args()}) {
+        builder.Clear(args.empty() ? 0 : 64);
+        for (const QString& item : args) {
+            builder.BeginItem();
+            builder.Bytes().append(item.toLatin1());
+            builder.EndItem();
+        }
+        QCOMPARE(builder.Wire().toHex(), EVKArgs::AsByteArray(args).toHex());
+    }
 }
 
 void TestEVKArgs::itemCountIsInformational()

@@ -175,6 +175,9 @@ void TestEVKUtils::base64Text()
             QString out(QStringLiteral("kept="));
             AppendBase64(part.constData(), part.size(), out);
             QCOMPARE(out, QStringLiteral("kept=") + QString::fromLatin1(part.toBase64()));
+            QByteArray bytesOut("kept=");
+            AppendBase64(part.constData(), part.size(), bytesOut);
+            QCOMPARE(bytesOut, QByteArray("kept=") + part.toBase64());
         }
     }
 }
