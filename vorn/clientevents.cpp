@@ -373,9 +373,7 @@ QByteArray ClientEvents::PrepareMessage()
             return QByteArray();
         // Only the records are taken under the lock: the pipeline posting more never waits for
         // this thread's encoding.
-        const size_t count = std::min(queue.size(), kMaxRecordsPerMessage);
-        sending.assign(queue.begin(), queue.begin() + std::ptrdiff_t(count));
-        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(count));
+        queue.take(kMaxRecordsPerMessage, sending);
         ReportDropped();
         // The rest goes in a later message.
         if (!queue.empty())

@@ -12,6 +12,7 @@
 #include "evk/evkcommon/evknode.h"
 #include "evk/evkcommon/evksql.h"
 #include "evk/evkcommon/evkwirebuilder.h"
+#include "vorn/recordqueue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +21,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <deque>
 #include <map>
 #include <set>
 #include <vector>
@@ -119,7 +119,7 @@ private:
     quint64 registeredTypes = 0;
     const EVKNODE node;
     QString programName;
-    std::deque<_PointerEvent> queue;
+    RecordQueue queue;
     // The records of the message being sent: the object's thread only, kept from message to
     // message.
     std::vector<_PointerEvent> sending;

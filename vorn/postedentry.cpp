@@ -20,7 +20,7 @@ void PostedEntry::Read(const QString& text)
         const ushort c = i < size ? chars[i] : kSeparator;
         if (c == kSeparator) {
             if (equals >= 0 && !colon)
-                theScalars.emplace_back(text.midRef(start, equals - start), text.midRef(equals + 1, i - equals - 1));
+                theScalars.emplace_back(QStringRef(&text, start, equals - start), QStringRef(&text, equals + 1, i - equals - 1));
             start = i + 1;
             equals = -1;
             colon = false;
