@@ -8,6 +8,8 @@
 #include "api/include/vornapi.h"
 #include "api/include/vornapiinternal.h"
 
+#include "evk/evkcommon/evkutils.h"
+
 
 namespace {
 const unsigned long long kDefaultInjectFlags = _InjectToClients | _InjectPositions;
@@ -17,15 +19,7 @@ char* PutItem(char* at, const char* text, unsigned long long value)
 {
     while (*text)
         *at++ = *text++;
-    char digits[20];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (count)
-        *at++ = digits[--count];
-    return at;
+    return WriteDecimal(at, value);
 }
 
 // The entry's items joined with 0x05, written in one go: a flood of injections builds one

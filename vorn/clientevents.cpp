@@ -155,18 +155,12 @@ void ClientEvents::UnregisterContext(const EVKNODE& aNode, const QString& contex
 void ClientEvents::AppendEncodedItem(EVKWireBuilder& wire, unsigned index, const _PointerEvent& event)
 {
     // "encoded:<index>=<base64 of the record's bytes>", written in place.
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + index % 10);
-        index /= 10;
-    } while (index);
+    char prefix[32] = "encoded:";
+    char* end = WriteDecimal(prefix + 8, index);
+    *end++ = '=';
     wire.BeginItem();
     QByteArray& bytes = wire.Bytes();
-    bytes.append("encoded:", 8);
-    while (count)
-        bytes.append(digits[--count]);
-    bytes.append('=');
+    bytes.append(prefix, int(end - prefix));
     AppendBase64(reinterpret_cast<const char*>(&event), int(sizeof event), bytes);
     wire.EndItem();
 }

@@ -212,6 +212,19 @@ void AppendBase64(const char* data, int size, QByteArray& out)
     WriteBase64(reinterpret_cast<const uchar*>(data), size, out.data() + at);
 }
 
+char* WriteDecimal(char* at, unsigned long long value)
+{
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (count)
+        *at++ = digits[--count];
+    return at;
+}
+
 bool AppendStrictBase64(const QString& text, QByteArray& out)
 {
     static const signed char* const values = [] {

@@ -51,6 +51,8 @@ bool AppendStrictBase64(const QString& text, QByteArray& out);
 // written straight into it (no byte array or Latin-1 copy on the way).
 void AppendBase64(const char* data, int size, QString& out);
 void AppendBase64(const char* data, int size, QByteArray& out);
+// Writes the value in decimal at "at" (at most 20 characters); returns the end.
+char* WriteDecimal(char* at, unsigned long long value);
 // Asks the kernel to back the whole 2 MiB pages of a large buffer not yet written with huge
 // pages: filling tens of MiB then costs tens of page faults, not tens of thousands. Buffers
 // under 4 MiB are left as they are; the advice changes no byte.

@@ -43,6 +43,7 @@ private slots:
     void strictBase64_data();
     void strictBase64();
     void base64Text();
+    void decimalText();
     void strings();
     void months();
     void removeVectorEntries();
@@ -179,6 +180,15 @@ void TestEVKUtils::base64Text()
             AppendBase64(part.constData(), part.size(), bytesOut);
             QCOMPARE(bytesOut, QByteArray("kept=") + part.toBase64());
         }
+    }
+}
+
+void TestEVKUtils::decimalText()
+{
+    for (const unsigned long long value : {0ULL, 7ULL, 10ULL, 4146ULL, 18446744073709551615ULL}) {
+        char text[24];
+        const char* end = WriteDecimal(text, value);
+        QCOMPARE(QByteArray(text, int(end - text)), QByteArray::number(value));
     }
 }
 
