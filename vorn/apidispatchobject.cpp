@@ -14,15 +14,38 @@ ApiDispatchObject::ApiDispatchObject(VORNMessageDispatcher& dispatcher)
 {
 }
 
+ApiDispatchObject::~ApiDispatchObject()
+{
+    if (!theShared)
+        return;
+    try {
+        Wait();
+    } catch (const EVKError&) {
+    }
+}
+
 bool ApiDispatchObject::Run()
 {
+    Start();
+    return Wait();
+}
+
+void ApiDispatchObject::Start()
+{
     auto shared = std::make_shared<Shared>();
+    theShared = shared;
     VORNMessageDispatcher* dispatcher = &theDispatcher;
     void* threadId = theThreadId;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [dispatcher, threadId, shared] { OnRun(dispatcher, threadId, shared); },
         Qt::QueuedConnection);
+}
 
+bool ApiDispatchObject::Wait()
+{
+    const std::shared_ptr<Shared> shared = std::move(theShared);
+    if (!shared)
+        return true;
     QMutexLocker lock(&shared->mutex);
     while (!shared->done) {
         if (!shared->started && EVKDispatchThread::IsThreadAborting()) {

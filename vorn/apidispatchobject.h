@@ -23,9 +23,16 @@ class ApiDispatchObject
 {
 public:
     explicit ApiDispatchObject(VORNMessageDispatcher& dispatcher);
+    // Waits for a started verb that was not waited for: it uses the dispatcher.
+    ~ApiDispatchObject();
 
     // Throws the verb's error; true otherwise.
     bool Run();
+    // Run in two steps, so that the dispatch thread can work meanwhile: Start posts the verb,
+    // Wait blocks until it has run (or is given up) and throws its error. Every Start must be
+    // followed by its Wait before the dispatcher may go.
+    void Start();
+    bool Wait();
 
 private:
     struct Shared
@@ -47,4 +54,5 @@ private:
 
     VORNMessageDispatcher& theDispatcher;
     void* const theThreadId;
+    std::shared_ptr<Shared> theShared;
 };

@@ -152,11 +152,25 @@ void VORNMessageDispatcher::APIOperationCmd()
         return;
     }
     // A long batch runs in slices, in order: between them the primary thread serves its sockets
-    // (the clients' answers and acknowledgements) and timers instead of waiting for the whole batch.
+    // (the clients' answers and acknowledgements) and timers instead of waiting for the whole
+    // batch. This thread reads the next slice's entries while the primary thread runs one.
     const size_t total = theArgs.NamedVector(QStringLiteral("args")).size();
-    for (size_t first = 0; first == 0 || first < total; first += kPostedSlice) {
-        thePostedFirst = first;
+    if (total == 0) {
         handOver.Run();
+        return;
+    }
+    size_t slot = 0;
+    ReadPostedSlice(0, thePostedSlices[slot]);
+    for (size_t first = 0; first < total; first += kPostedSlice, slot ^= 1) {
+        thePostedSlice = &thePostedSlices[slot];
+        handOver.Start();
+        const size_t next = first + kPostedSlice;
+        const bool more = next < total && !thePostedSlices[slot].failed;
+        if (more)
+            ReadPostedSlice(next, thePostedSlices[slot ^ 1]);
+        handOver.Wait();
+        if (!more)
+            break;
     }
 }
 
@@ -171,12 +185,17 @@ void VORNMessageDispatcher::APIOperationCmdPrimaryThread()
 
 void VORNMessageDispatcher::APIOperationPosted(const EVKParsedArgs& args)
 {
+    if (thePostedSlice) {
+        for (const InjectedContact& contact : thePostedSlice->contacts)
+            InjectContact(contact);
+        if (thePostedSlice->failed)
+            throw thePostedSlice->failure;
+        return;
+    }
     // Read in place, entry after entry, into one reused view.
     PostedEntry entry;
-    const std::vector<QString>& elements = args.NamedVector(QStringLiteral("args"));
-    const size_t end = std::min(elements.size(), thePostedFirst + kPostedSlice);
-    for (size_t i = thePostedFirst; i < end; ++i) {
-        entry.Read(elements[i]);
+    for (const QString& element : args.NamedVector(QStringLiteral("args"))) {
+        entry.Read(element);
         if (entry.NamedScalar(QStringLiteral("mode"), true) != QLatin1String("injecttouch"))
             continue;
         InjectPosted(entry);

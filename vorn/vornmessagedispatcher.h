@@ -68,9 +68,21 @@ public:
     };
 
 private:
+    // The injections of one slice of a "posted" batch, read on the dispatch thread: the
+    // contacts up to the first entry that fails, and that entry's error.
+    struct PostedSlice
+    {
+        std::vector<InjectedContact> contacts;
+        bool failed = false;
+        EVKError failure;
+    };
+
     static Verb FindVerb(const VerbTable& table, const QString& mode);
-    // The first entry of the "posted" slice that runs next.
-    size_t thePostedFirst = 0;
+    // Reads the slice that starts at first; never throws, a fault is the slice's failure.
+    void ReadPostedSlice(size_t first, PostedSlice& slice) const;
+    // The slice the primary thread runs next; null: the batch is read there, whole.
+    const PostedSlice* thePostedSlice = nullptr;
+    PostedSlice thePostedSlices[2];
     // Opens a file the client named with the client's own rights; throws "Unable to open file %1".
     void OpenCallerFile(const QString& path, int access, QFile& file) const;
 

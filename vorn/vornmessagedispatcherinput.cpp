@@ -116,6 +116,28 @@ void VORNMessageDispatcher::InjectPosted(const PostedEntry& entry)
     InjectContact(ContactOf(entry));
 }
 
+void VORNMessageDispatcher::ReadPostedSlice(size_t first, PostedSlice& slice) const
+{
+    slice.contacts.clear();
+    slice.failed = false;
+    try {
+        const std::vector<QString>& elements = theArgs.NamedVector(QStringLiteral("args"));
+        const size_t end = std::min(elements.size(), first + kPostedSlice);
+        PostedEntry entry;
+        for (size_t i = first; i < end; ++i) {
+            entry.Read(elements[i]);
+            if (entry.NamedScalar(QStringLiteral("mode"), true) == QLatin1String("injecttouch"))
+                slice.contacts.push_back(ContactOf(entry));
+        }
+    } catch (const EVKError& error) {
+        slice.failed = true;
+        slice.failure = error;
+    } catch (...) {
+        slice.failed = true;
+        slice.failure = EVKError(QStringLiteral("Unexpected error"), QStringLiteral(__FILE__), __LINE__);
+    }
+}
+
 void VORNMessageDispatcher::InjectContact(const InjectedContact& contact)
 {
     Connection* device = Connection::GetConnection(contact.id);

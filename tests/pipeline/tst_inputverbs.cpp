@@ -250,24 +250,29 @@ void TestInputVerbs::unknownDevicesAndMissingArguments()
     QTRY_COMPARE(Contacts(theClient.records(), from), QStringList{"6:9,9:0"});
 
     // A batch of several hundred runs in order up to a failing element, whose error is the reply;
-    // nothing after it runs.
-    const int failing = 290;
-    QStringList batch;
-    QStringList expected;
-    for (int i = 0; i <= failing + 5; ++i) {
-        const int touching = i < failing - 1 ? 1 : 0;
-        batch << QStringLiteral("args:%1=mode=injecttouch\x05id=%2\x05x=%3\x05y=9\x05st=6\x05inject_flags=12\x05touching=%4")
-                     .arg(i)
-                     .arg(i == failing ? QStringLiteral("9999") : theDevice)
-                     .arg(100 + i)
-                     .arg(touching);
-        if (i < failing)
-            expected << QStringLiteral("6:%1,9:%2").arg(100 + i).arg(touching);
+    // nothing after it runs: an unknown device, or an element without its x.
+    for (const int failing : {290, 600}) {
+        const bool unknownDevice = failing == 290;
+        QStringList batch;
+        QStringList expected;
+        for (int i = 0; i <= failing + 5; ++i) {
+            const int touching = i < failing - 1 ? 1 : 0;
+            QString element = QStringLiteral("mode=injecttouch\x05id=%1\x05x=%2\x05y=9\x05st=6\x05inject_flags=12\x05touching=%3")
+                                  .arg(i == failing && unknownDevice ? QStringLiteral("9999") : theDevice)
+                                  .arg(100 + i)
+                                  .arg(touching);
+            if (i == failing && !unknownDevice)
+                element.replace(QStringLiteral("x=%1").arg(100 + i), QStringLiteral("z=0"));
+            batch << QStringLiteral("args:%1=").arg(i) + element;
+            if (i < failing)
+                expected << QStringLiteral("6:%1,9:%2").arg(100 + i).arg(touching);
+        }
+        const int before = theClient.records().size();
+        QCOMPARE(theClient.call("posted", batch).error,
+                 unknownDevice ? QStringLiteral("Device not found") : QStringLiteral("Internal error missing scalar x"));
+        QTRY_COMPARE(Contacts(theClient.records(), before).size(), expected.size());
+        QCOMPARE(Contacts(theClient.records(), before), expected);
     }
-    const int before = theClient.records().size();
-    QCOMPARE(theClient.call("posted", batch).error, QStringLiteral("Device not found"));
-    QTRY_COMPARE(Contacts(theClient.records(), before).size(), expected.size());
-    QCOMPARE(Contacts(theClient.records(), before), expected);
 }
 
 // The records say whether the calibration tool runs (a registered client holding its program
