@@ -119,7 +119,7 @@ private:
     quint64 registeredTypes = 0;
     const EVKNODE node;
     QString programName;
-    RecordQueue queue;
+    RecordQueue queue{kMaxQueuedRecords};
     // The records of the message being sent: the object's thread only, kept from message to
     // message.
     std::vector<_PointerEvent> sending;

@@ -35,7 +35,11 @@ void RecordQueue::take(size_t count, std::vector<_PointerEvent>& out)
 void RecordQueue::Grow()
 {
     std::vector<_PointerEvent> grown;
-    grown.reserve(std::max<size_t>(64, theRing.size() * 2));
+    size_t capacity = std::min(theMost, std::max<size_t>(64, theRing.size() * 2));
+    // An owner past the bound still loses nothing.
+    if (capacity <= theSize)
+        capacity = std::max<size_t>(64, theSize * 2);
+    grown.reserve(capacity);
     for (size_t i = 0; i < theSize; ++i)
         grown.push_back(theRing[(theHead + i) % theRing.size()]);
     grown.resize(grown.capacity());

@@ -14,6 +14,12 @@ class RecordQueue
 public:
     static constexpr size_t kKeptRecords = 8192;
 
+    // The ring never grows past most records: the owner keeps the queue within that bound.
+    explicit RecordQueue(size_t most)
+        : theMost(most)
+    {
+    }
+
     bool empty() const { return theSize == 0; }
     size_t size() const { return theSize; }
     void push_back(const _PointerEvent& record);
@@ -24,6 +30,7 @@ public:
 private:
     void Grow();
 
+    const size_t theMost;
     std::vector<_PointerEvent> theRing;
     size_t theHead = 0;
     size_t theSize = 0;

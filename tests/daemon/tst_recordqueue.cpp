@@ -1,6 +1,7 @@
 // A client's record queue against a plain deque driven through the same steps: pushes that wrap
 // the ring and make it grow with its oldest records in the middle, drops from the front, takes
-// that cross the ring's end or ask for more than it holds, and a burst whose ring is let go.
+// that cross the ring's end or ask for more than it holds, a backlog past the ring's most that
+// still loses nothing, and a burst whose ring is let go.
 
 #include "vorn/recordqueue.h"
 
@@ -37,7 +38,7 @@ private slots:
 
 void TestRecordQueue::keepsTheOrderOfAPlainQueue()
 {
-    RecordQueue queue;
+    RecordQueue queue(50000);
     std::deque<quint64> model;
     std::mt19937 random(7);
     quint64 next = 1;
