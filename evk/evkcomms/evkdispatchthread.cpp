@@ -23,7 +23,11 @@
 std::atomic<int> EVKDispatchThread::theCommandsReceived{0};
 std::atomic<int> EVKDispatchThread::theFilesReceived{0};
 int EVKDispatchThread::theTerminateTimeoutSecs = 300;
-std::set<Qt::HANDLE> EVKDispatchThread::theAbortingThreads;
+std::set<Qt::HANDLE>& EVKDispatchThread::AbortingThreads()
+{
+    static std::set<Qt::HANDLE>* const threads = new std::set<Qt::HANDLE>;
+    return *threads;
+}
 QMutex EVKDispatchThread::theAbortingThreadsMutex;
 
 namespace {
@@ -125,7 +129,7 @@ bool EVKDispatchThread::TerminateThread()
     // stop the waits of a later thread that happens to get the same id.
     if (id) {
         QMutexLocker lock(&theAbortingThreadsMutex);
-        theAbortingThreads.insert(id);
+        AbortingThreads().insert(id);
     }
     {
         QMutexLocker lock(&theDataMutex);
@@ -138,7 +142,7 @@ bool EVKDispatchThread::TerminateThread()
         EVK_HAPPENS_AFTER(this);
     if (finished && id) {
         QMutexLocker lock(&theAbortingThreadsMutex);
-        theAbortingThreads.erase(id);
+        AbortingThreads().erase(id);
     }
     return finished;
 }
@@ -146,7 +150,7 @@ bool EVKDispatchThread::TerminateThread()
 bool EVKDispatchThread::IsThreadAborting()
 {
     QMutexLocker lock(&theAbortingThreadsMutex);
-    return theAbortingThreads.count(QThread::currentThreadId()) != 0;
+    return AbortingThreads().count(QThread::currentThreadId()) != 0;
 }
 
 void EVKDispatchThread::SetPassword(const QString& password)
@@ -193,7 +197,7 @@ void EVKDispatchThread::run()
             SendResponse(response, error, command.theSequence);
     }
     QMutexLocker lock(&theAbortingThreadsMutex);
-    theAbortingThreads.erase(QThread::currentThreadId());
+    AbortingThreads().erase(QThread::currentThreadId());
     EVK_HAPPENS_BEFORE(this);
 }
 

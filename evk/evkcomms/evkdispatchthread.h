@@ -140,7 +140,9 @@ private:
     QString theDispatchFailure;
     QString theLoggedInUserId;
 
-    static std::set<Qt::HANDLE> theAbortingThreads;
+    // The threads whose command waits stop. Never destroyed: a thread let go by TerminateThread
+    // may still end, and leave this set, while the process runs its exit.
+    static std::set<Qt::HANDLE>& AbortingThreads();
     static QMutex theAbortingThreadsMutex;
     Qt::HANDLE theThreadId = nullptr;
 };
