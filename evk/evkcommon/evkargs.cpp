@@ -70,7 +70,10 @@ void EVKArgs::MakeArg(std::vector<QString>& args, const QString& name, const std
 
 void EVKArgs::MakeIndexedArg(std::vector<QString>& args, const QString& name, unsigned index, const QString& value)
 {
-    args.push_back(name % QLatin1Char(':') % QString::number(index) % QLatin1Char('=') % value);
+    // The index written in place: a batch of many elements makes one string per element.
+    char digits[20];
+    const int count = int(WriteDecimal(digits, index) - digits);
+    args.push_back(name % QLatin1Char(':') % QLatin1String(digits, count) % QLatin1Char('=') % value);
 }
 
 void EVKArgs::MakeBoolArg(std::vector<QString>& args, const QString& name, bool value)
