@@ -1,7 +1,7 @@
 #include "proberun.h"
 #include "testframework.h"
+#include "testports.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -10,9 +10,7 @@ const QByteArray kTraceIni = "[vorn]\nlogtrace=y\nlogdebug=y\n";
 // A port nothing listens on right now.
 int freePort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    return testports::ReservePort();
 }
 }
 

@@ -5,6 +5,7 @@
 #include "testdispatcher.h"
 #include "testframework.h"
 #include "testpayload.h"
+#include "testports.h"
 #include "wiretap.h"
 
 #include "evk/client/evkrequest.h"
@@ -19,7 +20,6 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,9 +32,7 @@ const QByteArray kIni = "[vorn]\nkeepalivesecs=1\nconnectiontimeoutseconds=1\nlo
 
 quint16 freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.serverPort();
+    return testports::ReservePort();
 }
 
 struct Call

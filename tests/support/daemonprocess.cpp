@@ -1,11 +1,11 @@
 #include "daemonprocess.h"
 
+#include "testports.h"
 #include "vornbootstrap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -62,9 +62,7 @@ QString DaemonProcess::program()
 
 quint16 DaemonProcess::freePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return testports::ReservePort();
 }
 
 QProcessEnvironment DaemonProcess::environment() const

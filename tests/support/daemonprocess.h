@@ -47,7 +47,7 @@ public:
     static QString program();     // the daemon's executable
     // Runs this executable instead: a test build of the daemon.
     void setProgram(const QString& path) { theProgram = path; }
-    // A loopback port that nothing listens on now.
+    // A loopback port that nothing listens on now and no other test program takes.
     static quint16 freePort();
 
 private:

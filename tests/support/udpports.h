@@ -2,16 +2,15 @@
 
 // UDP ports for tests whose receivers listen on every IPv4 address.
 
+#include "testports.h"
+
 #include <QHostAddress>
 #include <QUdpSocket>
 
-// A port that nothing is bound to now, 0 when none could be had.
+// A port that nothing is bound to now and no other test program takes, 0 when none could be had.
 inline int freeUdpPort()
 {
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
-        return 0;
-    return probe.localPort();
+    return testports::ReservePort();
 }
 
 inline bool udpPortIsFree(int port)
