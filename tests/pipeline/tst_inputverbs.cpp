@@ -87,6 +87,8 @@ private slots:
 private:
     // Sends the packets and waits until `records` digitiser records have come; the contacts.
     QStringList Feed(const QList<QByteArray>& packets, int records);
+    // Waits up to 5 s until `records` digitiser records have come since from.
+    bool WaitForDigitisers(int from, int records);
 
     std::unique_ptr<DaemonProcess> theDaemon;
     ProbeClient theClient;
@@ -134,9 +136,15 @@ QStringList TestInputVerbs::Feed(const QList<QByteArray>& packets, int records)
         if (!reply.ok)
             return {reply.error};
     }
+    WaitForDigitisers(from, records);
+    return Contacts(theClient.records(), from);
+}
+
+bool TestInputVerbs::WaitForDigitisers(int from, int records)
+{
     for (int i = 0; i < 100 && DigitiserCount(theClient.records(), from) < records; ++i)
         theClient.waitForRecord([](const _PointerEvent&) { return true; }, 50, theClient.records().size());
-    return Contacts(theClient.records(), from);
+    return DigitiserCount(theClient.records(), from) >= records;
 }
 
 void TestInputVerbs::parallelReportsLiftVanishedContacts()
@@ -289,10 +297,11 @@ void TestInputVerbs::recordMarksFollowTheClients()
                      .ok)
                 return QString("no touch");
         }
-        const int at = theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeDigitiserEvent; },
-                                               5000, from);
-        if (at < 0)
+        // The lift's record too: left on its way, it would be taken for the next touch's.
+        if (!WaitForDigitisers(from, 2))
             return QString("no record");
+        const int at = theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeDigitiserEvent; },
+                                               0, from);
         const _PointerEvent& record = theClient.records().at(at);
         return QStringLiteral("%1,%2").arg(int(record.calibrating)).arg(int(record.mousePortOff));
     };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDebug>
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
@@ -116,9 +117,29 @@ int DaemonProcess::run(const QStringList& arguments, int timeoutMs, QByteArray* 
 
 bool DaemonProcess::stop(int timeoutMs, int signalNumber)
 {
-    if (!isRunning())
+    if (!isRunning()) {
+        reportUnclean("had ended before it was stopped");
         return false;
+    }
     ::kill(pid_t(theProcess.processId()), signalNumber);
-    return theProcess.waitForFinished(timeoutMs) && theProcess.exitStatus() == QProcess::NormalExit
-           && theProcess.exitCode() == 0;
+    if (!theProcess.waitForFinished(timeoutMs)) {
+        reportUnclean("did not end when stopped");
+        return false;
+    }
+    if (theProcess.exitStatus() != QProcess::NormalExit || theProcess.exitCode() != 0) {
+        reportUnclean("ended uncleanly when stopped");
+        return false;
+    }
+    return true;
+}
+
+void DaemonProcess::reportUnclean(const char* what)
+{
+    // What a failed run in CI needs to be understood: the daemon's last words and log.
+    QFile log(logFile());
+    const QByteArray logTail = log.open(QIODevice::ReadOnly) ? log.readAll().right(6000) : QByteArray("(no log)");
+    qWarning().noquote() << "The daemon" << what << "- exit status" << theProcess.exitStatus() << "code"
+                         << theProcess.exitCode() << "\n--- its output:\n"
+                         << QString::fromLocal8Bit(theProcess.readAll().right(6000)) << "\n--- its log:\n"
+                         << QString::fromLocal8Bit(logTail);
 }

@@ -53,6 +53,8 @@ public:
 private:
     QProcessEnvironment environment() const;
     bool waitUntilListening(int timeoutMs);
+    // Warns with the daemon's output and the end of its log.
+    void reportUnclean(const char* what);
 
     QString executable() const { return theProgram.isEmpty() ? program() : theProgram; }
 
