@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -138,8 +139,20 @@ void DaemonProcess::reportUnclean(const char* what)
     // What a failed run in CI needs to be understood: the daemon's last words and log.
     QFile log(logFile());
     const QByteArray logTail = log.open(QIODevice::ReadOnly) ? log.readAll().right(6000) : QByteArray("(no log)");
+    const bool running = isRunning();
+    const QByteArray output = theProcess.processId() > 0 ? theProcess.readAll().right(6000) : QByteArray();
     qWarning().noquote() << "The daemon" << what << "- exit status" << theProcess.exitStatus() << "code"
-                         << theProcess.exitCode() << "\n--- its output:\n"
-                         << QString::fromLocal8Bit(theProcess.readAll().right(6000)) << "\n--- its log:\n"
-                         << QString::fromLocal8Bit(logTail);
+                         << theProcess.exitCode() << "\n--- its output:\n" << QString::fromLocal8Bit(output)
+                         << "\n--- its log:\n" << QString::fromLocal8Bit(logTail);
+    // A daemon that hangs shows where each of its threads waits.
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (!running || gdb.isEmpty())
+        return;
+    QProcess debugger;
+    debugger.setProcessChannelMode(QProcess::MergedChannels);
+    debugger.start(gdb, {QStringLiteral("-p"), QString::number(theProcess.processId()), QStringLiteral("-batch"),
+                         QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+    if (!debugger.waitForFinished(60000))
+        debugger.kill();
+    qWarning().noquote() << "--- its threads:\n" << QString::fromLocal8Bit(debugger.readAll().right(60000));
 }
