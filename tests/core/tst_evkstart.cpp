@@ -6,12 +6,6 @@
 
 namespace {
 const QByteArray kTraceIni = "[vorn]\nlogtrace=y\nlogdebug=y\n";
-
-// A port nothing listens on right now.
-int freePort()
-{
-    return testports::ReservePort();
-}
 }
 
 class TestEVKStart : public QObject
@@ -33,7 +27,7 @@ private slots:
 
 void TestEVKStart::startsAndShutsDownInOrder()
 {
-    const int port = freePort();
+    const int port = testports::ReservePort();
     ProbeRun probe(kTraceIni + "listeningport=" + QByteArray::number(port) + "\n");
     QVERIFY(probe.run({"--server", "--database", "--client-comms", "--backup", "--exit", "3", "--port", "1"}));
     QVERIFY(!probe.crashed());
@@ -95,7 +89,7 @@ void TestEVKStart::serverAddress()
     QFETCH(QString, address);
     QFETCH(QString, log);
     // Without evk/listeningport the server takes the program's default port.
-    const int port = freePort();
+    const int port = testports::ReservePort();
     ProbeRun probe(kTraceIni + setting);
     QVERIFY(probe.run({"--server", "--name", name, "--port", QString::number(port)}));
     QCOMPARE(probe.exitCode(), 0);
@@ -138,7 +132,7 @@ void TestEVKStart::serviceModeReturnsTheShellsStatus()
     ProbeRun probe(kTraceIni);
     // "-e" runs the service in this process; only "terminate" on its control channel stops it
     // (tests/service), so here the event loop just ends.
-    QVERIFY(probe.run({"--service", "--server", "--exit", "4", "--port", QString::number(freePort())}, {"-e"}));
+    QVERIFY(probe.run({"--service", "--server", "--exit", "4", "--port", QString::number(testports::ReservePort())}, {"-e"}));
     // The event loop's status, so that a service stopped cleanly ends with 0.
     QCOMPARE(probe.printed("result"), QString("4"));
     QCOMPARE(probe.printed("server"), QString("0")); // the process-wide server flag stays unset

@@ -30,11 +30,6 @@
 namespace {
 const QByteArray kIni = "[vorn]\nkeepalivesecs=1\nconnectiontimeoutseconds=1\nlogerrors=y\nlogdebug=y\n";
 
-quint16 freePort()
-{
-    return testports::ReservePort();
-}
-
 struct Call
 {
     bool ok = false;
@@ -186,7 +181,7 @@ private:
 
 void TestClientServer::initTestCase()
 {
-    const quint16 serverPort = freePort();
+    const quint16 serverPort = testports::ReservePort();
     theTap.reset(new WireTap(serverPort));
     theServer.reset(new ServerProcess(serverPort));
     QVERIFY(theServer->start());

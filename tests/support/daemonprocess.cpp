@@ -3,9 +3,9 @@
 #include "testports.h"
 #include "vornbootstrap.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QDebug>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTcpSocket>
