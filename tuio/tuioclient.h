@@ -2,16 +2,13 @@
 
 // A TUIO 1.1 client of the 2D cursor profile (/tuio/2Dcur): it receives OSC bundles over UDP on a
 // port of every local address, keeps the live cursors of the source and reports each frame's
-// changes to its listeners. Frames are taken in the order of their sequence numbers: a frame older
-// than the last one taken (by at most 100) is dropped as late; -1 marks a frame without a number,
-// always taken.
+// changes to its listeners (TuioFrameReader: the frame order and the bounds).
 
 #include "tuio/tuiocursor.h"
 #include "tuio/tuiolistener.h"
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace TUIO {

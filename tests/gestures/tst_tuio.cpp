@@ -22,6 +22,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <random>
+
 using namespace outputfixtures;
 using tuiotest::TuioDatagram;
 using tuiotest::TuioReceiver;
@@ -121,6 +123,7 @@ private slots:
     void theClientKeepsTheSourcesCursors();
     void lateFramesAreDropped();
     void malformedPacketsAreDropped();
+    void randomTypeTagsLeaveTheClientRunning();
     void aPortInUseLeavesTheClientUnconnected();
     void theSenderStartsAndEndsWithEmptyFrames();
     void committedFramesCarryTheChangedCursors();
@@ -190,8 +193,10 @@ void TestTuio::lateFramesAreDropped()
     sender.sendFrame({1}, {{1, 0.6f, 0.5f}}, 299); // late
     sender.sendFrame({1}, {{1, 0.7f, 0.5f}}, -1);  // without a number: taken
     sender.sendFrame({1}, {{1, 0.8f, 0.5f}}, 100); // far older: the source started again
-    QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 3, kTimeoutMs);
-    QCOMPARE(listener.calls(), (QStringList{"add 0 1 0.5 0.5", "update 0 1 0.7 0.5", "update 0 1 0.8 0.5"}));
+    sender.sendFrame({1}, {{1, 0.9f, 0.5f}}, -2147483647); // the farthest older
+    QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 4, kTimeoutMs);
+    QCOMPARE(listener.calls(), (QStringList{"add 0 1 0.5 0.5", "update 0 1 0.7 0.5", "update 0 1 0.8 0.5",
+                                            "update 0 1 0.9 0.5"}));
     QCOMPARE(int(client.getTuioCursors().size()), 1);
 }
 
@@ -209,6 +214,8 @@ void TestTuio::malformedPacketsAreDropped()
         bundleHeader + QByteArray("\0\0\0\x08/tuio/2", 12), // truncated inside an element
         QByteArray("/tuio/2Dcur\0,s", 14),                      // a message cut in its type tags
         QByteArray("\xff\xff\xff", 3),
+        // A blob that claims a gigabyte: oscpack read past the datagram and ended the process.
+        QByteArray::fromHex("2f7475696f2f3244637572002c6262004000000000000000"),
     };
     for (const QByteArray& datagram : broken)
         raw.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), quint16(port));
@@ -216,6 +223,42 @@ void TestTuio::malformedPacketsAreDropped()
     sender.sendFrame({3}, {{3, 0.5f, 0.25f}}, 1);
     QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), 1, kTimeoutMs);
     QCOMPARE(listener.calls(), (QStringList{"add 0 3 0.5 0.25"}));
+}
+
+void TestTuio::randomTypeTagsLeaveTheClientRunning()
+{
+    // Messages of the cursor profile with any mix of type tags over words of any value (sizes
+    // among them): after every hundred, a frame still comes through.
+    const int port = freeUdpPort();
+    TUIO::TuioClient client(port);
+    ListenerLog listener;
+    client.addTuioListener(&listener);
+    client.connect();
+    QUdpSocket raw;
+    TuioSender sender(port);
+    std::mt19937 random(40);
+    const QByteArray tags("ifsbhdtcrmTFNIS[]bbbss");
+    const quint32 words[] = {0, 1, 3, 4, 0x40, 0x40000000, 0x7fffffff, 0xfffffffc, 0xffffffff};
+    for (int batch = 1; batch <= 6; ++batch) {
+        for (int i = 0; i < 100; ++i) {
+            QByteArray typeTags(",");
+            for (int n = int(random() % 6) + 1; n > 0; --n)
+                typeTags += tags.at(int(random() % quint32(tags.size())));
+            typeTags += '\0';
+            while (typeTags.size() % 4)
+                typeTags += '\0';
+            QByteArray datagram = QByteArray("/tuio/2Dcur", 12) + typeTags;
+            for (int n = int(random() % 8); n > 0; --n) {
+                char word[4];
+                qToBigEndian(random() % 2 ? words[random() % (sizeof words / sizeof *words)] : quint32(random()), word);
+                datagram.append(word, 4);
+            }
+            raw.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), quint16(port));
+        }
+        sender.sendFrame({batch}, {{batch, 0.5f, 0.5f}}, batch);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.frames(), batch, kTimeoutMs);
+    }
+    QCOMPARE(listener.calls().count(), 11); // an add for each frame's cursor, a remove of the one before
 }
 
 void TestTuio::aPortInUseLeavesTheClientUnconnected()
