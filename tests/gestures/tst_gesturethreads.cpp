@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 const int kSequences = 25;
@@ -27,6 +28,25 @@ void pressCallback(HXGestureType type, HXGestureState state, qintptr, HXGestureD
         ++thePressBegan;
     else
         ++theOtherCallbacks;
+}
+
+// The timeouts' reports, and whether each ran on the main thread.
+QMutex theReportsMutex;
+QList<QPair<HXGestureType, HXGestureState>> theReports;
+std::atomic<bool> theReportsOnMainThread{true};
+
+void recordingCallback(HXGestureType type, HXGestureState state, qintptr, HXGestureData)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        theReportsOnMainThread = false;
+    QMutexLocker lock(&theReportsMutex);
+    theReports.append({type, state});
+}
+
+QList<QPair<HXGestureType, HXGestureState>> reports()
+{
+    QMutexLocker lock(&theReportsMutex);
+    return theReports;
 }
 
 // Feeds one finger that goes down, is held still until the recogniser reports Press, and is
@@ -98,6 +118,8 @@ class TestGestureThreads : public QObject
 private slots:
     void pressTimeoutRacesTouchReports();
     void timersOfThePlatform();
+    void timeoutsOfAFeederWithoutAnEventLoop_data();
+    void timeoutsOfAFeederWithoutAnEventLoop();
 };
 
 void TestGestureThreads::pressTimeoutRacesTouchReports()
@@ -159,6 +181,49 @@ void TestGestureThreads::timersOfThePlatform()
     QCOMPARE(theOtherCallbacks.load(), 0);
     // The platform's clock is the app's monotonic one.
     QVERIFY(std::abs(platform->currentTimeMS() - machTimeMilliseconds()) < 1000);
+}
+
+void TestGestureThreads::timeoutsOfAFeederWithoutAnEventLoop_data()
+{
+    QTest::addColumn<bool>("lift");
+    QTest::addColumn<int>("doubleTapTime");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a finger held is a Press") << false << 0 << int(HXGesturePress);
+    QTest::newRow("a tap waits out the double-tap time") << true << 100 << int(HXGestureTap);
+}
+
+void TestGestureThreads::timeoutsOfAFeederWithoutAnEventLoop()
+{
+    // The touches come from a thread that has no event loop (as the TUIO client's receive
+    // thread): the timers they start still run, and their reports come on the main thread.
+    QFETCH(bool, lift);
+    QFETCH(int, doubleTapTime);
+    QFETCH(int, expected);
+    FakeGestureShell shell;
+    {
+        QMutexLocker lock(&theReportsMutex);
+        theReports.clear();
+    }
+    HXGestureAnalyzer analyzer(new HXPlatformSpecificQt, &recordingCallback, 0, QRect(0, 0, 1920, 1080), 400, 225, 1);
+    analyzer.setPressTime(50);
+    analyzer.setDoubleTapTime(doubleTapTime);
+    analyzer.setDragPixelThreshold(10);
+    analyzer.setSensitivity(8);
+    std::thread feeder([&analyzer, lift] {
+        HXStylus finger;
+        finger.kind = HXStylusKindFinger;
+        finger.position = {0.5, 0.5};
+        finger.state = HXStylusDown;
+        analyzer.addTouch(1, finger);
+        if (lift) {
+            finger.state = HXStylusUp;
+            analyzer.addTouch(1, finger);
+        }
+    });
+    feeder.join();
+    QTRY_VERIFY_WITH_TIMEOUT(!reports().isEmpty(), 10000);
+    QCOMPARE(int(reports().first().first), expected);
+    QVERIFY(theReportsOnMainThread);
 }
 
 QTEST_GUILESS_MAIN(TestGestureThreads)

@@ -133,6 +133,7 @@ private slots:
     void inputOffOpensNoPort();
     void tuioTouchesBecomeSourceOneAndAreResent();
     void aTouchWithoutAScreen();
+    void timedGesturesOfTuioTouches();
 
 private:
     FakeGestureShell theShell;
@@ -478,6 +479,41 @@ void TestTuio::aTouchWithoutAScreen()
     input.stop();
     theShell.setGesturePreference("receive touches from tuio", QVariant());
     theShell.setGesturePreference("tuio client port", QVariant());
+}
+
+void TestTuio::timedGesturesOfTuioTouches()
+{
+    // Touch source 1 on the app's own platform: the recogniser's timers run although the TUIO
+    // client's receive thread, which feeds it, has no event loop.
+    theDisplays.list = {{1, "one", QRect(0, 0, 1000, 800), QRect(), 0, QSizeF(300, 240), true}};
+    setTouchSourcePlatformFactory(nullptr);
+    removeTouchSource(kTuioTouchSource);
+    const int port = freeUdpPort();
+    const QList<QPair<const char*, QVariant>> preferences{
+        {"receive touches from tuio", true}, {"tuio client port", port}, {"press time", 50},
+        {"double tap enabled", true},        {"double tap time", 100}};
+    for (const auto& preference : preferences)
+        theShell.setGesturePreference(preference.first, preference.second);
+    TuioInput input;
+    input.start();
+    theEntries.clear();
+    const auto arrived = [this](HXGestureType type) {
+        const QList<TouchEntry> entries = theEntries.entries();
+        return std::any_of(entries.begin(), entries.end(), [type](const TouchEntry& entry) { return entry.type == type; });
+    };
+    TuioSender sender(port);
+    sender.sendFrame({7}, {{7, 0.5f, 0.5f}}, 1); // held
+    QTRY_VERIFY_WITH_TIMEOUT(arrived(HXGesturePress), kTimeoutMs);
+    sender.sendFrame({}, {}, 2);
+    sender.sendFrame({8}, {{8, 0.25f, 0.25f}}, 3); // a tap, reported after the double-tap time
+    sender.sendFrame({}, {}, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(arrived(HXGestureTap), kTimeoutMs);
+
+    input.stop();
+    removeTouchSource(kTuioTouchSource);
+    setTouchSourcePlatformFactory([] { return new ManualPlatform; });
+    for (const auto& preference : preferences)
+        theShell.setGesturePreference(preference.first, QVariant());
 }
 
 QTEST_GUILESS_MAIN(TestTuio)

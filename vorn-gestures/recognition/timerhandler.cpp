@@ -31,8 +31,11 @@ void TimerHandler::start(double ms)
     QMutexLocker lock(&theMutex);
     releaseTimerLocked();
     const quint64 start = ++theStarts;
-    theTimer = new QTimer; // in the calling thread, which runs it and deletes it
+    // The timer runs in the handler's thread: the thread that feeds the recogniser may have no
+    // event loop (the TUIO client's receive thread), and a timer there would never fire.
+    theTimer = new QTimer;
     theTimer->setSingleShot(true);
+    theTimer->moveToThread(thread());
     if (theRole == Press) {
         connect(theTimer, &QTimer::timeout, this, [this, start] {
             EVK_HAPPENS_AFTER(&kTimerHandOver);
@@ -45,7 +48,8 @@ void TimerHandler::start(double ms)
         });
     }
     EVK_HAPPENS_BEFORE(&kTimerHandOver);
-    theTimer->start(int(ms));
+    // Started at once from the handler's thread, queued there from any other.
+    QMetaObject::invokeMethod(theTimer, "start", Q_ARG(int, int(ms)));
 }
 
 void TimerHandler::stop()
@@ -65,8 +69,8 @@ void TimerHandler::releaseTimerLocked()
 {
     if (!theTimer)
         return;
-    // Stopped in its own thread: directly from there, queued from any other. Stopping an idle
-    // timer does nothing, so its state need not be read from here.
+    // Stopped in its thread: directly from there, queued from any other, after its queued start.
+    // Stopping an idle timer does nothing, so its state need not be read from here.
     QMetaObject::invokeMethod(theTimer, "stop");
     disconnect(theTimer, nullptr, this, nullptr);
     theTimer->deleteLater();

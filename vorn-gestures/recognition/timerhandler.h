@@ -1,8 +1,8 @@
 #pragma once
 
 // One of the two timers of the Qt platform. The handler lives in the application's thread, so
-// its callbacks run there; each timer is made in the thread that starts it and stopped there
-// (by a queued call when another thread asks), and deleted by that thread's event loop.
+// its callbacks run there; each timer lives and runs in that thread too, whichever thread starts
+// or stops it (by queued calls from any other), and is deleted by its event loop.
 
 #include <QMutex>
 #include <QObject>
@@ -19,8 +19,7 @@ public:
     TimerHandler(HXPlatformSpecificQt* owner, Role role);
     ~TimerHandler() override;
 
-    // A new one-shot timer of ms (whole milliseconds), in the calling thread, in place of the
-    // pending one.
+    // A new one-shot timer of ms (whole milliseconds) in place of the pending one; from any thread.
     void start(double ms);
     // Stops and releases the timer; nothing when there is none.
     void stop();
