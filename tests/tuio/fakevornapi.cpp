@@ -25,6 +25,8 @@ void FakeDriver::reset()
     theHeld.clear();
     theMousePortResult = true;
     thePosted.clear();
+    thePostingHeld = false;
+    thePostingReleased.wakeAll();
     theWrites.clear();
     theMousePort.clear();
     theRegistrations.clear();
@@ -128,7 +130,26 @@ bool FakeDriver::mousePortResult() const
 void FakeDriver::recordPosted(const _PointerEvent& record)
 {
     QMutexLocker lock(&theMutex);
+    while (thePostingHeld) {
+        thePostingWaiting = true;
+        thePostingReleased.wait(&theMutex);
+    }
+    thePostingWaiting = false;
     thePosted.append(record);
+}
+
+void FakeDriver::holdPosting(bool hold)
+{
+    QMutexLocker lock(&theMutex);
+    thePostingHeld = hold;
+    if (!hold)
+        thePostingReleased.wakeAll();
+}
+
+bool FakeDriver::isPostingWaiting() const
+{
+    QMutexLocker lock(&theMutex);
+    return thePostingWaiting;
 }
 
 void FakeDriver::deliver(const _PointerEvent& record)

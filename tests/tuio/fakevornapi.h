@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 namespace fakeapi {
 
@@ -63,6 +64,11 @@ public:
     QStringList registeredPrograms() const;
     // The records posted to the driver, in order.
     QList<_PointerEvent> postedRecords() const;
+    // While held, a posting waits in the call (a driver link that is behind); released, the
+    // waiting one goes through.
+    void holdPosting(bool hold);
+    // A posting waits in the call now.
+    bool isPostingWaiting() const;
 
     // The library's side of the functions.
     bool getSetting(unsigned char device, const QString& name, QString& value) const;
@@ -72,6 +78,7 @@ public:
     void removeRegistrations(HXApiCallback callback);
     bool registerProgram(const QString& name, bool registerAsRunning = false, bool failIfRunning = false);
     bool mousePortResult() const;
+    // Waits while posting is held, then records the record.
     void recordPosted(const _PointerEvent& record);
     unsigned char relativeDevice(int index) const;
     bool isConnected(unsigned char handle) const;
@@ -88,6 +95,9 @@ private:
     QSet<QString> theHeld;
     bool theMousePortResult = true;
     QList<_PointerEvent> thePosted;
+    bool thePostingHeld = false;
+    bool thePostingWaiting = false;
+    QWaitCondition thePostingReleased;
     QList<QPair<unsigned char, QString>> theWrites;
     QList<QPair<unsigned char, unsigned short>> theMousePort;
     QList<Registration> theRegistrations;

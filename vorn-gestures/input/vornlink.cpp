@@ -2,6 +2,7 @@
 
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/gesturerecord.h"
+#include "vorn-gestures/input/gesturerecordqueue.h"
 #include "vorn-tuio/driverhelpers.h"
 #include "vorn-tuio/hxevent.h"
 #include "vorn-gestures/shell/gestureshell.h"
@@ -36,6 +37,7 @@ struct Link
     QThread postingThread;
     HXReceivingThreadWorker receivingWorker;
     HXPostingThreadWorker postingWorker;
+    GestureRecordQueue gestureRecords; // waiting for the posting thread
     std::atomic<bool> connected{false};
     std::atomic<bool> apiOpened{false};
     std::atomic<bool> programRegistered{false};
@@ -170,6 +172,14 @@ bool HXReceivingThreadWorker::event(QEvent* event)
 void HXPostingThreadWorker::postEventToVORN(_PointerEvent pd)
 {
     HXApiPostPointerEvent(&pd);
+}
+
+void HXPostingThreadWorker::postWaitingGestureRecords()
+{
+    // One at a time, so that what comes meanwhile can still merge into what waits.
+    GestureRecordQueue::Entry entry;
+    while (link().gestureRecords.takeFirst(entry))
+        postEventToVORN(makeGestureRecord(entry.device, entry.type, entry.state, entry.data));
 }
 
 void HXStartVORNThreads()
@@ -396,10 +406,15 @@ void postGestureToVORN(int touchSourceIndex, int gestureType, int gestureState, 
 {
     if (!link().connected.load() || gestureType == 0)
         return;
-    const _PointerEvent record =
-        makeGestureRecord(deviceHandleForTouchSource(touchSourceIndex, false), gestureType, gestureState, data);
-    QMetaObject::invokeMethod(&link().postingWorker, "postEventToVORN", Qt::QueuedConnection,
-                              Q_ARG(_PointerEvent, record));
+    const GestureRecordQueue::Entry entry{deviceHandleForTouchSource(touchSourceIndex, false), gestureType,
+                                          gestureState, data};
+    if (link().gestureRecords.push(entry))
+        QMetaObject::invokeMethod(&link().postingWorker, "postWaitingGestureRecords", Qt::QueuedConnection);
+}
+
+std::size_t waitingGestureRecordCount()
+{
+    return link().gestureRecords.size();
 }
 
 void HXDisconnectFromVORN()

@@ -31,6 +31,8 @@ class HXPostingThreadWorker : public QObject
     Q_OBJECT
 public slots:
     void postEventToVORN(_PointerEvent pd);
+    // Posts the gesture records that wait, until none is left.
+    void postWaitingGestureRecords();
 };
 
 // Start: logs the library's version, starts the receiving and posting threads. Once.
@@ -63,8 +65,11 @@ bool isVORNApiLoaded();
 bool isVORNApiComplete();
 
 // Sends the recogniser's report of a touch source to the driver as a gesture record, through the
-// posting thread; nothing unless connected and the type is not 0.
+// posting thread; nothing unless connected and the type is not 0. While the driver link is behind,
+// an update merges into the unsent update of the same gesture (GestureRecordQueue).
 void postGestureToVORN(int touchSourceIndex, int gestureType, int gestureState, const HXGestureData& data);
+// The gesture records waiting for the posting thread.
+std::size_t waitingGestureRecordCount();
 
 // The callbacks given to the library: each wraps the record in an HXEvent for the receiving
 // thread.
