@@ -252,6 +252,8 @@ void TestVorntestTuio::objectsAndBrokenDatagramsDrawNothing()
     bare.send(whole.left(whole.size() - 3));
     bare.send(QByteArray("#bundle\0", 8));
     bare.send(BareSender::cursorFrame(8, false));
+    // A blob claiming a gigabyte: oscpack read past the datagram and ended the tool.
+    bare.send(QByteArray::fromHex("2f7475696f2f3244637572002c6262004000000000000000"));
     Source source(thePort);
     source.add(0, 0.5, 0.5);
     QTRY_COMPARE_WITH_TIMEOUT(theWidget->shownLabels(), QStringList{"Scaled TUIO cursor 1"}, kTimeoutMs);
