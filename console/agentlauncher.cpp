@@ -1,10 +1,10 @@
 #include "console/agentlauncher.h"
 
 #include "console/agentsettings.h"
-#include "console/trustedprogram.h"
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
+#include "platform/trustedpath.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +33,7 @@ bool AgentLauncher::startTool(const QString& name, const QStringList& arguments)
     // Any local client may set appdir.mac, so what it names is started only when no one else
     // could have put or changed the program there.
     QString reason;
-    if (!isTrustedProgram(program, ::geteuid(), &reason)) {
+    if (!TrustedPath::isTrustedProgram(program, ::geteuid(), &reason)) {
         qWarning("Not starting %s: %s", qPrintable(program), qPrintable(reason));
         return false;
     }

@@ -19,7 +19,7 @@ public:
     static QString toolProgram(const QString& folder, const QString& name);
 
     // Starts the tool from the apps folder. A program that this user could not trust (see
-    // isTrustedProgram) is not started; that is logged once per start. False when not started.
+    // TrustedPath::isTrustedProgram) is not started; that is logged once per start. False when not started.
     static bool startTool(const QString& name, const QStringList& arguments = QStringList());
     // Starts this agent's program again with one option word.
     static bool startAgent(const QString& optionWord);
