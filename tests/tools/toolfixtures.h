@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <sys/stat.h>
+
 // Sets (or, with a null value, unsets) an environment variable until the object goes.
 class ScopedEnvironment
 {
@@ -58,4 +60,10 @@ inline bool pathExists(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// chmod(2): the permission bits as written, the sticky bit included.
+inline bool setMode(const QString& path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 enum Page { Introduction, Uninstall, Complete };
 
@@ -32,6 +34,12 @@ QStringList describe(const QList<RecordingCommandRunner::Call>& calls)
 }
 
 QStringList warnings;
+
+// A program file that anyone may run, with its folders.
+bool makeProgram(const QString& path)
+{
+    return writeFile(path, "#!/bin/sh\n") && setMode(path, 0755);
+}
 
 void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -51,6 +59,8 @@ private slots:
     void firstArgumentChoosesTheRun();
     void silentRunShowsNoWindowInteractiveShowsIntroduction();
     void stepsRunTheirCommandsOnceInOrder();
+    void programsOthersCouldChangeAreNotRun_data();
+    void programsOthersCouldChangeAreNotRun();
     void withoutRootContinueWarnsAndNothingRuns();
     void closing_data();
     void closing();
@@ -126,15 +136,17 @@ void TestUninstaller::firstArgumentChoosesTheRun_data()
     const QStringList throughPkexec{"/usr/bin/pkexec", "/usr/bin/env", "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority",
                                     "VORN_ROOT=<root>", "<self>", "-auth"};
     const int authorise = int(UninstallMode::Authorise);
+    const QByteArray asking = "VORN Uninstall: asking for administrator rights through pkexec\n";
     QTest::newRow("none: pkexec starts the copy") << QStringList() << false << true << authorise << 0 << throughPkexec
-                                                  << QByteArray("MacAuthorise\n") << QByteArray();
+                                                  << asking << QByteArray();
     QTest::newRow("unknown one: as none") << QStringList{"-x"} << false << true << authorise << 0 << throughPkexec
-                                          << QByteArray("MacAuthorise\n") << QByteArray();
+                                          << asking << QByteArray();
     QTest::newRow("none as root: the copy itself") << QStringList() << true << true << authorise << 0
-                                                   << QStringList{"<self>", "-auth"} << QByteArray("MacAuthorise\n")
+                                                   << QStringList{"<self>", "-auth"}
+                                                   << QByteArray("VORN Uninstall: already root, starting the uninstaller\n")
                                                    << QByteArray();
     QTest::newRow("start fails") << QStringList() << false << false << authorise << 0 << throughPkexec
-                                 << QByteArray("MacAuthorise\nFailed to execute privileged command -1!\n") << QByteArray();
+                                 << asking + "Failed to execute privileged command -1!\n" << QByteArray();
     QTest::newRow("-s as root") << QStringList{"-s"} << true << true << int(UninstallMode::Silent) << -1 << QStringList()
                                 << QByteArray() << QByteArray();
     QTest::newRow("-s without root: refused") << QStringList{"-s"} << false << true << int(UninstallMode::Silent) << 1
@@ -206,6 +218,15 @@ void TestUninstaller::silentRunShowsNoWindowInteractiveShowsIntroduction()
 
 void TestUninstaller::stepsRunTheirCommandsOnceInOrder()
 {
+    const QStringList programs{"/usr/local/bin/vornutils", "/usr/local/bin/vornprocesses",
+                               "/Applications/Utilities/VORN TUIO.app/Contents/MacOS/VORN TUIO",
+                               "/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures",
+                               "/Applications/Utilities/Skylin Multi-touch.app/Contents/MacOS/Skylin Multi-touch"};
+    for (const QString& program : programs)
+        QVERIFY(makeProgram(rooted(program)));
+    // One under the root by the name of the system's must not be the one run.
+    QVERIFY(makeProgram(rooted("/usr/bin/killall")));
+
     Welcome dialog;
     dialog.setCloseDelay(60000);
     dialog.setStepInterval(1);
@@ -220,7 +241,7 @@ void TestUninstaller::stepsRunTheirCommandsOnceInOrder()
     dialog.OnContinue();
     QVERIFY(QTest::qWaitFor([&] { return pages(dialog)->currentIndex() == Complete; }, 10000));
 
-    const QString killall = rooted("/usr/bin/killall");
+    const QString killall = "/usr/bin/killall";
     const QString processes = rooted("/usr/local/bin/vornprocesses");
     const QStringList kills{"run: " + killall + " | VORN Daemon", "run: " + killall + " | VORN Test",
                             "run: " + killall + " | vorn"};
@@ -245,6 +266,56 @@ void TestUninstaller::stepsRunTheirCommandsOnceInOrder()
     QCOMPARE(enabledSteps(dialog), QStringList{"theCompleteStep"});
     QVERIFY(button(dialog)->isEnabled());
     QCOMPARE(button(dialog)->text(), QString("Close"));
+    QVERIFY(!dialog.somethingLeft());
+}
+
+void TestUninstaller::programsOthersCouldChangeAreNotRun_data()
+{
+    QTest::addColumn<QString>("weak");    // below the root: the folder or file made weak, or empty
+    QTest::addColumn<int>("mode");        // its new permission bits, or -1
+    QTest::addColumn<bool>("stranger");   // the program is given to another user
+    QTest::addColumn<bool>("present");    // the program is there at all
+    QTest::addColumn<bool>("runs");
+
+    const QString utilities = "/Applications/Utilities";
+    QTest::newRow("the suite's own: runs") << "" << -1 << false << true << true;
+    QTest::newRow("not there: costs nothing") << "" << -1 << false << false << false;
+    QTest::newRow("planted by another user in a folder all may write") << utilities << 0777 << true << true << false;
+    QTest::newRow("a folder the group may write") << utilities << 0775 << false << true << false;
+    QTest::newRow("a folder above all may write") << "/Applications" << 0757 << false << true << false;
+    QTest::newRow("the program another user's") << "" << -1 << true << true << false;
+}
+
+// Run as root: what another user could have put or changed must not start.
+void TestUninstaller::programsOthersCouldChangeAreNotRun()
+{
+    QFETCH(QString, weak);
+    QFETCH(int, mode);
+    QFETCH(bool, stranger);
+    QFETCH(bool, present);
+    QFETCH(bool, runs);
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    const QString named = "/Applications/Utilities/VORN TUIO.app/Contents/MacOS/VORN TUIO";
+    const QString program = rooted(named);
+    QVERIFY(present ? makeProgram(program) : QDir().mkpath(rooted("/Applications/Utilities")));
+    if (mode >= 0)
+        QVERIFY(setMode(rooted(weak), mode));
+    if (stranger)
+        QVERIFY(::chown(QFile::encodeName(program).constData(), 65534, 65534) == 0);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    const bool done = runUninstallCommand({named, {"-uninstall"}});
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(describe(theRunner->calls()), runs ? QStringList{"run: " + program + " | -uninstall"} : QStringList());
+    const bool refused = present && !runs;
+    QCOMPARE(done, !refused);
+    QCOMPARE(warnings.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(warnings.first().startsWith("VORN Uninstall: not running " + program + ": "), qPrintable(warnings.first()));
 }
 
 void TestUninstaller::withoutRootContinueWarnsAndNothingRuns()
@@ -287,6 +358,7 @@ void TestUninstaller::closing_data()
     QTest::newRow("close button on Complete") << int(Complete) << "window" << true;
     QTest::newRow("Escape on Complete") << int(Complete) << "escape" << true;
     QTest::newRow("close button on Introduction") << int(Introduction) << "window" << false;
+    QTest::newRow("Escape on Introduction") << int(Introduction) << "escape" << false;
     QTest::newRow("close button while uninstalling") << int(Uninstall) << "window" << false;
 }
 
@@ -362,6 +434,17 @@ void TestUninstaller::removalsFollowTheRulesOfRm_data()
                                            << QStringList{"/file", "/app"} << false;
     QTest::newRow("missing file costs nothing") << QStringList{"rm", "/none"} << QStringList{"/none"}
                                                 << QStringList{"/file"} << false;
+    QTest::newRow("a folder all may write on the way: refused") << QStringList{"rm", "-rf", "/shared/VORN"}
+                                                                << QStringList() << QStringList{"/shared/VORN/x"} << true;
+    QTest::newRow("another user's link as a parent: refused")
+        << QStringList{"rm", "-rf", "/shared/Application Support/VORN"} << QStringList()
+        << QStringList{"@/theirs/VORN/keep"} << true;
+    QTest::newRow("root's own link as a parent: refused") << QStringList{"rm", "-rf", "/Library/Preferences/vorn"}
+                                                          << QStringList() << QStringList{"@/prefs/vorn/vorn.db"} << true;
+    QTest::newRow("a file through a linked parent: refused") << QStringList{"rm", "/Library/Preferences/vorn/vorn.db"}
+                                                             << QStringList() << QStringList{"@/prefs/vorn/vorn.db"} << true;
+    QTest::newRow("after a refusal the next goes") << QStringList{"rm", "-rf", "/Library/Preferences/vorn", "/file"}
+                                                   << QStringList{"/file"} << QStringList{"@/prefs/vorn/vorn.db"} << true;
 }
 
 void TestUninstaller::removalsFollowTheRulesOfRm()
@@ -380,13 +463,27 @@ void TestUninstaller::removalsFollowTheRulesOfRm()
     QVERIFY(QFile::link(rooted("/app"), rooted("/applink")));
     QVERIFY(QFile::link(rooted("/file"), rooted("/filelink")));
     QVERIFY(QFile::link(rooted("/nowhere"), rooted("/dangling")));
+    // A folder every user may write, where another user has put a link to a folder of its own.
+    QVERIFY(writeFile(rooted("/shared/VORN/x")));
+    QVERIFY(setMode(rooted("/shared"), 0777));
+    QVERIFY(writeFile(outside.path() + "/theirs/VORN/keep"));
+    QVERIFY(QFile::link(outside.path() + "/theirs", rooted("/shared/Application Support")));
+    if (::geteuid() == 0) {
+        for (const QString& path : {rooted("/shared/Application Support"), outside.path() + "/theirs",
+                                    outside.path() + "/theirs/VORN", outside.path() + "/theirs/VORN/keep"})
+            QVERIFY(::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    }
+    // A link of root's own in place of a folder the removals pass through.
+    QVERIFY(writeFile(outside.path() + "/prefs/vorn/vorn.db"));
+    QVERIFY(QDir().mkpath(rooted("/Library")));
+    QVERIFY(QFile::link(outside.path() + "/prefs", rooted("/Library/Preferences")));
     auto place = [&](const QString& path) {
         return path.startsWith('@') ? outside.path() + path.mid(1) : rooted(path);
     };
 
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
-    runUninstallCommand({command.first(), command.mid(1)});
+    const bool done = runUninstallCommand({command.first(), command.mid(1)});
     qInstallMessageHandler(previous);
 
     for (const QString& path : gone)
@@ -394,6 +491,7 @@ void TestUninstaller::removalsFollowTheRulesOfRm()
     for (const QString& path : kept)
         QVERIFY2(pathExists(place(path)), qPrintable(path));
     QCOMPARE(!warnings.isEmpty(), warns);
+    QCOMPARE(done, !warns);
     QVERIFY(theRunner->calls().isEmpty());
 }
 

@@ -18,10 +18,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication application(argc, argv);
-    {
-        Welcome dialog;
-        startUninstall(mode, dialog);
-        application.exec();
-    }
-    return 0;
+    Welcome dialog;
+    startUninstall(mode, dialog);
+    application.exec();
+    // A script must not read a run that left part of the suite behind as a success.
+    return dialog.somethingLeft() ? 1 : 0;
 }

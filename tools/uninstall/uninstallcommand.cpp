@@ -2,58 +2,49 @@
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
+#include "platform/saferemoval.h"
+#include "platform/trustedpath.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
-// Whether the path names something, a dangling link included.
-bool pathExists(const QFileInfo& info)
-{
-    return info.exists() || info.isSymLink();
-}
-
-// "rm -rf path": a folder with all it holds, or a single file or link. Links found inside a
-// folder are removed, not followed (QDir::removeRecursively).
-bool removeTree(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!pathExists(info))
-        return true;
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
-}
-
-// "rm path": a file or a link; a folder stays.
-bool removeFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!pathExists(info))
-        return true;
-    if (info.isDir() && !info.isSymLink())
-        return false;
-    return QFile::remove(path);
-}
-
-void remove(const QStringList& arguments)
+bool remove(const QStringList& arguments)
 {
     const bool recursive = arguments.value(0) == QLatin1String("-rf");
+    bool all = true;
     for (int i = recursive ? 1 : 0; i < arguments.size(); ++i) {
         const QString path = PathMapper::map(arguments.at(i));
-        const bool removed = recursive ? removeTree(path) : removeFile(path);
-        if (!removed)
-            qWarning("VORN Uninstall: could not remove %s", qPrintable(path));
+        QString reason;
+        if (!SafeRemoval::remove(path, recursive ? SafeRemoval::Tree : SafeRemoval::FileOrLink, &reason)) {
+            qWarning("VORN Uninstall: could not remove %s: %s", qPrintable(path), qPrintable(reason));
+            all = false;
+        }
     }
+    return all;
+}
+
+// A name alone is a system program; a path is one of the suite's, under the root.
+QString hostProgram(const QString& program)
+{
+    return program.contains(QLatin1Char('/')) ? PathMapper::map(program) : TrustedPath::systemProgram(program);
 }
 }
 
-void runUninstallCommand(const UninstallCommand& command)
+bool runUninstallCommand(const UninstallCommand& command)
 {
-    if (command.program == QLatin1String("rm")) {
-        remove(command.arguments);
-        return;
+    if (command.program == QLatin1String("rm"))
+        return remove(command.arguments);
+    const QString program = hostProgram(command.program);
+    if (program.isEmpty() || !QFileInfo::exists(program))
+        return true;
+    // Run as root: anything another user could have put or changed on the way stays unstarted.
+    QString reason;
+    if (!TrustedPath::isTrustedProgram(program, ::geteuid(), &reason)) {
+        qWarning("VORN Uninstall: not running %s: %s", qPrintable(program), qPrintable(reason));
+        return false;
     }
-    CommandRunner::instance().run(PathMapper::map(command.program), command.arguments);
+    CommandRunner::instance().run(program, command.arguments);
+    return true;
 }

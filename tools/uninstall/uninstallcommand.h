@@ -16,9 +16,12 @@ struct UninstallCommand
 };
 
 // Runs one command to its end and ignores its outcome. "rm" ("rm" <path>..., "rm" "-rf" <path>...)
-// is done in this process instead of running a program found through the search path as root:
-// "-rf" removes files, links and whole folders (a link is removed, never followed), plain "rm"
-// removes files and links and leaves a folder. Every other program runs through CommandRunner.
-// Program paths and the paths given to "rm" go through PathMapper first; a removal that fails is
-// logged and the caller goes on.
-void runUninstallCommand(const UninstallCommand& command);
+// is done in this process by SafeRemoval instead of running a program as root: "-rf" removes
+// files, links and whole folders, plain "rm" files and links; no link is followed, and a path with
+// a link or a folder others may write on the way is refused. A program named without a folder
+// (killall) is a system program, found by TrustedPath::systemProgram; any other program path and
+// every path given to "rm" go through PathMapper first. A program that is not there costs nothing;
+// one that is there but not trusted (TrustedPath::isTrustedProgram for this process's user) is
+// not started. Each refusal or failure is logged and the caller goes on. False when something was
+// refused or failed, true when all went (nothing there counts as gone).
+bool runUninstallCommand(const UninstallCommand& command);

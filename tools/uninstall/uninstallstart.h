@@ -17,8 +17,9 @@ enum class UninstallMode {
 UninstallMode uninstallModeFor(const QStringList& arguments);
 
 // What must happen before the application object exists. Authorise starts the privileged copy
-// and gives 0; Silent without root rights writes why to standard error and gives 1 (nothing is
-// run or removed). Nothing means: go on to the dialog.
+// and gives 0; Silent without root rights writes why to standard error and gives 1: nothing is
+// run or removed, and a script must not read that as a success. Nothing means: go on to the
+// dialog.
 std::optional<int> prepareUninstall(UninstallMode mode);
 
 // Begins the dialog's run: the silent one starts its steps at once without showing a window,

@@ -17,11 +17,11 @@ UninstallCommand removeFile(const char* path)
 }
 
 // The launchd jobs and their processes go twice: once to stop what runs, and again after the job
-// files are gone, in case launchd restarted one in between.
+// files are gone, in case launchd restarted one in between. killall is named alone: the system's
+// own is run, never one under the root.
 QList<UninstallCommand> killSuiteProcesses()
 {
-    return {run("/usr/bin/killall", {"VORN Daemon"}), run("/usr/bin/killall", {"VORN Test"}),
-            run("/usr/bin/killall", {"vorn"})};
+    return {run("killall", {"VORN Daemon"}), run("killall", {"VORN Test"}), run("killall", {"vorn"})};
 }
 }
 

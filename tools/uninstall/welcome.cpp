@@ -70,8 +70,7 @@ void Welcome::OnContinue()
 void Welcome::OnTimer()
 {
     const int progress = ui->theProgress->value();
-    for (const UninstallCommand& command : uninstallStep(progress))
-        runUninstallCommand(command);
+    runCommands(uninstallStep(progress));
     if (progress > 90)
         showComplete();
     // 110 after Complete lies outside the bar's range, which keeps it at 100.
@@ -102,9 +101,16 @@ void Welcome::OnClose()
     disconnect(ui->theContinue, nullptr, this, nullptr);
     disconnect(theCloseRequest);
     hide();
-    for (const UninstallCommand& command : finalRemovals())
-        runUninstallCommand(command);
+    runCommands(finalRemovals());
     QCoreApplication::quit();
+}
+
+void Welcome::runCommands(const QList<UninstallCommand>& commands)
+{
+    for (const UninstallCommand& command : commands) {
+        if (!runUninstallCommand(command))
+            theSomethingLeft = true;
+    }
 }
 
 void Welcome::setCurrentStep(int page)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tools/uninstall/uninstallcommand.h"
+
 #include <QDialog>
+#include <QList>
 
 #include <memory>
 
@@ -29,6 +32,10 @@ public:
     void setStepInterval(int ms);
     void setCloseDelay(int ms);
 
+    // Whether a command was refused or failed (see runUninstallCommand): the run then left part of
+    // the suite behind, which its exit status must not hide.
+    bool somethingLeft() const { return theSomethingLeft; }
+
 public slots:
     // The last removals, then the program quits: from "Close", the close timer, or closing the
     // window on the Complete page.
@@ -39,6 +46,7 @@ public slots:
     void OnTimer();
 
 private:
+    void runCommands(const QList<UninstallCommand>& commands);
     void showComplete();
     void setCurrentStep(int page);
 
@@ -46,6 +54,7 @@ private:
     QTimer* theStepTimer;
     QTimer* theCloseTimer;
     int theCloseDelayMs = kCloseDelayMs;
+    bool theSomethingLeft = false;
     QMetaObject::Connection theContinueConnection;
     QMetaObject::Connection theStepConnection;
     QMetaObject::Connection theCloseRequest;
