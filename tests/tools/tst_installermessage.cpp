@@ -17,7 +17,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Answers for the notifier: records the alert and gives a preset save location.
@@ -67,6 +76,10 @@ private slots:
     void lookupByName_data();
     void lookupByName();
     void followerReadsWhatWasAppended();
+    void replacedLogIsNotRead_data();
+    void replacedLogIsNotRead();
+    void savedCopyIsNoWiderThanTheLog_data();
+    void savedCopyIsNoWiderThanTheLog();
     void dialogsScreenshots();
 
 private:
@@ -310,6 +323,7 @@ void TestInstallerMessage::followerReadsWhatWasAppended()
     const QString path = theRoot->path() + "/install.log";
     QVERIFY(writeFile(path, "skip\nline \xc3"));
     InstallerLogFollower follower(path, 5);
+    QVERIFY(follower.open());
     QString text;
     QCOMPARE(follower.readInto(text), qint64(6));
     QCOMPARE(text, QString("line "));
@@ -324,15 +338,139 @@ void TestInstallerMessage::followerReadsWhatWasAppended()
     QCOMPARE(follower.readInto(text), qint64(0));
     QCOMPARE(follower.offset(), qint64(14));
 
-    // A cycle whose open fails reads nothing and loses nothing.
+    // Moved away, the file opened is still the one read, and nothing at the path is no replacement.
     QVERIFY(QFile::rename(path, path + ".moved"));
-    QCOMPARE(follower.readInto(text), qint64(0));
-    QVERIFY(QFile::rename(path + ".moved", path));
-    QVERIFY(file.open(QIODevice::Append));
-    file.write("more\n");
-    file.close();
+    QVERIFY(!follower.replaced());
+    QFile moved(path + ".moved");
+    QVERIFY(moved.open(QIODevice::Append));
+    moved.write("more\n");
+    moved.close();
     QCOMPARE(follower.readInto(text), qint64(5));
     QCOMPARE(text, QString::fromUtf8("line \xc3\xa9t\nmore\n"));
+    // Another file at the path is one.
+    QVERIFY(writeFile(path, "other\n"));
+    QVERIFY(follower.replaced());
+    QCOMPARE(follower.readInto(text), qint64(0));
+}
+
+void TestInstallerMessage::replacedLogIsNotRead_data()
+{
+    QTest::addColumn<QString>("replacement"); // "link" to a private file, or "fifo"
+    QTest::addColumn<bool>("fromTheStart");   // else put in place while the log is followed
+    QTest::addColumn<QStringList>("logged");
+
+    const QStringList unread{"InstallerMessage error: Couldn't read in install.log"};
+    const QStringList stopped{kLooking, "InstallerMessage error: install.log was replaced, stopped following it"};
+    QTest::newRow("a link from the start") << "link" << true << unread;
+    QTest::newRow("a FIFO from the start") << "fifo" << true << unread;
+    QTest::newRow("a link while followed") << "link" << false << stopped;
+    QTest::newRow("a FIFO while followed") << "fifo" << false << stopped;
+}
+
+// What is put at the log's path is never opened: not a link to another user's private file,
+// whose failure line would otherwise be shown and saved, nor a FIFO, which would block the open.
+void TestInstallerMessage::replacedLogIsNotRead()
+{
+    QFETCH(QString, replacement);
+    QFETCH(bool, fromTheStart);
+    QFETCH(QStringList, logged);
+
+    QProcess installer;
+    installer.start("sleep", {"20"});
+    QVERIFY(installer.waitForStarted());
+    const QByteArray tag = "Installer[" + QByteArray::number(installer.processId()) + "]";
+    const QByteArray failing = tag + ": start\n" + tag + ": Install Failed: secret\n";
+    const QString secret = theRoot->path() + "/secret";
+    QVERIFY(writeFile(secret, failing) && setMode(secret, 0600));
+
+    // A FIFO's writer that gives every reader the failing lines, so that a blocked open returns.
+    std::atomic<bool> stop{false};
+    std::thread writer;
+    QVERIFY(QDir().mkpath(QFileInfo(logPath()).path()));
+    auto replace = [&] {
+        QFile::remove(logPath());
+        if (replacement == "link") {
+            QVERIFY(QFile::link(secret, logPath()));
+            return;
+        }
+        QVERIFY(::mkfifo(QFile::encodeName(logPath()).constData(), 0644) == 0);
+        writer = std::thread([&stop, failing, fifo = QFile::encodeName(logPath())] {
+            // A reader that has gone makes the write fail, not the test end.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            while (!stop) {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) {
+                    ::usleep(1000);
+                    continue;
+                }
+                ssize_t ignored = ::write(fd, failing.constData(), size_t(failing.size()));
+                Q_UNUSED(ignored);
+                ::close(fd);
+            }
+        });
+    };
+    if (fromTheStart) {
+        replace();
+    } else {
+        QVERIFY(writeFile(logPath(), tag + ": start\n"));
+        QTimer::singleShot(50, this, replace);
+    }
+
+    FakePrompter prompter;
+    prompter.answer = theRoot->path() + "/saved-install.log";
+    InstallerMessage notifier(prompter);
+    notifier.setPollInterval(5);
+    notifier.setPollLimit(3000);
+    notifier.setAlertPause(0);
+    QCOMPARE(notifier.run(), 0);
+    stop = true;
+    if (writer.joinable())
+        writer.join();
+    installer.kill();
+    installer.waitForFinished();
+
+    QVERIFY(prompter.alerts.isEmpty());
+    QVERIFY(!pathExists(prompter.answer));
+    QCOMPARE(messages(*theLog), logged);
+}
+
+void TestInstallerMessage::savedCopyIsNoWiderThanTheLog_data()
+{
+    QTest::addColumn<int>("logMode");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("savedMode");
+
+    QTest::newRow("a private log stays private") << 0600 << 022 << 0600;
+    QTest::newRow("a readable log, the usual umask") << 0644 << 022 << 0644;
+    QTest::newRow("the user's umask narrows it") << 0644 << 077 << 0600;
+    QTest::newRow("a log for its group") << 0640 << 002 << 0640;
+}
+
+void TestInstallerMessage::savedCopyIsNoWiderThanTheLog()
+{
+    QFETCH(int, logMode);
+    QFETCH(int, umask);
+    QFETCH(int, savedMode);
+
+    QVERIFY(writeFile(logPath(), "Installer[" + QByteArray::number(QCoreApplication::applicationPid())
+                                     + "]: Install Failed\n"));
+    QVERIFY(setMode(logPath(), logMode));
+    FakePrompter prompter;
+    prompter.answer = theRoot->path() + "/Desktop/install.log";
+    QVERIFY(QDir().mkpath(theRoot->path() + "/Desktop"));
+    InstallerMessage notifier(prompter);
+    notifier.setPollInterval(5);
+    notifier.setAlertPause(0);
+    const mode_t previous = ::umask(mode_t(umask));
+    notifier.run();
+    ::umask(previous);
+
+    struct stat saved {};
+    QVERIFY(::stat(QFile::encodeName(prompter.answer).constData(), &saved) == 0);
+    QCOMPARE(int(saved.st_mode & 07777), savedMode);
 }
 
 void TestInstallerMessage::dialogsScreenshots()

@@ -19,6 +19,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 void log(SystemLog::Level level, const char* text)
 {
@@ -49,6 +51,14 @@ Result resultIn(const QString& collected, const QString& tag)
     return Result::None;
 }
 
+// The user's umask decides, but the copy is never readable by more than the log it came from.
+mode_t savedPermissions(mode_t logPermissions)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask & logPermissions;
+}
+
 QString proposedSavePath()
 {
     const QString name = QStringLiteral("install.log");
@@ -69,13 +79,12 @@ int InstallerMessage::run()
         return 0;
     }
 
-    QFile logFile(PathMapper::map(QString::fromUtf8(kInstallLogPath)));
-    if (!logFile.open(QIODevice::ReadOnly)) {
+    InstallerLogFollower follower(PathMapper::map(QString::fromUtf8(kInstallLogPath)));
+    QByteArray wholeLog;
+    if (!follower.open() || !follower.readWhole(wholeLog)) {
         log(SystemLog::Error, "InstallerMessage error: Couldn't read in install.log");
         return 0;
     }
-    const QByteArray wholeLog = logFile.readAll();
-    logFile.close();
     log(SystemLog::Information, "Looking for Installer pid by parsing install.log...");
 
     const InstallerLogScan scan = scanInstallerLog(wholeLog);
@@ -91,7 +100,8 @@ int InstallerMessage::run()
     }
 
     QString collected;
-    Outcome outcome = follow(scan, pid, collected);
+    follower.setOffset(scan.startOffset);
+    Outcome outcome = follow(follower, scan.tag, pid, collected);
 
     // The indicator is removed whatever the log said, and marks the installation as failed.
     const QString indicator = PathMapper::map(QString::fromUtf8(kErrorIndicatorPath));
@@ -100,21 +110,27 @@ int InstallerMessage::run()
         outcome.failed = true;
     }
     if (outcome.resultSeen && outcome.failed)
-        alertAndSave(collected);
+        alertAndSave(collected, follower.permissions());
     return 0;
 }
 
-InstallerMessage::Outcome InstallerMessage::follow(const InstallerLogScan& scan, qint64 pid, QString& collected) const
+InstallerMessage::Outcome InstallerMessage::follow(InstallerLogFollower& follower, const QString& tag, qint64 pid,
+                                                   QString& collected) const
 {
-    InstallerLogFollower follower(PathMapper::map(QString::fromUtf8(kInstallLogPath)), scan.startOffset);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
+        // What the file opened at the start still holds is read before leaving it.
+        const bool replaced = follower.replaced();
         follower.readInto(collected);
         pause(thePollIntervalMs);
-        const Result result = resultIn(collected, scan.tag);
+        const Result result = resultIn(collected, tag);
         if (result != Result::None)
             return {true, result == Result::Failed};
+        if (replaced) {
+            log(SystemLog::Error, "InstallerMessage error: install.log was replaced, stopped following it");
+            return {};
+        }
         if (!ProcessTable::instance().isRunning(pid))
             return {};
         if (clock.elapsed() > thePollLimitMs)
@@ -122,7 +138,7 @@ InstallerMessage::Outcome InstallerMessage::follow(const InstallerLogScan& scan,
     }
 }
 
-void InstallerMessage::alertAndSave(const QString& collected) const
+void InstallerMessage::alertAndSave(const QString& collected, mode_t logPermissions) const
 {
     pause(theAlertPauseMs);
     const MessageStrings strings = MessageStrings::load();
@@ -132,6 +148,7 @@ void InstallerMessage::alertAndSave(const QString& collected) const
         return;
     // A failed write leaves whatever was there before; the user is not told.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(collected.toUtf8()) >= 0)
+    if (file.open(QIODevice::WriteOnly) && ::fchmod(file.handle(), savedPermissions(logPermissions)) == 0
+        && file.write(collected.toUtf8()) >= 0)
         file.commit();
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
+class InstallerLogFollower;
 class InstallerPrompter;
-struct InstallerLogScan;
 
 // The installer-failure notifier: finds the Installer process of the installation under way in
 // the Installer's log, follows the log until it reports a result, the Installer quits or the
@@ -35,8 +37,8 @@ private:
         bool failed = false;
     };
 
-    Outcome follow(const InstallerLogScan& scan, qint64 pid, QString& collected) const;
-    void alertAndSave(const QString& collected) const;
+    Outcome follow(InstallerLogFollower& follower, const QString& tag, qint64 pid, QString& collected) const;
+    void alertAndSave(const QString& collected, mode_t logPermissions) const;
 
     InstallerPrompter& thePrompter;
     int thePollIntervalMs = kPollIntervalMs;
