@@ -3,6 +3,7 @@
 #include "annotate/annotateprefs.h"
 #include "annotate/devicequeries.h"
 
+#include "platform/trustedpath.h"
 #include "platform/useridentity.h"
 #include "vorn-tuio/driverhelpers.h"
 
@@ -12,14 +13,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornannotate {
 
@@ -28,6 +33,36 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Screenshots", text);
+}
+
+// Writes the picture under a new name of its own in folder and renames it to name, so that
+// whatever lies at name (a link another user left there included) is replaced, never written
+// through; a failed save leaves nothing behind.
+bool savePicture(const QPixmap& picture, int folder, const QString& name)
+{
+    const QByteArray target = QFile::encodeName(name);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temporary = '.' + target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    QFile file;
+    bool saved = false;
+    if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        saved = picture.save(&file, "PNG") && file.flush();
+        file.close();
+    } else {
+        ::close(fd);
+    }
+    saved = saved && ::renameat(folder, temporary.constData(), folder, target.constData()) == 0;
+    if (!saved)
+        ::unlinkat(folder, temporary.constData(), 0);
+    return saved;
 }
 
 void appendList(QString& report, const QStringList& files, const char* one, const char* several)
@@ -50,27 +85,29 @@ QList<int> sorted(const QList<int>& list)
     return copy;
 }
 
-bool isSafeCaptureFolder(const QString& path)
+UniqueFd openCaptureFolder(const QString& path)
 {
+    const uint uid = UserIdentity::instance().currentUid();
+    UniqueFd folder = TrustedPath::openFolder(path, uid, TrustedPath::FollowTrustedLinks, nullptr);
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    if (info.st_uid != UserIdentity::instance().currentUid())
-        return false;
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-        return false;
-    return QFileInfo(path).isWritable();
+    if (!folder.isValid() || ::fstat(folder.get(), &info) != 0 || info.st_uid != uid || !(info.st_mode & S_IWUSR))
+        return {};
+    return folder;
 }
 
 QString saveScreenshots(const QPoint& pos)
 {
     QString path = getStringPreference(QStringLiteral("annotate_capture_path"), QString());
     QString report;
+    UniqueFd folder;
     if (!path.isEmpty()) {
         const char* problem = nullptr;
-        if (!QFileInfo::exists(path))
+        const bool exists = QFileInfo::exists(path);
+        if (exists)
+            folder = openCaptureFolder(path);
+        if (!exists)
             problem = QT_TRANSLATE_NOOP("Screenshots", "Error: the screen capture save path does not exist:");
-        else if (!isSafeCaptureFolder(path))
+        else if (!folder.isValid())
             problem = QT_TRANSLATE_NOOP("Screenshots", "Error: do not have permission to save to screen capture path:");
         if (problem) {
             qWarning() << problem << path;
@@ -79,8 +116,11 @@ QString saveScreenshots(const QPoint& pos)
             path.clear();
         }
     }
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // The user's own pictures folder, wherever the user's links lead it.
+        folder.reset(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-HH.mm.ss"));
     QSet<int> distinct;
@@ -102,7 +142,7 @@ QString saveScreenshots(const QPoint& pos)
         const QRect area = screen->geometry();
         const QPixmap picture = screen->grabWindow(0, area.left(), area.top(), area.width(), area.height());
         // An empty grab (no window system to read from) is a failed save, not an empty file.
-        if (!picture.isNull() && picture.save(file)) {
+        if (!picture.isNull() && folder.isValid() && savePicture(picture, folder.get(), QFileInfo(file).fileName())) {
             qWarning() << "Saved screenshot to:" << file;
             saved << file;
         } else {

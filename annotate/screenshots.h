@@ -3,6 +3,8 @@
 // Saves every monitor in use as "annotate-capture-monitor-<n>-<time>.png" and reports the result
 // in a tooltip.
 
+#include "platform/uniquefd.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -15,8 +17,10 @@ namespace vornannotate {
 QString saveScreenshots(const QPoint& pos);
 QList<int> sorted(const QList<int>& list);
 
-// Whether the folder may take the captures: an existing folder, owned by the user running the
-// tool, that it may write and no one else may (another user could read what lands there).
-bool isSafeCaptureFolder(const QString& path);
+// The folder opened for the captures when it may safely take them: an existing folder owned by
+// the user running the tool, which it may write and no one else may (another user could read what
+// lands there), reached only through folders and links that no other user can change
+// (TrustedPath). Invalid otherwise.
+UniqueFd openCaptureFolder(const QString& path);
 
 } // namespace vornannotate

@@ -1,6 +1,6 @@
 // Screenshots of the monitors in use, under a private X server: one PNG per monitor with the
 // annotations on it, a monitor without a screen reported as failed, and the capture folder
-// refused when it is missing or others may write it.
+// refused when it is missing or others may write it or change the way to it.
 
 #include "daemonfixture.h"
 #include "daemonprocess.h"
@@ -21,6 +21,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornannotate;
 
@@ -93,6 +96,8 @@ void TestAnnotateCapture::savesEveryMonitorInUse()
     const QString report = saveScreenshots(QPoint(10, 10));
     const QStringList files = QDir(theFolder.path()).entryList({"annotate-capture-monitor-1-*.png"});
     QCOMPARE(files.size(), 1);
+    // Written under a name of its own first: nothing of that is left.
+    QCOMPARE(QDir(theFolder.path()).entryList(QDir::Files | QDir::Hidden), files);
     const QString saved = theFolder.path() + '/' + files.first();
     const QString failed = saved;
     QString failedFile = failed;
@@ -106,30 +111,49 @@ void TestAnnotateCapture::savesEveryMonitorInUse()
 
 void TestAnnotateCapture::refusedFolders_data()
 {
+    QTest::addColumn<QStringList>("tree");  // folders below the test folder: "<name> <mode>", "<link> -> <target>"
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("missing") << QStringLiteral("missing") << "Error: the screen capture save path does not exist:";
-    QTest::newRow("writable by others") << QStringLiteral("shared")
-                                        << "Error: do not have permission to save to screen capture path:";
+    QTest::addColumn<QString>("unused");    // a folder that must stay without captures
+
+    const QString denied = "Error: do not have permission to save to screen capture path:";
+    QTest::newRow("missing") << QStringList() << "missing" << "Error: the screen capture save path does not exist:" << "";
+    QTest::newRow("writable by others") << QStringList{"shared 0777"} << "shared" << denied << "shared";
+    QTest::newRow("a private folder in a parent others write")
+        << QStringList{"open 0777", "open/mine 0700"} << "open/mine" << denied << "open/mine";
+    QTest::newRow("a link another user owns") << QStringList{"good 0700", "theirs -> good"} << "theirs" << denied << "good";
 }
 
 void TestAnnotateCapture::refusedFolders()
 {
+    QFETCH(QStringList, tree);
     QFETCH(QString, folder);
     QFETCH(QString, problem);
-    const QString path = theFolder.path() + '/' + folder;
-    if (folder == "shared") {
-        QVERIFY(QDir().mkpath(path));
-        QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x7777)));
+    QFETCH(QString, unused);
+    QTemporaryDir here(theFolder.path() + "/row-XXXXXX");
+    QVERIFY(here.isValid());
+    for (const QString& line : tree) {
+        const QStringList fields = line.split(' ');
+        const QByteArray path = QFile::encodeName(here.path() + '/' + fields.first());
+        if (fields.at(1) == "->") {
+            if (::geteuid() != 0)
+                QSKIP("giving a link to another user needs root");
+            QVERIFY(::symlink(QFile::encodeName(here.path() + '/' + fields.at(2)).constData(), path.constData()) == 0);
+            QVERIFY(::lchown(path.constData(), 65534, 65534) == 0);
+        } else {
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+            QVERIFY(::chmod(path.constData(), mode_t(fields.at(1).toUInt(nullptr, 8))) == 0);
+        }
     }
+    const QString path = here.path() + '/' + folder;
     setCapturePath(path);
     const QString report = saveScreenshots(QPoint(10, 10));
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QVERIFY2(report.startsWith(problem + '\n' + path + "\n(Using default path instead)\n\nSaved screenshot to:\n" + pictures
                                + "/annotate-capture-monitor-1-"),
              qPrintable(report));
-    if (folder == "shared")
-        QVERIFY(QDir(path).entryList(QDir::Files).isEmpty());
+    if (!unused.isEmpty())
+        QVERIFY(QDir(here.path() + '/' + unused).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 int main(int argc, char** argv)
