@@ -2,6 +2,8 @@
 #include "tools/uninstall/uninstallstart.h"
 #include "tools/uninstall/welcome.h"
 
+#include "platform/pathmapper.h"
+
 #include "outputcapture.h"
 #include "platformfakes.h"
 #include "screenshot.h"
@@ -57,6 +59,7 @@ private slots:
 
     void firstArgumentChoosesTheRun_data();
     void firstArgumentChoosesTheRun();
+    void authoriseStartsNoCopyOthersCouldChange();
     void silentRunShowsNoWindowInteractiveShowsIntroduction();
     void stepsRunTheirCommandsOnceInOrder();
     void programsOthersCouldChangeAreNotRun_data();
@@ -195,6 +198,26 @@ void TestUninstaller::firstArgumentChoosesTheRun()
         QVERIFY(calls.first().detached);
         QCOMPARE(QStringList{calls.first().program} + calls.first().arguments, started);
     }
+}
+
+// The copy started as root is this program itself, and only when no other user could change it.
+void TestUninstaller::authoriseStartsNoCopyOthersCouldChange()
+{
+    theUsers->privileged = false;
+    const QString self = rooted("/shared/VORN Uninstall");
+    QVERIFY(makeProgram(self) && setMode(rooted("/shared"), 0777));
+    PathMapper::setRunningExecutable(self);
+    OutputCapture out(STDOUT_FILENO);
+    OutputCapture err(STDERR_FILENO);
+    const std::optional<int> status = prepareUninstall(UninstallMode::Authorise);
+    const QByteArray errText = err.text();
+    PathMapper::setRunningExecutable(QString());
+
+    QCOMPARE(status.value_or(-1), 0);
+    QCOMPARE(out.text(), QByteArray("VORN Uninstall: asking for administrator rights through pkexec\n"));
+    QCOMPARE(errText, QFile::encodeName("VORN Uninstall: not starting " + self + " as root: " + rooted("/shared")
+                                        + " is writable by others\n"));
+    QVERIFY(theRunner->calls().isEmpty());
 }
 
 void TestUninstaller::silentRunShowsNoWindowInteractiveShowsIntroduction()

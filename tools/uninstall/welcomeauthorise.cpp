@@ -1,11 +1,13 @@
 #include "tools/uninstall/welcome.h"
 #include "tools/uninstall/authenticatedruncommand.h"
 
+#include "platform/pathmapper.h"
+#include "platform/trustedpath.h"
 #include "platform/useridentity.h"
 
-#include <QFile>
-
 #include <cstdio>
+
+#include <unistd.h>
 
 void Welcome::Authorise()
 {
@@ -13,7 +15,14 @@ void Welcome::Authorise()
     std::printf("%s\n", UserIdentity::instance().isPrivileged() ? "VORN Uninstall: already root, starting the uninstaller"
                                                                 : "VORN Uninstall: asking for administrator rights through pkexec");
     std::fflush(stdout);
-    // This very program, wherever it was started from; argv[0] could name anything.
-    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    // This very program, wherever it was started from; argv[0] could name anything. It runs as
+    // root next, so not when another user could have changed it.
+    const QString self = PathMapper::runningExecutable();
+    QString reason;
+    if (!TrustedPath::isTrustedProgram(self, ::getuid(), &reason)) {
+        std::fprintf(stderr, "VORN Uninstall: not starting %s as root: %s\n", qPrintable(self), qPrintable(reason));
+        std::fflush(stderr);
+        return;
+    }
     AuthenticatedRunCommand(self, {QStringLiteral("-auth")});
 }
