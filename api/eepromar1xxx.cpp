@@ -1,9 +1,10 @@
 // ar1xxx-usb: framed commands on interrupt-OUT endpoint 1 (0x55, count, command, data), answered
 // through the device's raw-data records (0x55, count, status 0x00, command, data). The touch is
-// switched off around each EEPROM access and on again afterwards.
+// switched off around each EEPROM access and on again afterwards, however the access ended.
 
 #include "api/eepromexchange.h"
 #include "api/eepromfamilies.h"
+#include "api/lasterror.h"
 
 #include <cstring>
 
@@ -33,6 +34,47 @@ public:
     ~LongAnswers() { EepromExchange::AllowLongResponse(false); }
 };
 
+// From the moment touch-off has been sent the controller may have stopped touching, acknowledged
+// or not: every way out sends touch-on. A failure before it keeps its own last error.
+class TouchOff
+{
+public:
+    TouchOff(unsigned char handle, EepromListening& listening)
+        : theHandle(handle)
+        , theListening(listening)
+        , theAcknowledged(Acknowledged(handle, kTouchOff, kTouchOffAck))
+    {
+    }
+    ~TouchOff()
+    {
+        if (theOn)
+            return;
+        const QString error = LastError::Text();
+        on();
+        LastError::Set(error);
+    }
+    TouchOff(const TouchOff&) = delete;
+    TouchOff& operator=(const TouchOff&) = delete;
+
+    bool acknowledged() const { return theAcknowledged; }
+    // Touch-on, in a listening period of its own; false with "unexpected response" when it is
+    // not acknowledged.
+    bool on()
+    {
+        theOn = true;
+        if (theListening.restart())
+            return Acknowledged(theHandle, kTouchOn, kTouchOnAck);
+        EepromExchange::SendCommand(theHandle, kTouchOn);
+        return false;
+    }
+
+private:
+    const unsigned char theHandle;
+    EepromListening& theListening;
+    const bool theAcknowledged;
+    bool theOn = false;
+};
+
 QByteArray Frame(std::initializer_list<quint8> head, const unsigned char* data = nullptr, unsigned int length = 0)
 {
     QByteArray frame;
@@ -48,7 +90,10 @@ bool Ar1xxxRead(unsigned char handle, unsigned int address, unsigned int length,
 {
     LongAnswers longAnswers;
     EepromListening listening(handle, true);
-    if (!listening.ok() || !Acknowledged(handle, kTouchOff, kTouchOffAck) || !listening.restart())
+    if (!listening.ok())
+        return false;
+    TouchOff touchOff(handle, listening);
+    if (!touchOff.acknowledged() || !listening.restart())
         return false;
     EepromExchange::SendCommand(
         handle, EepromExchange::EndpointMacro(Frame({0x55, 0x04, kRead, quint8(address >> 8), quint8(address), quint8(length)})));
@@ -59,7 +104,7 @@ bool Ar1xxxRead(unsigned char handle, unsigned int address, unsigned int length,
         || quint8(answer.at(3)) != kRead)
         return EepromFail(QStringLiteral("Incorrect response"));
     std::memcpy(buffer, answer.constData() + 4, length);
-    return listening.restart() && Acknowledged(handle, kTouchOn, kTouchOnAck);
+    return touchOff.on();
 }
 
 bool Ar1xxxWrite(unsigned char handle, unsigned int address, unsigned int length, const unsigned char* data)
@@ -70,7 +115,10 @@ bool Ar1xxxWrite(unsigned char handle, unsigned int address, unsigned int length
         return EepromFail(QStringLiteral("End address out of range"));
     const QByteArray frame = Frame({0x55, quint8(length + 4), kWrite, 0x00, quint8(address), quint8(length)}, data, length);
     EepromListening listening(handle, true);
-    if (!listening.ok() || !Acknowledged(handle, kTouchOff, kTouchOffAck))
+    if (!listening.ok())
+        return false;
+    TouchOff touchOff(handle, listening);
+    if (!touchOff.acknowledged())
         return false;
     InternalApiSleep(HXEepromTimings::ar1xxxPauseMs);
     if (!listening.restart())
@@ -79,7 +127,6 @@ bool Ar1xxxWrite(unsigned char handle, unsigned int address, unsigned int length
     const bool written = WaitForExpected(kWriteAck, 4, unsigned(HXEepromTimings::ar1xxxWriteMs));
     InternalApiSleep(HXEepromTimings::ar1xxxPauseMs);
     // A touch that stays off is reported, but the write's own outcome stands.
-    if (listening.restart())
-        Acknowledged(handle, kTouchOn, kTouchOnAck);
+    touchOff.on();
     return written;
 }

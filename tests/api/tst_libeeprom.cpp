@@ -297,11 +297,22 @@ void TestLibEeprom::readsAndWrites_data()
                                                  Out1(Bytes({0x55, 1, 0x12}))};
     QTest::newRow("ar1xxx: read, one answer byte a packet") << int(Ar1xxx) << false << 0x10u << four << 4u << "bytewise" << true
                                                            << kEarlierError << four << kUnchecked;
+    // Once touch-off has gone out, touch-on follows whatever failed; the first failure is reported.
+    const QString touchOff = Out1(Bytes({0x55, 1, 0x13}));
+    const QString touchOn = Out1(Bytes({0x55, 1, 0x12}));
+    const QString readFour = Out1(Bytes({0x55, 4, 0x28, 0, 0x10, 4}));
     QTest::newRow("ar1xxx: read, a wrong count") << int(Ar1xxx) << false << 0x10u << four << 4u << "badheader" << false
-                                                 << "Incorrect response" << Bytes({0, 0, 0, 0}) << kUnchecked;
+                                                 << "Incorrect response" << Bytes({0, 0, 0, 0})
+                                                 << QStringList{touchOff, readFour, touchOn};
+    QTest::newRow("ar1xxx: read, no answer") << int(Ar1xxx) << false << 0x10u << four << 4u << "silentread" << false
+                                             << "Timed out waiting for response" << Bytes({0, 0, 0, 0})
+                                             << QStringList{touchOff, readFour, touchOn};
     QTest::newRow("ar1xxx: read, no acknowledgement") << int(Ar1xxx) << false << 0x10u << four << 4u << "silent" << false
                                                       << "unexpected response" << Bytes({0, 0, 0, 0})
-                                                      << QStringList{Out1(Bytes({0x55, 1, 0x13}))};
+                                                      << QStringList{touchOff, touchOn};
+    QTest::newRow("ar1xxx: write, no acknowledgement") << int(Ar1xxx) << true << 0x80u << four << 4u << "silent" << false
+                                                       << "unexpected response" << Bytes({0, 0, 0, 0})
+                                                       << QStringList{touchOff, touchOn};
     // Padded packets are longer than the answers: a read takes them, a later write does not.
     QTest::newRow("ar1xxx: read, padded answers") << int(Ar1xxx) << false << 0x10u << four << 4u << "padded" << true
                                                   << kEarlierError << four << kUnchecked;

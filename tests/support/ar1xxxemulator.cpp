@@ -19,7 +19,7 @@ QByteArray Reply(quint8 command, const QByteArray& data = QByteArray(), int coun
 }
 
 Ar1xxxEmulator::Ar1xxxEmulator()
-    : ControllerEmulator(256, {QStringLiteral("badheader")})
+    : ControllerEmulator(256, {QStringLiteral("badheader"), QStringLiteral("silentread")})
 {
 }
 
@@ -30,7 +30,7 @@ void Ar1xxxEmulator::onInterruptOut(int endpoint, const QByteArray& bytes, Outpu
     const quint8 command = quint8(bytes.at(2));
     if (command == kTouchOn || command == kTouchOff) {
         send(output, Reply(command));
-    } else if (command == kReadEeprom && bytes.size() == 6) {
+    } else if (command == kReadEeprom && bytes.size() == 6 && !hasFault(QStringLiteral("silentread"))) {
         const int address = (quint8(bytes.at(3)) << 8) | quint8(bytes.at(4));
         const QByteArray data = read(address, quint8(bytes.at(5)));
         send(output, Reply(command, data, hasFault(QStringLiteral("badheader")) ? 1 : 0) + QByteArray(1, '\0'));

@@ -4,8 +4,8 @@
 // bytes that follow, the command, its data) answered on the input endpoint with 0x55, a count,
 // status 0x00, the command and the answer's data. 0x13 touch off and 0x12 touch on are
 // acknowledged; 0x28 <high> <low> <n> reads n bytes, whose answer ends with one byte more than
-// its count says; 0x29 0x00 <address> <n> <data> writes. Own fault: "badheader" gives read
-// answers a wrong count.
+// its count says; 0x29 0x00 <address> <n> <data> writes. Own faults: "badheader" gives read
+// answers a wrong count, "silentread" leaves reads unanswered.
 
 #include "controlleremulator.h"
 
