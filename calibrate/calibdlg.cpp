@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <set>
 
 namespace calibrate {
@@ -39,6 +40,19 @@ bool IsStoredCount(int points)
 {
     return points == 2 || points == 4 || points == 9 || points == 25;
 }
+
+// Whether targets of that length lie whole inside the frame's side with the outer ones margin
+// percent in from its edges (the placement of SetupCalibrationPoint).
+bool Inside(int margin, int side, int target)
+{
+    const int inset = (margin * side) / 100;
+    for (const int centre : {inset, side - inset}) {
+        const int start = centre - target / 2;
+        if (start < 0 || start + target > side)
+            return false;
+    }
+    return true;
+}
 }
 
 int CalibDlg::PointCount(unsigned char device)
@@ -53,6 +67,23 @@ int CalibDlg::Margin(unsigned char device)
 {
     const QString text = PendingOrCurrent(device, QStringLiteral("calibration_margin"));
     return text.isEmpty() ? kDefaultMargin : text.toInt();
+}
+
+int CalibDlg::VisibleMargin(int margin, QSize frame, QSize target)
+{
+    const auto visible = [&](int m) {
+        return Inside(m, frame.width(), target.width()) && Inside(m, frame.height(), target.height());
+    };
+    // The daemon maps the samples by the margin stored with them: the margin itself moves, not
+    // the crosses alone.
+    const int start = std::clamp(margin, 0, 100);
+    for (int distance = 0; distance <= 100; ++distance) {
+        for (const int m : {start + distance, start - distance}) {
+            if (m >= 0 && m <= 100 && visible(m))
+                return m;
+        }
+    }
+    return margin;
 }
 
 void CalibDlg::Calibrate(int device)
@@ -105,6 +136,7 @@ CalibDlg::CalibDlg(int device)
     ui->setupUi(this);
     ui->theConfirm->hide();
     Callback::Setup(this, handle);
+    theCount = PointCount(handle);
     RememberSaveableSettings();
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -122,8 +154,7 @@ CalibDlg::CalibDlg(int device)
     ui->theTargetLabel->resize(theTarget->images().idle.size());
     ui->theConfirm->move(w / 2 - ui->theConfirm->width() / 2, h / 3);
 
-    theCount = PointCount(handle);
-    theMargin = Margin(handle);
+    theMargin = VisibleMargin(Margin(handle), QSize(w, h), ui->theTargetLabel->size());
     theConfirmTimer.setSingleShot(true);
     connect(&theConfirmTimer, &QTimer::timeout, this, &CalibDlg::OnConfirmTimeout);
 
@@ -140,7 +171,9 @@ void CalibDlg::RememberSaveableSettings()
     const unsigned char handle = static_cast<unsigned char>(theDevice);
     QStringList names{QStringLiteral("private.screen_rotation.calibrated.angle"),
                       QStringLiteral("monitor_sharing.share_calibration")};
-    const int points = IntSetting(handle, QStringLiteral("calibration_points"));
+    // The points the run writes too: a device sharing the result may have had more than this
+    // one, and its revert must not mix its old points with the run's.
+    const int points = std::max(IntSetting(handle, QStringLiteral("calibration_points")), theCount);
     for (int i = 0; i < points; ++i)
         names << QStringLiteral("calx%1").arg(i) << QStringLiteral("caly%1").arg(i);
     names << QStringLiteral("calibration_points") << QStringLiteral("calibration_margin");

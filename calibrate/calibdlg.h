@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 
@@ -43,6 +44,9 @@ public:
     static int PointCount(unsigned char device);
     // The margin in percent: calibration_margin.next, else calibration_margin, else 10.
     static int Margin(unsigned char device);
+    // The margin nearest to the one asked for (percent of the frame's width and height) at which
+    // every target of that size lies whole inside the frame; the one asked for when none does.
+    static int VisibleMargin(int margin, QSize frame, QSize target);
 
     // Names of the settings saved before a result is written, for the revert.
     static QStringList saveableSettings;

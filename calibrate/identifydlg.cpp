@@ -83,8 +83,8 @@ IdentifyDlg::IdentifyDlg(int monitorIndex, int segmentIndex)
     , theSegmentIndex(segmentIndex)
     , theImages(GetSizeForResolution(ScreenGeometry(monitorIndex).size()))
 {
+    // The form names Alt+X, the key that presses Ne&xt here.
     ui->setupUi(this);
-    ui->theInfoLabel->setText(ui->theInfoLabel->text().replace(QLatin1String("Alt+X"), QLatin1String("option+x")));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->theButtonCancel->hide();
     setGeometry(ScreenGeometry(monitorIndex));

@@ -60,6 +60,8 @@ private slots:
     void nineTargetsFollowTheirRows();
     void earlyLiftLeavesTheTarget();
     void pendingCountAndMargin();
+    void crossesStayWhole_data();
+    void crossesStayWhole();
     void pointCounts_data();
     void pointCounts();
     void imageSizes_data();
@@ -68,6 +70,7 @@ private slots:
     void endings_data();
     void endings();
     void revertOfSharingDevices();
+    void revertOfALargerGrid();
     void unconfirmedSecondDeviceKeepsTheFirst();
     void unknownAndUnpluggedDevices();
 
@@ -119,6 +122,8 @@ void TestCalibDlg::init()
     calibrate::exitCode = calibrate::kExitDone;
     IdentifyDlg::theForceCalibration = false;
     IdentifyDlg::theIdentifiedAndInaccurate.clear();
+    // Each case as the first dialog of a run: the names an earlier case's dialogs saved go.
+    CalibDlg::saveableSettings.clear();
     // A dialog that the test fails to end ends by itself.
     Set(0, QStringLiteral("calibration_timeout"), QStringLiteral("20"));
     Set(0, QStringLiteral("calibration_confirm"), QStringLiteral("0"));
@@ -211,6 +216,52 @@ void TestCalibDlg::pendingCountAndMargin()
     QCOMPARE(Get(kFirst, kMargin), QStringLiteral("5"));
     QCOMPARE(Get(kFirst, kPoints + QStringLiteral(".next")), QStringLiteral("9"));
     QCOMPARE(Get(kFirst, kMargin + QStringLiteral(".next")), QStringLiteral("5"));
+}
+
+void TestCalibDlg::crossesStayWhole_data()
+{
+    QTest::addColumn<QString>("margin"); // calibration_margin
+    QTest::addColumn<int>("used");
+    // 97-pixel crosses on 1920 × 1080: 49 pixels from the edges at least, 5 % of the height.
+    QTest::newRow("0, the daemon's default") << "0" << 5;
+    QTest::newRow("negative") << "-10" << 5;
+    QTest::newRow("enough already") << "10" << 10;
+    QTest::newRow("past the far edge") << "120" << 95;
+}
+
+// Every cross lies whole on the frame, and the margin stored is the one the crosses were shown
+// at, since the daemon maps the samples by it.
+void TestCalibDlg::crossesStayWhole()
+{
+    QFETCH(QString, margin);
+    QFETCH(int, used);
+    Set(kFirst, kMargin, margin);
+    Set(kFirst, kPoints, QStringLiteral("9"));
+    Callback callback;
+    RecordFeeder feeder;
+    QList<QRect> crosses;
+    QRect frame;
+    DialogScript script;
+    script.then([&](QDialog& dialog) {
+        const QPointer<QDialog> open(&dialog);
+        QLabel* cross = dialog.findChild<QLabel*>(QStringLiteral("theTargetLabel"));
+        frame = dialog.findChild<QFrame*>(QStringLiteral("theSegmentFrame"))->rect();
+        for (int i = 0; open && open->isVisible() && i < 9; ++i) {
+            crosses << cross->geometry();
+            if (!HoldTouch(feeder, kFirst, Raws(9).at(i)))
+                return false;
+        }
+        return true;
+    });
+    CalibDlg::Calibrate(kFirst);
+    QVERIFY(!script.failed);
+    QCOMPARE(crosses.size(), 9);
+    const int inset = used * 1920 / 100;
+    QCOMPARE(crosses.first().center(), QPoint(inset, used * 1080 / 100));
+    QCOMPARE(crosses.last().center(), QPoint(1920 - inset, 1080 - used * 1080 / 100));
+    for (const QRect& cross : crosses)
+        QVERIFY2(frame.contains(cross), qPrintable(QStringLiteral("%1,%2").arg(cross.x()).arg(cross.y())));
+    QCOMPARE(Get(kFirst, kMargin), QString::number(used));
 }
 
 void TestCalibDlg::pointCounts_data()
@@ -370,6 +421,34 @@ void TestCalibDlg::revertOfSharingDevices()
     QCOMPARE(calibrate::exitCode, int(calibrate::kExitTimedOut));
     QCOMPARE(Get(kFirst, QStringLiteral("calx0")), QStringLiteral("7000"));
     QCOMPARE(Get(kThird, QStringLiteral("calx0")), QStringLiteral("555"));
+}
+
+// A nine-point run of a device that had four, shared with one that had nine: the revert brings
+// back all nine points of the second, not a mixture of its old and the run's.
+void TestCalibDlg::revertOfALargerGrid()
+{
+    Set(0, QStringLiteral("calibration_confirm"), QStringLiteral("1"));
+    CalibDlg::theConfirmMs = 200;
+    Set(kFirst, kPoints + QStringLiteral(".next"), QStringLiteral("9"));
+    Set(kFirst, kShare, QStringLiteral("1"));
+    Set(kThird, kShare, QStringLiteral("1"));
+    Set(kThird, kPoints, QStringLiteral("9"));
+    QList<QPoint> earlier;
+    for (int i = 0; i < 9; ++i) {
+        earlier << QPoint(500 + i, 600 + i);
+        Set(kThird, QStringLiteral("calx%1").arg(i), QString::number(500 + i));
+        Set(kThird, QStringLiteral("caly%1").arg(i), QString::number(600 + i));
+    }
+    Callback callback;
+    RecordFeeder feeder;
+    DialogScript script;
+    script.then(TouchTargets(feeder, kFirst, Raws(9)));
+    CalibDlg::Calibrate(kFirst);
+    QVERIFY(!script.failed);
+    QCOMPARE(calibrate::exitCode, int(calibrate::kExitTimedOut));
+    QCOMPARE(CalibrationPoints(kThird, 9), earlier);
+    QCOMPARE(Get(kThird, kPoints), QStringLiteral("9"));
+    QCOMPARE(Get(kFirst, kPoints), QStringLiteral("4"));
 }
 
 // One implicit run over devices 2 and 3: 2 is confirmed, 3 is not. Only 3's values come back.

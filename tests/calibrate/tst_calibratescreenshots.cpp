@@ -36,7 +36,8 @@ void TestCalibrateScreenshots::initTestCase()
     QVERIFY(theDaemon);
     theDesktop.list = Screens({QSize(1920, 1080)});
     Set(kFirst, QStringLiteral("calibration_points"), QStringLiteral("4"));
-    Set(kFirst, QStringLiteral("calibration_margin"), QStringLiteral("10"));
+    // The daemon's default margin: the first cross still shows whole in the corner.
+    Set(kFirst, QStringLiteral("calibration_margin"), QStringLiteral("0"));
     Set(kFirst, QStringLiteral("monitor_number"), QStringLiteral("1"));
     Set(kFirst, QStringLiteral("toolbar.1.name"), QStringLiteral("Function keys"));
 }

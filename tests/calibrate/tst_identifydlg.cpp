@@ -61,6 +61,7 @@ private slots:
     void onTarget_data();
     void onTarget();
     void sharedSegmentWaitsForNext();
+    void altXPressesNext();
     void escapeStopsTheRun();
     void implicitCalibration_data();
     void implicitCalibration();
@@ -273,6 +274,29 @@ void TestIdentifyDlg::sharedSegmentWaitsForNext()
     QCOMPARE(calibrate::exitCode, int(calibrate::kExitDone));
     for (unsigned char device : {kFirst, kSecond})
         QCOMPARE(Get(device, QStringLiteral("identified")), QStringLiteral("1"));
+}
+
+// The text names the key that presses Next on this keyboard, and that key does.
+void TestIdentifyDlg::altXPressesNext()
+{
+    QString text;
+    DialogScript script;
+    script.then([&](QDialog& dialog) {
+        const QPointer<QDialog> open(&dialog);
+        text = dialog.findChild<QLabel*>(QStringLiteral("theInfoLabel"))->text();
+        // A key goes to the window in front.
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            return false;
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_X, Qt::AltModifier);
+        // The button shows itself pressed a moment before it clicks.
+        return QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000) && open
+               && dialog.result() == QDialog::Accepted;
+    });
+    IdentifyDlg::Identify(true);
+    QVERIFY(!script.failed);
+    QVERIFY2(text.endsWith(QStringLiteral("click next with a mouse or type Alt+X")), qPrintable(text));
+    QCOMPARE(calibrate::exitCode, int(calibrate::kExitDone));
 }
 
 // Escape in the second of three dialogs: the third is not shown, the layout is not stamped, no
