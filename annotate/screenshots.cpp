@@ -3,6 +3,7 @@
 #include "annotate/annotateprefs.h"
 #include "annotate/devicequeries.h"
 
+#include "platform/privatefolder.h"
 #include "platform/trustedpath.h"
 #include "platform/useridentity.h"
 #include "vorn-tuio/driverhelpers.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,8 +39,8 @@ QString tr(const char* text)
 
 // Writes the picture under a new name of its own in folder and renames it to name, so that
 // whatever lies at name (a link another user left there included) is replaced, never written
-// through; a failed save leaves nothing behind.
-bool savePicture(const QPixmap& picture, int folder, const QString& name)
+// through; a failed save leaves nothing behind and says why in reason.
+bool savePicture(const QPixmap& picture, int folder, const QString& name, QString* reason)
 {
     const QByteArray target = QFile::encodeName(name);
     QByteArray temporary;
@@ -47,19 +49,27 @@ bool savePicture(const QPixmap& picture, int folder, const QString& name)
         temporary = '.' + target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     QFile file;
     bool saved = false;
     if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         saved = picture.save(&file, "PNG") && file.flush();
+        if (!saved)
+            *reason = file.error() != QFileDevice::NoError ? file.errorString() : tr("the picture could not be written");
         file.close();
     } else {
+        *reason = file.errorString();
         ::close(fd);
     }
-    saved = saved && ::renameat(folder, temporary.constData(), folder, target.constData()) == 0;
+    if (saved && ::renameat(folder, temporary.constData(), folder, target.constData()) != 0) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        saved = false;
+    }
     if (!saved)
         ::unlinkat(folder, temporary.constData(), 0);
     return saved;
@@ -116,10 +126,15 @@ QString saveScreenshots(const QPoint& pos)
             path.clear();
         }
     }
+    QString folderProblem;
     if (path.isEmpty()) {
         path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         // The user's own pictures folder, wherever the user's links lead it.
-        folder.reset(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (PrivateFolder::make(path, &folderProblem)) {
+            folder.reset(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!folder.isValid())
+                folderProblem = QString::fromLocal8Bit(std::strerror(errno));
+        }
     }
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-HH.mm.ss"));
@@ -136,18 +151,21 @@ QString saveScreenshots(const QPoint& pos)
         QScreen* screen = screenForVORNMonitorNumber(monitor);
         if (!screen) {
             qWarning() << "Error: couldn't get screen for VORN monitor number:" << monitor;
-            failed << file;
+            failed << file + QStringLiteral(": ") + tr("no screen shows this monitor");
             continue;
         }
         const QRect area = screen->geometry();
         const QPixmap picture = screen->grabWindow(0, area.left(), area.top(), area.width(), area.height());
         // An empty grab (no window system to read from) is a failed save, not an empty file.
-        if (!picture.isNull() && folder.isValid() && savePicture(picture, folder.get(), QFileInfo(file).fileName())) {
+        QString reason = folderProblem;
+        if (reason.isEmpty() && picture.isNull())
+            reason = tr("the screen could not be read");
+        if (reason.isEmpty() && savePicture(picture, folder.get(), QFileInfo(file).fileName(), &reason)) {
             qWarning() << "Saved screenshot to:" << file;
             saved << file;
         } else {
-            qWarning() << "Error: failed to save screenshot to:" << file;
-            failed << file;
+            qWarning() << "Error: failed to save screenshot to:" << file << reason;
+            failed << file + QStringLiteral(": ") + reason;
         }
     }
     appendList(report, saved, QT_TRANSLATE_NOOP("Screenshots", "Saved screenshot to:"),

@@ -11,9 +11,10 @@
 
 namespace vornannotate {
 
-// Captures the monitors of the connected devices into the capture folder (the pictures folder
-// when the preference names none, a missing one, or one this user may not safely use) and shows
-// the report at pos for 8 s. Returns the report.
+// Captures the monitors of the connected devices into the capture folder (the pictures folder,
+// made when missing, when the preference names none, a missing one, or one this user may not
+// safely use) and shows the report at pos for 8 s; a file not saved is listed with the reason.
+// Returns the report.
 QString saveScreenshots(const QPoint& pos);
 QList<int> sorted(const QList<int>& list);
 

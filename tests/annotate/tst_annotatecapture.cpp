@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,8 @@ private slots:
     void savesEveryMonitorInUse();
     void refusedFolders_data();
     void refusedFolders();
+    void picturesFolder_data();
+    void picturesFolder();
 
 private:
     void setCapturePath(const QString& path)
@@ -102,7 +105,8 @@ void TestAnnotateCapture::savesEveryMonitorInUse()
     const QString failed = saved;
     QString failedFile = failed;
     failedFile.replace("monitor-1-", "monitor-2-");
-    QCOMPARE(report, QStringLiteral("Saved screenshot to:\n%1\n\nFailed to save screenshot to:\n%2").arg(saved, failedFile));
+    QCOMPARE(report, QStringLiteral("Saved screenshot to:\n%1\n\nFailed to save screenshot to:\n%2: no screen shows this monitor")
+                         .arg(saved, failedFile));
     QVERIFY(!QFile::exists(failedFile));
     const QImage picture(saved);
     QCOMPARE(picture.size(), QSize(1280, 1024));
@@ -154,6 +158,47 @@ void TestAnnotateCapture::refusedFolders()
              qPrintable(report));
     if (!unused.isEmpty())
         QVERIFY(QDir(here.path() + '/' + unused).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestAnnotateCapture::picturesFolder_data()
+{
+    QTest::addColumn<bool>("blocked"); // a file where the pictures folder goes
+    QTest::newRow("missing: made for the user alone") << false;
+    QTest::newRow("a file in its place: the reason shown") << true;
+}
+
+// A home without a pictures folder: the capture makes it; where it cannot, it says why.
+void TestAnnotateCapture::picturesFolder()
+{
+    QFETCH(bool, blocked);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (blocked) {
+        QFile file(pictures);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    setCapturePath(QString());
+    const QString report = saveScreenshots(QPoint(10, 10));
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+
+    QCOMPARE(pictures, home.filePath("Pictures"));
+    if (blocked) {
+        const QRegularExpression failed("^Failed to save screenshots to:\n" + QRegularExpression::escape(pictures)
+                                        + "/annotate-capture-monitor-1-[0-9.-]+\\.png: "
+                                        + QRegularExpression::escape(pictures) + ": Not a directory\n");
+        QVERIFY2(failed.match(report).hasMatch(), qPrintable(report));
+        return;
+    }
+    QVERIFY2(report.startsWith("Saved screenshot to:\n" + pictures + "/annotate-capture-monitor-1-"), qPrintable(report));
+    QCOMPARE(QDir(pictures).entryList({"annotate-capture-monitor-1-*.png"}).size(), 1);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(pictures).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
 }
 
 int main(int argc, char** argv)
