@@ -57,6 +57,7 @@ void Diagnostics::OnDone()
     pages.setCurrentIndex(pages.currentIndex() + 1);
     if (pages.currentIndex() != kFinished)
         return;
-    if (!VornDiagnostics::RunDiagnosticsEpilog(theFolder))
-        QMessageBox::information(this, QStringLiteral("VORN"), tr("Failed"), QMessageBox::Ok);
+    QString failure;
+    if (!VornDiagnostics::RunDiagnosticsEpilog(theFolder, &failure))
+        QMessageBox::information(this, QStringLiteral("VORN"), tr("Failed") + QStringLiteral(": ") + failure, QMessageBox::Ok);
 }

@@ -1,9 +1,10 @@
 #include "utils/diagnosticsbundle.h"
 
+#include "utils/diagnosticscrashreports.h"
 #include "utils/diagnosticslists.h"
 #include "utils/utilsdevices.h"
 
-#include "platform/pathmapper.h"
+#include "platform/privatefolder.h"
 #include "vornapiinternal.h"
 
 #include <QDateTime>
@@ -13,15 +14,12 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QtDebug>
 
 #include <functional>
 
 namespace VornDiagnostics {
 namespace {
 const QString kSectionEnd = QStringLiteral("> ");
-const QString kSystemReports = QStringLiteral("/Library/Logs/DiagnosticReports/");
-const QString kUserReports = QStringLiteral("%HOME%/Library/Logs/DiagnosticReports/");
 
 QString Join(const QString& folder, const QString& name)
 {
@@ -60,17 +58,6 @@ void WriteReport(const QStringList& report, const QString& path)
         file.write(line.toLatin1() + "\r\n");
 }
 
-// Files only (hidden ones too), as the folder lists them; a name already in the target stays.
-void CopyCrashReports(const QString& from, const QString& to)
-{
-    const QDir folder(from, QString(), QDir::NoSort, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-    for (const QString& name : folder.entryList({QStringLiteral("*VORN*"), QStringLiteral("*vorn*")})) {
-        const QString source = Join(from, name);
-        const QString target = Join(to, name);
-        qDebug() << "crash report" << source << "->" << target;
-        QFile::copy(source, target);
-    }
-}
 }
 
 int RunDiagnostics(QTemporaryDir& folder)
@@ -99,8 +86,7 @@ int RunDiagnostics(QTemporaryDir& folder)
     const QString bootlog = Join(folder.path(), QStringLiteral("bootlog"));
     QDir().mkdir(dumps);
     QDir().mkdir(bootlog);
-    CopyCrashReports(PathMapper::map(kSystemReports), dumps);
-    CopyCrashReports(VORNEVKExpandEnvironmentStrings(kUserReports), dumps);
+    CopyCrashReports(dumps);
     VORNEVKCopyBootlog(bootlog);
     return 0;
 }
@@ -112,10 +98,13 @@ void EndDriverLogging(QTemporaryDir& folder)
     DoRecordRawEnd();
 }
 
-bool RunDiagnosticsEpilog(QTemporaryDir& folder)
+bool RunDiagnosticsEpilog(QTemporaryDir& folder, QString* failure)
 {
     EndDriverLogging(folder);
-    return DoDiagnosticsEnd(ArchivePath(), folder);
+    // A desktop that has no such folder yet gets one.
+    if (!PrivateFolder::make(DesktopFolder(), failure))
+        return false;
+    return DoDiagnosticsEnd(ArchivePath(), folder, failure);
 }
 
 QString DesktopFolder()

@@ -18,15 +18,16 @@ class QTemporaryDir;
 
 namespace VornDiagnostics {
 
-// Writes "report.txt" (Latin-1, CR LF), the "dumps" folder with the crash reports whose names
-// hold "VORN" or "vorn" and the "bootlog" folder with the driver's log into the folder, after
+// Writes "report.txt" (Latin-1, CR LF), the "dumps" folder with the suite's crash reports
+// (diagnosticscrashreports.h) and the "bootlog" folder with the driver's log into the folder, after
 // starting the driver's raw recording and its debug log (level 3) there. Failed steps leave a
 // line in the report or nothing; always 0.
 int RunDiagnostics(QTemporaryDir& folder);
 
 // Ends the driver's debug log and raw recording, then packs the folder into the desktop's
-// "vorn_diagnostics.zip" (replacing one there); true when the archive was written.
-bool RunDiagnosticsEpilog(QTemporaryDir& folder);
+// "vorn_diagnostics.zip" (replacing one there; the desktop folder is made when missing); true
+// when the archive was written, else false with the reason in *failure.
+bool RunDiagnosticsEpilog(QTemporaryDir& folder, QString* failure = nullptr);
 
 // The epilog's first two steps alone: the driver stops writing into the folder.
 void EndDriverLogging(QTemporaryDir& folder);

@@ -142,10 +142,11 @@ int DoDiagnostics()
         ErrLine("Interrupted: no diagnostics archive written");
         return -1;
     }
-    if (VornDiagnostics::RunDiagnosticsEpilog(folder))
+    QString failure;
+    if (VornDiagnostics::RunDiagnosticsEpilog(folder, &failure))
         OutLine("A file vorn_diagnostics.zip has been created on your desktop. ");
     else
-        OutLine("Failed");
+        OutLine("Failed: " + Local(failure));
     return result;
 }
 

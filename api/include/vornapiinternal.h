@@ -105,10 +105,11 @@ VORNAPI_EXPORT void DoVersion(QStringList& report);
 // Writes the USB device's HID report descriptors as "vorn_<handle>_<vid>_<pid>.hid" into the
 // folder; nothing for a device without USB identity.
 VORNAPI_EXPORT void DoDumpHID(QStringList& report, int handle, QTemporaryDir& folder);
-// Packs the folder into a ZIP archive at the path (replacing a file there): a directory entry
-// per folder ("/" for the folder itself), a file entry per file, hidden ones left out. True when
-// every entry was written; false for a missing folder or an entry that failed.
-VORNAPI_EXPORT bool DoDiagnosticsEnd(const QString& archivePath, QTemporaryDir& folder);
+// Packs the folder into a ZIP archive at the path (replacing a file there only once the archive
+// is complete): a directory entry per subfolder, a file entry per file, named relative to the
+// folder; hidden ones left out. True when every entry was written; false for a missing folder
+// or an entry that failed, with the reason in *failure.
+VORNAPI_EXPORT bool DoDiagnosticsEnd(const QString& archivePath, QTemporaryDir& folder, QString* failure = nullptr);
 // The entries of root/relative and of its subfolders; true when all were written.
 VORNAPI_EXPORT bool ArchiveFolder(const QString& root, const QString& relative, QZipWriter& writer);
 

@@ -49,6 +49,24 @@ QStringList Files(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// The entry names of a ZIP file as stored, in order, from its central directory (Qt's reader
+// takes leading "/" off the names it shows).
+QStringList StoredNames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"(unreadable)"};
+    const QByteArray zip = file.readAll();
+    const QByteArray header("PK\x01\x02", 4);
+    QStringList names;
+    for (int at = zip.indexOf(header); at >= 0 && at + 46 <= zip.size(); at = zip.indexOf(header, at + 46)) {
+        const auto byte = [&](int offset) { return int(quint8(zip.at(at + offset))); };
+        const int length = byte(28) | byte(29) << 8;
+        names << QString::fromUtf8(zip.mid(at + 46, length));
+    }
+    return names;
+}
 }
 
 class TestLibDiagnostics : public QObject
@@ -67,6 +85,7 @@ private slots:
     void capturesInTheCallersFolder();
     void archive();
     void archiveOfAMissingFolder();
+    void failedArchiveKeepsTheEarlierOne();
 
 private:
     std::unique_ptr<EmulatedControllers> theRig;
@@ -241,19 +260,17 @@ void TestLibDiagnostics::archive()
     // An earlier archive is replaced, not added to.
     QVERIFY(writeText(archivePath, QByteArray(5000, 'x')));
 
-    QVERIFY(DoDiagnosticsEnd(archivePath, folder));
-    QZipReader zip(archivePath);
-    QCOMPARE(zip.status(), QZipReader::NoError);
-    // The reader shows names without their leading and trailing "/": the folder's own entry
-    // ("/") as an empty name.
-    QStringList entries;
-    for (const QZipReader::FileInfo& entry : zip.fileInfoList())
-        entries << entry.filePath + (entry.isDir ? "/" : "");
-    QCOMPARE(entries.value(0), QString("/"));
-    QCOMPARE(entries.value(1), QString("report.txt"));
+    QString failure;
+    QVERIFY(DoDiagnosticsEnd(archivePath, folder, &failure));
+    QCOMPARE(failure, QString());
+    // Every name relative to the folder, which has no entry of its own: none starts with "/".
+    const QStringList entries = StoredNames(archivePath);
+    QCOMPARE(entries.value(0), QString("report.txt"));
     QStringList sorted = entries;
     sorted.sort();
-    QCOMPARE(sorted, (QStringList{"/", "bootlog/", "dumps/", "dumps/vorn.crash", "report.txt"}));
+    QCOMPARE(sorted, (QStringList{"bootlog/", "dumps/", "dumps/vorn.crash", "report.txt"}));
+    QZipReader zip(archivePath);
+    QCOMPARE(zip.status(), QZipReader::NoError);
     QCOMPARE(zip.fileData("report.txt"), QByteArray("Operating System: test\r\n"));
     QCOMPARE(zip.fileData("dumps/vorn.crash"), QByteArray("crashed"));
 }
@@ -263,8 +280,40 @@ void TestLibDiagnostics::archiveOfAMissingFolder()
     QTemporaryDir folder;
     QVERIFY(folder.remove());
     QTemporaryDir desktop;
-    QVERIFY(!DoDiagnosticsEnd(desktop.filePath("vorn_diagnostics.zip"), folder));
+    QString failure;
+    QVERIFY(!DoDiagnosticsEnd(desktop.filePath("vorn_diagnostics.zip"), folder, &failure));
+    QCOMPARE(failure, "The folder " + folder.path() + " does not exist");
     QVERIFY(!QFile::exists(desktop.filePath("vorn_diagnostics.zip")));
+}
+
+// A file that cannot be read ends the archive: the earlier one stays whole, nothing half-written
+// is left beside it, and the reason names the file.
+void TestLibDiagnostics::failedArchiveKeepsTheEarlierOne()
+{
+    // Write-only for everyone, root included.
+    const QString writeOnly = "/proc/sys/vm/drop_caches";
+    QVERIFY(QFileInfo::exists(writeOnly));
+    QTemporaryDir folder;
+    QVERIFY(writeText(folder.filePath("report.txt"), "report"));
+    QVERIFY(QDir(folder.path()).mkdir("dumps"));
+    QVERIFY(QFile::link(writeOnly, folder.filePath("dumps/unreadable")));
+    QTemporaryDir desktop;
+    const QString archivePath = desktop.filePath("vorn_diagnostics.zip");
+    QVERIFY(writeText(archivePath, "earlier"));
+
+    QString failure;
+    QVERIFY(!DoDiagnosticsEnd(archivePath, folder, &failure));
+    QCOMPARE(failure, QString("Unable to read dumps/unreadable: Permission denied"));
+    QFile earlier(archivePath);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(Files(desktop.path()), QStringList{"vorn_diagnostics.zip"});
+
+    // A folder that cannot hold the archive.
+    failure.clear();
+    const QString nowhere = desktop.filePath("missing/vorn_diagnostics.zip");
+    QVERIFY(!DoDiagnosticsEnd(nowhere, folder, &failure));
+    QVERIFY2(failure.startsWith("Unable to create " + nowhere + ": "), qPrintable(failure));
 }
 
 QTEST_MAIN(TestLibDiagnostics)

@@ -234,7 +234,7 @@ void TestDiagnosticsDialog::aDesktopThatCannotTakeTheArchive()
     });
     done(dialog)->click();
     QCOMPARE(title, QString("VORN"));
-    QCOMPARE(text, QString("Failed"));
+    QCOMPARE(text, "Failed: " + desktop() + ": Not a directory");
     QCOMPARE(page(dialog), 3);
     QVERIFY(!driverStillWritesInto(dialog.folder()));
 }

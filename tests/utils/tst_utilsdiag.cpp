@@ -13,12 +13,19 @@
 #include "hidfixtures.h"
 #include "hidreports.h"
 
+#include "platformfakes.h"
+
+#include "platform/pathmapper.h"
+#include "utils/diagnosticsbundle.h"
+#include "utils/diagnosticscrashreports.h"
 #include "vorn/hid/hidparser2.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
+
+#include <sys/stat.h>
 
 using namespace utilstest;
 
@@ -32,6 +39,28 @@ bool WriteFile(const QString& path, const QByteArray& text)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
+
+// This process's home is the one given while the object lives.
+class HomeInThisProcess
+{
+public:
+    explicit HomeInThisProcess(const Home& home)
+        : theHome(qgetenv("HOME"))
+        , theConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    }
+    ~HomeInThisProcess()
+    {
+        qputenv("HOME", theHome);
+        qputenv("XDG_CONFIG_HOME", theConfig);
+    }
+
+private:
+    const QByteArray theHome;
+    const QByteArray theConfig;
+};
 
 QByteArray Contents(const QString& path)
 {
@@ -82,6 +111,9 @@ private slots:
 
     void bundle();
     void bundleInterrupted();
+    void crashReports();
+    void epilogMakesTheDesktop();
+    void epilogSaysWhyItFailed();
     void dumpHid();
     void driverIdentityNamesNoFile_data();
     void driverIdentityNamesNoFile();
@@ -169,7 +201,8 @@ void TestUtilsDiag::bundle()
     QCOMPARE(zip.status(), QZipReader::NoError);
     QStringList files;
     for (const QZipReader::FileInfo& entry : zip.fileInfoList()) {
-        if (entry.isFile)
+        // What this host's core dump store holds is not the test's.
+        if (entry.isFile && !entry.filePath.startsWith("dumps/coredump-"))
             files << entry.filePath;
     }
     files.sort();
@@ -237,6 +270,91 @@ void TestUtilsDiag::bundleInterrupted()
     QVERIFY(!QFile::exists(user.home().desktop() + "/" + kArchive));
     // Without the epilog's requests the driver would go on writing into the removed folder.
     QCOMPARE(OpenInside(daemon, root), QStringList());
+}
+
+// Crash reports where Linux keeps them: apport's folder (plain files of the suite only, never
+// through a link or from a pipe) and systemd-coredump's account of each core dump; each report
+// cut at its bound, and none past the total.
+void TestUtilsDiag::crashReports()
+{
+    // Only the reports of this case: the earlier ones' folders go, the user's is empty.
+    QVERIFY(QDir(PathMapper::map("/Library/Logs/DiagnosticReports/")).removeRecursively());
+    const Home home;
+    const HomeInThisProcess inHome(home);
+    const QString apport = PathMapper::map("/var/crash/");
+    QVERIFY(QDir().mkpath(apport));
+    QTemporaryDir outside;
+    const QByteArray small = "ProblemType: Crash\nExecutablePath: /opt/vorn/bin/vornutils\n";
+    QVERIFY(WriteFile(apport + "_opt_vorn_bin_vornutils.0.crash", small));
+    QVERIFY(WriteFile(apport + "_opt_vorn_bin_vorn.0.crash", QByteArray(300, 'x')));
+    QVERIFY(WriteFile(apport + "_usr_bin_other.0.crash", "not ours"));
+    QVERIFY(WriteFile(outside.filePath("secret"), "another user's file"));
+    QVERIFY(QFile::link(outside.filePath("secret"), apport + "vorn-link.crash"));
+    QCOMPARE(::mkfifo(QFile::encodeName(apport + "vorn.fifo").constData(), 0666), 0);
+    const QByteArray first = "           PID: 11 (vorn)\n        Signal: 11 (SEGV)\n\n";
+    const QByteArray second = "           PID: 12 (VORN Daemon)\n" + QByteArray(200, 'y') + "\n";
+    const QByteArray third = "           PID: 13 (vornutils)\n";
+    RecordingCommandRunner coredumpctl;
+    coredumpctl.result.standardOutput = first + second + third;
+    CommandRunner::setInstance(&coredumpctl);
+    QTemporaryDir dumps;
+    VornDiagnostics::CrashReportLimits limits;
+    limits.perReport = 100;
+    limits.total = small.size() + 100 + first.size() + 60;
+    VornDiagnostics::CopyCrashReports(dumps.path(), limits);
+    CommandRunner::setInstance(nullptr);
+    for (const QString& name : QDir(apport).entryList(QDir::Files | QDir::System))
+        QFile::remove(apport + name);
+
+    QCOMPARE(coredumpctl.calls().size(), 1);
+    const RecordingCommandRunner::Call call = coredumpctl.calls().first();
+    QCOMPARE(call.program, QString("/usr/bin/coredumpctl"));
+    QCOMPARE(call.arguments.mid(0, 3), (QStringList{"--no-pager", "--reverse", "info"}));
+    QVERIFY(call.arguments.contains("COREDUMP_COMM=vorn"));
+    QVERIFY(call.arguments.contains("COREDUMP_COMM=VORN Daemon"));
+    // The kernel keeps 15 characters of a process name.
+    QVERIFY(call.arguments.contains("COREDUMP_COMM=VORNInstallerMe"));
+
+    QCOMPARE(QDir(dumps.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"_opt_vorn_bin_vorn.0.crash", "_opt_vorn_bin_vornutils.0.crash", "coredump-1-11.txt",
+                          "coredump-2-12.txt"}));
+    QCOMPARE(Contents(dumps.filePath("_opt_vorn_bin_vornutils.0.crash")), small);
+    QCOMPARE(Contents(dumps.filePath("_opt_vorn_bin_vorn.0.crash")), QByteArray(100, 'x') + "\n[cut at 100 of 300 bytes]\n");
+    QCOMPARE(Contents(dumps.filePath("coredump-1-11.txt")), first);
+    QCOMPARE(Contents(dumps.filePath("coredump-2-12.txt")),
+             second.left(60) + QString("\n[cut at 60 of %1 bytes]\n").arg(second.size()).toLatin1());
+}
+
+// A home without a desktop folder gets one, for the user alone, and the archive in it.
+void TestUtilsDiag::epilogMakesTheDesktop()
+{
+    Home home;
+    QVERIFY(QDir(home.desktop()).removeRecursively());
+    const HomeInThisProcess inHome(home);
+    QTemporaryDir folder;
+    QVERIFY(WriteFile(folder.filePath("report.txt"), "report"));
+    QString failure;
+    QVERIFY(VornDiagnostics::RunDiagnosticsEpilog(folder, &failure));
+    QCOMPARE(failure, QString());
+    QCOMPARE(VornDiagnostics::ArchivePath(), home.desktop() + "/" + kArchive);
+    QZipReader zip(VornDiagnostics::ArchivePath());
+    QCOMPARE(zip.fileData("report.txt"), QByteArray("report"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(home.desktop()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
+}
+
+// The run says why: here a file stands where the desktop folder should be.
+void TestUtilsDiag::epilogSaysWhyItFailed()
+{
+    Home home;
+    QVERIFY(QDir(home.desktop()).removeRecursively());
+    QVERIFY(WriteFile(home.desktop(), "a file"));
+    const HomeInThisProcess inHome(home);
+    QTemporaryDir folder;
+    QString failure;
+    QVERIFY(!VornDiagnostics::RunDiagnosticsEpilog(folder, &failure));
+    QCOMPARE(failure, home.desktop() + ": Not a directory");
 }
 
 void TestUtilsDiag::dumpHid()
