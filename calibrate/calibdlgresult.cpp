@@ -94,6 +94,12 @@ void CalibDlg::CalibrateEpilog()
         return;
     // From here the result stands: neither time-out nor Escape can end the dialog any more.
     theFinished = true;
+    if (theConfirming) {
+        // The touches went back to the desktop for Confirm; the devices still to calibrate, and
+        // the refusal of a second instance, need the calibration's hold on them again.
+        HXApiRegisterProgram(kProgram, 1, 0, 0);
+        HXApiMousePortInterfaceEnable(0, 0);
+    }
     theConfirming = false;
     theConfirmTimer.stop();
     std::set<unsigned char> devices;

@@ -2,6 +2,7 @@
 // screen: where the targets go and in which order, when a touch counts, the counts and margins it
 // runs with, devices sharing a segment, the confirmation with its revert, and the implicit run.
 
+#include "apitest.h"
 #include "calibratefixture.h"
 #include "platformfakes.h"
 
@@ -72,6 +73,7 @@ private slots:
     void revertOfSharingDevices();
     void revertOfALargerGrid();
     void unconfirmedSecondDeviceKeepsTheFirst();
+    void confirmedRunHoldsTheTouchesAgain();
     void unknownAndUnpluggedDevices();
 
 private:
@@ -473,6 +475,42 @@ void TestCalibDlg::unconfirmedSecondDeviceKeepsTheFirst()
     QCOMPARE(CalibrationPoints(kSecond, 4), (QList<QPoint>{{7000, 8000}, {7001, 8001}, {7002, 8002}, {7003, 8003}}));
     QCOMPARE(Get(kFirst, QStringLiteral("calibration.status")), QStringLiteral("0"));
     QCOMPARE(Get(kSecond, QStringLiteral("calibration.status")), QStringLiteral("2"));
+}
+
+// Confirm hands the touches to the desktop; the next device's dialog has them back: the driver
+// knows a calibration runs (a second instance would be refused) and posts no mouse events.
+void TestCalibDlg::confirmedRunHoldsTheTouchesAgain()
+{
+    Set(0, QStringLiteral("calibration_confirm"), QStringLiteral("1"));
+    Set(kThird, QStringLiteral("no_implicit_calibration"), QStringLiteral("1"));
+    IdentifyDlg::theForceCalibration = true;
+    // As the program holds them.
+    QVERIFY(HXApiRegisterProgram("VORN Calibrate", 1, 1, 0));
+    QVERIFY(HXApiMousePortInterfaceEnable(0, 0));
+    apitest::RecordSink records;
+    QVERIFY(HXApiRegisterEvent(kThird, records.context(), _EventTypePhysicalEvent, &apitest::RecordSink::callback));
+    Callback callback;
+    RecordFeeder feeder;
+    _PointerEvent touch{};
+    DialogScript script;
+    script.then([&](QDialog& dialog) { return TouchTargets(feeder, kFirst, Raws(4))(dialog) && ClickButton(dialog, "theConfirm"); })
+        .then([&](QDialog& dialog) {
+            const int from = records.count();
+            HXApiInjectTouch(kThird, 10, 10, 0, 1);
+            HXApiInjectTouch(kThird, 10, 10, 0, 0);
+            const int at = records.waitFor(apitest::ofType(_EventTypePhysicalEvent), 5000, from);
+            if (at >= 0)
+                touch = records.records().at(at);
+            return at >= 0 && PressEscape(dialog);
+        });
+    CalibDlg::Calibrate(0);
+    HXApiUnregisterEventContext(records.context());
+    HXApiRegisterProgram("VORN Calibrate", 0, 0, 0);
+    HXApiMousePortInterfaceEnable(0, 1);
+    QVERIFY(!script.failed);
+    QCOMPARE(script.shown, (QStringList{"CalibDlg", "CalibDlg"}));
+    QCOMPARE(int(touch.calibrating), 1);
+    QCOMPARE(int(touch.mousePortOff), 1);
 }
 
 void TestCalibDlg::unknownAndUnpluggedDevices()
