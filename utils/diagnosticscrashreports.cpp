@@ -24,8 +24,9 @@ const QString kApportReports = QStringLiteral("/var/crash/");
 const QString kCoredumpctl = QStringLiteral("/usr/bin/coredumpctl");
 
 // The suite's programs, as the kernel names their processes (at most 15 characters).
-const char* const kPrograms[] = {"vorn",          "vornutils", "VORN Daemon",    "VORN Calibrate",      "VORN Gestures",
-                                 "VORN TUIO",     "VORN Test", "VORN Annotate",  "VORN Uninstall",      "VORNInstallerMessage"};
+const char* const kPrograms[] = {"vorn",          "vornutils",      "VORN Daemon",    "VORN Calibrate",
+                                 "VORN Gestures", "VORN TUIO",      "VORN Test",      "VORN Annotate",
+                                 "VORN Uninstall", "VORNInstallerMessage"};
 const int kCommandLength = 15;
 
 // What is left of the total, handed out report by report.
