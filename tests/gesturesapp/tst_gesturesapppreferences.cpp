@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -248,10 +249,10 @@ void TestGesturesAppPreferences::frameAndNamedConnections()
     QSignalSpy closing(&window, &SettingsWindow::closing);
     Ui::SettingsWindowActions* ui = window.form();
 
-    QCOMPARE(window.minimumWidth(), 580);
-    // 580 where the texts fit; wider only as far as this desktop's fonts need.
-    QVERIFY(window.maximumWidth() >= 580);
-    QCOMPARE(window.width(), window.maximumWidth());
+    // A fixed width: 580 where the texts fit, wider only as far as this desktop's fonts need.
+    QVERIFY(window.width() >= 580);
+    QCOMPARE(window.minimumWidth(), window.width());
+    QCOMPARE(window.maximumWidth(), window.width());
     QCOMPARE(window.maximumHeight(), 16777215);
     QCOMPARE(window.windowTitle(), localizedTitleForKey(QStringLiteral("settings")));
     QVERIFY(window.windowTitle() != QLatin1String("VORN Gestures Preferences"));
@@ -1008,7 +1009,7 @@ void TestGesturesAppPreferences::screenshots()
     store(QStringLiteral("gesture action Two Finger Drag"), QStringLiteral("scroll"));
     theAx.trusted = false;
     SettingsWindowActions window;
-    window.resize(window.maximumWidth(), 700);
+    window.resize(window.width(), 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QStringList names{"taps-and-presses", "drags-and-swipes", "pinch-and-rotate", "other-settings"};
@@ -1021,6 +1022,11 @@ void TestGesturesAppPreferences::screenshots()
         QCOMPARE(image.width(), window.maximumWidth());
         QVERIFY(image.height() >= 600);
         QVERIFY2(nonFlat(image), qPrintable(names.at(k)));
+        // The whole page, also what the window shows only when scrolled.
+        auto* page = window.form()->tabWidget->currentWidget()->findChild<QScrollArea*>();
+        QVERIFY(page && page->widget());
+        QVERIFY(!saveScreenshot(*page->widget(), QStringLiteral("gestures-preferences-") + names.at(k) + "-whole")
+                     .isEmpty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
 #include "vorn-gestures/app/widgethelpers.h"
+#include "vorn-gestures/app/windowwidthfitter.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/helpviewer.h"
 #include "vorn-gestures/output/screenzoom.h"
@@ -24,8 +25,6 @@
 #include <QFileInfo>
 #include <QIntValidator>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 #include <cmath>
@@ -41,6 +40,9 @@ namespace vorngestures {
 int SettingsWindowActions::theCheckIntervalMs = 2000;
 
 namespace {
+
+// The form's width, which suits its texts in the fonts it was laid out with.
+const int kFormWidth = 580;
 
 const char kRequiresAccessibility[] = "(Requires Accessibility)";
 const char kRequiresAccessibilitySuffix[] = " (Requires Accessibility)";
@@ -78,7 +80,14 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     for (int k = 0; k < ui->tabWidget->count(); ++k)
         ui->tabWidget->setTabText(k, ui->tabWidget->tabText(k).replace(QLatin1Char('^'), QLatin1Char('\n')));
     ui->tabWidget->setCurrentIndex(0);
-    fitWidthToContents();
+    // The action boxes give up their widest entries (the list still shows them whole); each shows
+    // its current one whole.
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLength)
+            box->setMinimumContentsLength(18);
+    }
+    widthFitter = new WindowWidthFitter(this, kFormWidth);
+    widthFitter->hold(true);
 
     auto* ports = new QIntValidator(1, 65535, this);
     ui->tuioClientPortLineEdit->setValidator(ports);
@@ -95,6 +104,8 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     accessibilityWasEnabled = isAccessibilityEnabled();
     screenPanWasPossible = canPerformScreenPanning();
     screenZoomWasPossible = canPerformScreenZoom();
+    widthFitter->hold(false);
+    widthFitter->fit();
 
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &SettingsWindowActions::checkSystemDependentSettings);
@@ -102,32 +113,6 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
 }
 
 SettingsWindowActions::~SettingsWindowActions() = default;
-
-// The form's 580 pixels suit its texts in the fonts it was laid out with; where this desktop's
-// fonts are wider the window grows to its widest page and its tabs instead of cutting them off on
-// the right (as the reduced window does). The action boxes still give up their widest entries
-// (the list shows them whole).
-void SettingsWindowActions::fitWidthToContents()
-{
-    for (QComboBox* box : findChildren<QComboBox*>()) {
-        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLength)
-            box->setMinimumContentsLength(18);
-    }
-    int page = ui->tabWidget->tabBar()->sizeHint().width();
-    for (QScrollArea* area : findChildren<QScrollArea*>()) {
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        page = qMax(page, area->widget()->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width()
-                              + 2 * area->frameWidth());
-    }
-    // The pane's frame and the page's margins around a scroll area.
-    const int kPaneRoom = 24;
-    const QMargins margins = ui->centralWidget->layout()->contentsMargins();
-    const int needed = page + kPaneRoom + margins.left() + margins.right();
-    if (needed > maximumWidth())
-        setMaximumWidth(needed);
-    if (needed > width())
-        resize(needed, height());
-}
 
 void SettingsWindowActions::closeEvent(QCloseEvent* event)
 {
@@ -290,6 +275,8 @@ void SettingsWindowActions::updateAccessibilityDependentWidgets()
                              "focusWindowUnderGestureCheckBox", "focusWindowUnderGestureRequiresAccessibilityLabel"})
         setWidgetsEnabledByName(QLatin1String(name), trusted);
     ui->enableAccessibilityPushButton->setVisible(!trusted);
+    // An entry's new text changes no layout by itself.
+    widthFitter->fit();
 }
 
 void SettingsWindowActions::updateScreenZoomAndPanWidgets()

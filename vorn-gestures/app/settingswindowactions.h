@@ -21,6 +21,8 @@ class SettingsWindowActions;
 
 namespace vorngestures {
 
+class WindowWidthFitter;
+
 // The full preferences window: for every gesture its action and that action's option panel,
 // built at run time from the app's option forms, and every global gesture setting. Each control
 // writes its preference at once and announces settingsChanged(); refreshSettings shows what is
@@ -141,8 +143,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void fitWidthToContents();
-
     // Selection and panels.
     void fillGestureComboBoxes();
     void selectStoredGestureActions();
@@ -197,6 +197,7 @@ private:
     bool screenPanWasPossible = false;
     QList<QComboBox*> gestureComboBoxes;
     bool listsConnected = false;
+    WindowWidthFitter* widthFitter = nullptr;
 };
 
 } // namespace vorngestures

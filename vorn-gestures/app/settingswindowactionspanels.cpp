@@ -7,6 +7,7 @@
 
 #include "vorn-gestures/app/keystrokefilter.h"
 #include "vorn-gestures/app/widgethelpers.h"
+#include "vorn-gestures/app/windowwidthfitter.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
@@ -144,6 +145,8 @@ void SettingsWindowActions::gestureComboBoxIndexChanged(const QString&)
     if (!box)
         return;
     reloadOptionPanelForComboBox(box);
+    // The box shows its new entry whole, panel or no panel.
+    widthFitter->fit();
     const QString action = box->currentData(Qt::UserRole).toString();
     if (action.isEmpty()) {
         qDebug() << "Warning: Somehow combo box " << box << " was set to an unknown gesture action!";
@@ -203,11 +206,10 @@ void SettingsWindowActions::loadActionOptionPanel(const QString& gesture, QCombo
     }
     file.close();
     group->layout()->addWidget(panel);
-    // Wider than its usual width only where this desktop's fonts need it; the window follows.
-    panel->setMaximumWidth(qMax(kPanelMaximumWidth, panel->minimumSizeHint().width()));
+    // Wider than this only where this desktop's fonts need it (the window's fitter sees to it).
+    panel->setMaximumWidth(kPanelMaximumWidth);
     group->show();
     wireActionOptionPanel(panel, gesture);
-    fitWidthToContents();
 }
 
 void SettingsWindowActions::connectWithGestureMapping(QWidget* widget, const QString& gesture, const char* signal,
