@@ -465,8 +465,10 @@ void TestGesturesAppPreferences::panelControlsStore_data()
                                       << "force click pressure" << "55705";
     QTest::newRow("leftmost finger") << "two finger tap" << "click" << "leftmostFingerButton" << "1" << "finger to use"
                                      << "use leftmost finger";
-    QTest::newRow("cancelled file dialog") << "tap" << "open file" << "openFileSelectButton" << "" << "open file path"
-                                           << "";
+    QTest::newRow("chosen file") << "tap" << "open file" << "openFileSelectButton" << "/Users/a/other.txt"
+                                 << "open file path" << "/Users/a/other.txt";
+    QTest::newRow("cancelled file dialog keeps the path")
+        << "tap" << "open file" << "openFileSelectButton" << "" << "open file path" << QString();
 }
 
 void TestGesturesAppPreferences::panelControlsStore()
@@ -512,9 +514,12 @@ void TestGesturesAppPreferences::panelControlsStore()
         check->setChecked(input == QLatin1String("1"));
         emit check->clicked(check->isChecked());
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        theDialogs.answers = QList<int>{QDialog::Rejected};
+        theDialogs.answers = QList<int>{input.isEmpty() ? QDialog::Rejected : QDialog::Accepted};
+        theDialogs.files = input.isEmpty() ? QStringList() : QStringList{input};
         button->click();
-        QCOMPARE(group->findChild<QLineEdit*>(QStringLiteral("openFileLineEdit"))->text(), QString());
+        QCOMPARE(theDialogs.dialogs.size(), 1);
+        QCOMPARE(group->findChild<QLineEdit*>(QStringLiteral("openFileLineEdit"))->text(),
+                 input.isEmpty() ? QStringLiteral("/Users/a/file.txt") : input);
     }
 
     const QString key = optionKey(display, option);

@@ -546,6 +546,9 @@ void SettingsWindowActions::openFileSelectButtonClicked(const QString& gestureTy
     if (!edit)
         return;
     const QString path = vornkit::runOpenFileDialog(this, tr("Select a file:"), QString(), QString(), nullptr, {});
+    // A cancelled dialog gives no path: the configured file stays.
+    if (path.isEmpty())
+        return;
     edit->setText(path);
     setActionOptionPreference(gestureType, QStringLiteral("open file path"), HXPrefTypeString, path);
     emit settingsChanged();
