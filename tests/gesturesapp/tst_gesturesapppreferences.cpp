@@ -12,6 +12,7 @@
 #include "ui_settingswindowactions.h"
 
 #include "vorn-gestures/app/appgestureshell.h"
+#include "vorn-gestures/app/keystrokefilter.h"
 #include "vorn-gestures/app/settingswindowactions.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/output/screenzoom.h"
@@ -38,6 +39,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUiLoader>
+#include <QScopeGuard>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace vorngestures;
@@ -173,6 +176,8 @@ private slots:
     void swipeDisableBoxesStayInStep();
     void switchingActionReplacesThePanel();
     void keystrokeRecording();
+    void keysWithoutACodeAreRefused_data();
+    void keysWithoutACodeAreRefused();
     void refreshShowsDefaultsAndWritesNothing();
     void refreshClampsAndTheDisplayList_data();
     void refreshClampsAndTheDisplayList();
@@ -629,6 +634,75 @@ void TestGesturesAppPreferences::keystrokeRecording()
     QVERIFY(!gone);
     QVERIFY(!theTaps.tap()->enabled);
     stopEventFilteringWorker();
+}
+
+void TestGesturesAppPreferences::keysWithoutACodeAreRefused_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("tapCode"); // from the system tap instead of the field when not 0
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0xfe20u << "" << qint64(0);
+    QTest::newRow("shifted punctuation") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << 0x21u << "!" << qint64(0);
+    QTest::newRow("key of a German layout") << int(Qt::Key_Adiaeresis) << 0 << 0xe4u << QString::fromUtf8("ä")
+                                            << qint64(0);
+    QTest::newRow("tap: no code") << 0 << 0 << 0u << "" << qint64(-1);
+    QTest::newRow("tap: code too large to store") << 0 << 0 << 0u << "" << qint64(0x80000000LL);
+}
+
+// Until the key table has codes for them, such keys would be stored as code 0 and never fire:
+// the field refuses them, says why, keeps its keys and goes on capturing.
+void TestGesturesAppPreferences::keysWithoutACodeAreRefused()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(quint32, keysym);
+    QFETCH(QString, text);
+    QFETCH(qint64, tapCode);
+    store(QStringLiteral("gesture action Tap"), QStringLiteral("keystroke"));
+    store(optionKey("Tap", "keystroke code"), QStringLiteral("41"));
+    store(optionKey("Tap", "keystroke modifiers"), QStringLiteral("1"));
+    store(optionKey("Tap", "keystroke text"), QStringLiteral("K"));
+    startEventFilteringWorker();
+    QTRY_VERIFY(isKeystrokeTapCreated());
+    const auto stopWorker = qScopeGuard([] { stopEventFilteringWorker(); });
+    auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QSignalSpy changed(window.get(), &SettingsWindow::settingsChanged);
+    auto* button = window->form()->tapGroupBox->findChild<QPushButton*>(QStringLiteral("keystrokeSetButton"));
+    auto* edit = window->form()->tapGroupBox->findChild<QLineEdit*>(QStringLiteral("keystrokeLineEdit"));
+    QCOMPARE(edit->text(), QStringLiteral("K"));
+    button->click();
+    QTRY_VERIFY(edit->hasFocus());
+    QTRY_VERIFY(theTaps.tap()->enabled);
+    QToolTip::showText(edit->mapToGlobal(QPoint()), QStringLiteral("before"), edit);
+
+    if (tapCode) {
+        QuartzEvent down(MacEventType::KeyDown);
+        down.setIntegerField(9, tapCode);
+        QCOMPARE(theTaps.deliver(down), EventTaps::Drop);
+    } else {
+        pressKey(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers), keysym, text);
+    }
+    QTRY_COMPARE(QToolTip::text(), KeystrokeFilter::refusalText());
+    QVERIFY(QToolTip::isVisible());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible())
+            QVERIFY(!saveScreenshot(*top, QStringLiteral("gestures-preferences-keystroke-refused")).isEmpty());
+    }
+    QCOMPARE(writeCount(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(edit->text(), QStringLiteral("K"));
+    QVERIFY(edit->hasFocus() && button->isChecked() && theTaps.tap()->enabled);
+
+    // A key with a code is still taken.
+    pressKey(edit, Qt::Key_A, Qt::NoModifier, 0x61, QStringLiteral("a"));
+    QCOMPARE(stored(optionKey("Tap", "keystroke code")), QStringLiteral("1"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!edit->hasFocus());
 }
 
 void TestGesturesAppPreferences::refreshShowsDefaultsAndWritesNothing()

@@ -9,8 +9,20 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
+
+#include <climits>
 
 namespace vorngestures {
+
+namespace {
+// A key code is stored one higher in an int: -1 (a key the key table has no code for) would be
+// stored as 0, which never fires, and INT_MAX would not fit.
+bool isStorableKeyCode(qint64 code)
+{
+    return code >= 0 && code < INT_MAX;
+}
+} // namespace
 
 KeystrokeFilter::KeystrokeFilter(QWidget* lineEdit, const QString& gesture, SettingsWindowActions* settingsWindow)
     : QWidget(lineEdit)
@@ -24,6 +36,12 @@ KeystrokeFilter::~KeystrokeFilter()
 {
     if (capturing)
         finishInterceptingKeystrokes();
+}
+
+QString KeystrokeFilter::refusalText()
+{
+    return tr("This key cannot be stored as a keystroke. Press another key, or click elsewhere to keep the "
+              "current one.");
 }
 
 bool KeystrokeFilter::eventFilter(QObject* watched, QEvent* event)
@@ -55,8 +73,7 @@ bool KeystrokeFilter::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-        recordKeystroke(keystrokeTextFromKeyEvent(key), quint32(macKeyCodeFromKeyEvent(key)),
-                        quint32(cgEventFlagsFromKeyEvent(key)));
+        recordKeystroke(keystrokeTextFromKeyEvent(key), macKeyCodeFromKeyEvent(key), quint32(cgEventFlagsFromKeyEvent(key)));
         return true;
     }
     default:
@@ -66,16 +83,25 @@ bool KeystrokeFilter::eventFilter(QObject* watched, QEvent* event)
 
 void KeystrokeFilter::receiveKeystrokesFromSystem(unsigned long keycode, unsigned long modifiers)
 {
-    recordKeystroke(keystrokeTextFromKeyCode(keycode, modifiers), quint32(keycode), quint32(modifiers));
+    // The tap's codes are checked like the field's own (a tap's -1 arrives as the largest value).
+    recordKeystroke(keystrokeTextFromKeyCode(keycode, modifiers), qint64(keycode), quint32(modifiers));
 }
 
-void KeystrokeFilter::recordKeystroke(const QString& text, quint32 code, quint32 flags)
+void KeystrokeFilter::recordKeystroke(const QString& text, qint64 code, quint32 flags)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(parent()))
+    auto* edit = qobject_cast<QLineEdit*>(parent());
+    // Refused here, where every captured key becomes a stored code: the field keeps its keys and
+    // stays ready for another.
+    if (!isStorableKeyCode(code)) {
+        if (edit)
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusalText(), edit);
+        return;
+    }
+    if (edit)
         edit->setText(text);
     window->setFocus(Qt::OtherFocusReason);
     // Stored one higher, so an unrecorded keystroke (-1) never posts a key.
-    setActionOptionPreference(gestureType, QStringLiteral("keystroke code"), HXPrefTypeInt, int(code + 1));
+    setActionOptionPreference(gestureType, QStringLiteral("keystroke code"), HXPrefTypeInt, int(code) + 1);
     setActionOptionPreference(gestureType, QStringLiteral("keystroke modifiers"), HXPrefTypeInt, int(flags + 1));
     setActionOptionPreference(gestureType, QStringLiteral("keystroke text"), HXPrefTypeString, text);
     emit window->settingsChanged();
