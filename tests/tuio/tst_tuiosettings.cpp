@@ -70,7 +70,8 @@ ProcessInfo gesturesProcess()
 
 } // namespace
 
-// The fake driver with three devices (two of one name), the platform fakes and a dialog runner.
+// The fake driver with three devices (two of one name, on two USB ports), the platform fakes and
+// a dialog runner.
 struct SettingsFixture : TuioPlatformFakes
 {
     FakeUserIdentity users;
@@ -86,6 +87,8 @@ struct SettingsFixture : TuioPlatformFakes
         driver.setSetting(1, "device_name", "Left screen");
         driver.setSetting(2, "device_name", "Left screen");
         driver.setSetting(5, "device_name", "Wall");
+        driver.setSetting(1, "location", "bus:0001-port:0002");
+        driver.setSetting(2, "location", "bus:0001-port:0003");
         driver.setSetting(0, kTuioHost, "10.0.0.7");
         driver.setSetting(0, kTuioPort, "3333");
         driver.setSetting(0, kTuioMouseEmulation, "1");
@@ -125,7 +128,7 @@ class TestTuioSettings : public QObject
 private slots:
     void okWritesInOrderAndKeepsOverrides();
     void cancelWritesNothing();
-    void deviceRowsByName();
+    void deviceRowsPerDevice();
     void gesturesAppLocksMouseEmulation();
     void accessibilityGatesHidingTheCursor();
     void loginItemsForAllUsers();
@@ -162,6 +165,9 @@ void TestTuioSettings::okWritesInOrderAndKeepsOverrides()
                           "0 tuio send packets at vorn rate = 0",
                           "0 tuio show icon = 1",
                           "0 tuio displays have own host = 0",
+                          "1 tuio server enabled = 1",
+                          "1 tuio host = 127.0.0.1",
+                          "1 tuio port = 4000",
                           "2 tuio server enabled = 1",
                           "2 tuio host = 127.0.0.1",
                           "2 tuio port = 4000", // the override holds for every scope
@@ -185,28 +191,30 @@ void TestTuioSettings::cancelWritesNothing()
     QVERIFY(f.loginItems.changes.isEmpty());
 }
 
-void TestTuioSettings::deviceRowsByName()
+void TestTuioSettings::deviceRowsPerDevice()
 {
     SettingsFixture f;
     SettingsDialog dialog;
     QWidget* contents = dialog.findChild<QWidget*>("tuioIndividualScrollAreaContents");
+    const QList<QCheckBox*> boxes = contents->findChildren<QCheckBox*>();
     QStringList rows;
-    for (QCheckBox* box : contents->findChildren<QCheckBox*>())
+    for (QCheckBox* box : boxes)
         rows << box->text();
-    QCOMPARE(rows, QStringList({"Left screen", "Wall"}));
-    auto* wall = contents->findChildren<QCheckBox*>().at(1);
-    QVERIFY(!wall->isChecked());
+    // Routing sends each device to its own target: each has a row, namesakes told apart.
+    QCOMPARE(rows, QStringList({"Left screen (device 1, bus:0001-port:0002)",
+                                "Left screen (device 2, bus:0001-port:0003)", "Wall"}));
+    QVERIFY(boxes.at(0)->isChecked() && boxes.at(1)->isChecked() && !boxes.at(2)->isChecked());
     const QList<QLineEdit*> edits = contents->findChildren<QLineEdit*>();
-    QCOMPARE(edits.size(), 4);
-    QCOMPARE(edits.at(0)->text(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(edits.at(1)->text(), QStringLiteral("4444"));
-    QVERIFY(edits.at(0)->isEnabled());
-    QVERIFY(!edits.at(2)->isEnabled() && !edits.at(3)->isEnabled());
+    QCOMPARE(edits.size(), 6);
+    QCOMPARE(edits.at(2)->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(edits.at(3)->text(), QStringLiteral("4444"));
+    QVERIFY(edits.at(0)->isEnabled() && edits.at(2)->isEnabled());
+    QVERIFY(!edits.at(4)->isEnabled() && !edits.at(5)->isEnabled());
     const QList<QLabel*> labels = contents->findChildren<QLabel*>();
-    QCOMPARE(labels.at(3)->text(), QStringLiteral("  Port:"));
-    QVERIFY(!labels.at(2)->isEnabled() && !labels.at(3)->isEnabled());
-    wall->setChecked(true);
-    QVERIFY(edits.at(3)->isEnabled());
+    QCOMPARE(labels.at(5)->text(), QStringLiteral("  Port:"));
+    QVERIFY(!labels.at(4)->isEnabled() && !labels.at(5)->isEnabled());
+    boxes.at(2)->setChecked(true);
+    QVERIFY(edits.at(5)->isEnabled());
 
     // Tab order: own-hosts box, each row's box, host and port, then the global fields.
     const auto nextTabStop = [](QWidget* widget) {
@@ -215,16 +223,35 @@ void TestTuioSettings::deviceRowsByName()
         while (!(widget->focusPolicy() & Qt::TabFocus));
         return widget;
     };
-    QCOMPARE(nextTabStop(f.child<QCheckBox>(dialog, "displaysUseOwnHostsCheckBox")),
-             contents->findChildren<QCheckBox*>().at(0));
-    QCOMPARE(nextTabStop(edits.at(1)), contents->findChildren<QCheckBox*>().at(1));
-    QCOMPARE(nextTabStop(edits.at(3)), f.child<QLineEdit>(dialog, "tuioHostLineEdit"));
+    QCOMPARE(nextTabStop(f.child<QCheckBox>(dialog, "displaysUseOwnHostsCheckBox")), boxes.at(0));
+    QCOMPARE(nextTabStop(edits.at(1)), boxes.at(1));
+    QCOMPARE(nextTabStop(edits.at(3)), boxes.at(2));
+    QCOMPARE(nextTabStop(edits.at(5)), f.child<QLineEdit>(dialog, "tuioHostLineEdit"));
 
     // Per-device targets switch the page.
     auto* stack = f.child<QStackedWidget>(dialog, "hostAndPortStackedWidget");
     QCOMPARE(stack->currentIndex(), 0);
     f.child<QCheckBox>(dialog, "displaysUseOwnHostsCheckBox")->setChecked(true);
     QCOMPARE(stack->currentIndex(), 1);
+
+    // Each namesake's row edits its own device's target.
+    edits.at(0)->setText(QStringLiteral("10.1.1.1"));
+    edits.at(1)->setText(QStringLiteral("5001"));
+    boxes.at(1)->setChecked(false);
+    SettingsFixture::clickOk(dialog);
+    FakeDriver& driver = FakeDriver::instance();
+    QCOMPARE(driver.setting(1, kTuioHost), QStringLiteral("10.1.1.1"));
+    QCOMPARE(driver.setting(1, kTuioPort), QStringLiteral("5001"));
+    QCOMPARE(driver.setting(1, kTuioServerEnabled), QStringLiteral("1"));
+    QCOMPARE(driver.setting(2, kTuioHost), QStringLiteral("127.0.0.1"));
+    QCOMPARE(driver.setting(2, kTuioPort), QStringLiteral("4444"));
+    QCOMPARE(driver.setting(2, kTuioServerEnabled), QStringLiteral("0"));
+
+    // A namesake with no location is told apart by its handle alone.
+    driver.setSetting(2, "location", QString());
+    SettingsDialog again;
+    QCOMPARE(again.findChild<QWidget*>("tuioIndividualScrollAreaContents")->findChildren<QCheckBox*>().at(1)->text(),
+             QStringLiteral("Left screen (device 2)"));
 }
 
 void TestTuioSettings::gesturesAppLocksMouseEmulation()

@@ -3,6 +3,7 @@
 #include "ui_settingsdialog.h"
 
 #include "vorn-tuio/driverdevices.h"
+#include "vorn-tuio/driverhelpers.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QFileDialog>
 #include <QIntValidator>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vorntuio {
 
@@ -52,6 +56,45 @@ void setWarningPalette(QLabel* label)
 int hintHeight(const QWidget* widget)
 {
     return widget->minimumSizeHint().height();
+}
+
+struct DeviceTitle
+{
+    unsigned char handle;
+    QString title;
+};
+
+// One row per device, as routing reads a target for every device: in name order, and where
+// devices share a name, each told apart by its handle and where it is plugged in.
+QList<DeviceTitle> deviceTitles()
+{
+    struct Device
+    {
+        unsigned char handle;
+        QString name;
+    };
+    QList<Device> devices;
+    QHash<QString, int> namesakes;
+    for (unsigned char handle : getDeviceList()) {
+        QString name;
+        vornGetSetting(handle, "device_name", name);
+        devices.append({handle, name});
+        ++namesakes[name];
+    }
+    std::stable_sort(devices.begin(), devices.end(),
+                     [](const Device& a, const Device& b) { return a.name < b.name; });
+    QList<DeviceTitle> titles;
+    for (const Device& device : devices) {
+        QString title = device.name;
+        if (namesakes.value(device.name) > 1) {
+            QString location;
+            vornGetSetting(device.handle, "location", location);
+            title += location.isEmpty() ? QStringLiteral(" (device %1)").arg(device.handle)
+                                        : QStringLiteral(" (device %1, %2)").arg(device.handle).arg(location);
+        }
+        titles.append({device.handle, title});
+    }
+    return titles;
 }
 
 } // namespace
@@ -163,10 +206,9 @@ void SettingsDialog::createDeviceRows()
     QWidget* contents = ui->tuioIndividualScrollAreaContents;
     QWidget* previous = ui->displaysUseOwnHostsCheckBox;
     int r = 0;
-    const QMap<QString, unsigned char> devices = devicesByName();
-    for (auto it = devices.constBegin(); it != devices.constEnd(); ++it, r += 2) {
-        const unsigned char handle = it.value();
-        auto* enabled = new QCheckBox(it.key(), contents);
+    for (const DeviceTitle& device : deviceTitles()) {
+        const unsigned char handle = device.handle;
+        auto* enabled = new QCheckBox(device.title, contents);
         enabled->setChecked(true);
         grid->addWidget(enabled, r, 0, 1, 4);
         auto* hostLabel = new QLabel(QStringLiteral("Host:"), contents);
@@ -195,6 +237,7 @@ void SettingsDialog::createDeviceRows()
                                 static_cast<QWidget*>(portLabel), static_cast<QWidget*>(port)})
             connect(enabled, &QCheckBox::toggled, widget, &QWidget::setEnabled);
         enabled->setChecked(getPref(kTuioServerEnabled, PrefTypeBool, handle).toBool());
+        r += 2;
     }
     setTabOrderAfterRows(previous);
 }
