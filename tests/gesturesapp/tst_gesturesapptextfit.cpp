@@ -194,9 +194,9 @@ void TestGesturesAppTextFit::fullWindow()
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // The narrowest and the widest font's pages as they open and with their choices flipped.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const QString shot = pass < 2 && (tag.endsWith(" 9") || tag.endsWith(" 13"))
-                                 ? QStringLiteral("gestures-preferences-font-%1-pass%2").arg(QString(tag).replace(' ', '-')).arg(pass + 1)
-                                 : QString();
+        QString shot;
+        if (pass < 2 && (tag.endsWith(" 9") || tag.endsWith(" 13")))
+            shot = QStringLiteral("gestures-preferences-font-%1-pass%2").arg(QString(tag).replace(' ', '-')).arg(pass + 1);
         const QStringList cut = cutTextsOfEveryTab(*window, window->form()->tabWidget, shot);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
         QVERIFY(window->width() >= 580);

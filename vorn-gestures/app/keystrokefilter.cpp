@@ -73,7 +73,8 @@ bool KeystrokeFilter::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-        recordKeystroke(keystrokeTextFromKeyEvent(key), macKeyCodeFromKeyEvent(key), quint32(cgEventFlagsFromKeyEvent(key)));
+        recordKeystroke(keystrokeTextFromKeyEvent(key), macKeyCodeFromKeyEvent(key),
+                        quint32(cgEventFlagsFromKeyEvent(key)));
         return true;
     }
     default:
