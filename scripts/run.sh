@@ -16,18 +16,13 @@ bash "$root/vorn/bootstrap/lay-bootstrap.sh" "$VORN_ROOT"
 
 store="$VORN_ROOT/Library/Preferences/vorn"
 ini="$store/vorn.ini"
-port=${VORN_PORT:-4146}
-mkdir -p "$store"
-if [ ! -f "$ini" ]; then
-  printf '[vorn]\nlisteningport=%s\n' "$port" > "$ini"
-elif [ -n "${VORN_PORT:-}" ]; then
-  # An explicit port replaces the one of an earlier run; the rest of the file stays.
-  if grep -q '^listeningport=' "$ini"; then
-    sed -i "s/^listeningport=.*/listeningport=$port/" "$ini"
-  else
-    printf '[vorn]\nlisteningport=%s\n' "$port" >> "$ini"
-  fi
-fi
+# An explicit port replaces the one of an earlier run, for the daemon and the root's clients.
+bash "$root/scripts/lay-ini.sh" "$ini" ${VORN_PORT:+"$VORN_PORT"}
+# The daemon's port: its own key, else the clients' key, else the default.
+port=$(awk '/^\[/ { s = $0 }
+  s == "[vorn]" && sub(/^listeningport=/, "") { own = $0 }
+  s == "[server]" && sub(/^port=/, "") { client = $0 }
+  END { print (own != "" ? own : (client != "" ? client : 4146)) }' "$ini")
 
-echo "vorn: root $VORN_ROOT, data in $store, 127.0.0.1:$(sed -n 's/^listeningport=//p' "$ini" | head -1); Ctrl+C stops it"
+echo "vorn: root $VORN_ROOT, data in $store, 127.0.0.1:$port; Ctrl+C stops it"
 exec "$build/vorn/vorn" -e

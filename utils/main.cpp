@@ -47,7 +47,9 @@ int main(int argc, char** argv)
 
     HXApiOpen();
     if (!WaitForDriverConnection()) {
-        ErrLine("Unable to open connection to driver");
+        char reason[1024] = {};
+        HXApiGetLastError(reason, sizeof reason);
+        ErrLine("Unable to open connection to driver" + (reason[0] ? " (" + QByteArray(reason) + ")" : QByteArray()));
         // The library's threads go before the application object they live under.
         HXApiClose();
         return -1;

@@ -47,7 +47,9 @@ VORNAPI_EXPORT void HXApiGetLastError(char* buffer, int length);
 /* Switches the trace lines of the exported functions (debug lines of the vornapi log) on or off
  * for the whole process. */
 VORNAPI_EXPORT void HXApiEnableApiTrace(unsigned short enable);
-/* 1 once the daemon has acknowledged the connection, 0 while it has not. */
+/* 1 once the daemon has acknowledged the connection, 0 while it has not; after a failed attempt
+ * the last error then names the host and port tried and the reason ("No connection to the
+ * driver at 127.0.0.1 port 4146: Connection refused"). */
 VORNAPI_EXPORT unsigned short HXApiIsDriverConnected(void);
 
 /* ---- Settings ---- */

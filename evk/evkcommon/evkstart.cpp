@@ -14,6 +14,7 @@
 #include "evk/evkcommon/messagedispatcher.h"
 #include "evk/evkcomms/clientcommsthread.h"
 #include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/configuredport.h"
 #include "evk/evkcomms/serversocket.h"
 #include "platform/pathmapper.h"
 
@@ -56,7 +57,7 @@ void createApplication(int argc, char** argv, EVKAppType appType)
 
 void startServer()
 {
-    const int port = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("listeningport"), CommonSocket::theDefaultPort);
+    const int port = ConfiguredListeningPort();
     EVKLog(EVKLog::Dbg) << "port=" << port;
     gServerSocket = new ServerSocket;
     const int remoteDefault = _EVKGetProgramName().left(4) != QLatin1String("vorn") ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "evk/evkcommon/evkplatform.h"
 #include "evk/evkcommon/evksettings.h"
 #include "evk/evkcommon/evktempfile.h"
+#include "evk/evkcomms/configuredport.h"
 #include "evk/server/passworddigest.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ int ClientSocket::theShortRetries = 60;
 std::map<QString, ClientSocket*> ClientSocket::theInstances;
 std::map<QString, QObject*> ClientSocket::theConnectionWatchers;
 std::map<QString, bool> ClientSocket::theConnectedTargets;
+std::map<QString, QString> ClientSocket::theConnectFailures;
 QMutex ClientSocket::theInstancesMutex;
 
 namespace {
@@ -81,6 +83,7 @@ ClientSocket::~ClientSocket()
         QMutexLocker lock(&theInstancesMutex);
         theInstances.erase(theServer);
         theConnectedTargets.erase(theServer);
+        theConnectFailures.erase(theServer);
     }
     delete theOneSecTimer;
     delete theKeepAliveTimer;
@@ -202,6 +205,18 @@ bool ClientSocket::IsConnected(const QString& target)
     return found != theConnectedTargets.end() && found->second;
 }
 
+QString ClientSocket::AttemptText() const
+{
+    return theTriedHost + QStringLiteral(" port ") + QString::number(theTriedPort) + QStringLiteral(": ");
+}
+
+QString ClientSocket::ConnectFailure(const QString& target)
+{
+    QMutexLocker lock(&theInstancesMutex);
+    const auto found = theConnectFailures.find(target);
+    return found == theConnectFailures.end() ? QString() : found->second;
+}
+
 void ClientSocket::AbortCommand()
 {
     {
@@ -271,7 +286,7 @@ void ClientSocket::OnOwningThreadReady()
 
 void ClientSocket::OnTryConnection()
 {
-    int port = EVKSettings::GetSetting(QStringLiteral("server"), QStringLiteral("port"), theDefaultPort);
+    int port = ConfiguredServerPort();
     QString host = EVKSettings::GetSetting(QStringLiteral("server"), QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     if (!theServer.isEmpty())
         host = theServer;
@@ -280,6 +295,14 @@ void ClientSocket::OnTryConnection()
         port = theTestPort;
     }
     EVKLog(EVKLog::Dbg) << "ClientSocket::OnTryConnection host " << host << " port " << port;
+    theTriedHost = host;
+    theTriedPort = port;
+    {
+        // A first attempt that hangs still tells where it went; a retry keeps the last reason.
+        QMutexLocker lock(&theInstancesMutex);
+        if (!theConnectedTargets[theServer] && theConnectFailures.count(theServer) == 0)
+            theConnectFailures[theServer] = AttemptText() + QStringLiteral("no answer yet");
+    }
     connectToHost(host, quint16(port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -294,8 +317,16 @@ void ClientSocket::OnStateChanged(QAbstractSocket::SocketState state)
     }
     if (state != QAbstractSocket::UnconnectedState)
         return;
-    if (theFailureCount == 0)
+    const QString failure = AttemptText() + errorString();
+    {
+        QMutexLocker lock(&theInstancesMutex);
+        theConnectFailures[theServer] = failure;
+    }
+    if (theFailureCount == 0) {
+        // Once an outage: the retries that follow go to the same place.
+        EVKLog(EVKLog::Err) << "ClientSocket: no connection to " << failure;
         emit ConnectStateChange(false);
+    }
     const int previous = theFailureCount++;
     QTimer::singleShot(previous <= theShortRetries ? theShortRetryMs : theLongRetryMs, this, &ClientSocket::OnTryConnection);
     DoCommonDisconnect(this);
@@ -338,6 +369,8 @@ void ClientSocket::SetConnected(bool connected)
     {
         QMutexLocker lock(&theInstancesMutex);
         theConnectedTargets[theServer] = connected;
+        if (connected)
+            theConnectFailures.erase(theServer);
     }
     if (!theServer.isEmpty())
         return;

@@ -50,6 +50,9 @@ public:
     static void SetAutologinAs(const QString& name);
     // Whether the target's connection has been acknowledged by its server.
     static bool IsConnected(const QString& target);
+    // Where the target's last attempt went and why it failed ("127.0.0.1 port 4146: Connection
+    // refused", or "...: no answer yet" while a first attempt hangs); empty once it connects.
+    static QString ConnectFailure(const QString& target);
 
     // Marks the running command for abort: an abort record goes to the server.
     void AbortCommand();
@@ -103,15 +106,21 @@ protected:
 private:
     void DoClientConnected();
     void SetConnected(bool connected);
+    // "<host> port <port>: " of the attempt under way.
+    QString AttemptText() const;
     EVKError PreparePayloadFile(const QString& filePath, EVKRequest* request, QFile*& payload);
 
     int theFailureCount;
     QString thePassword;
     const QString theServer;
+    // The host and port of the attempt under way.
+    QString theTriedHost;
+    int theTriedPort = 0;
 
     static std::map<QString, ClientSocket*> theInstances;
     static std::map<QString, QObject*> theConnectionWatchers;
     static std::map<QString, bool> theConnectedTargets;
+    static std::map<QString, QString> theConnectFailures;
     static QMutex theInstancesMutex;
 };
 

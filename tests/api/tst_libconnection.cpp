@@ -90,6 +90,10 @@ void TestApiConnection::failsAtOnceBeforeTheDaemonRuns()
     const int at = theConfiguration.waitFor(configuration(_ConfigDriverDisconnected), 10000);
     QVERIFY(at >= 0);
     QCOMPARE(int(theConfiguration.records().at(at).hDevice), 0);
+    // A program that gives up waiting can say where the library looked, and why in vain.
+    QCOMPARE(HXApiIsDriverConnected(), 0);
+    QCOMPARE(lastError(), "No connection to the driver at 127.0.0.1 port " + QString::number(theDaemon->port())
+                              + ": Connection refused");
     // Delivered on the library's own thread: this one never ran an event loop for it.
     QVERIFY(!theConfiguration.threads().contains(QThread::currentThread()));
 }

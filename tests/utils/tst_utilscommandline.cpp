@@ -228,9 +228,12 @@ void TestUtilsCommandLine::withoutDaemon()
     std::vector<std::unique_ptr<Utility>> running;
     for (const QStringList& words : lines)
         running.push_back(std::make_unique<Utility>(absent, words));
+    // The message names where the library looked, so that a port mix-up shows.
+    const QByteArray error = "Unable to open connection to driver (No connection to the driver at 127.0.0.1 port "
+                             + QByteArray::number(absent.port()) + ": Connection refused)\n";
     for (size_t i = 0; i < running.size(); ++i) {
         const Run result = running[i]->finish();
-        QCOMPARE(result.err, QByteArray("Unable to open connection to driver\n"));
+        QCOMPARE(result.err, error);
         QCOMPARE(result.out, QByteArray());
         QCOMPARE(result.status, 255);
     }
