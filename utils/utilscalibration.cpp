@@ -122,15 +122,15 @@ int DoReadEEPROMCal(const Words& words)
         return -1;
     const QString protocol = HXApiGetSetting(gSelectedDevice, QStringLiteral("eeprom.protocol"));
     if (protocol.isEmpty()) {
-        Err("Device does not support an eeprom protocol");
+        ErrLine("Device does not support an eeprom protocol");
         return -1;
     }
     if (HXApiGetSetting(gSelectedDevice, QStringLiteral("eeprom.calibration_on")).toInt() == 0) {
-        Err("EEPROM calibration not enabled");
+        ErrLine("EEPROM calibration not enabled");
         return -1;
     }
     if (!IsFrameworkBased(protocol)) {
-        Err("eeprom protocol not supported by calibration framework");
+        ErrLine("eeprom protocol not supported by calibration framework");
         return -1;
     }
     if (!EEPROMExtensionReadSettingsFrameworkBased(gSelectedDevice)) {

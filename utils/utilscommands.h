@@ -2,7 +2,8 @@
 
 // The utility's commands and the small routines they share. Each handler takes the whole word
 // list (word 0 its command word) and returns the exit status: 0 success, -1 failure or a wrong
-// word count; the commands that end in one driver request return its outcome, 1 or 0.
+// word count; the commands that end in one driver request give 1 when the driver accepted it
+// (utils/utilsoutput.h).
 
 #include "utils/utilsreadsetting.h"
 #include "utils/utilsstate.h"
@@ -22,7 +23,7 @@ void HexDataOut(const unsigned char* bytes, int count);
 bool IsProtocolInstalled(const QString& name);
 bool HasProtocol(unsigned char handle, const QString& name);
 
-// The selected device is one of the driver's; else "Device not found" (no line end) and false.
+// The selected device is one of the driver's; else "Device not found" and false.
 bool SelectedDeviceFound();
 // The word count is count; else the usage text and false.
 bool WordCountIs(const Words& words, int count);

@@ -1,6 +1,8 @@
 // "diag": the diagnostics bundle run with the user at the screens, a driver diagnostics request
 // that writes the device's HID report file, and the offline analysis of such a file.
 
+#include "utils/utilsdiag.h"
+
 #include "utils/diagnosticsbundle.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsoutput.h"
@@ -17,9 +19,10 @@
 
 #include <cstdio>
 
+int DiagTimings::analyseMs = 10000;
+int DiagTimings::promptMs = 2000;
+
 namespace {
-const int kAnalyseMs = 10000;
-const int kPromptMs = 2000;
 
 void Flush()
 {
@@ -30,7 +33,7 @@ void Flush()
 bool AskToDraw(const QByteArray& request)
 {
     OutLine(request);
-    if (!SleepUnlessInterrupted(kPromptMs))
+    if (!SleepUnlessInterrupted(DiagTimings::promptMs))
         return false;
     OutLine("Press enter when done");
     return WaitForEnter();
@@ -40,7 +43,7 @@ bool UserSession()
 {
     Out("Analyzing...");
     Flush();
-    if (!SleepUnlessInterrupted(kAnalyseMs))
+    if (!SleepUnlessInterrupted(DiagTimings::analyseMs))
         return false;
     OutLine();
     return AskToDraw("Please draw a circle and a cross on each touch screen")
@@ -61,30 +64,27 @@ int DriverDiagnostics(const Words& words)
     if (words.size() == 3)
         EVKArgs::MakeArg(items, QStringLiteral("arg"), TextOf(words.at(2)));
     EVKParsedArgs reply;
-    if (!GenericRequest(items, &reply)) {
-        PrintLastError();
-        return 0;
-    }
+    if (!GenericRequest(items, &reply))
+        return FailedWithLastError();
     const QString vid = reply.NamedScalar(QStringLiteral("vid"), true);
     const QString pid = reply.NamedScalar(QStringLiteral("pid"), true);
     if (!IsUsbIdText(vid) || !IsUsbIdText(pid)) {
-        ErrLine(Local(QStringLiteral("No HID report file written: the driver gave the USB identity \"%1\" \"%2\", not "
-                                     "one to four hexadecimal digits each")
-                          .arg(vid, pid)));
-        return 0;
+        return Failed(Local(QStringLiteral("No HID report file written: the driver gave the USB identity \"%1\" \"%2\", "
+                                           "not one to four hexadecimal digits each")
+                                .arg(vid, pid)));
     }
     const QString path = VORNConcatNativePath(VornDiagnostics::DesktopFolder(),
                                               QStringLiteral("vorn_%1_%2.hid").arg(vid, pid));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        Err("Unable to open " + Local(path));
-        return 0;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return Failed("Unable to open " + Local(path) + ": " + Local(file.errorString()));
     for (const QString& line : reply.NamedVector(QStringLiteral("report")))
         file.write(Local(line) + '\n');
+    if (!file.flush())
+        return Failed("Unable to write " + Local(path) + ": " + Local(file.errorString()));
     file.close();
     OutLine("Wrote to " + Local(path));
-    return 1;
+    return kStatusAccepted;
 }
 
 // The interface number after "** Interface "; 0 when none can be read.
@@ -106,10 +106,8 @@ void PrintReport(int interfaceNumber, const QString& text)
 int AnalyseHidFile(const QByteArray& path)
 {
     QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Err("Unable to open input file");
-        return -1;
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Failed("Unable to open input file");
     QByteArray content = file.readAll();
     content.truncate(int(qstrnlen(content.constData(), uint(content.size()))));
     int interfaceNumber = 1;
@@ -143,10 +141,11 @@ int DoDiagnostics()
         return -1;
     }
     QString failure;
-    if (VornDiagnostics::RunDiagnosticsEpilog(folder, &failure))
-        OutLine("A file vorn_diagnostics.zip has been created on your desktop. ");
-    else
+    if (!VornDiagnostics::RunDiagnosticsEpilog(folder, &failure)) {
         OutLine("Failed: " + Local(failure));
+        return kStatusFailed;
+    }
+    OutLine("A file vorn_diagnostics.zip has been created on your desktop. ");
     return result;
 }
 

@@ -23,7 +23,7 @@ int DoFileDebug(const Words& words)
     std::vector<QString> items = RequestItems(QStringLiteral("filedebug"));
     EVKArgs::MakeArg(items, QStringLiteral("level"), TextOf(level));
     EVKArgs::MakeArg(items, QStringLiteral("logpath"), home.isNull() ? QString() : TextOf(home) + QStringLiteral("/Desktop/"));
-    return GenericRequest(items) ? 1 : 0;
+    return GenericRequest(items) ? kStatusAccepted : FailedWithLastError();
 }
 
 int DoVersion(const Words& words)
@@ -48,10 +48,8 @@ int DoTPK(const Words& words)
     std::vector<QString> items = DeviceRequestItems(QStringLiteral("setcooltouchthreshold"), gSelectedDevice);
     EVKArgs::MakeArg(items, QStringLiteral("val"), QString::number(quint32(value)));
     EVKParsedArgs reply;
-    if (GenericRequest(items, &reply))
-        OutLine("Checked updated threshold = "
-                + QByteArray::number(reply.NamedScalar(QStringLiteral("val"), true).toInt()));
-    else
-        PrintLastError();
+    if (!GenericRequest(items, &reply))
+        return FailedWithLastError();
+    OutLine("Checked updated threshold = " + QByteArray::number(reply.NamedScalar(QStringLiteral("val"), true).toInt()));
     return 0;
 }

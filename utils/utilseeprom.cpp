@@ -22,7 +22,7 @@ bool FrameworkBased()
 {
     if (IsFrameworkBased(Protocol().toLower()))
         return true;
-    Err("Operation not supported for this device type");
+    ErrLine("Operation not supported for this device type");
     return false;
 }
 
@@ -164,5 +164,5 @@ int DoTestEEPROM(const Words& rest)
         }
     }
     Out("Ok count " + QByteArray::number(count - failures) + " fail count " + QByteArray::number(failures));
-    return 0;
+    return failures == 0 ? kStatusSucceeded : kStatusFailed;
 }

@@ -38,7 +38,8 @@ int Monitor(unsigned long context, quint64 types, HXApiCallback callback)
 {
     OutLine("Press Ctrl+C to terminate");
     HXApiMousePortInterfaceEnable(gSelectedDevice, 0);
-    HXApiRegisterEvent(gSelectedDevice, context, static_cast<unsigned long>(types), callback);
+    if (!HXApiRegisterEvent(gSelectedDevice, context, static_cast<unsigned long>(types), callback))
+        return FailedWithLastError();
     RunUntilCtrlC();
     return 0;
 }
@@ -79,7 +80,8 @@ int DoTestToolbarCallback(const Words& rest)
     if (!rest.isEmpty())
         return Usage();
     OutLine("Press Ctrl+C to terminate");
-    HXApiRegisterEvent(0, 0, _EventTypeToolbar, CBTestCallback);
+    if (!HXApiRegisterEvent(0, 0, _EventTypeToolbar, CBTestCallback))
+        return FailedWithLastError();
     rununtilctrlc = 1;
     while (rununtilctrlc)
         InternalApiSleep(kToolbarLoopMs);
@@ -91,18 +93,14 @@ int DoRecordRaw(const Words& words)
     if (words.size() != 1 && words.size() != 2)
         return Usage();
     const QString path = RawRecordPath(words);
-    if (!HXApiRegisterProgram("UTILS_RAW_RECORD", 1, 1, 0)) {
-        ErrLine("Already recording");
-        return -1;
-    }
+    if (!HXApiRegisterProgram("UTILS_RAW_RECORD", 1, 1, 0))
+        return Failed("Already recording");
     std::vector<QString> items = RequestItems(QStringLiteral("recordraw"));
     EVKArgs::MakeArg(items, QStringLiteral("logpath"), path);
-    if (!GenericRequest(items)) {
-        PrintLastError();
-        return 0;
-    }
+    if (!GenericRequest(items))
+        return FailedWithLastError();
     OutLine("Press Ctrl+C to terminate");
     // The driver ends the recording when this client, which holds the registration, goes.
     RunUntilCtrlC();
-    return 1;
+    return kStatusAccepted;
 }

@@ -63,12 +63,10 @@ int DoBootLog(const Words& words)
     std::vector<QString> items = RequestItems(QStringLiteral("bootlog"));
     EVKArgs::MakeBoolArg(items, QStringLiteral("on"), on);
     EVKParsedArgs reply;
-    if (!GenericRequest(items, &reply)) {
-        PrintLastError();
-        return 0;
-    }
+    if (!GenericRequest(items, &reply))
+        return FailedWithLastError();
     OutLine(Local(reply.NamedScalar(QStringLiteral("result"), true)));
-    return 1;
+    return kStatusAccepted;
 }
 
 int DoAddDevice(const Words& words)
@@ -76,13 +74,12 @@ int DoAddDevice(const Words& words)
     const QByteArray name = words.value(2);
     if (HXApiAddDevice(uchar(DecimalOf(words.at(1))), words.size() == 3 ? name.constData() : nullptr, nullptr))
         return 0;
-    PrintLastError();
-    return -1;
+    return FailedWithLastError();
 }
 
 int DoDelDevice(const Words& words)
 {
-    return HXApiDeleteDevice(uchar(DecimalOf(words.at(1)))) ? 0 : -1;
+    return HXApiDeleteDevice(uchar(DecimalOf(words.at(1)))) ? 0 : FailedWithLastError();
 }
 
 int DoUSBDevices(const Words& words)
@@ -91,8 +88,12 @@ int DoUSBDevices(const Words& words)
         return -1;
     EVKParsedArgs reply;
     if (!GenericRequest(RequestItems(QStringLiteral("usbdevices")), &reply))
-        return 0;
-    for (const QString& device : reply.NamedVector(QStringLiteral("device")))
+        return FailedWithLastError();
+    const std::vector<QString>& devices = reply.NamedVector(QStringLiteral("device"));
+    // The status of success is 1 even for an empty list: the line says why nothing is listed.
+    if (devices.empty())
+        ErrLine("The driver lists no USB devices");
+    for (const QString& device : devices)
         OutLine(Local(device));
-    return 1;
+    return kStatusAccepted;
 }

@@ -41,3 +41,15 @@ void PrintLastError()
     HXApiGetLastError(buffer, sizeof buffer);
     ErrLine(QByteArray(buffer));
 }
+
+int Failed(const QByteArray& message)
+{
+    ErrLine(message);
+    return kStatusFailed;
+}
+
+int FailedWithLastError()
+{
+    PrintLastError();
+    return kStatusFailed;
+}

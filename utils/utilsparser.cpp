@@ -1,6 +1,7 @@
 #include "utils/utilsparser.h"
 
 #include "utils/utilscommands.h"
+#include "utils/utilsoutput.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"
@@ -154,8 +155,9 @@ int Parser(const Words& words)
             return Usage();
         return command.handler(command.rest ? words.mid(1) : words);
     }
-    Usage();
-    return 0;
+    // A misspelt command must not pass for a command done.
+    ErrLine("Unknown command: " + words.first());
+    return Usage();
 }
 
 bool SpecialMonitorCommand(const Words& words)

@@ -26,6 +26,9 @@ const int kSelfTestStepMs = 20;
 const int kCornerTouches = 50;
 const int kCornerPauseMs = 1000;
 const int kMaxWaitSeconds = 2000000; // what a sleep in milliseconds can hold
+// The longest line of a raw log: the driver writes a packet's bytes as "XX " each, and no
+// transport reads a packet of more than 64 KiB.
+const int kMaxRawLineBytes = 3 * 65536 + 2;
 
 // What the record callback shares with the command: the file (null once the command stopped
 // the recording), the last XY record and the touching state.
@@ -94,6 +97,14 @@ void Corners()
         Inject(corners[corner][0], corners[corner][1], false);
     }
 }
+
+// Reads the next line of a raw log, at most kMaxRawLineBytes of it; false when the line is
+// longer.
+bool ReadRawLine(QFile& file, QByteArray& line)
+{
+    line = file.readLine(kMaxRawLineBytes + 1);
+    return line.size() < kMaxRawLineBytes || line.endsWith('\n') || file.atEnd();
+}
 }
 
 int DoRecord(const Words& words)
@@ -147,19 +158,31 @@ int DoPlaybackRaw(const Words& words)
     QFile file(QFile::decodeName(words.at(1)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return Unopened(words.at(1));
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
+    int posted = 0;
+    for (int number = 1; !file.atEnd(); ++number) {
+        QByteArray line;
+        if (!ReadRawLine(file, line))
+            return Failed("Line " + QByteArray::number(number) + " is longer than any packet ("
+                          + QByteArray::number(kMaxRawLineBytes) + " bytes): nothing more posted");
         line.truncate(int(qstrnlen(line.constData(), uint(line.size()))));
         line.replace('\n', QByteArray());
         if (line.isEmpty())
             continue;
-        if (line.startsWith("--"))
+        if (line.startsWith("--")) {
             InternalApiSleep(kSourceChangeMs);
-        else if (line.startsWith("[pause]"))
+        } else if (line.startsWith("[pause]")) {
             InternalApiSleep(kPauseMs);
-        else
-            HXApiPostPacketBytes(gSelectedDevice, line.constData());
+        } else if (HXApiPostPacketBytes(gSelectedDevice, line.constData())) {
+            ++posted;
+        } else {
+            Err("Line " + QByteArray::number(number) + " not posted: ");
+            return FailedWithLastError();
+        }
     }
+    if (file.error() != QFileDevice::NoError)
+        return Failed("Unable to read " + words.at(1) + ": " + Local(file.errorString()));
+    if (posted == 0)
+        return Failed("No packet lines in " + words.at(1));
     return 0;
 }
 
@@ -172,6 +195,7 @@ int DoSelfTest(const Words& words)
         return Usage();
     const int seconds = qBound(0, std::atoi(words.at(1).constData()), kMaxWaitSeconds);
     InternalApiSleep(seconds * 1000);
+    // Injections are queued: the library reports no outcome of theirs.
     if (pattern == "circle")
         Circle();
     else

@@ -77,5 +77,5 @@ int DoUnload(const Words& words)
 {
     if (!WordCountIs(words, 1))
         return -1;
-    return GenericRequest(RequestItems(QStringLiteral("vornutilsunload"))) ? 1 : 0;
+    return GenericRequest(RequestItems(QStringLiteral("vornutilsunload"))) ? kStatusAccepted : FailedWithLastError();
 }

@@ -67,7 +67,7 @@ bool SelectedDeviceFound()
 {
     if (ValidateDevice(gSelectedDevice))
         return true;
-    Err("Device not found");
+    ErrLine("Device not found");
     return false;
 }
 
@@ -101,7 +101,7 @@ int DoSegment(const Words& words)
         if (BufferSetting(handle, "logical desktop segment", 256) == TextOf(words.at(1)))
             return Select(handle, words.mid(2));
     }
-    Err("Segment not found");
+    ErrLine("Segment not found");
     return -1;
 }
 
@@ -114,7 +114,7 @@ int DoConnected(const Words& words)
         if (HXApiIsDeviceConnected(handle, &connected) && connected)
             return Select(handle, words.mid(1));
     }
-    Err("No connected device found");
+    ErrLine("No connected device found");
     return -1;
 }
 

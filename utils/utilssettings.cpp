@@ -15,6 +15,28 @@
 namespace {
 const QChar kLineFeed = QLatin1Char('\n');
 
+// The driver reads "*" and "?" in a name as wildcards.
+bool IsPattern(const QByteArray& name)
+{
+    return name.contains('*') || name.contains('?');
+}
+
+// A write creates a name the driver has no row for in any scope: said on standard error, as a
+// typing error would go unnoticed otherwise. The driver answers its help request for every name
+// it holds.
+void NoteIfNew(const QByteArray& name)
+{
+    std::vector<QString> items = RequestItems(QStringLiteral("gethelp"));
+    EVKArgs::MakeArg(items, QStringLiteral("name"), TextOf(name).toLower());
+    if (!GenericRequest(items))
+        ErrLine("Note: the driver has no setting named " + name + "; it is created");
+}
+
+int Written(bool ok)
+{
+    return ok ? kStatusSucceeded : FailedWithLastError();
+}
+
 // "(x,y)" names the screen whose top-left corner lies within 2 pixels of x,y: the value becomes
 // its number. Anything else is kept as typed. False when the screens cannot be read.
 bool MonitorNumberValue(QByteArray& value)
@@ -38,10 +60,9 @@ bool MonitorNumberValue(QByteArray& value)
 }
 
 // Writes the entries of a multi-line setting, one line feed between neighbours.
-void WriteLines(const QByteArray& name, const QStringList& lines)
+int WriteLines(const QByteArray& name, const QStringList& lines)
 {
-    if (!HXApiSetSetting(gSelectedDevice, TextOf(name), lines.join(kLineFeed), 1))
-        PrintLastError();
+    return Written(HXApiSetSetting(gSelectedDevice, TextOf(name), lines.join(kLineFeed), 1));
 }
 
 QStringList LinesOf(const QByteArray& name)
@@ -55,8 +76,7 @@ int SetDeviceInt(const Words& words, const char* name, int value)
         return -1;
     if (!SelectedDeviceFound())
         return -1;
-    HXApiSetSettingFromInt(gSelectedDevice, name, value, 1);
-    return 0;
+    return Written(HXApiSetSettingFromInt(gSelectedDevice, name, value, 1));
 }
 }
 
@@ -67,15 +87,16 @@ int DoGet(const Words& words)
     std::vector<QString> items = DeviceRequestItems(QStringLiteral("vornutilsget"), gSelectedDevice);
     EVKArgs::MakeArg(items, QStringLiteral("name"), TextOf(words.at(1)));
     EVKParsedArgs reply;
-    if (!GenericRequest(items, &reply)) {
-        PrintLastError();
-        return 0;
-    }
+    if (!GenericRequest(items, &reply))
+        return FailedWithLastError();
     const std::vector<QString>& names = reply.NamedVector(QStringLiteral("name"));
     const std::vector<QString>& values = reply.NamedVector(QStringLiteral("value"));
+    // A pattern may match nothing; a name that is not there is a failure.
+    if (names.empty() && !IsPattern(words.at(1)))
+        return Failed("Setting not found: " + words.at(1));
     for (size_t i = 0; i < names.size(); ++i)
         OutLine(Local(names[i]) + ": " + Local(i < values.size() ? values[i] : QString()));
-    return 1;
+    return kStatusAccepted;
 }
 
 int DoSet(const Words& words)
@@ -85,43 +106,41 @@ int DoSet(const Words& words)
     QByteArray value = words.at(2);
     if (words.at(1) == "monitor_number" && value.startsWith('(') && !MonitorNumberValue(value))
         return -1;
-    if (!HXApiSetSetting(gSelectedDevice, words.at(1).constData(), value.constData(), 1))
-        PrintLastError();
-    return 0;
+    NoteIfNew(words.at(1));
+    return Written(HXApiSetSetting(gSelectedDevice, words.at(1).constData(), value.constData(), 1));
 }
 
 int DoSetPlus(const Words& words)
 {
     if (!WordCountIs(words, 3))
         return -1;
-    WriteLines(words.at(1), LinesOf(words.at(1)) << TextOf(words.at(2)));
-    return 0;
+    NoteIfNew(words.at(1));
+    return WriteLines(words.at(1), LinesOf(words.at(1)) << TextOf(words.at(2)));
 }
 
 int DoSetMinus(const Words& words)
 {
     if (!WordCountIs(words, 3))
         return -1;
+    NoteIfNew(words.at(1));
     QStringList lines = LinesOf(words.at(1));
     lines.removeAll(TextOf(words.at(2)));
-    WriteLines(words.at(1), lines);
-    return 0;
+    return WriteLines(words.at(1), lines);
 }
 
 int DoRemove(const Words& words)
 {
     if (!WordCountIs(words, 2))
         return -1;
-    HXApiRemove(gSelectedDevice, words.at(1).constData());
-    return 0;
+    return Written(HXApiRemove(gSelectedDevice, words.at(1).constData()));
 }
 
 int DoSetAll(const Words& words)
 {
     if (!WordCountIs(words, 3) || !SelectedDeviceFound())
         return -1;
-    HXApiSetSetting(gSelectedDevice, words.at(1).constData(), words.at(2).constData(), 0);
-    return 0;
+    NoteIfNew(words.at(1));
+    return Written(HXApiSetSetting(gSelectedDevice, words.at(1).constData(), words.at(2).constData(), 0));
 }
 
 int DoHelp(const Words& words)
@@ -130,10 +149,8 @@ int DoHelp(const Words& words)
         return -1;
     QByteArray buffer(65536, '\0');
     int length = 65535;
-    if (!HXApiGetSettingHelp(words.at(1).constData(), buffer.data(), &length)) {
-        PrintLastError();
-        return -1;
-    }
+    if (!HXApiGetSettingHelp(words.at(1).constData(), buffer.data(), &length))
+        return FailedWithLastError();
     Out(Local(QString::fromLatin1(buffer.constData())));
     return 0;
 }
@@ -162,28 +179,21 @@ int DoToggleSound(const Words& words)
 {
     if (!WordCountIs(words, 1) || !SelectedDeviceFound())
         return -1;
-    HXApiSetSettingFromInt(gSelectedDevice, "sound", IntSetting(gSelectedDevice, "sound", 0) ^ 1, 1);
-    return 0;
+    return Written(HXApiSetSettingFromInt(gSelectedDevice, "sound", IntSetting(gSelectedDevice, "sound", 0) ^ 1, 1));
 }
 
 int DoExport(const Words& words)
 {
     if (!WordCountIs(words, 4))
         return -1;
-    if (HXApiExportSettings(words.at(1).constData(), words.at(2).constData(), words.at(3).constData(), 1))
-        return 0;
-    PrintLastError();
-    return -1;
+    return Written(HXApiExportSettings(words.at(1).constData(), words.at(2).constData(), words.at(3).constData(), 1));
 }
 
 int DoImport(const Words& words)
 {
     if (!WordCountIs(words, 2))
         return -1;
-    if (HXApiImportSettings(words.at(1).constData()))
-        return 0;
-    PrintLastError();
-    return -1;
+    return Written(HXApiImportSettings(words.at(1).constData()));
 }
 
 // Accepted for the files of older versions: only the file's presence is checked.
@@ -192,9 +202,7 @@ int DoImportToolbar(const Words& words)
     if (!WordCountIs(words, 2) || !SelectedDeviceFound())
         return -1;
     QFile file(QFile::decodeName(words.at(1)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ErrLine("Unable to open input file");
-        return -1;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failed("Unable to open input file");
     return 0;
 }

@@ -47,7 +47,7 @@ bool OptionCode(const QByteArray& word, unsigned int& code)
             return true;
         }
     }
-    Err("Invalid option");
+    ErrLine("Invalid option");
     return false;
 }
 
@@ -72,7 +72,7 @@ void CBTRSDebug(unsigned long, _PointerEvent* record)
 bool Reachable()
 {
     if (!HasProtocol(gSelectedDevice, QStringLiteral("trs"))) {
-        Err("Incorrect controller type");
+        ErrLine("Incorrect controller type");
         return false;
     }
     return true;
@@ -97,7 +97,7 @@ int Get(const Words& words)
     if (!OptionCode(words.at(1), code))
         return -1;
     if (!TrsGet(code, value)) {
-        Err("Get failed");
+        ErrLine("Get failed");
         return -1;
     }
     OutLine(QByteArray::number(value));
@@ -108,7 +108,7 @@ int Set(unsigned int code, int value)
 {
     if (TrsSet(code, static_cast<unsigned short>(value)))
         return 0;
-    Err("Set failed");
+    ErrLine("Set failed");
     return -1;
 }
 
@@ -126,7 +126,7 @@ int SelfTest()
         return -1;
     unsigned short value = 0;
     if (!TrsGet(kTrsSelfTest, value)) {
-        Err("Get failed");
+        ErrLine("Get failed");
         return -1;
     }
     OutLine(QByteArray::number(value));
@@ -138,7 +138,8 @@ int Debug(const QByteArray& kind)
     if (kind != "refs" && kind != "signal")
         return Usage();
     theDebugBytes = 0;
-    HXApiRegisterEvent(gSelectedDevice, 0, _EventTypeRaw, CBTRSDebug);
+    if (!HXApiRegisterEvent(gSelectedDevice, 0, _EventTypeRaw, CBTRSDebug))
+        return FailedWithLastError();
     TrsSet(kind == "refs" ? kTrsDebugRefs : kTrsDebugSignals, kTrsDebugOnOff);
     while (rununtilctrlc)
         InternalApiSleep(kDebugLoopMs);
@@ -185,6 +186,7 @@ int DoTRS(const Words& words)
     if (command == "trsrecalibrate")
         return Set(kTrsRecalibrate, 0);
     if (command == "trsrestart" || command == "trsisp") {
+        // The controller may drop off the bus before it answers: no answer is no failure here.
         TrsSet(command == "trsrestart" ? kTrsRestart : kTrsProgramming, 0);
         return 0;
     }

@@ -189,10 +189,9 @@ private:
             unsigned short mode = 0;
             if (!TrsGet(kTrsMode, mode))
                 continue;
-            if (mode == kTrsModeApplication)
-                OutLine("\nUpdate successful");
-            else
-                ErrLine("\nUpdate failed");
+            if (mode != kTrsModeApplication)
+                return Fail("Update failed", true);
+            OutLine("\nUpdate successful");
             return 0;
         }
         return Fail("Get state failed", true);

@@ -27,7 +27,7 @@ bool ReadState(unsigned char& state)
 
 int Fail(const char* message)
 {
-    Err(message);
+    ErrLine(message);
     return -1;
 }
 }
@@ -54,7 +54,7 @@ int TrsCreateGoldenReferences()
             Out("Failed!");
             return -1;
         case kInit:
-            Out("unexected state \"INIT\"");
+            Out("unexpected state \"INIT\"");
             return -1;
         default:
             break;

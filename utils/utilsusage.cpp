@@ -48,6 +48,8 @@ const char* const kSelectorLines[] = {
     "                        {connected      }",
     "                        {nodevice       }",
     "",
+    "exit status: 0 success, 255 failure or usage error; 1 success of bootlog, diag <test>,",
+    "             filedebug, get, recordraw, unload and usbdevices",
     "",
     "",
 };

@@ -38,7 +38,7 @@ const int kBootEndpoint = 3;
 TrsEmulator::TrsEmulator()
     : ControllerEmulator(0x20000, {QStringLiteral("nak"), QStringLiteral("lone06"), QStringLiteral("crc"),
                                    QStringLiteral("accepted"), QStringLiteral("refsfailed"), QStringLiteral("refsinit"),
-                                   QStringLiteral("refsbusy")})
+                                   QStringLiteral("refsbusy"), QStringLiteral("norestart")})
 {
     SetWord(kFamilyCode, 0x00A2);
     SetWord(kMode, kApplication);
@@ -90,7 +90,8 @@ std::optional<FakeUsbBackend::Answer> TrsEmulator::onControl(const FakeUsbBacken
 bool TrsEmulator::Written(int address, quint16 value)
 {
     if (address == kRestart && value == 0xB011) {
-        SetWord(kMode, kApplication);
+        // "norestart": a firmware the controller does not start from.
+        SetWord(kMode, hasFault(QStringLiteral("norestart")) ? kBootloader : kApplication);
         return false;
     }
     if (address == kProgramming && value == 0xD00F) {

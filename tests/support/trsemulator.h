@@ -21,8 +21,9 @@
 //
 // Own faults: "nak" answers without any 0x06 byte, "lone06" answers 0x06 alone, "crc" fails
 // every frame, "accepted" leaves the status at 5 (frame accepted) after every frame,
-// "refsfailed" ends the reference creation failed, "refsinit" back in the initial state, and
-// "refsbusy" never ends it.
+// "refsfailed" ends the reference creation failed, "refsinit" back in the initial state,
+// "refsbusy" never ends it, and "norestart" leaves the controller in its bootloader after a
+// restart.
 
 #include "controlleremulator.h"
 

@@ -75,6 +75,8 @@ QByteArray UsageText(bool full)
           << "                        {connected      }"
           << "                        {nodevice       }"
           << ""
+          << "exit status: 0 success, 255 failure or usage error; 1 success of bootlog, diag <test>,"
+          << "             filedebug, get, recordraw, unload and usbdevices"
           << ""
           << "";
     return Lines(lines);
@@ -162,28 +164,32 @@ void TestUtilsCommandLine::commandTable_data()
     QTest::addColumn<QStringList>("words");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
 
     const QByteArray usage = UsageText(false);
-    QTest::newRow("no words") << QStringList() << 255 << usage;
-    QTest::newRow("word in no row") << QStringList{"nosuchword"} << 0 << usage;
-    QTest::newRow("words compared with their case") << QStringList{"Devices"} << 0 << usage;
-    QTest::newRow("listed in the usage text only") << QStringList{"hidmode", "on"} << 0 << usage;
-    QTest::newRow("one word too many") << QStringList{"devices", "x"} << 255 << usage;
-    QTest::newRow("adddevice alone") << QStringList{"adddevice"} << 255 << usage;
-    QTest::newRow("adddevice with too many") << QStringList{"adddevice", "2", "a", "b"} << 255 << usage;
-    QTest::newRow("deldevice alone") << QStringList{"deldevice"} << 255 << usage;
-    QTest::newRow("pointeroff with a word") << QStringList{"pointeroff", "x"} << 255 << usage;
-    QTest::newRow("toolbaron with one word") << QStringList{"toolbaron", "1"} << 0 << QByteArray();
-    QTest::newRow("toolbaron alone") << QStringList{"toolbaron"} << 255 << usage;
-    QTest::newRow("dump4hxa with one word") << QStringList{"dump4hxa", "x"} << 0 << QByteArray();
-    QTest::newRow("testing takes any words") << QStringList{"testing", "a", "b", "c"} << 0 << QByteArray();
-    QTest::newRow("usbdetach takes any words") << QStringList{"usbdetach", "now"} << 0 << QByteArray();
-    QTest::newRow("usbattach") << QStringList{"usbattach"} << 0 << QByteArray();
-    QTest::newRow("wait4install with the daemon up") << QStringList{"wait4install"} << 0 << QByteArray();
-    QTest::newRow("uninstall") << QStringList{"uninstall"} << 0 << QByteArray();
-    QTest::newRow("a handler tests its own count") << QStringList{"get"} << 255 << usage;
-    QTest::newRow("fullhelp") << QStringList{"fullhelp"} << 255 << UsageText(true) + TrsSection();
-    QTest::newRow("fullhelp before a command") << QStringList{"fullhelp", "toolbaroff", "2"} << 0 << QByteArray();
+    QTest::newRow("no words") << QStringList() << 255 << usage << QByteArray();
+    // A misspelt command is a failure, not a command done.
+    QTest::newRow("word in no row") << QStringList{"nosuchword"} << 255 << usage << QByteArray("Unknown command: nosuchword\n");
+    QTest::newRow("words compared with their case") << QStringList{"Devices"} << 255 << usage
+                                                    << QByteArray("Unknown command: Devices\n");
+    QTest::newRow("listed in the usage text only") << QStringList{"hidmode", "on"} << 255 << usage
+                                                   << QByteArray("Unknown command: hidmode\n");
+    QTest::newRow("one word too many") << QStringList{"devices", "x"} << 255 << usage << QByteArray();
+    QTest::newRow("adddevice alone") << QStringList{"adddevice"} << 255 << usage << QByteArray();
+    QTest::newRow("adddevice with too many") << QStringList{"adddevice", "2", "a", "b"} << 255 << usage << QByteArray();
+    QTest::newRow("deldevice alone") << QStringList{"deldevice"} << 255 << usage << QByteArray();
+    QTest::newRow("pointeroff with a word") << QStringList{"pointeroff", "x"} << 255 << usage << QByteArray();
+    QTest::newRow("toolbaron with one word") << QStringList{"toolbaron", "1"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("toolbaron alone") << QStringList{"toolbaron"} << 255 << usage << QByteArray();
+    QTest::newRow("dump4hxa with one word") << QStringList{"dump4hxa", "x"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("testing takes any words") << QStringList{"testing", "a", "b", "c"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("usbdetach takes any words") << QStringList{"usbdetach", "now"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("usbattach") << QStringList{"usbattach"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("wait4install with the daemon up") << QStringList{"wait4install"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("uninstall") << QStringList{"uninstall"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("a handler tests its own count") << QStringList{"get"} << 255 << usage << QByteArray();
+    QTest::newRow("fullhelp") << QStringList{"fullhelp"} << 255 << UsageText(true) + TrsSection() << QByteArray();
+    QTest::newRow("fullhelp before a command") << QStringList{"fullhelp", "toolbaroff", "2"} << 0 << QByteArray() << QByteArray();
 }
 
 void TestUtilsCommandLine::commandTable()
@@ -191,9 +197,10 @@ void TestUtilsCommandLine::commandTable()
     QFETCH(QStringList, words);
     QFETCH(int, status);
     QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
     const Run result = run(*theDaemon, words);
     QCOMPARE(result.out, out);
-    QCOMPARE(result.err, QByteArray());
+    QCOMPARE(result.err, err);
     QCOMPARE(result.status, status);
 }
 

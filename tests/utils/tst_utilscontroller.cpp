@@ -76,6 +76,15 @@ void TestUtilsController::usbDevices()
     QCOMPARE(result.out, QByteArray("VID:0xeef PID:0x7224\n"));
     QCOMPARE(result.status, 1);
     ExpectUsage(run(*theDaemon, {"usbdevices", "all"}));
+
+    // A bus without devices: success all the same, with a word why nothing is listed.
+    DaemonProcess bare;
+    bare.setProgram(FakeUsbHost::program());
+    QVERIFY(bare.isValid() && bare.run({"-dbinitonly"}) == 0 && bare.start());
+    const Run empty = run(bare, {"usbdevices"});
+    QCOMPARE(empty.out, QByteArray());
+    QCOMPARE(empty.err, QByteArray("The driver lists no USB devices\n"));
+    QCOMPARE(empty.status, 1);
 }
 
 void TestUtilsController::setFeature()
@@ -100,7 +109,7 @@ void TestUtilsController::setFeature()
     QCOMPARE(result.err, QByteArray("Not connected\n"));
     QCOMPARE(result.status, 255);
     result = run(*theDaemon, {"nodevice", "hidsetfeature", "0", "F2"});
-    QCOMPARE(result.err, QByteArray("Device not found"));
+    QCOMPARE(result.err, QByteArray("Device not found\n"));
     QCOMPARE(result.status, 255);
 }
 
@@ -194,13 +203,13 @@ void TestUtilsController::readEepromCalRefusals_data()
     QTest::addColumn<QString>("enabled");
     QTest::addColumn<QByteArray>("err");
 
-    QTest::newRow("no protocol") << "" << "1" << QByteArray("Device does not support an eeprom protocol");
-    QTest::newRow("calibration off") << "ar1xxx-usb" << "0" << QByteArray("EEPROM calibration not enabled");
-    QTest::newRow("calibration setting missing") << "ar1xxx-usb" << "" << QByteArray("EEPROM calibration not enabled");
+    QTest::newRow("no protocol") << "" << "1" << QByteArray("Device does not support an eeprom protocol\n");
+    QTest::newRow("calibration off") << "ar1xxx-usb" << "0" << QByteArray("EEPROM calibration not enabled\n");
+    QTest::newRow("calibration setting missing") << "ar1xxx-usb" << "" << QByteArray("EEPROM calibration not enabled\n");
     QTest::newRow("protocol of no framework") << "tpk" << "1"
-                                              << QByteArray("eeprom protocol not supported by calibration framework");
+                                              << QByteArray("eeprom protocol not supported by calibration framework\n");
     QTest::newRow("protocol compared as stored") << "AR1XXX-USB" << "1"
-                                                 << QByteArray("eeprom protocol not supported by calibration framework");
+                                                 << QByteArray("eeprom protocol not supported by calibration framework\n");
 }
 
 void TestUtilsController::readEepromCalRefusals()

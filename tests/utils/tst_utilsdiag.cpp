@@ -18,13 +18,17 @@
 #include "platform/pathmapper.h"
 #include "utils/diagnosticsbundle.h"
 #include "utils/diagnosticscrashreports.h"
+#include "utils/utilscommands.h"
+#include "utils/utilsdiag.h"
 #include "vorn/hid/hidparser2.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace utilstest;
@@ -114,6 +118,7 @@ private slots:
     void crashReports();
     void epilogMakesTheDesktop();
     void epilogSaysWhyItFailed();
+    void bundleNotWrittenFails();
     void dumpHid();
     void driverIdentityNamesNoFile_data();
     void driverIdentityNamesNoFile();
@@ -357,6 +362,28 @@ void TestUtilsDiag::epilogSaysWhyItFailed()
     QCOMPARE(failure, home.desktop() + ": Not a directory");
 }
 
+void TestUtilsDiag::bundleNotWrittenFails()
+{
+    // A folder where the archive goes: the run says so and fails for the shell too. In this
+    // process, with the pauses shortened and standard input at its end for the two prompts.
+    const QString archive = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + kArchive;
+    QVERIFY(QDir().mkpath(archive));
+    DiagTimings::analyseMs = 1;
+    DiagTimings::promptMs = 1;
+    const int input = ::dup(STDIN_FILENO);
+    const int empty = ::open("/dev/null", O_RDONLY);
+    QVERIFY(input >= 0 && empty >= 0 && ::dup2(empty, STDIN_FILENO) == STDIN_FILENO);
+    const Run result = inProcess(DoDiagnostics);
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    ::close(empty);
+    DiagTimings::analyseMs = 10000;
+    DiagTimings::promptMs = 2000;
+    QVERIFY(QDir(archive).removeRecursively());
+    QVERIFY2(result.out.contains("Press enter when done\nFailed: "), result.out.constData());
+    QCOMPARE(result.status, -1);
+}
+
 void TestUtilsDiag::dumpHid()
 {
     const QString path = theHome.desktop() + "/vorn_0eef_7224.hid";
@@ -381,10 +408,11 @@ void TestUtilsDiag::dumpHid()
     QCOMPARE(result.out, "** Interface 0\n\n" + Analysis(0, descriptor));
     QCOMPARE(result.status, 0);
 
+    // A refused request is a failure for the shell too.
     result = Utility(*theDaemon, On(theScreen, {"diag", "report", "x"}), inHome()).finish();
     QCOMPARE(result.err, QByteArray("Unrecognised option\n"));
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(result.status, 0);
+    QCOMPARE(result.status, 255);
 }
 
 void TestUtilsDiag::driverIdentityNamesNoFile_data()
@@ -428,7 +456,7 @@ void TestUtilsDiag::driverIdentityNamesNoFile()
     QCOMPARE(result.err, err);
     if (file.isEmpty()) {
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 255);
         QCOMPARE(QDir(theHome.desktop()).entryList(QDir::Files), before);
     } else {
         QCOMPARE(result.out, "Wrote to " + (theHome.desktop() + "/" + file).toLocal8Bit() + "\n");
@@ -477,7 +505,7 @@ void TestUtilsDiag::wordCounts()
     ExpectUsage(run(*theDaemon, {"diag", "ah", "a", "b"}));
     ExpectUsage(run(*theDaemon, {"diagnostics", "dumphid", "1", "2"}));
     const Run missing = run(*theDaemon, {"diag", "ah", "/no/such/file.hid"});
-    QCOMPARE(missing.err, QByteArray("Unable to open input file"));
+    QCOMPARE(missing.err, QByteArray("Unable to open input file\n"));
     QCOMPARE(missing.out, QByteArray());
     QCOMPARE(missing.status, 255);
 }

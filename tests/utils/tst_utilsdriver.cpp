@@ -14,7 +14,7 @@ using namespace utilstest;
 
 namespace {
 const unsigned char kVirtual = 3;
-const char kNotSupported[] = "Operation not supported for this device type";
+const char kNotSupported[] = "Operation not supported for this device type\n";
 
 QByteArray PassText(int length)
 {
@@ -148,7 +148,9 @@ void TestUtilsDriver::fileDebugAsItsUser()
         QVERIFY(QDir(rootOnly.path()).mkdir("Desktop"));
         environment.insert("HOME", rootOnly.path());
         result = Utility(environment, {"filedebug", "2"}, uid).finish();
-        QCOMPARE(result.status, 0);
+        // The driver's reason, not a silent success.
+        QCOMPARE(result.err, "Unable to open file " + QFile::encodeName(rootOnly.path()) + "/Desktop/vorn.log\n");
+        QCOMPARE(result.status, 255);
         QVERIFY(!QFile::exists(rootOnly.path() + "/Desktop/vorn.log"));
     }
     QCOMPARE(Utility(environment, {"filedebug", "0"}, uid).finish().status, 1);
@@ -248,7 +250,7 @@ void TestUtilsDriver::calibrateEndsOnCtrlC()
         QCOMPARE(HXApiGetSetting(kVirtual, QString::fromLatin1(name)), QString("7"));
 
     const Run unselected = run(*theDaemon, {"nodevice", "calibrate"});
-    QCOMPARE(unselected.err, QByteArray("Device not found"));
+    QCOMPARE(unselected.err, QByteArray("Device not found\n"));
     QCOMPARE(unselected.status, 255);
 }
 
@@ -316,7 +318,8 @@ void TestUtilsDriver::testEepromFailures()
     QVERIFY(theRig->host().fault(theEepromId, "silent", false));
     QVERIFY2(result.out.contains("Writing 2 bytes\nFailed!!! "), result.out.constData());
     QVERIFY2(result.out.endsWith("\nOk count 0 fail count 1"), result.out.constData());
-    QCOMPARE(result.status, 0);
+    // A failed pass is a failed test for the shell as well.
+    QCOMPARE(result.status, 255);
 
     QVERIFY(theRig->host().fault(theEepromId, "silent"));
     const Run read = run(*theDaemon, On(theEeprom, {"readeeprom", "80", "2"}));

@@ -209,8 +209,10 @@ void TestUtilsInfo::addAndDeleteDevices()
     result = run(*theDaemon, {"deldevice", QString::number(added)});
     QCOMPARE(result.status, 0);
     QCOMPARE(HXApiGetRelativeDeviceFromHandle(added), -1);
+    // A refused deletion says why.
     result = run(*theDaemon, {"deldevice", QString::number(added)});
-    QCOMPARE(result.out + result.err, QByteArray());
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray("Invalid handle\n"));
     QCOMPARE(result.status, 255);
 }
 

@@ -360,7 +360,7 @@ void TestUtilsMonitors::rawRecordingRefusedPaths()
     if (uid >= 0) {
         QCOMPARE(result.err, "Unable to open log file " + path.toLocal8Bit() + "\n");
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(result.status, 0);
+        QCOMPARE(result.status, 255);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -368,7 +368,7 @@ void TestUtilsMonitors::rawRecordingRefusedPaths()
     withoutHome.remove("HOME");
     result = Utility(withoutHome, {"rr"}, uid).finish();
     QCOMPARE(result.err, QByteArray("Unable to open log file vorn.raw.txt\n"));
-    QCOMPARE(result.status, 0);
+    QCOMPARE(result.status, 255);
 }
 
 QTEST_MAIN(TestUtilsMonitors)

@@ -57,6 +57,8 @@ private slots:
     void filesThatCannotBeOpened();
     void playbackOnlyPaces();
     void playbackRawPostsThePackets();
+    void playbackRawFailures_data();
+    void playbackRawFailures();
     void selfTestCircle();
     void selfTestPatterns();
     void notifyReachesAClient();
@@ -181,6 +183,43 @@ void TestUtilsRecording::playbackRawPostsThePackets()
         packets << QByteArray(reinterpret_cast<const char*>(event._pe._rawEvent.data), int(event.length));
     }
     QCOMPARE(packets, (QList<QByteArray>{QByteArray("\x01\x02\x03"), QByteArray("\x0A\xFF")}));
+    QCOMPARE(HXApiUnregisterEventContext(raw.context()), 1);
+}
+
+void TestUtilsRecording::playbackRawFailures_data()
+{
+    QTest::addColumn<QStringList>("selector");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QByteArray>("err"); // %1: the log's path
+    QTest::addColumn<int>("posted");      // packets that reach the device
+
+    const QStringList device{"device", QString::number(kDevice)};
+    // One line of 100000 packet bytes: longer than any packet a transport reads.
+    const QByteArray huge = QByteArray("01 ").repeated(100000) + "\n";
+    QTest::newRow("no device to post to") << QStringList{"nodevice"} << QByteArray("01 02 \n")
+                                          << QByteArray("Line 1 not posted: Device not found\n") << 0;
+    QTest::newRow("a line longer than any packet")
+        << device << "01 02 \n" + huge + "03 \n"
+        << QByteArray("Line 2 is longer than any packet (196610 bytes): nothing more posted\n") << 1;
+    QTest::newRow("no packet line") << device << QByteArray("[pause]\n\n") << QByteArray("No packet lines in %1\n") << 0;
+}
+
+void TestUtilsRecording::playbackRawFailures()
+{
+    QFETCH(QStringList, selector);
+    QFETCH(QByteArray, log);
+    QFETCH(QByteArray, err);
+    QFETCH(int, posted);
+    const QString path = theFolder.filePath("failing.raw.txt");
+    QVERIFY(WriteFile(path, log));
+    apitest::RecordSink raw;
+    QCOMPARE(HXApiRegisterEvent(0, raw.context(), _EventTypeRaw, &apitest::RecordSink::callback), 1);
+    const Run result = run(*theDaemon, selector + QStringList{"playbackraw", path});
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QString::fromLatin1(err).arg(path).toLocal8Bit());
+    QCOMPARE(result.status, 255);
+    if (posted > 0)
+        QVERIFY(raw.waitForCount(posted));
     QCOMPARE(HXApiUnregisterEventContext(raw.context()), 1);
 }
 

@@ -63,7 +63,7 @@ void TestUtilsSelectors::selectors_data()
     QTest::newRow("handle") << QStringList{"device", "3"} + get << 1 << three << QByteArray();
     QTest::newRow("handle's low 8 bits") << QStringList{"device", "259"} + get << 1 << three << QByteArray();
     QTest::newRow("digits before other characters") << QStringList{"device", "2abc"} + get << 1 << two << QByteArray();
-    QTest::newRow("handle of no device") << QStringList{"device", "9"} + get << 255 << QByteArray() << QByteArray("Device not found");
+    QTest::newRow("handle of no device") << QStringList{"device", "9"} + get << 255 << QByteArray() << QByteArray("Device not found\n");
     QTest::newRow("device alone") << QStringList{"device"} << 255 << QByteArray("usage") << QByteArray();
     QTest::newRow("nothing after the selector") << QStringList{"device", "3"} << 255 << QByteArray("usage") << QByteArray();
     QTest::newRow("connection key") << QStringList{"device", "virtual.three"} + get << 1 << three << QByteArray();
@@ -78,7 +78,7 @@ void TestUtilsSelectors::selectors_data()
                                                 << QByteArray("Device not found\n");
     QTest::newRow("segment") << QStringList{"segment", "Left"} + get << 1 << three << QByteArray();
     QTest::newRow("segment compared exactly") << QStringList{"segment", "left"} + get << 255 << QByteArray()
-                                              << QByteArray("Segment not found");
+                                              << QByteArray("Segment not found\n");
     QTest::newRow("segment alone") << QStringList{"segment"} << 255 << QByteArray("usage") << QByteArray();
     QTest::newRow("first connected device") << QStringList{"connected"} + get << 1 << two << QByteArray();
     QTest::newRow("connected alone") << QStringList{"connected"} << 255 << QByteArray("usage") << QByteArray();
@@ -87,7 +87,7 @@ void TestUtilsSelectors::selectors_data()
                                        << QByteArray();
     QTest::newRow("chained device selectors") << QStringList{"device", "2", "segment", "Left"} + get << 1 << three << QByteArray();
     QTest::newRow("a failed selector ends the chain") << QStringList{"device", "9", "nodevice"} + get << 255 << QByteArray()
-                                                      << QByteArray("Device not found");
+                                                      << QByteArray("Device not found\n");
 }
 
 void TestUtilsSelectors::selectors()

@@ -29,6 +29,11 @@ QString Setting(unsigned char handle, const char* name)
     return HXApiGetSetting(handle, QString::fromLatin1(name));
 }
 
+QByteArray NewName(const char* name)
+{
+    return "Note: the driver has no setting named " + QByteArray(name) + "; it is created\n";
+}
+
 void ExpectQuiet(const Run& result, int status)
 {
     QCOMPARE(result.out, QByteArray());
@@ -88,18 +93,33 @@ void TestUtilsSettings::getByPattern()
     result = run(*theDaemon, OnDevice({"get", "calibration_points"}));
     QCOMPARE(result.out, QByteArray("calibration_points: 2\n"));
     ExpectQuiet(run(*theDaemon, OnDevice({"get", "nothing.like.this*"})), 1);
+    // A pattern may match nothing; a name that is not there is a failure the shell sees.
+    result = run(*theDaemon, OnDevice({"get", "nothing.like.this"}));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray("Setting not found: nothing.like.this\n"));
+    QCOMPARE(result.status, 255);
 }
 
 void TestUtilsSettings::set()
 {
-    ExpectQuiet(run(*theDaemon, OnDevice({"set", "tag.c", "three words here"})), 0);
+    // A name the driver holds nowhere is created, and said so: a misspelt name shows.
+    Run result = run(*theDaemon, OnDevice({"set", "tag.c", "three words here"}));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, NewName("tag.c"));
+    QCOMPARE(result.status, 0);
     QCOMPARE(Setting(kDevice, "tag.c"), QStringLiteral("three words here"));
     QCOMPARE(Setting(kSibling, "tag.c"), QString());
-    // A refused write is reported; the command still succeeds.
-    const Run result = run(*theDaemon, OnDevice({"set", "calibration_points", "7"}));
+    // Held by another device or by the controller type is known: no word.
+    ExpectQuiet(run(*theDaemon, {"device", QString::number(kSibling), "set", "tag.c", "x"}), 0);
+    ExpectQuiet(run(*theDaemon, OnDevice({"set", "calibration_points", "4"})), 0);
+    // A refused write is a failure.
+    result = run(*theDaemon, OnDevice({"set", "calibration_points", "7"}));
     QCOMPARE(result.err, QByteArray("Invalid value; must be 4,9 or 25\n"));
-    QCOMPARE(result.status, 0);
+    QCOMPARE(result.status, 255);
+    QCOMPARE(Setting(kDevice, "calibration_points"), QStringLiteral("4"));
+    QCOMPARE(HXApiRemove(kDevice, "calibration_points"), 1);
     QCOMPARE(Setting(kDevice, "calibration_points"), QStringLiteral("2"));
+    QCOMPARE(Setting(kSibling, "tag.c"), QStringLiteral("x"));
 }
 
 void TestUtilsSettings::setMonitorNumberByPosition_data()
@@ -165,7 +185,10 @@ void TestUtilsSettings::lines()
         QCOMPARE(HXApiRemove(kDevice, "tag.lines"), 1);
     else
         QCOMPARE(HXApiSetSetting(kDevice, QStringLiteral("tag.lines"), before, 1), 1);
-    ExpectQuiet(run(*theDaemon, OnDevice({command, "tag.lines", line})), 0);
+    const Run result = run(*theDaemon, OnDevice({command, "tag.lines", line}));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, before == QLatin1String("-") ? NewName("tag.lines") : QByteArray());
+    QCOMPARE(result.status, 0);
     QCOMPARE(Setting(kDevice, "tag.lines"), after);
 }
 
@@ -176,7 +199,9 @@ void TestUtilsSettings::removeAndSetAll()
     QCOMPARE(Setting(kDevice, "tag.gone"), QString());
 
     // Without the device flag the value is the controller type's: every device of it has it.
-    ExpectQuiet(run(*theDaemon, OnDevice({"setall", "tag.all", "shared"})), 0);
+    Run result = run(*theDaemon, OnDevice({"setall", "tag.all", "shared"}));
+    QCOMPARE(result.err, NewName("tag.all"));
+    QCOMPARE(result.status, 0);
     char value[64] = {};
     QCOMPARE(HXApiGetControllerSetting(2, "tag.all", value, sizeof value), 1);
     QCOMPARE(QByteArray(value), QByteArray("shared"));
@@ -184,8 +209,8 @@ void TestUtilsSettings::removeAndSetAll()
     QCOMPARE(Setting(7, "tag.all"), QString());
 
     for (const char* selector : {"global", "nodevice"}) {
-        const Run result = run(*theDaemon, {selector, "setall", "tag.all", "other"});
-        QCOMPARE(result.err, QByteArray("Device not found"));
+        result = run(*theDaemon, {selector, "setall", "tag.all", "other"});
+        QCOMPARE(result.err, QByteArray("Device not found\n"));
         QCOMPARE(result.status, 255);
     }
     QCOMPARE(Setting(kSibling, "tag.all"), QStringLiteral("shared"));
@@ -223,7 +248,7 @@ void TestUtilsSettings::switches()
 
     for (const QStringList& words : QList<QStringList>{{"global", "enable"}, {"nodevice", "disable"}, {"global", "soundon"}}) {
         const Run result = run(*theDaemon, words);
-        QCOMPARE(result.err, QByteArray("Device not found"));
+        QCOMPARE(result.err, QByteArray("Device not found\n"));
         QCOMPARE(result.status, 255);
     }
     // The count comes before the device check.
@@ -260,7 +285,7 @@ void TestUtilsSettings::importToolbar()
     QCOMPARE(result.err, QByteArray("Unable to open input file\n"));
     QCOMPARE(result.status, 255);
     result = run(*theDaemon, {"nodevice", "importtoolbar", file});
-    QCOMPARE(result.err, QByteArray("Device not found"));
+    QCOMPARE(result.err, QByteArray("Device not found\n"));
     QCOMPARE(result.status, 255);
 }
 

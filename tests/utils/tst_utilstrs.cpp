@@ -195,7 +195,7 @@ void TestUtilsTrs::optionsSet()
     // The family code is read-only: the client API refuses it.
     theRig->host().clear();
     result = run(*theDaemon, on({"trsset", "family_code", "5"}));
-    QCOMPARE(result.err, QByteArray("Set failed"));
+    QCOMPARE(result.err, QByteArray("Set failed\n"));
     QCOMPARE(result.status, 255);
     QCOMPARE(theRig->host().seen(theTrsId), QStringList());
 }
@@ -208,21 +208,21 @@ void TestUtilsTrs::refusals_data()
     QTest::addColumn<QByteArray>("out");
 
     const QByteArray usage = "usage";
-    QTest::newRow("option word outside the table") << 0 << QStringList{"trsget", "speed"} << QByteArray("Invalid option") << QByteArray();
-    QTest::newRow("set of an unknown option") << 0 << QStringList{"trsset", "speed", "1"} << QByteArray("Invalid option") << QByteArray();
+    QTest::newRow("option word outside the table") << 0 << QStringList{"trsget", "speed"} << QByteArray("Invalid option\n") << QByteArray();
+    QTest::newRow("set of an unknown option") << 0 << QStringList{"trsset", "speed", "1"} << QByteArray("Invalid option\n") << QByteArray();
     QTest::newRow("get without an option") << 0 << QStringList{"trsget"} << usage << QByteArray();
     QTest::newRow("set without a value") << 0 << QStringList{"trsset", "touch_gain"} << usage << QByteArray();
     QTest::newRow("restart with a word") << 0 << QStringList{"trsrestart", "now"} << usage << QByteArray();
     QTest::newRow("debug without its kind") << 0 << QStringList{"trsdebug"} << usage << QByteArray();
     QTest::newRow("debug of another kind") << 0 << QStringList{"trsdebug", "deltas"} << usage << QByteArray();
     QTest::newRow("update without a file") << 0 << QStringList{"trs_mxt_fw_update"} << usage << QByteArray();
-    QTest::newRow("another family") << int(kOtherFamily) << QStringList{"trsget", "status"} << QByteArray("Incorrect controller type")
+    QTest::newRow("another family") << int(kOtherFamily) << QStringList{"trsget", "status"} << QByteArray("Incorrect controller type\n")
                                     << QByteArray();
     QTest::newRow("not connected") << int(kAbsent) << QStringList{"trsselftest"} << QByteArray("\nController not detected\n")
                                    << QByteArray();
     // The warning, then the command: the client API reaches TRS words over USB only.
     QTest::newRow("serial port") << int(kSerial) << QStringList{"trsget", "status"}
-                                 << QByteArray("\nrs232 device not supported\nGet failed") << QByteArray();
+                                 << QByteArray("\nrs232 device not supported\nGet failed\n") << QByteArray();
 }
 
 void TestUtilsTrs::refusals()
@@ -297,8 +297,8 @@ void TestUtilsTrs::goldenReferences_data()
 
     QTest::newRow("done") << "" << 0 << QByteArray("Success!") << QByteArray() << 0;
     QTest::newRow("failed") << "refsfailed" << 0 << QByteArray("Failed!") << QByteArray() << 255;
-    QTest::newRow("back to the initial state") << "refsinit" << 0 << QByteArray("unexected state \"INIT\"") << QByteArray() << 255;
-    QTest::newRow("busy before") << "" << 1 << QByteArray() << QByteArray("device is busy") << 255;
+    QTest::newRow("back to the initial state") << "refsinit" << 0 << QByteArray("unexpected state \"INIT\"") << QByteArray() << 255;
+    QTest::newRow("busy before") << "" << 1 << QByteArray() << QByteArray("device is busy\n") << 255;
 }
 
 void TestUtilsTrs::goldenReferences()
@@ -379,6 +379,10 @@ void TestUtilsTrs::firmwareUpdate_data()
     QTest::newRow("accepted at the end of the file") << QByteArray("0002FFee") << "accepted" << false
                                                      << kIntro + QByteArray(50, '*') + waited << QByteArray() << 0
                                                      << QStringList{"810102dcaa", "8102040002ffee"};
+    // An update the controller does not start from is a failed update.
+    QTest::newRow("still in the bootloader after the restart")
+        << frames << "norestart" << false << kIntro + QByteArray(50, '*') + QByteArray(waited).replace("\nUpdate successful\n", "")
+        << QByteArray("\nUpdate failed\n") << 255 << sent;
     sent.removeLast();
     const QByteArray gaveUp = "\nGave up waiting for TRS_MXT_STATUS_WAITING_FRAME_DATA after the frame\n";
     QTest::newRow("accepted before the end: the wait is bounded")
@@ -408,7 +412,8 @@ void TestUtilsTrs::firmwareUpdate()
     QCOMPARE(result.err, err);
     QCOMPARE(result.status, status == 255 ? -1 : status);
     QCOMPARE(this->packets(), packets);
-    QCOMPARE(theRig->host().seen(theTrsId).contains("control 20 00 0000 0000 0007 0a0557020111b0"), status == 0);
+    QCOMPARE(theRig->host().seen(theTrsId).contains("control 20 00 0000 0000 0007 0a0557020111b0"),
+             out.contains("waiting for controller"));
 }
 
 void TestUtilsTrs::goldenReferencesTimeOut()
