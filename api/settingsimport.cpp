@@ -3,11 +3,14 @@
 #include "api/lasterror.h"
 #include "api/settingaccess.h"
 #include "api/settingsfileformat.h"
+#include "api/include/vornsettingsfile.h"
 
 #include <QFile>
 
 namespace {
 const QString kNullValue = QStringLiteral("<NULL-VALUE>");
+// A larger file is refused before it is read whole into this process; it bounds every value too.
+const qint64 kMaxFileBytes = kVornMaxSettingsFileBytes;
 
 bool fail(const QString& message)
 {
@@ -21,9 +24,11 @@ bool SettingsImport::Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Error: unable to open file"));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(QStringLiteral("Error: unable to open file"));
+    if (bytes.size() > kMaxFileBytes)
+        return fail(QStringLiteral("Error: file too large (more than %1 bytes)").arg(kMaxFileBytes));
 
     // The file is Latin-1, as the export writes it.
     QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
@@ -56,7 +61,8 @@ bool SettingsImport::ParseLine(QString line, bool& inSection)
         return true;
     }
     const int equals = line.indexOf(QLatin1Char('='));
-    if (!inSection || equals < 0)
+    // A setting needs a name: the driver would store a nameless one.
+    if (!inSection || equals <= 0)
         return false;
     theSteps.push_back({Step::Setting, 0, line.left(equals), line.mid(equals + 1)});
     return true;

@@ -9,6 +9,7 @@
 #include "vorn/settings.h"
 #include "vorn/settingsscript.h"
 
+#include "api/include/vornsettingsfile.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkparsedargs.h"
@@ -25,7 +26,7 @@ const QString kConnectionKey = QStringLiteral("connection_key");
 const QString kControllerName = QStringLiteral("<controller_name>");
 const QString kDumpFile = QStringLiteral("vorn_dump.sql");
 // Far above any real dump; a bigger file is refused rather than read whole into the daemon.
-const qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
+const qint64 kMaxSettingsFileBytes = kVornMaxSettingsFileBytes;
 
 // Ids are numbers; anything else reads as 0, the global scope.
 qlonglong idOf(const QString& text)

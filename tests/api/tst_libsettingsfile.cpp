@@ -158,24 +158,31 @@ void TestLibSettingsFile::importIntoAFreshDaemonGivesTheSameValues()
 void TestLibSettingsFile::formatErrorChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("text"); // "%" stands for lines that would change settings
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("setting before any device") << QByteArray("[Name=*]\nfile.x=1\n%");
-    QTest::newRow("line without =") << QByteArray("[Name=*]\n%no equals sign\n%");
-    QTest::newRow("empty line") << QByteArray("[Name=*]\n%\n%");
-    QTest::newRow("device not a number") << QByteArray("[Name=*]\n%[Device=five]\nfile.x=1\n");
-    QTest::newRow("device above 255") << QByteArray("[Name=*]\n%[Device=261]\nfile.x=1\n");
-    QTest::newRow("negative device") << QByteArray("[Name=*]\n%[Device=-1]\n%");
+    const QString format = QStringLiteral("Error: file format error");
+    QTest::newRow("setting before any device") << QByteArray("[Name=*]\nfile.x=1\n%") << format;
+    QTest::newRow("line without =") << QByteArray("[Name=*]\n%no equals sign\n%") << format;
+    QTest::newRow("empty line") << QByteArray("[Name=*]\n%\n%") << format;
+    QTest::newRow("device not a number") << QByteArray("[Name=*]\n%[Device=five]\nfile.x=1\n") << format;
+    QTest::newRow("device above 255") << QByteArray("[Name=*]\n%[Device=261]\nfile.x=1\n") << format;
+    QTest::newRow("negative device") << QByteArray("[Name=*]\n%[Device=-1]\n%") << format;
+    QTest::newRow("setting without a name") << QByteArray("[Name=*]\n%=nameless\n%") << format;
+    // Larger than any settings file the daemon loads: it is not read whole, nor applied.
+    QTest::newRow("a value of 17 MiB") << "[Name=*]\n%file.big=" + QByteArray(17 * 1024 * 1024, 'x') + "\n%"
+                                       << QStringLiteral("Error: file too large (more than 16777216 bytes)");
 }
 
 void TestLibSettingsFile::formatErrorChangesNothing()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, error);
     // Around the bad line: a pattern that would empty the sections, and new values.
     text.replace('%', "[Device=0]\nfile.new=1\n[Device=5]\nfile.new=2\n");
     QVERIFY(writeFile(path("bad.txt"), text));
     const QStringList before = snapshot(theFreshProbe);
     QCOMPARE(HXApiImportSettings(path("bad.txt").toUtf8().constData()), 0);
-    QCOMPARE(lastError(), QString("Error: file format error"));
+    QCOMPARE(lastError(), error);
     QCOMPARE(snapshot(theFreshProbe), before);
 }
 
