@@ -17,6 +17,7 @@
 #include "vorn-gestures/input/tuioinput.h"
 #include "vorn-gestures/input/vornlink.h"
 #include "vorn-gestures/services/cursorhiding.h"
+#include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/preferencecache.h"
 
@@ -27,9 +28,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -90,6 +93,7 @@ private slots:
     void interfaceModesWriteBothSettings();
     void profilesAreListedByName();
     void aConfirmedProfileIsImported();
+    void aProfileImportsOffTheWindowThread();
     void tuioFollowsItsSettings();
     void settingsChangesReachTheOpenWindow();
     void theActivationRule();
@@ -366,15 +370,56 @@ void TestGesturesAppController::aConfirmedProfileIsImported()
     entry->trigger();
     theDialogs.onExec = nullptr;
     QCOMPARE(fakedriver::driver().setting(0, QStringLiteral("gesture dont show profile warning")), QStringLiteral("1"));
-    QCOMPARE(gestureSetting("press time").toInt(), 1200);
+    QTRY_COMPARE_WITH_TIMEOUT(gestureSetting("press time").toInt(), 1200, kTimeoutMs);
     setGesture("press time", QString());
     // The import rebuilt the menu; the picked entry lived through its own signal.
     QTRY_VERIFY(!entry);
     controller()->profilesMenu()->actions().first()->trigger();
     QCOMPARE(theDialogs.dialogs.size(), 2);
-    QCOMPARE(gestureSetting("press time").toInt(), 1200);
+    QTRY_COMPARE_WITH_TIMEOUT(gestureSetting("press time").toInt(), 1200, kTimeoutMs);
     fakedriver::setSetting(0, QStringLiteral("gesture dont show profile warning"), QString());
     setGesture("press time", QString());
+}
+
+void TestGesturesAppController::aProfileImportsOffTheWindowThread()
+{
+    // Each write of the profile waits for the test: the window's thread must not be the one
+    // that waits, and the app takes the new values only once they are all in.
+    const QStringList names{"gesture press time", "gesture double tap time"};
+    QThread* const window = QThread::currentThread();
+    QSemaphore go;
+    std::atomic<int> written{0};
+    std::atomic<int> onWindowThread{0};
+    fakedriver::driver().setWriteHook([&](unsigned char, const QString& name) {
+        if (!names.contains(name))
+            return;
+        if (QThread::currentThread() == window)
+            ++onWindowThread;
+        go.tryAcquire(1, kTimeoutMs);
+        ++written;
+    });
+    QTemporaryDir folder;
+    QFile profile(folder.filePath("slow.gpf"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("[vorn\\parameters]\ngesture press time=0x000004b0\ngesture double tap time=0x00000190\n");
+    profile.close();
+    QCOMPARE(getGesturePreference("press time", HXPrefTypeInt).toInt(), 1000); // cached
+
+    controller()->loadProfileFromFile(profile.fileName());
+    QTimer tick;
+    QSignalSpy ticked(&tick, &QTimer::timeout);
+    tick.start(0);
+    QVERIFY(ticked.wait(kTimeoutMs));
+    QCOMPARE(written.load(), 0);
+    go.release(names.size());
+    // Applied on the window's thread when done: the cache is cleared there.
+    QTRY_COMPARE_WITH_TIMEOUT(getGesturePreference("press time", HXPrefTypeInt).toInt(), 1200, kTimeoutMs);
+    QCOMPARE(getGesturePreference("double tap time", HXPrefTypeInt).toInt(), 400);
+    QCOMPARE(written.load(), names.size());
+    QCOMPARE(onWindowThread.load(), 0);
+    fakedriver::driver().setWriteHook(nullptr);
+    setGesture("press time", QString());
+    setGesture("double tap time", QString());
 }
 
 void TestGesturesAppController::tuioFollowsItsSettings()

@@ -33,6 +33,7 @@ void FakeDriver::reset()
     theLifecycle.clear();
     thePrograms.clear();
     theMaxZ.clear();
+    theWriteHook = nullptr;
 }
 
 QList<QPair<unsigned char, QString>> FakeDriver::settingWrites() const
@@ -43,11 +44,24 @@ QList<QPair<unsigned char, QString>> FakeDriver::settingWrites() const
 
 void FakeDriver::recordSettingWrite(unsigned char device, const QString& name, const QString& value)
 {
+    std::function<void(unsigned char, const QString&)> hook;
+    {
+        QMutexLocker lock(&theMutex);
+        hook = theWriteHook;
+    }
+    if (hook)
+        hook(device, name);
     {
         QMutexLocker lock(&theMutex);
         theWrites.append({device, name + QStringLiteral(" = ") + value});
     }
     setSetting(device, name, value);
+}
+
+void FakeDriver::setWriteHook(std::function<void(unsigned char device, const QString& name)> hook)
+{
+    QMutexLocker lock(&theMutex);
+    theWriteHook = std::move(hook);
 }
 
 void FakeDriver::setSetting(unsigned char device, const QString& name, const QString& value)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <functional>
+
 namespace fakeapi {
 
 struct Registration
@@ -40,6 +42,9 @@ public:
     // The settings the library's callers wrote, in order: (device, name = value).
     QList<QPair<unsigned char, QString>> settingWrites() const;
     void recordSettingWrite(unsigned char device, const QString& name, const QString& value);
+    // Runs on the writing thread before each write of a caller takes effect (null: none), so
+    // that a test can hold a write up and see which thread makes it.
+    void setWriteHook(std::function<void(unsigned char device, const QString& name)> hook);
     void setDevices(const QList<unsigned char>& handles, const QSet<unsigned char>& connected);
     void setApiVersion(const QByteArray& version);
     void setRegisterProgramResult(bool accepted);
@@ -99,6 +104,7 @@ private:
     bool thePostingWaiting = false;
     QWaitCondition thePostingReleased;
     QList<QPair<unsigned char, QString>> theWrites;
+    std::function<void(unsigned char, const QString&)> theWriteHook;
     QList<QPair<unsigned char, unsigned short>> theMousePort;
     QList<Registration> theRegistrations;
     QStringList theLifecycle;

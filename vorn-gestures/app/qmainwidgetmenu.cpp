@@ -17,6 +17,7 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/preferencecache.h"
 #include "vorn-gestures/services/profileexport.h"
+#include "vorn-gestures/shell/gestureshell.h"
 #include "vorn-tuio/kit/changehistorywindow.h"
 #include "vorn-tuio/kit/dialogrunner.h"
 #include "vorn-tuio/kit/openfiledialog.h"
@@ -294,10 +295,25 @@ void QMainWidget::importSettings()
         loadProfileFromFile(path);
 }
 
+// The driver takes the writes one request at a time: they run on the job's thread, and the app
+// applies the new settings once they are all in. A file chosen meanwhile follows in its turn.
 void QMainWidget::loadProfileFromFile(const QString& filePath)
 {
-    importProfileFile(filePath);
-    handleSettingsChanged();
+    ProfileImportJob* previous = nullptr;
+    for (ProfileImportJob* job : findChildren<ProfileImportJob*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!job->isDone())
+            previous = job;
+    }
+    auto* job = new ProfileImportJob(filePath, this);
+    connect(job, &ProfileImportJob::finished, this, [this, job] {
+        GestureShell::instance().clearCaches();
+        handleSettingsChanged();
+        job->deleteLater();
+    });
+    if (previous)
+        connect(previous, &ProfileImportJob::finished, job, &ProfileImportJob::start);
+    else
+        job->start();
 }
 
 void QMainWidget::showSettingsWindow()
