@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace calibrate {
@@ -35,18 +36,21 @@ bool ImplicitCalibrationWanted()
 }
 }
 
-bool ParseArguments(const QStringList& words, Arguments& arguments)
+bool ParseArguments(const QStringList& words, Arguments& arguments, QString* unknownWord)
 {
     for (const QString& word : words) {
         const QString lower = word.toLower();
-        if (lower == QLatin1String("identify"))
+        if (lower == QLatin1String("identify")) {
             arguments.identify = true;
-        else if (lower.startsWith(QLatin1String("device=")))
+        } else if (lower.startsWith(QLatin1String("device="))) {
             arguments.device = static_cast<unsigned char>(word.mid(7).toInt());
-        else if (lower.startsWith(QLatin1String("toolbar=")))
+        } else if (lower.startsWith(QLatin1String("toolbar="))) {
             arguments.toolbar = word.mid(8).toInt();
-        else
+        } else {
+            if (unknownWord)
+                *unknownWord = word;
             return false;
+        }
     }
     if (arguments.toolbar < 0)
         arguments.toolbar = -1;
@@ -102,10 +106,33 @@ int RunConnected(const QStringList& words)
 }
 
 
+namespace {
+// A run that ends early says why on standard error: the exit code alone tells a user nothing.
+void SayWhy(int code, const QStringList& words)
+{
+    Arguments arguments;
+    QString unknownWord;
+    ParseArguments(words, arguments, &unknownWord);
+    QString reason = ExitReason(code, unknownWord, arguments.device);
+    if (reason.isEmpty())
+        return;
+    if (code == kExitNoDriver) {
+        // The library names where it looked for the driver, and why in vain.
+        char where[1024] = {};
+        HXApiGetLastError(where, sizeof where);
+        if (where[0])
+            reason = QString::fromUtf8(where);
+    }
+    std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(reason));
+}
+}
+
 int Run(const QStringList& words)
 {
     HXApiOpen();
     const int code = RunConnected(words);
+    if (code != kExitDone)
+        SayWhy(code, words);
     // Also after the early ends: a process must not end with the library's threads running.
     HXApiClose();
     return code;

@@ -16,8 +16,8 @@ struct Arguments
 
 // The words after the program name, each compared lower-cased: "identify", "device=<n>" (the
 // handle's low 8 bits) and "toolbar=<n>"; a later word replaces an earlier one. False for any
-// other word.
-bool ParseArguments(const QStringList& words, Arguments& arguments);
+// other word, which goes to unknownWord when one is given.
+bool ParseArguments(const QStringList& words, Arguments& arguments, QString* unknownWord = nullptr);
 
 // The jobs the arguments choose, with the driver's records flowing to the dialogs meanwhile;
 // afterwards the devices are marked identified when identification ran. Returns exitCode.

@@ -3,6 +3,8 @@
 // The outcome of one run of the tool, which main returns as the process exit status. The
 // dialogs and the run functions set it; a run that finds it non-zero starts no further step.
 
+#include <QString>
+
 namespace calibrate {
 
 enum ExitCode : int {
@@ -17,5 +19,9 @@ enum ExitCode : int {
 };
 
 extern int exitCode;
+
+// Why a run ended with the code, as one line for standard error; empty for kExitDone. The
+// unknown word (code 4) and the device given (6, 7; 0 for none) complete it.
+QString ExitReason(int code, const QString& unknownWord, int device);
 
 } // namespace calibrate

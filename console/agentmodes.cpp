@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStringList>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -50,6 +52,12 @@ void registerPrimaryCallbacks()
     HXApiRegisterEvent(0, 0, _EventTypeDigitiserEvent | _EventTypeConfiguration, &MyMainWindow::_AnchorMouseCallback);
 }
 
+// Option mode ends without a window: one line on standard error says why.
+void sayWhy(const QString& reason)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(kProgram), qPrintable(reason));
+}
+
 using WindowFactory = std::function<QDialog*(QWidget* parent)>;
 
 // The console windows by option word, in the order the word is compared.
@@ -65,6 +73,14 @@ const std::vector<std::pair<QString, WindowFactory>>& consoleWindows()
         {QStringLiteral("icon"), [](QWidget* parent) -> QDialog* { return new NotificationArea(parent); }},
     };
     return windows;
+}
+
+QString optionWords()
+{
+    QStringList words;
+    for (const auto& entry : consoleWindows())
+        words << entry.first;
+    return words.join(QStringLiteral(", "));
 }
 }
 
@@ -118,6 +134,8 @@ int OptionMode(const QString& word)
     const QString name = lower == QLatin1String("notificationarea") ? kProgram + QStringLiteral("-icon")
                                                                      : kProgram + QStringLiteral("-option-") + word;
     if (!registerProgram(name, true)) {
+        // The driver has told the process that holds the name to come forward.
+        sayWhy(QStringLiteral("\"%1\" is open in another process already").arg(word));
         HXApiClose();
         return 1;
     }
@@ -131,6 +149,10 @@ int OptionMode(const QString& word)
         }
     }
     if (!window) {
+        if (lower == QLatin1String("notificationarea"))
+            sayWhy(QStringLiteral("\"%1\" opens no window").arg(word));
+        else
+            sayWhy(QStringLiteral("no window for \"%1\"; the option words are %2").arg(word, optionWords()));
         HXApiClose();
         return 1;
     }

@@ -15,11 +15,13 @@ inline QString ProgramPath()
     return QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/calibrate/VORN Calibrate");
 }
 
-// One run of the program against the daemon whose root it is given.
+// One run of the program against the daemon whose root it is given; its standard error is
+// the test's, or kept for standardError() when captured.
 class ProgramRun
 {
 public:
-    ProgramRun(const QString& root, const QStringList& words, const QByteArray& display = QByteArray())
+    ProgramRun(const QString& root, const QStringList& words, const QByteArray& display = QByteArray(),
+               bool captureErrors = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VORN_ROOT"), root);
@@ -28,7 +30,7 @@ public:
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         }
         theProcess.setProcessEnvironment(environment);
-        theProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        theProcess.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         theProcess.start(ProgramPath(), words);
     }
     ~ProgramRun()
@@ -46,6 +48,7 @@ public:
             return -1;
         return theProcess.exitCode();
     }
+    QByteArray standardError() { return theProcess.readAllStandardError(); }
     void kill()
     {
         theProcess.kill();

@@ -109,18 +109,31 @@ void TestCalibrateProgram::exitCodes_data()
     QTest::addColumn<int>("exit");
     QTest::addColumn<bool>("identified"); // every device marked identified afterwards
     QTest::addColumn<QString>("status");  // calibration.status of the first device; empty: none
-    QTest::newRow("a word of no meaning") << QStringList{"calibrate"} << QString() << 4 << false << QString();
-    QTest::newRow("identify with two dashes") << QStringList{"--identify"} << QString() << 4 << false << QString();
-    QTest::newRow("a device the driver has not") << QStringList{"device=77"} << QString() << 6 << false << QString();
-    QTest::newRow("toolbar=2 alone: device 0") << QStringList{"toolbar=2"} << QString() << 6 << false << QString();
-    QTest::newRow("device=300 is handle 44, unplugged") << QStringList{"device=300"} << QString() << 7 << false << QString();
-    QTest::newRow("DEVICE=3: calibrated, timed out") << QStringList{"DEVICE=3"} << QString() << 2 << false << QString();
-    QTest::newRow("Identify: its dialog times out") << QStringList{"Identify"} << QString() << 0 << true << QString();
-    QTest::newRow("identify device=2: nothing runs") << QStringList{"identify", "device=2"} << QString() << 0 << false << QString();
-    QTest::newRow("no word, auto: one screen calibrates") << QStringList() << QString() << 2 << true << "2";
-    QTest::newRow("no word, never") << QStringList() << QStringLiteral("never") << 0 << true << QString();
-    QTest::newRow("no word, Never counts as auto") << QStringList() << QStringLiteral("Never") << 2 << true << "2";
-    QTest::newRow("no word, always") << QStringList() << QStringLiteral("always") << 2 << true << "2";
+    QTest::addColumn<QByteArray>("why");  // the end of standard error: the line that says why
+
+    const QByteArray words = "; the words are identify, device=<n> and toolbar=<n>\n";
+    const QByteArray timedOut = "VORN Calibrate: timed out: no touch of the device, or no confirmation, in time\n";
+    QTest::newRow("a word of no meaning") << QStringList{"calibrate"} << QString() << 4 << false << QString()
+                                          << "VORN Calibrate: unknown word \"calibrate\"" + words;
+    QTest::newRow("identify with two dashes") << QStringList{"--identify"} << QString() << 4 << false << QString()
+                                              << "VORN Calibrate: unknown word \"--identify\"" + words;
+    QTest::newRow("a device the driver has not") << QStringList{"device=77"} << QString() << 6 << false << QString()
+                                                 << QByteArray("VORN Calibrate: device 77 is not one of the driver's devices\n");
+    QTest::newRow("toolbar=2 alone: device 0") << QStringList{"toolbar=2"} << QString() << 6 << false << QString()
+                                               << QByteArray("VORN Calibrate: device 0 is not one of the driver's devices\n");
+    QTest::newRow("device=300 is handle 44, unplugged") << QStringList{"device=300"} << QString() << 7 << false << QString()
+                                                        << QByteArray("VORN Calibrate: device 44 is not connected\n");
+    QTest::newRow("DEVICE=3: calibrated, timed out") << QStringList{"DEVICE=3"} << QString() << 2 << false << QString()
+                                                     << timedOut;
+    QTest::newRow("Identify: its dialog times out") << QStringList{"Identify"} << QString() << 0 << true << QString()
+                                                    << QByteArray();
+    QTest::newRow("identify device=2: nothing runs") << QStringList{"identify", "device=2"} << QString() << 0 << false
+                                                     << QString() << QByteArray();
+    QTest::newRow("no word, auto: one screen calibrates") << QStringList() << QString() << 2 << true << "2" << timedOut;
+    QTest::newRow("no word, never") << QStringList() << QStringLiteral("never") << 0 << true << QString() << QByteArray();
+    QTest::newRow("no word, Never counts as auto") << QStringList() << QStringLiteral("Never") << 2 << true << "2"
+                                                   << timedOut;
+    QTest::newRow("no word, always") << QStringList() << QStringLiteral("always") << 2 << true << "2" << timedOut;
 }
 
 void TestCalibrateProgram::exitCodes()
@@ -130,9 +143,16 @@ void TestCalibrateProgram::exitCodes()
     QFETCH(int, exit);
     QFETCH(bool, identified);
     QFETCH(QString, status);
+    QFETCH(QByteArray, why);
     if (!invokes.isEmpty())
         Set(0, QStringLiteral("configure.invokes_calibrate"), invokes);
-    QCOMPARE(ProgramRun(theDaemon->root(), words).finish(), exit);
+    ProgramRun program(theDaemon->root(), words, QByteArray(), true);
+    QCOMPARE(program.finish(), exit);
+    const QByteArray errors = program.standardError();
+    if (why.isEmpty())
+        QVERIFY2(!errors.contains("VORN Calibrate: "), errors.constData());
+    else
+        QVERIFY2(errors.endsWith(why), errors.constData());
     for (unsigned char device : kAll)
         QCOMPARE(Get(device, kIdentified), identified ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(Has(kFirst, kStatus) ? Get(kFirst, kStatus) : QString(), status);
@@ -145,7 +165,10 @@ void TestCalibrateProgram::noDriver()
     QVERIFY(LibraryTarget::prepare(absent));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(ProgramRun(absent.root(), {}).finish(), 5);
+    ProgramRun program(absent.root(), {}, QByteArray(), true);
+    QCOMPARE(program.finish(), 5);
+    QCOMPARE(program.standardError(), "VORN Calibrate: No connection to the driver at 127.0.0.1 port "
+                                          + QByteArray::number(absent.port()) + ": Connection refused\n");
     // 302 looks, 10 ms apart.
     QVERIFY(timer.elapsed() >= 2500);
 }
@@ -160,7 +183,9 @@ void TestCalibrateProgram::noDeviceConnected()
     ProbeClient agent;
     QVERIFY(agent.start(empty.port()));
     QVERIFY(agent.registerEvents(_EventTypeConfiguration));
-    QCOMPARE(ProgramRun(empty.root(), {QStringLiteral("identify")}).finish(), 7);
+    ProgramRun program(empty.root(), {QStringLiteral("identify")}, QByteArray(), true);
+    QCOMPARE(program.finish(), 7);
+    QCOMPARE(program.standardError(), QByteArray("VORN Calibrate: no device is connected\n"));
     const int at = agent.waitForRecord([](const _PointerEvent& record) {
         return ProbeClient::isConfiguration(record, _ConfigDeviceStatus)
                && QByteArray(record._pe._configEvent.text) == "No devices connected";
@@ -180,7 +205,9 @@ void TestCalibrateProgram::secondInstance()
     QVERIFY(WaitUntilCalibrating(true));
     QVERIFY(theRecords.waitFor(apitest::configuration(_ConfigClientsChanged), 5000, from) >= 0);
     QVERIFY(WaitFor([&] { return TouchRecord().mousePortOff == 1; }));
-    QCOMPARE(ProgramRun(theDaemon->root(), {QStringLiteral("device=3")}).finish(), 8);
+    ProgramRun second(theDaemon->root(), {QStringLiteral("device=3")}, QByteArray(), true);
+    QCOMPARE(second.finish(), 8);
+    QCOMPARE(second.standardError(), QByteArray("VORN Calibrate: another VORN Calibrate is running\n"));
     first.kill();
     QVERIFY(WaitUntilCalibrating(false));
 }

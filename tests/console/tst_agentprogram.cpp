@@ -139,19 +139,29 @@ void TestAgentProgram::optionWordsWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why"); // the line on standard error
 
-    QTest::newRow("notificationarea") << QStringList{"notificationarea"} << "VORN Daemon-icon";
-    QTest::newRow("its case does not matter") << QStringList{"NotificationArea"} << "VORN Daemon-icon";
-    QTest::newRow("a word for no window, as typed") << QStringList{"Bogus"} << "VORN Daemon-option-Bogus";
-    QTest::newRow("further arguments are ignored") << QStringList{"nowindow", "icon"} << "VORN Daemon-option-nowindow";
+    const QString words = "; the option words are status, history, about, settings, toolbars, supported, icon\n";
+    QTest::newRow("notificationarea") << QStringList{"notificationarea"} << "VORN Daemon-icon"
+                                      << "VORN Daemon: \"notificationarea\" opens no window\n";
+    QTest::newRow("its case does not matter") << QStringList{"NotificationArea"} << "VORN Daemon-icon"
+                                              << "VORN Daemon: \"NotificationArea\" opens no window\n";
+    QTest::newRow("a word for no window, as typed") << QStringList{"Bogus"} << "VORN Daemon-option-Bogus"
+                                                    << "VORN Daemon: no window for \"Bogus\"" + words;
+    QTest::newRow("a help option is such a word") << QStringList{"-h"} << "VORN Daemon-option--h"
+                                                  << "VORN Daemon: no window for \"-h\"" + words;
+    QTest::newRow("further arguments are ignored") << QStringList{"nowindow", "icon"} << "VORN Daemon-option-nowindow"
+                                                   << "VORN Daemon: no window for \"nowindow\"" + words;
 }
 
 void TestAgentProgram::optionWordsWithoutAWindow()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, name);
+    QFETCH(QString, why);
     Agent agent(*theDaemon, "alice", arguments);
     QCOMPARE(agent.exitCode(), 1);
+    QVERIFY2(agent.output().endsWith(why), qPrintable(agent.output()));
     QVERIFY2(registered(*theDaemon).contains(name), qPrintable(registered(*theDaemon).join(", ")));
 }
 
@@ -250,6 +260,8 @@ void TestAgentProgram::aSecondStartBringsTheWindowForward()
         // The same word: refused, and the first signalled.
         Agent second(*theDaemon, "alice", {word});
         secondExit = second.exitCode();
+        QVERIFY2(second.output().endsWith("VORN Daemon: \"" + word + "\" is open in another process already\n"),
+                 qPrintable(second.output()));
         QTRY_COMPARE_WITH_TIMEOUT(raised, 1, 10000);
         if (!otherCase.isEmpty()) {
             other.reset(new Agent(*theDaemon, "alice", {otherCase}));

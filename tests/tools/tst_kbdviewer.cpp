@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace {
+const char kNotAvailable[] = "Error: Keyboard Viewer not available among the enabled input sources";
+}
+
 class TestKbdviewer : public QObject
 {
     Q_OBJECT
@@ -24,7 +28,7 @@ void TestKbdviewer::selectsTheEnabledViewer_data()
     const QString viewer = InputSources::kKeyboardViewer;
     QTest::newRow("enabled") << QStringList{"com.apple.keylayout.US", viewer} << 1 << 0 << QStringList{viewer};
     QTest::newRow("again while shown") << QStringList{viewer} << 2 << 0 << QStringList{viewer, viewer};
-    QTest::newRow("not in the Input menu") << QStringList{"com.apple.keylayout.US"} << 1 << 1 << QStringList();
+    QTest::newRow("not enabled") << QStringList{"com.apple.keylayout.US"} << 1 << 1 << QStringList();
 }
 
 void TestKbdviewer::selectsTheEnabledViewer()
@@ -46,7 +50,7 @@ void TestKbdviewer::selectsTheEnabledViewer()
     if (status != 0) {
         QCOMPARE(log.entries().first().level, SystemLog::Error);
         QCOMPARE(log.entries().first().identity, QString("kbdviewer"));
-        QCOMPARE(log.entries().first().message, QString("Error: Keyboard Viewer not available in Input menu"));
+        QCOMPARE(log.entries().first().message, QString(kNotAvailable));
     }
 }
 
@@ -58,14 +62,15 @@ void TestKbdviewer::thisHostHasNoViewer()
         QCOMPARE(KeyboardViewer::show(), 1);
     }
     QCOMPARE(log.entries().size(), 1);
-    QCOMPARE(log.entries().first().message, QString("Error: Keyboard Viewer not available in Input menu"));
+    QCOMPARE(log.entries().first().message, QString(kNotAvailable));
 
-    // The program itself, where the gestures app looks for it.
+    // The program itself, where the gestures app looks for it: it says why it ends with 1.
     QProcess program;
     program.start(QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + "/vorn-gestures/kbdviewer", QStringList());
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardError(), "kbdviewer: " + QByteArray(kNotAvailable) + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestKbdviewer)

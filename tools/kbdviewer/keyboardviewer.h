@@ -1,10 +1,10 @@
 #pragma once
 
 // kbdviewer: opens the system's Keyboard Viewer by selecting its input source, which the user
-// must have enabled in the Input menu.
+// must have enabled among the keyboard input sources.
 struct KeyboardViewer
 {
     // Returns the exit status: 0 when the source was found (and selected), 1 when it is not
-    // available, which is also written to the system log.
+    // available, which is also written to the system log and to standard error.
     static int show();
 };
