@@ -81,7 +81,7 @@ void vornDeinitialize()
         HXApiUnregisterEvent(&vornCallback);
     }
     HXApiUnregisterEvent(&vornConfigurationCallback);
-    qDebug() << "Closing connecting to VORN";
+    qDebug() << "Closing connection to VORN";
     HXApiClose();
 }
 

@@ -99,7 +99,7 @@ void vornDeinitialize()
         HXApiUnregisterEvent(&vornCallback);
     }
     HXApiUnregisterEvent(&vornConfigurationCallback);
-    qDebug() << "Closing connecting to VORN";
+    qDebug() << "Closing connection to VORN";
     HXApiClose();
 
     // The library's event thread has stopped: nothing reads the state any more.

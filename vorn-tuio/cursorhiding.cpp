@@ -89,8 +89,7 @@ bool cursorHidingAllowed(bool log)
     if (getOSXMinorVersionNumber() < 14 || isAccessibilityEnabled())
         return true;
     if (log)
-        qDebug("Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility features are "
-               "unavailable");
+        qDebug("Cannot automatically hide the mouse cursor if accessibility features are unavailable");
     return false;
 }
 

@@ -136,10 +136,10 @@ bool MouseTrackingHelper::createEventTaps()
     std::unique_ptr<EventTaps::Tap> movement =
         taps.createTap(kMouseMovementTapMask, EventTaps::ListenOnly, movementTapCallback);
     if (!movement)
-        qWarning("Warning: CGEventTapCreate failure, returned null for movement event tap. %s", kFeatureWarning);
+        qWarning("Warning: no XInput2 listener for the movement event tap. %s", kFeatureWarning);
     std::unique_ptr<EventTaps::Tap> button = taps.createTap(kMouseButtonTapMask, EventTaps::ListenOnly, buttonTapCallback);
     if (!button)
-        qWarning("Warning: CGEventTapCreate failure, returned null for button event tap. %s", kFeatureWarning);
+        qWarning("Warning: no XInput2 listener for the button event tap. %s", kFeatureWarning);
     // A tap comes with its run-loop source here, so there is no separate source to fail.
     if (!movement || !button)
         return false; // what was made goes with the locals

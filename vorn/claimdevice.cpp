@@ -73,7 +73,7 @@ void resetDevice(UsbBackend& usb, const SystemUsbDevice& device)
     // "Not found" afterwards means the device re-enumerated, which is what was asked.
     const int reset = usb.resetDevice(handle);
     if (reset < 0 && reset != LIBUSB_ERROR_NOT_FOUND)
-        EVKLog(EVKLog::Err) << "Error: USBDeviceReEnumerate failed, error code " << UsbBackend::errorText(reset);
+        EVKLog(EVKLog::Err) << "Error: the USB reset (libusb_reset_device) failed, error code " << UsbBackend::errorText(reset);
     usb.close(handle);
     usb.freeDeviceList(list, 1);
 }

@@ -16,7 +16,7 @@ OSXTouch::OSXTouch()
     EVKLog(EVKLog::Trc) << "OSXTouch::OSXTouch()";
     opened = HidEventPoster::instance().open();
     if (!opened) {
-        EVKLog(EVKLog::Err) << "IOServiceOpen() failed";
+        EVKLog(EVKLog::Err) << "No uinput virtual pointer: touches are not posted as mouse events";
         return;
     }
     classic = Settings::GetControllerSetting(*this, QStringLiteral("0"), QStringLiteral("osxtouch.classic")).toInt() != 0;

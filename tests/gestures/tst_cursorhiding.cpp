@@ -366,8 +366,7 @@ void TestCursorHiding::withoutAccessibilityNothingIsHiddenUntilItIsGranted()
 {
     theAx.trusted = false;
     const int attempts = theTaps.attempts;
-    const char* message = "Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility "
-                          "features are unavailable";
+    const char* message = "Cannot automatically hide the mouse cursor if accessibility features are unavailable";
     QTest::ignoreMessage(QtDebugMsg, message);
     startMouseTrackingThread();
     QTest::ignoreMessage(QtDebugMsg, message);
@@ -391,9 +390,9 @@ void TestCursorHiding::refusedTapsAreWarnedAndRetried()
     theTaps.refuse = true;
     const int attempts = theTaps.attempts;
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable("Warning: CGEventTapCreate failure, returned null for movement event tap." + kTapWarningTail));
+                         qPrintable("Warning: no XInput2 listener for the movement event tap." + kTapWarningTail));
     QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable("Warning: CGEventTapCreate failure, returned null for button event tap." + kTapWarningTail));
+                         qPrintable("Warning: no XInput2 listener for the button event tap." + kTapWarningTail));
     startMouseTrackingThread();
     QTRY_VERIFY(theTaps.attempts >= attempts + 4); // both taps, tried again
     QVERIFY(!areMouseTrackingTapsCreated());

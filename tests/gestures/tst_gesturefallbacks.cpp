@@ -47,22 +47,18 @@ void TestGestureFallbacks::onThisHost()
     QCOMPARE(shell.defaultActionOptionValue("tap", "click nearest"), QVariant(true));
     QTest::ignoreMessage(QtDebugMsg, "Cannot use web browser mode without permission to use Accessibility features");
     QVERIFY(!shell.screenPositionInWebBrowser({10, 10}));
-    QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor in macOS 10.14 and later if "
-                                     "accessibility features are unavailable");
+    QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor if accessibility features are unavailable");
     shell.hideCursor();
     QVERIFY(!shell.isCursorHidden());
-    QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor in macOS 10.14 and later if "
-                                     "accessibility features are unavailable");
+    QTest::ignoreMessage(QtDebugMsg, "Cannot automatically hide the mouse cursor if accessibility features are unavailable");
     shell.startMouseTrackingThread();
     shell.stopMouseTrackingThread();
     QTest::ignoreMessage(QtWarningMsg, "Cannot find KeyUp.app");
     shell.showKeyUp();
     QVERIFY(!isKeyUpInstalled());
-    QTest::ignoreMessage(QtWarningMsg, "Accessibility Keyboard: UAVirtualKeyboardIsEnabled isn't available! Are you "
-                                       "running macOS 10.13 or later?");
+    QTest::ignoreMessage(QtWarningMsg, "Accessibility Keyboard: not available on this host");
     QVERIFY(!shell.isAccessibilityKeyboardEnabled());
-    QTest::ignoreMessage(QtWarningMsg, "Accessibility Keyboard: UAVirtualKeyboardSetEnabled isn't available! Are you "
-                                       "running macOS 10.13 or later?");
+    QTest::ignoreMessage(QtWarningMsg, "Accessibility Keyboard: not available on this host, it cannot be shown");
     shell.showAccessibilityKeyboard();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Warning: could not create keyboard event tap"));
     shell.startEventFilteringWorker();

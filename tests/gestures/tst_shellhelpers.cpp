@@ -313,14 +313,14 @@ void TestShellHelpers::inkingScriptsRunWithTheirAbsolutePath()
     ScopedPlatformFake<CommandRunner> guard(&runner);
     QTemporaryDir folder;
     setApplicationResourceFolder(folder.path());
-    QTest::ignoreMessage(QtDebugMsg, "Inking enabled: installing VORN Inking pref pane if it's not there");
+    QTest::ignoreMessage(QtDebugMsg, "Inking enabled: this host has no inking preference pane to install");
     QTest::ignoreMessage(QtWarningMsg, "Warning: Couldn't find VORN inking python scripts in application bundle.");
     installInkingPrefPane();
     QVERIFY(runner.calls().isEmpty());
     QFile script(folder.filePath("removeVORNInkingPrefPane.py"));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.close();
-    QTest::ignoreMessage(QtDebugMsg, "Inking disabled: removing VORN Inking pref pane if it's installed");
+    QTest::ignoreMessage(QtDebugMsg, "Inking disabled: this host has no inking preference pane to remove");
     removeInkingPrefPane();
     QCOMPARE(runner.calls().size(), 1);
     QCOMPARE(runner.calls().at(0).program, QString("/usr/bin/python3"));

@@ -235,8 +235,7 @@ private slots:
         stopMouseTrackingThread(); // never started: nothing
         MessageLog log;
         QVERIFY(startMouseTrackingThread());
-        QCOMPARE(log.count("Cannot automatically hide the mouse cursor in macOS 10.14 and later if accessibility "
-                           "features are unavailable"),
+        QCOMPARE(log.count("Cannot automatically hide the mouse cursor if accessibility features are unavailable"),
                  1);
         QTest::qWait(700);
         QVERIFY(!areMouseTrackingTapsCreated());

@@ -588,7 +588,7 @@ void TestUsbTransport::claims()
         hidden.systemOnly = true;
         rig.usb->plug(hidden);
         QVERIFY(rig.start());
-        QVERIFY(logged(QStringLiteral("iokit found device not reported by libusb VID:0x1a2b PID:0x11")));
+        QVERIFY(logged(QStringLiteral("sysfs lists a device not reported by libusb VID:0x1a2b PID:0x11")));
         QVERIFY(logged(QStringLiteral("OSSpecificClaimDevice vid: 6699 pid: 17")));
         // Each pass empties the list before it reads the system's devices again.
         QTRY_COMPARE(VORN_libusb::ConnectedUSBDevices(), (std::vector<QString>{"VID:0x1a2b PID:0x11"}));

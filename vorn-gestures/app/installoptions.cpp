@@ -10,7 +10,7 @@ const vorntuio::InstallerProduct& gesturesInstallerProduct()
 {
     static const vorntuio::InstallerProduct product{
         QStringLiteral("VORN Gestures"), QStringLiteral("/Library/LaunchAgents/com.brellin.vorngestures.plist"), [] {
-            qDebug("Inking disabled: removing VORN Inking pref pane if it's installed");
+            qDebug("Inking disabled: this host has no inking preference pane to remove");
             runInkingScript(QStringLiteral("removeVORNInkingPrefPane.py"));
         }};
     return product;

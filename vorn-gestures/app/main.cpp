@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler(logMessageHandler);
     qWarning("VORN Gestures 2.6.8");
     const QVersionNumber version = SystemVersion::instance().version();
-    qWarning("OS X version: %d.%d.%d", version.majorVersion(), version.minorVersion(), version.microVersion());
+    qWarning("macOS release this host behaves as: %d.%d.%d", version.majorVersion(), version.minorVersion(),
+             version.microVersion());
 
     AppGestureShell shell;
     GestureShell::setInstance(&shell);

@@ -240,7 +240,7 @@ void displayPropertiesForMonitor(QRect& rect, int& screenIndex, double physicalS
     }
     const DisplayBounds display = GestureShell::instance().displayBoundsAndPhysicalSize(monitorIndex);
     if (!display.bounds.isNull()) {
-        qDebug("Note: matched screen using macOS display order");
+        qDebug("Note: matched screen using the display list's order");
         rect = display.bounds;
         physicalSize[0] = display.physicalSize.width();
         physicalSize[1] = display.physicalSize.height();

@@ -32,8 +32,8 @@ bool MacPrimitives::get_event_driver()
         return true;
     theDriverOpen = HidEventPoster::instance().open();
     if (!theDriverOpen)
-        qWarning().nospace() << "get_event_driver() error, IOServiceOpen returned error code: " << kPostError
-                             << ". Will not be able to post keyboard and mouse events!";
+        qWarning().nospace() << "get_event_driver() error: no uinput virtual pointer. Will not be able to post mouse "
+                                "events through it!";
     return theDriverOpen;
 }
 
@@ -79,5 +79,6 @@ void MacPrimitives::postIOHIDTabletProximityEvent(bool entering, int x, int y, b
     event.data.pointerType = eraser ? 3 : 1;
     event.data.enterProximity = entering;
     if (!SyntheticInput::instance().postHidEvent(event))
-        qWarning().nospace() << "Warning: Failed to create Mac OS X tablet proximity event.  Error: " << kPostError;
+        qWarning() << "Warning: Failed to post the tablet proximity event: this host's HID event stream takes mouse "
+                      "events only";
 }

@@ -64,8 +64,6 @@ public:
     static constexpr quint32 kControlFlag = 0x40000;
     // The distance from the last press below which a press counts as the next click.
     static constexpr double kClickDistance = 17;
-    // What a failed post reports as its error code (the system's kIOReturnError).
-    static constexpr int kPostError = int(0xE00002BC);
 
     MacPrimitives();
 

@@ -134,7 +134,7 @@ void MacPrimitives::postIOHIDMouseEvent(int type, qint16 x, qint16 y, bool table
     // A release leaves the cursor where it is.
     event.options = T::isRelease(type) ? 0u : quint32(HidSystemEvent::SetCursorPosition);
     if (!SyntheticInput::instance().postHidEvent(event))
-        qWarning().nospace() << "Warning: Failed to post Mac OS X mouse event.  Error: " << kPostError;
+        qWarning() << "Warning: Failed to post the mouse event: no uinput virtual pointer";
 }
 
 void MacPrimitives::postPlainMouseEvent(int type, int x, int y)

@@ -262,7 +262,7 @@ void postScreenZoomEvent(double amount, const Vector2D& location)
     event.flags = 0;
     event.options = HidSystemEvent::SetCursorPosition;
     if (!SyntheticInput::instance().postHidEvent(event))
-        qWarning().nospace() << "Warning: Failed to post Mac OS X zoom event.  Error: " << MacPrimitives::kPostError;
+        qWarning() << "Warning: Failed to post the zoom event: this host's HID event stream takes mouse events only";
 }
 
 // The zoom mutex is never held while the queue mutex is taken (the touch loop takes them the other

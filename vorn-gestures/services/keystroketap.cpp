@@ -176,8 +176,8 @@ void startEventFilteringWorker()
 {
     if (!isAccessibilityEnabled())
         qDebug() << "Warning: could not create keyboard event tap, probably because accessibility features are not "
-                    "available. Try enabling accessibility features for VORN Gestures in order for it in order to have "
-                    "more accurate recording of keystrokes.";
+                    "available. Try enabling accessibility features for VORN Gestures to have more accurate recording of "
+                    "keystrokes.";
     stopEventFilteringWorker();
     auto* worker = new EventFilteringWorker;
     {

@@ -58,15 +58,13 @@ void hideKeyUp()
 // The private UniversalAccess framework is not on this host: its three functions are missing.
 bool isAccessibilityKeyboardEnabled()
 {
-    qWarning() << "Accessibility Keyboard: UAVirtualKeyboardIsEnabled isn't available! Are you running macOS 10.13 or "
-                  "later?";
+    qWarning() << "Accessibility Keyboard: not available on this host";
     return false;
 }
 
 void setAccessibilityKeyboardEnabled(bool)
 {
-    qWarning() << "Accessibility Keyboard: UAVirtualKeyboardSetEnabled isn't available! Are you running macOS 10.13 or "
-                  "later?";
+    qWarning() << "Accessibility Keyboard: not available on this host, it cannot be shown";
 }
 
 void showAccessibilityKeyboard()

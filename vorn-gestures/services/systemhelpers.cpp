@@ -201,12 +201,12 @@ bool runInkingScript(const QString& fileName)
 
 void installInkingPrefPane()
 {
-    qDebug() << "Inking enabled: installing VORN Inking pref pane if it's not there";
+    qDebug() << "Inking enabled: this host has no inking preference pane to install";
     runInkingScript(QStringLiteral("installVORNInkingPrefPane.py"));
 }
 
 void removeInkingPrefPane()
 {
-    qDebug() << "Inking disabled: removing VORN Inking pref pane if it's installed";
+    qDebug() << "Inking disabled: this host has no inking preference pane to remove";
     runInkingScript(QStringLiteral("removeVORNInkingPrefPane.py"));
 }

@@ -136,7 +136,7 @@ void VORN_libusb::OnEnumerateConnected()
 
 void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
 {
-    EVKLog(EVKLog::Trc) << "Enumerating all devices for comparison with iokit";
+    EVKLog(EVKLog::Trc) << "Enumerating all devices for comparison with sysfs";
     for (ssize_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
         if (Backend().getDeviceDescriptor(list[i], &descriptor) < 0) {
@@ -148,7 +148,7 @@ void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
     const std::set<std::pair<int, int>> unseen = theOSXObservedDevices;
     for (const auto& [vid, pid] : unseen) {
         const QString ids = UsbKeys::Ids(vid, pid);
-        EVKLog(EVKLog::Trc) << "iokit found device not reported by libusb " << ids;
+        EVKLog(EVKLog::Trc) << "sysfs lists a device not reported by libusb " << ids;
         if (!matchKeys.count(UsbKeys::MatchKey(vid, pid)))
             continue;
         EVKLog(EVKLog::Trc) << ids << " is supported by this VORN package";
