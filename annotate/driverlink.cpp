@@ -132,6 +132,12 @@ void onVORNConnection()
         HXApiRegisterProgram(name.constData(), 1, 0, 0);
         HXApiRegisterEvent(0, 0, kRecordMask, &vornCallback);
         ApplicationManager::get()->onVORNConnection();
+    } else {
+        // A new connection (the daemon restarted): the driver keeps the name and the mouse-port
+        // switch per connection, so both are given again; the library registers the callbacks.
+        HXApiRegisterProgram(registrationName().toLatin1().constData(), 1, 0, 0);
+        if (!mousePortEnabled)
+            vornSetMousePortForEveryDevice(false);
     }
     clearCaches();
     getDeviceInformation();

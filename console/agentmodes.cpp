@@ -1,16 +1,12 @@
 #include "console/agentmodes.h"
 
 #include "console/about.h"
-#include "console/accessibilityprompt.h"
-#include "console/agentsettings.h"
 #include "console/history.h"
-#include "console/mymainwindow.h"
-#include "console/mytrayicon.h"
 #include "console/notificationarea.h"
 #include "console/settings.h"
-#include "console/simpletouch.h"
 #include "console/status.h"
 #include "console/supported.h"
+#include "console/systrayagent.h"
 #include "console/toolbars.h"
 
 #include "vornapiinternal.h"
@@ -27,30 +23,6 @@
 
 namespace {
 const QString kProgram = QStringLiteral("VORN Daemon");
-// Asks the window system for accessibility trust during start-up (the default), or leaves it
-// to the first touch the agent posts ("1").
-const QString kPromptAtStart = QStringLiteral("2");
-
-// The driver is waited for as long as it takes, the GUI staying responsive meanwhile.
-void waitForDriver()
-{
-    while (!HXApiIsDriverConnected()) {
-        QCoreApplication::processEvents();
-        InternalApiSleep(10);
-    }
-}
-
-bool registerProgram(const QString& name, bool signalRunning)
-{
-    return HXApiRegisterProgram(name.toUtf8().constData(), 1, 1, signalRunning ? 1 : 0) != 0;
-}
-
-void registerPrimaryCallbacks()
-{
-    HXApiRegisterEvent(0, 0, _EventTypeConfiguration | _EventTypeSound, &MyTrayIcon::_TrayCallback);
-    HXApiRegisterEvent(0, 0, _EventTypeInteractiveTouch, &MyTrayIcon::_InteractiveTouchCallback);
-    HXApiRegisterEvent(0, 0, _EventTypeDigitiserEvent | _EventTypeConfiguration, &MyMainWindow::_AnchorMouseCallback);
-}
 
 // Option mode ends without a window: one line on standard error says why.
 void sayWhy(const QString& reason)
@@ -84,46 +56,23 @@ QString optionWords()
 }
 }
 
+void waitForDriver()
+{
+    while (!HXApiIsDriverConnected()) {
+        QCoreApplication::processEvents();
+        InternalApiSleep(10);
+    }
+}
+
 int SystrayMode()
 {
-    VORNEVKSetProgramCaption(kProgram);
-    MyMainWindow window;
-    QApplication::setQuitOnLastWindowClosed(false);
-    MyTrayIcon* icon = MyTrayIcon::Instance();
-    HXApiRegisterEvent(0, 0, _EventTypeConfiguration, &MyTrayIcon::_TrayCallback);
-    HXApiOpen();
-    waitForDriver();
-
-    QString prompt = AgentSettings::text(0, QStringLiteral("macos.prompt_for_daemon_permission"));
-    if (prompt.isEmpty())
-        prompt = kPromptAtStart;
-    if (prompt == kPromptAtStart)
-        enableAccessibilityInterface();
-    icon->Polish();
-
-    if (!registerProgram(kProgram + VORNEVKExpandEnvironmentStrings(QStringLiteral("_%USER%")), false)) {
-        icon->hide();
-        HXApiClose();
-        return 1;
-    }
-    window.APIReady();
-
-    // A secondary agent (another user's session holds the name) keeps the early registration:
-    // it is how it learns that the driver asks every client to quit.
-    if (registerProgram(kProgram, false)) {
-        HXApiUnregisterEvent(&MyTrayIcon::_TrayCallback);
-        window.StartExtensions();
-        registerPrimaryCallbacks();
-        window.StartMonitorWatcher();
-        StartSimpleTouch();
-    } else {
-        icon->setSecondary(true);
-    }
-
-    QApplication::exec();
-    EndSimpleTouch();
-    HXApiClose();
-    return 0;
+    SystrayAgent agent;
+    const int code = agent.start();
+    if (code >= 0)
+        return code;
+    const int result = QApplication::exec();
+    agent.end();
+    return result;
 }
 
 int OptionMode(const QString& word)
@@ -133,7 +82,7 @@ int OptionMode(const QString& word)
     const QString lower = word.toLower();
     const QString name = lower == QLatin1String("notificationarea") ? kProgram + QStringLiteral("-icon")
                                                                      : kProgram + QStringLiteral("-option-") + word;
-    if (!registerProgram(name, true)) {
+    if (HXApiRegisterProgram(name.toUtf8().constData(), 1, 1, 1) == 0) {
         // The driver has told the process that holds the name to come forward.
         sayWhy(QStringLiteral("\"%1\" is open in another process already").arg(word));
         HXApiClose();

@@ -8,3 +8,6 @@
 // 1 when another process shows it already (that one comes to the front) or the word names none.
 int SystrayMode();
 int OptionMode(const QString& word);
+
+// Returns once the driver is reachable, however long that takes, keeping the GUI responsive.
+void waitForDriver();

@@ -93,6 +93,20 @@ void MyMainWindow::StartMonitorWatcher()
     monitorWatcher.start(kWatcherMs);
 }
 
+void MyMainWindow::StopMonitorWatcher()
+{
+    monitorWatcher.stop();
+    disconnect(nativeEvents.get(), nullptr, this, nullptr);
+}
+
+void MyMainWindow::OnConnectionRenewed()
+{
+    // What was published before may have been lost with the driver, or written while it was away.
+    mpdPrev.clear();
+    OnMonitorWatcher();
+    OnDisplayChange();
+}
+
 void MyMainWindow::OnDeviceChange()
 {
     HXApiDeviceChange();

@@ -49,6 +49,9 @@ public:
     void StartExtensions();
     // Runs the watcher and the rotation copy once, then the watcher every second.
     void StartMonitorWatcher();
+    void StopMonitorWatcher();
+    // A new connection to the driver: the layout is compared with the one it holds now.
+    void OnConnectionRenewed();
 
     // Copies angle to private.screen_rotation.angle of every device bound to a screen whose
     // geometry holds origin.

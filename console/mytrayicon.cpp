@@ -199,6 +199,10 @@ void MyTrayIcon::onSound(const _PointerEvent& record)
 void MyTrayIcon::onConfiguration(const _PointerEvent& record)
 {
     const int subKind = record._pe._configEvent.subKind;
+    if (subKind == _ConfigDriverConnected)
+        emit driverConnected();
+    else if (subKind == _ConfigDriverDisconnected)
+        emit driverDisconnected();
     if (theSecondary && subKind != _ConfigSettingsChanged && subKind != _ConfigDriverDisconnected
         && subKind != _ConfigUtilsUnload)
         return;

@@ -53,6 +53,11 @@ public:
     // "connectTimer" (the 5000 ms tick) and "checksTimer", so that tests can find them.
     static int checkDelayMs;
 
+signals:
+    // The library's records of a connection to the driver that came (the first one too) or went.
+    void driverConnected();
+    void driverDisconnected();
+
 public slots:
     void OnConnect();
     void OnMonitorBind();

@@ -6,6 +6,7 @@
 
 #include "platform/hideventposter.h"
 #include "platform/x11/syntheticinput.h"
+#include "platform/x11/xtestpointer.h"
 #include "vornapiinternal.h"
 
 #include <QElapsedTimer>
@@ -67,8 +68,32 @@ bool SimpleTouch::followContact(const _PointerEvent& record, bool outOfRange)
     return true;
 }
 
+void SimpleTouch::endConnection()
+{
+    if (theHidTouching) {
+        HidEventPoster::instance().postMouseEvent({HidMouseEvent::LeftMouseUp, theHidX, theHidY});
+        theHidTouching = false;
+    }
+    if (theQuartzTouching) {
+        theQuartz->post(SyntheticMouseEvent::LeftMouseUp, theQuartzX, theQuartzY);
+        theQuartzTouching = false;
+    }
+    theFollowing = false;
+    theInterfaceRead = false;
+    theLastTime = -1;
+}
+
 void SimpleTouch::handle(const _PointerEvent& record)
 {
+    if (record.type == _EventTypeConfiguration) {
+        const int subKind = record._pe._configEvent.subKind;
+        // A daemon gone mid-touch never sends the lift.
+        if (subKind == _ConfigDriverDisconnected || subKind == _ConfigDriverConnected)
+            endConnection();
+        return;
+    }
+    if (record.type != _EventTypeDigitiserEvent)
+        return;
     const qint64 now = theClock();
     if (record.mousePortOff)
         return;
@@ -129,20 +154,26 @@ void SimpleTouch::postQuartz(bool touching, bool outOfRange, const _PointerEvent
     const qint32 x = record._pe._digitiserEvent.sx;
     const qint32 y = record._pe._digitiserEvent.sy;
     if (!outOfRange) {
-        theQuartz->post(touching ? SyntheticMouseEvent::LeftMouseDragged : SyntheticMouseEvent::MouseMoved,
-                        float(qint16(x)), float(qint16(y)));
+        theQuartzX = float(qint16(x));
+        theQuartzY = float(qint16(y));
+        theQuartz->post(touching ? SyntheticMouseEvent::LeftMouseDragged : SyntheticMouseEvent::MouseMoved, theQuartzX,
+                        theQuartzY);
     }
     if (touching != theQuartzTouching) {
         theQuartz->post(touching ? SyntheticMouseEvent::LeftMouseDown : SyntheticMouseEvent::LeftMouseUp, float(x),
                         float(y));
         theQuartzTouching = touching;
+        theQuartzX = float(x);
+        theQuartzY = float(y);
     }
 }
 
 void InitPort()
 {
-    // The desktop the system poster stretches its device over.
+    // The desktop the system poster stretches its device over; without uinput (a user's session
+    // rarely may use it) the X server's pointer takes the events.
     HidEventPoster::instance().setDesktop(desktopGeometry());
+    HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
     processSimpleTouch().initPort();
 }
 
@@ -151,7 +182,7 @@ void StartSimpleTouch()
     // Read here, on the GUI thread: the callback runs on the library's event thread.
     processQuartzPoster().setDoubleClickInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     InitPort();
-    HXApiRegisterEvent(0, 0, _EventTypeDigitiserEvent, &SimpleTouchCallback);
+    HXApiRegisterEvent(0, 0, _EventTypeDigitiserEvent | _EventTypeConfiguration, &SimpleTouchCallback);
 }
 
 void EndSimpleTouch()

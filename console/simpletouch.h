@@ -30,12 +30,16 @@ public:
     SimpleTouch(SettingReader reader = SettingReader(), Clock clock = Clock(),
                 QuartzMousePoster* quartz = nullptr);
 
-    // One digitiser record (the client library's event thread, one record at a time).
+    // One digitiser record, or the library's record of a connection that came or went (the
+    // client library's event thread, one record at a time).
     void handle(const _PointerEvent& record);
     // Opens the system poster; false when it only records.
     bool initPort();
 
 private:
+    // The connection's touches are over: a button this agent holds goes up where it went down or
+    // moved last, and the next record starts afresh (its contact, the back end read again).
+    void endConnection();
     bool followContact(const _PointerEvent& record, bool outOfRange);
     void postHid(bool touching, bool outOfRange, const _PointerEvent& record);
     void postQuartz(bool touching, bool outOfRange, const _PointerEvent& record);
@@ -56,12 +60,15 @@ private:
     qint16 theHidY = 0;
     bool theHidTouching = false;
     bool theQuartzTouching = false;
+    float theQuartzX = 0;
+    float theQuartzY = 0;
     bool thePortOpen = false;
     qint64 thePortTried = -1;
 };
 
 // The process's simple touch: StartSimpleTouch opens the system poster and registers
-// SimpleTouchCallback for digitiser records of every device; EndSimpleTouch unregisters it.
+// SimpleTouchCallback for digitiser records of every device, and for the configuration records
+// among which the library's connection records come; EndSimpleTouch unregisters it.
 void StartSimpleTouch();
 void EndSimpleTouch();
 void InitPort();

@@ -65,15 +65,34 @@ HidEventPoster::~HidEventPoster() = default;
 bool HidEventPoster::open()
 {
     QMutexLocker lock(&theMutex);
-    if (theDevice)
+    if (theDevice || thePostsToSession)
         return true;
     QString reason;
     theDevice = UinputPointer::create(uinputPath, kAxisMaximum, &reason);
-    if (!theDevice) {
-        qCWarning(lcHidEvents, "No virtual pointer, mouse events are only recorded: %s", qPrintable(reason));
-        return false;
+    if (theDevice)
+        return true;
+    if (theSessionPointer) {
+        thePostsToSession = true;
+        qCWarning(lcHidEvents, "No virtual pointer (%s): mouse events go to the X server through XTest",
+                  qPrintable(reason));
+        return true;
     }
-    return true;
+    qCWarning(lcHidEvents, "No virtual pointer, mouse events are only recorded: %s", qPrintable(reason));
+    return false;
+}
+
+void HidEventPoster::setSessionPointer(HidSessionPointer* pointer)
+{
+    QMutexLocker lock(&theMutex);
+    theSessionPointer = pointer;
+    if (!pointer)
+        thePostsToSession = false;
+}
+
+bool HidEventPoster::postsToSession() const
+{
+    QMutexLocker lock(&theMutex);
+    return thePostsToSession;
 }
 
 void HidEventPoster::useDevice(std::unique_ptr<UinputSink> sink)
@@ -94,7 +113,7 @@ bool HidEventPoster::postMouseEvent(const HidMouseEvent& event)
     record(event);
     QMutexLocker lock(&theMutex);
     if (!theDevice)
-        return false;
+        return thePostsToSession && theSessionPointer->postMouseEvent(event);
     const ButtonChange button = buttonChangeOf(event.type);
     if (button.code == 0 && !MacEventType::isMove(event.type))
         return false;

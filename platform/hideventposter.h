@@ -37,11 +37,23 @@ struct HidMouseEvent : MacEventType
     }
 };
 
+// The pointer of the user's session, where a process of that session sends its mouse events when
+// it cannot make the virtual pointer (/dev/uinput is root's on most systems): the X server's,
+// through XTest. The root daemon has none.
+class HidSessionPointer
+{
+public:
+    virtual ~HidSessionPointer() = default;
+    // Posts one event at its pixel position; false when it did not reach the session.
+    virtual bool postMouseEvent(const HidMouseEvent& event) = 0;
+};
+
 // Posts mouse events into the system as if they came from a mouse: the Linux counterpart of
 // IOHIDPostEvent on the HID system service. open() creates the "VORN virtual pointer" through
 // uinput, once per process; moves and drags become absolute moves, presses and releases
-// BTN_LEFT, BTN_RIGHT or BTN_MIDDLE 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput cannot be used the service only
-// records. Either way it records every event (the latest kRecordLimit of them) and writes it to
+// BTN_LEFT, BTN_RIGHT or BTN_MIDDLE 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput
+// cannot be used the events go to the session pointer when one is set, and are only recorded
+// otherwise. Either way it records every event (the latest kRecordLimit of them) and writes it to
 // the "vorn.platform.hidevents" logging category at debug level (off unless QT_LOGGING_RULES
 // switch it on).
 class HidEventPoster
@@ -55,8 +67,9 @@ public:
     HidEventPoster();
     virtual ~HidEventPoster();
 
-    // Creates the virtual pointer unless it exists; false, after one warning naming the reason,
-    // when the uinput node cannot be used. Posting still records then.
+    // Creates the virtual pointer unless it exists. When the uinput node cannot be used: true
+    // with a session pointer set, which takes the events from then on (said once in the log);
+    // false otherwise, after a warning naming the reason. Posting still records then.
     virtual bool open();
     // Records the event and writes it to the virtual pointer; false when it reached no device.
     virtual bool postMouseEvent(const HidMouseEvent& event);
@@ -69,6 +82,11 @@ public:
     // The recorded events, oldest first, and their removal.
     QList<HidMouseEvent> posted() const;
     void clearPosted();
+
+    // The session pointer that open() falls back to (not owned; null: none, as in the daemon).
+    void setSessionPointer(HidSessionPointer* pointer);
+    // Whether the events go to the session pointer.
+    bool postsToSession() const;
 
     // The uinput node open() uses; tests point it elsewhere.
     QByteArray uinputPath = QByteArrayLiteral("/dev/uinput");
@@ -88,5 +106,7 @@ private:
     EventRecorder<HidMouseEvent> theRecorder{kRecordLimit};
     mutable QMutex theMutex;
     std::unique_ptr<UinputSink> theDevice;
+    HidSessionPointer* theSessionPointer = nullptr;
+    bool thePostsToSession = false;
     QRect theDesktop;
 };

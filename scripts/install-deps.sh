@@ -14,8 +14,9 @@ packages=(
   libqt5sql5-sqlite libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   # zlib, libusb-1.0, oscpack
   zlib1g-dev libusb-1.0-0-dev liboscpack-dev
-  # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests
-  libevdev-dev libxtst-dev libx11-dev xvfb
+  # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests, and
+  # XInput2 for the tests' listeners
+  libevdev-dev libxtst-dev libx11-dev xvfb libxi-dev
   # a font for the windows the screenshot tests grab under Xvfb
   fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts

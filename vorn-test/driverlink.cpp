@@ -31,6 +31,12 @@ void onVORNConnection()
         // A second instance registers and runs as well.
         HXApiRegisterProgram(registrationName("vorn-test").toLatin1().constData(), 1, 0, 0);
         HXApiRegisterEvent(0, 0, kRecordMask, &vornCallback);
+    } else {
+        // A new connection (the daemon restarted): the driver keeps the name and the mouse-port
+        // switch per connection, so both are given again; the library registers the callbacks.
+        HXApiRegisterProgram(registrationName("vorn-test").toLatin1().constData(), 1, 0, 0);
+        if (!state.mousePortEnabled)
+            vornSetMousePortForEveryDevice(false);
     }
     if (state.appWidget)
         QMetaObject::invokeMethod(state.appWidget.data(), "onVORNConnected", Qt::DirectConnection);

@@ -89,6 +89,7 @@ private slots:
     void preferences_data();
     void preferences();
     void deviceQueries();
+    void aRestartedDaemonIsToldAgain();
 
 private:
     // A touch through the daemon's pipeline, at a calibrated position of the device.
@@ -481,6 +482,25 @@ void TestAnnotateDriver::deviceQueries()
     QVERIFY(HXApiSetSettingFromInt(kPen, "monitor_number", 2, 1));
     QTRY_VERIFY_WITH_TIMEOUT(canvas(2), 10000);
     QVERIFY(!defaultValueForPrefLabel(QStringLiteral("annotate_nothing")).isValid());
+}
+
+// The daemon keeps the tool's name and mouse-port switch per connection: a restarted one learns
+// both again, or touches would move the pointer while the tool draws them.
+void TestAnnotateDriver::aRestartedDaemonIsToldAgain()
+{
+    QCOMPARE(nextMousePortOff(), 1);
+    theProbe.stop();
+    QVERIFY(theDaemon->stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!HXApiIsDriverConnected(), 10000);
+    QVERIFY(theDaemon->start());
+    QVERIFY(theProbe.start(theDaemon->port()));
+    QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
+    QTRY_VERIFY_WITH_TIMEOUT(HXApiIsDriverConnected(), 20000);
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(nextMousePortOff(), 1, 10000);
+    const QStringList asking{"program=" + registrationName(), "registerasrunning=n", "failifrunning=y",
+                             "signalrunningapps=n", "value=0"};
+    QCOMPARE(theProbe.call("registerprogram", asking).error, QString("Already Running"));
 }
 
 QTEST_MAIN(TestAnnotateDriver)

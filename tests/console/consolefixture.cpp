@@ -112,6 +112,13 @@ bool ConsoleFixture::drain(int timeoutMs)
     return false;
 }
 
+void ConsoleFixture::useSessionServices()
+{
+    HidEventPoster::setInstance(nullptr);
+    SyntheticInput::setInstance(nullptr);
+    DisplayList::setInstance(nullptr);
+}
+
 int ConsoleFixture::takeSettingsChanges()
 {
     const QList<_PointerEvent> records = theChanges.records();

@@ -44,6 +44,10 @@ public:
     // The settings-changed records received since the last call (each write makes one).
     int takeSettingsChanges();
 
+    // Puts the session's own posters and display list back in place of the fakes: for tests that
+    // watch what reaches a real X server.
+    void useSessionServices();
+
     // A display of the fake desktop.
     static DisplayInfo display(quint32 id, const QString& name, const QRect& geometry, bool primary = false,
                                int rotation = 0);

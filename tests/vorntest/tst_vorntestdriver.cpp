@@ -100,8 +100,12 @@ private slots:
     void screenOfADevice_data();
     void screenOfADevice();
     void deviceTestOpensFullScreen();
+    void aRestartedDaemonIsToldAgain();
 
 private:
+    // The mousePortOff byte of a touch injected into the touch device, as the probe sees it; -1
+    // when none came.
+    int mousePortOffOfATouch();
     // Opens the window and waits until the tool has registered with the driver.
     bool open(const CommandLineArguments& arguments = CommandLineArguments());
     // The digitiser records of the device from the probe's record `from` on, once count are there.
@@ -396,18 +400,20 @@ void TestVorntestDriver::tuioModeLiftsEveryDriverContact()
     QVERIFY(window.paintWidget()->shownLabels().isEmpty());
 }
 
+int TestVorntestDriver::mousePortOffOfATouch()
+{
+    const int from = theProbe.records().size();
+    if (!HXApiInjectTouch(kTouch, 4000, 4000, 3, 1) || !HXApiInjectTouch(kTouch, 4000, 4000, 3, 0))
+        return -1;
+    const QList<_PointerEvent> records = probeRecords(kTouch, from, 2);
+    return records.size() == 2 ? records.at(0).mousePortOff : -1;
+}
+
 void TestVorntestDriver::mousePortSwitch()
 {
     QVERIFY(open());
     VORNTest& window = *theWindow;
     QAction* enable = window.findChild<QAction*>("actionEnableMouse");
-    auto mousePortOffOfATouch = [this]() -> int {
-        const int from = theProbe.records().size();
-        if (!HXApiInjectTouch(kTouch, 4000, 4000, 3, 1) || !HXApiInjectTouch(kTouch, 4000, 4000, 3, 0))
-            return -1;
-        const QList<_PointerEvent> records = probeRecords(kTouch, from, 2);
-        return records.size() == 2 ? records.at(0).mousePortOff : -1;
-    };
     QCOMPARE(mousePortOffOfATouch(), 0);
 
     QString title, text;
@@ -491,6 +497,29 @@ void TestVorntestDriver::deviceTestOpensFullScreen()
     QVERIFY(!window.isFullScreen());
     QVERIFY(window.isShowingFullGUI());
     QVERIFY(!window.paintWidget()->isShowingGrid());
+}
+
+// The daemon keeps the tool's name and mouse-port switch per connection: a restarted one learns
+// both again, or touches would move the pointer although the user switched that off.
+void TestVorntestDriver::aRestartedDaemonIsToldAgain()
+{
+    QVERIFY(open());
+    answerQuestion(QMessageBox::Yes);
+    theWindow->findChild<QAction*>("actionEnableMouse")->trigger();
+    QCOMPARE(mousePortOffOfATouch(), 1);
+
+    theProbe.stop();
+    QVERIFY(theDaemon->stop());
+    QTRY_VERIFY_WITH_TIMEOUT(!HXApiIsDriverConnected(), 10000);
+    QVERIFY(theDaemon->start());
+    QVERIFY(theProbe.start(theDaemon->port()));
+    QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
+    QTRY_VERIFY_WITH_TIMEOUT(HXApiIsDriverConnected(), 20000);
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(mousePortOffOfATouch(), 1, 10000);
+    const QStringList asking{"program=" + registrationName("vorn-test"), "registerasrunning=n", "failifrunning=y",
+                             "signalrunningapps=n", "value=0"};
+    QCOMPARE(theProbe.call("registerprogram", asking).error, QString("Already Running"));
 }
 
 QTEST_MAIN(TestVorntestDriver)

@@ -123,11 +123,12 @@ void TestVorntestFakeApi::penPressure()
 void TestVorntestFakeApi::libraryCalls()
 {
     openConnected();
-    // A reconnection registers nothing again.
+    // A reconnection registers the name again, which the driver keeps per connection; the
+    // library registers the callbacks again by itself.
     FakeDriver::instance().deliverConfiguration(_ConfigDriverConnected);
     FakeDriver::instance().deliverConfiguration(_ConfigSettingsChanged);
     QCoreApplication::processEvents();
-    QCOMPARE(FakeDriver::instance().registeredPrograms(), QStringList{"vorn-test_1234"});
+    QCOMPARE(FakeDriver::instance().registeredPrograms(), (QStringList{"vorn-test_1234", "vorn-test_1234"}));
     theWindow.reset();
     QCOMPARE(FakeDriver::instance().lifecycleCalls(),
              (QStringList{"HXApiRegisterEvent 20", "HXApiOpen", "HXApiRegisterEvent 4008200", "HXApiUnregisterEvent",
