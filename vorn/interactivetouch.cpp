@@ -37,8 +37,8 @@ bool InteractiveTouch::ProcessDigitiserEvent(const _PointerEvent& record)
             if (holdContact == -1) {
                 holdContact = record.stylus;
                 if (!active) {
-                    startX = digitiser.ix;
-                    startY = digitiser.iy;
+                    startX = stillX = digitiser.ix;
+                    startY = stillY = digitiser.iy;
                     active = true;
                     timer.start();
                     ticks = 0;
@@ -63,6 +63,14 @@ bool InteractiveTouch::ProcessDigitiserEvent(const _PointerEvent& record)
         output.PostEvent(ProgressRecord(0, 0));
     } else {
         heldRecord = record;
+        if (!fired && (std::abs(qint64(digitiser.ix) - stillX) > kStillLimit
+                       || std::abs(qint64(digitiser.iy) - stillY) > kStillLimit)) {
+            stillX = digitiser.ix;
+            stillY = digitiser.iy;
+            if (ticks > 0)
+                output.PostEvent(ProgressRecord(0, 0));
+            ticks = 0;
+        }
     }
     return !fired;
 }

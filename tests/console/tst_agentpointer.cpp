@@ -22,6 +22,7 @@
 
 namespace {
 const unsigned char kDevice = 7;
+// Wide enough that a hold's 1000 units of movement are more than a second of slow dragging.
 const QSize kScreen(1920, 1080);
 const int kStepMs = 20;
 // The pointer passes within this many pixels of each step (the pipeline rounds positions).
@@ -35,7 +36,21 @@ QList<QPointF> line(const QPointF& from, int steps, const QPointF& step)
     return points;
 }
 
+// Three quarters of a circle at the speed, in steps of kStepMs.
+QList<QPointF> arc(const QPointF& centre, double radius, double pixelsPerSecond)
+{
+    const double length = 1.5 * M_PI * radius;
+    const int steps = int(length / pixelsPerSecond * 1000 / kStepMs);
+    QList<QPointF> points;
+    for (int i = 0; i <= steps; ++i) {
+        const double angle = 1.5 * M_PI * i / steps;
+        points << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return points;
 }
+}
+
+Q_DECLARE_METATYPE(QList<QPointF>)
 
 class TestAgentPointer : public QObject
 {
@@ -52,6 +67,8 @@ private slots:
     void init();
 
     void aTouchMovesThePointerWithoutUinput();
+    void slowMovementArrivesAsTouched_data();
+    void slowMovementArrivesAsTouched();
     void touchesMoveThePointerAfterTheDaemonRestarts();
 
 private:
@@ -143,6 +160,28 @@ void TestAgentPointer::aTouchMovesThePointerWithoutUinput()
     touchAlong(line(QPointF(500, 300), 3, QPointF(10, 5)));
     QVERIFY(theListener.waitFor([&] { return theListener.buttons(1).size() >= 2; }, 10000));
     verifyClick(QPoint(500, 300), QPoint(530, 315));
+}
+
+void TestAgentPointer::slowMovementArrivesAsTouched_data()
+{
+    QTest::addColumn<QList<QPointF>>("points");
+    // 50 pixels a second.
+    QTest::newRow("slow drag") << line(QPointF(300, 400), 100, QPointF(1, 0));
+    QTest::newRow("slow small circle") << arc(QPointF(900, 500), 12, 10);
+}
+
+void TestAgentPointer::slowMovementArrivesAsTouched()
+{
+    QFETCH(QList<QPointF>, points);
+    touchAlong(points);
+    const QPoint last = points.last().toPoint();
+    QVERIFY(theListener.waitFor([&] { return theListener.buttons(1).size() >= 2; }, 10000));
+    theListener.read(200);
+    verifyClick(points.first().toPoint(), last);
+    for (const QPointF& point : points) {
+        QVERIFY2(theListener.passedNear(point.toPoint(), kNear),
+                 qPrintable(QString("never near %1,%2; %3").arg(point.x()).arg(point.y()).arg(theListener.describeButtons())));
+    }
 }
 
 // The daemon keeps names per connection and never sends the lift of a touch it was given when

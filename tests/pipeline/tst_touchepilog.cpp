@@ -99,6 +99,7 @@ private slots:
     void toolbarContactsArePerDevice();
     void interactiveTouchRightClick();
     void interactiveTouchCancels();
+    void interactiveTouchWaitsForAStillFinger();
     void interactiveTouchLatched();
 
 private:
@@ -680,6 +681,34 @@ void TestTouchEpilog::interactiveTouchCancels()
     QTest::qWait(150);
     QCOMPARE(Digitisers(theOut).size(), 1);
     device.Send(start, 2000, false, 1);
+}
+
+// A finger that keeps moving, however slowly, is not held still: it never becomes a right click,
+// while a still finger on a second device, touched down after it, does. Held still again, it
+// clicks too.
+void TestTouchEpilog::interactiveTouchWaitsForAStillFinger()
+{
+    SetGlobal(QStringLiteral("interactive_touch"), QStringLiteral("1"));
+    SetGlobal(QStringLiteral("interactive_touch.time_ms"), QStringLiteral("200"));
+    Device device;
+    Device control;
+    device.Send(2000, 2000, true, 1);
+    control.Send(3000, 3000, true, 1);
+    // Back and forth by 20 raw units, 320 calibrated: more than a finger's jitter, less than
+    // what cancels a hold.
+    int sent = 1;
+    QElapsedTimer timer;
+    timer.start();
+    while (DigitisersOf(theOut, control) < 4 && timer.elapsed() < 15000) {
+        device.Send(2000 + (sent % 2) * 20, 2000, true, 1);
+        ++sent;
+        QTest::qWait(20);
+    }
+    QCOMPARE(DigitisersOf(theOut, control), 4);
+    QCOMPARE(DigitisersOf(theOut, device), sent);
+    QTRY_COMPARE_WITH_TIMEOUT(DigitisersOf(theOut, device), sent + 3, 15000);
+    device.Send(2000, 2000, false, 1);
+    control.Send(3000, 3000, false, 1);
 }
 
 void TestTouchEpilog::interactiveTouchLatched()
