@@ -8,14 +8,24 @@
 #include <QDate>
 
 namespace {
-// "Version " + the library's version + " / " + the driver's release (empty when unreadable).
+// "Version " + the library's version + " / " + the driver's release: the stored "Release", or
+// where none is stored the driver's own version; without either the line ends at the first.
 QString versionLine()
 {
     char version[16] = {};
     HXApiGetApiVersion(version);
     char release[64] = {};
     HXApiGetSetting(0, "Release", release, sizeof release);
-    return QStringLiteral("Version ") + QString::fromLatin1(version) + QStringLiteral(" / ") + QString::fromLatin1(release);
+    QString driver = QString::fromLatin1(release);
+    if (driver.isEmpty()) {
+        char driverVersion[64] = {};
+        if (HXApiGetDriverVersion(driverVersion))
+            driver = QString::fromLatin1(driverVersion);
+    }
+    QString line = QStringLiteral("Version ") + QString::fromLatin1(version);
+    if (!driver.isEmpty())
+        line += QStringLiteral(" / ") + driver;
+    return line;
 }
 }
 

@@ -5,7 +5,9 @@
 #include "ui_notificationarea.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 NotificationArea::NotificationArea(QWidget* parent)
     : CBDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -13,8 +15,12 @@ NotificationArea::NotificationArea(QWidget* parent)
     , theMenu(new MyMenu)
 {
     theForm->setupUi(this);
+    // The form's title is a leftover that window lists would show.
+    setWindowTitle(QStringLiteral("VORN Daemon"));
     setStyleSheet(QStringLiteral("background: rgb(175,202,247)"));
-    move(0, 0);
+    // The top left corner of the desktop, below a panel that a Linux desktop may keep there.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
     theForm->theButton->setIcon(QIcon(QStringLiteral(":/images/daemon.png")));
     connect(theForm->theButton, &QPushButton::clicked, this, &NotificationArea::OnClicked);
 }

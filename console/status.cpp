@@ -50,6 +50,18 @@ bool connected(unsigned char handle)
     return HXApiIsDeviceConnected(handle, &isConnected) && isConnected;
 }
 
+// A row of "No driver connection" or "No registered devices" (its first column no handle).
+bool holdsMessage(const QTreeWidget& table)
+{
+    for (int i = 0; i < table.topLevelItemCount(); ++i) {
+        bool isNumber = false;
+        table.topLevelItem(i)->text(kId).toInt(&isNumber);
+        if (!isNumber)
+            return true;
+    }
+    return false;
+}
+
 // The last row whose first column reads as the handle.
 QTreeWidgetItem* rowOf(QTreeWidget& table, unsigned char handle)
 {
@@ -127,7 +139,8 @@ void Status::OnStatus()
     }
     theForm->theDiagnostics->show();
     const QList<unsigned char> devices = AgentSettings::devices();
-    if (devices.size() != table.topLevelItemCount())
+    // A message row is no device's: where devices are, it goes, whatever the row count.
+    if (devices.size() != table.topLevelItemCount() || (!devices.isEmpty() && holdsMessage(table)))
         table.clear();
     if (devices.isEmpty())
         showMessage(tr("No registered devices"));
@@ -167,13 +180,14 @@ void Status::OnDiagnostics()
             break;
         }
     }
-    // The devices are not looked at again: the user says they are there.
-    while (!found) {
-        found = QMessageBox::question(nullptr, QStringLiteral("VORN"),
-                                      tr("No touch devices found; have you connected the devices you wish to test"),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                == QMessageBox::Yes;
-    }
+    // Yes: the user says they are there, and they are not looked at again. No or Escape ends it
+    // (asking again on No would leave Yes the only way out).
+    if (!found
+        && QMessageBox::question(nullptr, QStringLiteral("VORN"),
+                                 tr("No touch devices found; have you connected the devices you wish to test"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
     Diagnostics diagnostics(this);
     diagnostics.exec();
 }

@@ -5,6 +5,7 @@
 #include "consolefixture.h"
 #include "daemonfixture.h"
 #include "modalanswer.h"
+#include "screenshot.h"
 
 #include "console/about.h"
 #include "console/history.h"
@@ -67,7 +68,9 @@ private slots:
     void historyOpensEmptyWhenItCannotBeRead();
     void aboutShowsTheVersions_data();
     void aboutShowsTheVersions();
-    void statusAsksUntilTheDevicesAreConfirmed();
+    void statusAsksOnceBeforeItsDiagnostics_data();
+    void statusAsksOnceBeforeItsDiagnostics();
+    void statusMessageRowGoesWithTheFirstDevice();
 
 private:
     std::unique_ptr<ConsoleFixture> theFixture;
@@ -234,7 +237,8 @@ void TestConsoleDialogs::aboutShowsTheVersions_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("with the release") << "6.0.2 (2025-03)" << "Version 06.00.465 / 6.0.2 (2025-03)";
-    QTest::newRow("without the release") << "-" << "Version 06.00.465 / ";
+    // No slash left dangling: the driver's own version stands for its release.
+    QTest::newRow("without the release") << "-" << "Version 06.00.465 / 06.00.463";
 }
 
 void TestConsoleDialogs::aboutShowsTheVersions()
@@ -250,36 +254,72 @@ void TestConsoleDialogs::aboutShowsTheVersions()
     QVERIFY2(lines.contains(line), qPrintable(lines.join(" // ")));
     QVERIFY(lines.first().contains("VORN"));
     QVERIFY(lines.last().contains(QString::number(QDate::currentDate().year())));
+    if (release == "-")
+        QVERIFY(!saveScreenshot(dialog, "about-driver-version").isEmpty());
 }
 
-void TestConsoleDialogs::statusAsksUntilTheDevicesAreConfirmed()
+void TestConsoleDialogs::statusAsksOnceBeforeItsDiagnostics_data()
+{
+    QTest::addColumn<QString>("answer"); // "yes", "no", "escape"
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("yes opens the diagnostics") << "yes" << true;
+    QTest::newRow("no ends it") << "no" << false;
+    QTest::newRow("escape ends it") << "escape" << false;
+}
+
+void TestConsoleDialogs::statusAsksOnceBeforeItsDiagnostics()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, opens);
+    Status dialog(nullptr);
+    dialog.show();
+    QPushButton* diagnostics = control<QPushButton>(dialog, "theDiagnostics");
+    QVERIFY(diagnostics->isVisible());
+
+    // Further questions and the diagnostics are answered too; a third question gets Yes, so that
+    // a question that kept coming back would still let the click return.
+    QObject answerer;
+    QStringList seen;
+    std::function<void(QWidget*)> respond = [&](QWidget* modal) {
+        if (QMessageBox* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->windowTitle() + ": " + box->text();
+            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
+            answerNextModal(&answerer, respond);
+            if (seen.size() >= 3 || answer == "yes")
+                box->button(QMessageBox::Yes)->click();
+            else if (answer == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::No)->click();
+            return;
+        }
+        seen << modal->metaObject()->className();
+        modal->close();
+    };
+    answerNextModal(&answerer, respond);
+    diagnostics->click();
+    const QString question = "VORN: No touch devices found; have you connected the devices you wish to test";
+    QCOMPARE(seen, (opens ? QStringList{question, "Diagnostics"} : QStringList{question}));
+}
+
+// The row that says there is no device goes at the first refresh that finds one, also when the
+// row count happens to equal the device count.
+void TestConsoleDialogs::statusMessageRowGoesWithTheFirstDevice()
 {
     Status dialog(nullptr);
     dialog.show();
     QTreeWidget* table = control<QTreeWidget>(dialog, "treeWidget");
     QCOMPARE(table->topLevelItemCount(), 1);
     QCOMPARE(table->topLevelItem(0)->text(0), QString("No registered devices"));
-    QPushButton* diagnostics = control<QPushButton>(dialog, "theDiagnostics");
-    QVERIFY(diagnostics->isVisible());
-
-    // No, No, then Yes: the diagnostics open without a further look at the devices.
-    QStringList seen;
-    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
-        if (QMessageBox* box = qobject_cast<QMessageBox*>(modal)) {
-            seen << box->windowTitle() + ": " + box->text();
-            QVERIFY(box->defaultButton() == box->button(QMessageBox::No));
-            const bool yes = seen.size() == 3;
-            answerNextModal(this, answer);
-            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
-            return;
-        }
-        seen << modal->metaObject()->className();
-        modal->close();
-    };
-    answerNextModal(this, answer);
-    diagnostics->click();
-    const QString question = "VORN: No touch devices found; have you connected the devices you wish to test";
-    QCOMPARE(seen, (QStringList{question, question, question, "Diagnostics"}));
+    unsigned char handle = 0;
+    QVERIFY(HXApiAddDevice(1, "Lobby kiosk", &handle));
+    dialog.OnStatus();
+    QCOMPARE(table->topLevelItemCount(), 1);
+    QCOMPARE(table->topLevelItem(0)->text(0), QString::number(handle));
+    QVERIFY(!saveScreenshot(dialog, "status-first-device").isEmpty());
+    QVERIFY(HXApiDeleteDevice(handle));
+    dialog.OnStatus();
+    QCOMPARE(table->topLevelItem(0)->text(0), QString("No registered devices"));
 }
 
 QTEST_MAIN(TestConsoleDialogs)

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
+#include <QScreen>
 #include <QtTest>
 
 #include <atomic>
@@ -270,7 +271,8 @@ void TestDialogs::notificationArea()
     QWidget parent;
     NotificationArea area(&parent);
     area.show();
-    QCOMPARE(area.geometry(), QRect(0, 0, 48, 24));
+    QCOMPARE(area.windowTitle(), QString("VORN Daemon"));
+    QCOMPARE(area.geometry(), QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft(), QSize(48, 24)));
     QCOMPARE(area.windowType(), Qt::SplashScreen);
     QVERIFY(area.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(area.windowFlags() & Qt::WindowStaysOnTopHint);
