@@ -1,5 +1,6 @@
 // The system poster's virtual pointer: the input events it writes for each mouse event, its
-// fallback to recording where uinput cannot be used, and the device itself where it can.
+// fallback to the session pointer or to recording where uinput cannot be used, and the device
+// itself where it can.
 
 #include "platformfakes.h"
 
@@ -46,6 +47,18 @@ HidMouseEvent mouse(int type, int x, int y)
 }
 
 using H = HidMouseEvent;
+
+// A session pointer that keeps what it was given.
+class RecordingSessionPointer : public HidSessionPointer
+{
+public:
+    bool postMouseEvent(const HidMouseEvent& event) override
+    {
+        events << event;
+        return true;
+    }
+    QList<HidMouseEvent> events;
+};
 }
 
 Q_DECLARE_METATYPE(QList<HidMouseEvent>)
@@ -61,6 +74,7 @@ private slots:
     void everyPixelOfTheDesktopIsReached();
     void withoutUinputItRecords_data();
     void withoutUinputItRecords();
+    void withoutUinputTheSessionPointerTakesTheEvents();
     void createsTheDeviceWhereUinputExists();
 };
 
@@ -179,6 +193,35 @@ void TestHidEventPoster::withoutUinputItRecords()
     QVERIFY(!poster.postMouseEvent(mouse(H::LeftMouseDown, 3, 4)));
     QVERIFY(!poster.postMouseEvent(mouse(H::LeftMouseDragged, 5, 6)));
     QCOMPARE(poster.posted(), (QList<H>{mouse(H::LeftMouseDown, 3, 4), mouse(H::LeftMouseDragged, 5, 6)}));
+}
+
+void TestHidEventPoster::withoutUinputTheSessionPointerTakesTheEvents()
+{
+    RecordingSessionPointer session;
+    HidEventPoster poster;
+    poster.uinputPath = "/nonexistent/uinput";
+    poster.setSessionPointer(&session);
+    // Nothing goes to it before the virtual pointer was tried.
+    QVERIFY(!poster.postMouseEvent(mouse(H::MouseMoved, 1, 2)));
+    WarningCapture::lines.clear();
+    {
+        WarningCapture capture;
+        QVERIFY(poster.open());
+        QVERIFY(poster.open());
+    }
+    QCOMPARE(WarningCapture::lines.size(), 1);
+    QVERIFY2(WarningCapture::lines.first().contains("XTest"), qPrintable(WarningCapture::lines.first()));
+    QVERIFY(poster.postsToSession());
+    const HidMouseEvent release(H::LeftMouseUp, 5, 6, false);
+    QVERIFY(poster.postMouseEvent(mouse(H::LeftMouseDown, 3, 4)));
+    QVERIFY(poster.postMouseEvent(release));
+    QCOMPARE(session.events, (QList<H>{mouse(H::LeftMouseDown, 3, 4), release}));
+    QCOMPARE(poster.posted().size(), 3);
+    // Taken away (the process ends its session), the events are only recorded again.
+    poster.setSessionPointer(nullptr);
+    QVERIFY(!poster.postsToSession());
+    QVERIFY(!poster.postMouseEvent(mouse(H::MouseMoved, 7, 8)));
+    QCOMPARE(session.events.size(), 2);
 }
 
 void TestHidEventPoster::createsTheDeviceWhereUinputExists()
