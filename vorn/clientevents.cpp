@@ -84,26 +84,35 @@ void ClientEvents::Register(const EVKNODE& aNode, const QString& function, const
 {
     // Asked first: the server's lock is never taken under the registry's.
     const bool connected = ServerSocket::IsConnected(aNode);
-    QMutexLocker lock(&theMutex);
-    ClientEvents* client = LockedFindOrCreate(aNode);
-    client->RegisterMember(function, context, mask);
-    // A command that came just before its client went may run after the disconnect: without this
-    // the client would stay registered, and held, for ever.
-    if (!connected)
-        client->Disconnected();
-}
-
-void ClientEvents::RegisterMember(const QString& function, const QString& context, quint64 mask)
-{
-    // Loading the extension once per run is enough; the flag is set whatever the log options.
-    static bool first = false;
-    if (!first && programName.toLower().contains(QLatin1String("vorn daemon"))) {
-        first = true;
+    bool trayAgentsFirst = false;
+    {
+        QMutexLocker lock(&theMutex);
+        ClientEvents* client = LockedFindOrCreate(aNode);
+        trayAgentsFirst = client->RegisterMember(function, context, mask);
+        // A command that came just before its client went may run after the disconnect: without
+        // this the client would stay registered, and held, for ever.
+        if (!connected)
+            client->Disconnected();
+    }
+    // The command may take its time: the registry is not held meanwhile, or no touch could be
+    // queued for anyone until it ends.
+    if (trayAgentsFirst) {
         RegisterKext();
         if (gAutoLogging) {
             gAutoLogging = false;
             DaemonLog::SetOptions(0);
         }
+    }
+}
+
+bool ClientEvents::RegisterMember(const QString& function, const QString& context, quint64 mask)
+{
+    // Loading the extension once per run is enough; the flag is set whatever the log options.
+    static bool first = false;
+    bool trayAgentsFirst = false;
+    if (!first && programName.toLower().contains(QLatin1String("vorn daemon"))) {
+        first = true;
+        trayAgentsFirst = true;
     }
     registered = true;
     LockedUpdateSummary();
@@ -112,18 +121,22 @@ void ClientEvents::RegisterMember(const QString& function, const QString& contex
     StopHousekeeping();
     if (started && !queue.empty())
         emit sigEvent();
+    return trayAgentsFirst;
 }
 
 void ClientEvents::RegisterKext()
 {
     const int exitCode = KextLoader::Load(theKextPath);
-    DatabaseRequest(QStringLiteral("delete from vorn_setting where name = 'private.kextload.status' and id_vorn_controller = 0"),
-                    eNoTransaction);
-    _SQL() << "insert into vorn_setting (id_vorn_controller,name,value,is_int,is_connection_specific, help_text)\n"
-           << "VALUES\n"
-           << "    (" << 0 << "," << Quote(QStringLiteral("private.kextload.status")) << "," << Quote(QString::number(exitCode))
-           << "," << 1 << "," << 0 << "," << Quote(QString()) << ");\n";
-    DatabaseRequest(eNoTransaction);
+    // Statements of its own: the client may be gone by the time the command ends.
+    EVKSql sql{EVKNODE(0, QString())};
+    sql.DatabaseRequest(
+        QStringLiteral("delete from vorn_setting where name = 'private.kextload.status' and id_vorn_controller = 0"),
+        eNoTransaction);
+    sql._SQL() << "insert into vorn_setting (id_vorn_controller,name,value,is_int,is_connection_specific, help_text)\n"
+               << "VALUES\n"
+               << "    (" << 0 << "," << Quote(QStringLiteral("private.kextload.status")) << ","
+               << Quote(QString::number(exitCode)) << "," << 1 << "," << 0 << "," << Quote(QString()) << ");\n";
+    sql.DatabaseRequest(eNoTransaction);
     if (exitCode == 27)
         PostDeviceStatusMessage(QStringLiteral("Unable to register KEXT"), 2);
 }
@@ -322,7 +335,9 @@ bool ClientEvents::AnyConnected()
 void ClientEvents::OnStarted()
 {
     connect(this, &QThread::finished, this, &ClientEvents::OnFinished, Qt::DirectConnection);
-    connect(this, &ClientEvents::sigEvent, this, &ClientEvents::OnEvent);
+    // Queued even when this thread emits it: the send waits for the client, and whoever emits
+    // may hold the registry's lock, which the touch pipeline needs for every record.
+    connect(this, &ClientEvents::sigEvent, this, &ClientEvents::OnEvent, Qt::QueuedConnection);
     connect(this, &ClientEvents::sigDisconnected, this, &ClientEvents::OnDisconnect);
     housekeepTimer = new QTimer;
     housekeepTimer->setSingleShot(true);

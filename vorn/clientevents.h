@@ -99,8 +99,10 @@ private:
     // Ends an episode of dropped records with its one log line; theMutex held.
     void ReportDropped();
 
-    void RegisterMember(const QString& function, const QString& context, quint64 mask);
-    void RegisterKext();
+    // True for the tray agent's first registration of the run: the extension is loaded then.
+    bool RegisterMember(const QString& function, const QString& context, quint64 mask);
+    // Runs the extension's load command and records its outcome; without the registry's lock.
+    static void RegisterKext();
     bool EventTypeRegistered(quint64 type) const;
     // Recomputes registeredTypes; after every change of registrations, theMutex held.
     void UpdateRegisteredTypes();
