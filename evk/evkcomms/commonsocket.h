@@ -131,6 +131,9 @@ public:
     // The wire form back from such a payload; false for a damaged payload or one that claims
     // more than theMaxMessageBytes.
     static bool UncompressPayload(const QByteArray& payload, QByteArray& wire);
+    // The bytes such a payload claims to inflate into; -1 for a payload too short to say, or one
+    // claiming more than theMaxMessageBytes or more than deflate could have made of it.
+    static qint64 ClaimedPayloadBytes(const QByteArray& payload);
 
     // Reads and handles every complete record the socket has buffered.
     void DoCommonReadyRead(QTcpSocket* socket);
@@ -218,7 +221,9 @@ private:
     QByteArray BuildWirePayload(int type, const QByteArray& wire, const QString& password) const;
     QIODevice* BuildFilePayload(QFile* file, const QString& password);
     EVKError WaitForResponse(SocketControl& control, QMutexLocker& lock);
-    EVKError DecodeResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response, const QString& password);
+    // The response's payload into response, with no lock held; an error response becomes the error.
+    EVKError DecodeResponse(SocketControl& control, const QByteArray& payload, int type, EVKParsedArgs* response,
+                            const QString& password);
     EVKError ReceiveResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response, const QString& password,
                              QMutexLocker& lock);
     void PrepareFileProgress(DataChannel& own, const std::vector<QString>& args);

@@ -66,13 +66,21 @@ QByteArray CommonSocket::CompressPayload(const QByteArray& wire)
     return payload;
 }
 
-bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire)
+qint64 CommonSocket::ClaimedPayloadBytes(const QByteArray& payload)
 {
     if (payload.size() < kLengthBytes)
-        return false;
+        return -1;
     // The length field is the peer's word: it must not choose freely what is allocated.
-    const quint32 claimed = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(payload.constData()));
-    if (qint64(claimed) > theMaxMessageBytes || qint64(claimed) > kMostInflation * payload.size())
+    const qint64 claimed = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(payload.constData()));
+    if (claimed > theMaxMessageBytes || claimed > kMostInflation * payload.size())
+        return -1;
+    return claimed;
+}
+
+bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire)
+{
+    const qint64 claimed = ClaimedPayloadBytes(payload);
+    if (claimed < 0)
         return false;
     z_stream* stream = streams().inflater();
     if (!stream)
@@ -85,5 +93,5 @@ bool CommonSocket::UncompressPayload(const QByteArray& payload, QByteArray& wire
     stream->avail_out = uInt(claimed);
     // The stream must end exactly where the length field says.
     const int status = inflate(stream, Z_FINISH);
-    return status == Z_STREAM_END && stream->total_out == claimed;
+    return status == Z_STREAM_END && qint64(stream->total_out) == claimed;
 }

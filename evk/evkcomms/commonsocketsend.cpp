@@ -5,6 +5,7 @@
 
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcomms/evkdispatchthread.h"
+#include "evk/evkcomms/inflatebudget.h"
 #include "evk/evkcommon/blowfishz.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkidentity.h"
@@ -546,20 +547,39 @@ EVKError CommonSocket::ReceiveResponse(SocketControl& control, DataChannel& own,
                                        const QString& password, QMutexLocker& lock)
 {
     const EVKError failed = WaitForResponse(control, lock);
-    return !!failed ? failed : DecodeResponse(control, own, response, password);
+    if (!!failed)
+        return failed;
+    // Shared, not copied: the reader starts a new buffer for a later message.
+    const QByteArray payload = own.theReceiveData;
+    const int type = own.theReceiveMessageType;
+    // A large payload inflates for a while: the socket's thread, which takes this lock for every
+    // block of the peer, must not wait for it meanwhile.
+    lock.unlock();
+    const EVKError decoded = DecodeResponse(control, payload, type, response, password);
+    lock.relock();
+    return decoded;
 }
 
-// Fills the response from the own channel's received payload; an error response becomes the error.
-EVKError CommonSocket::DecodeResponse(SocketControl& control, DataChannel& own, EVKParsedArgs* response,
-                                      const QString& password)
+EVKError CommonSocket::DecodeResponse(SocketControl& control, const QByteArray& payload, int type,
+                                      EVKParsedArgs* response, const QString& password)
 {
     QByteArray wire;
+    InflateBudget::Share share;
     if (password.isEmpty()) {
-        if (!UncompressPayload(own.theReceiveData, wire))
+        const qint64 claimed = ClaimedPayloadBytes(payload);
+        if (claimed < 0)
+            return engineError("Damaged message");
+        share = InflateBudget::Take(claimed, [&control] {
+            QMutexLocker lock(&control.theControlMutex);
+            return control.theAborted || EVKDispatchThread::IsThreadAborting();
+        });
+        if (!share.granted())
+            return engineError("Too many large messages at once");
+        if (!UncompressPayload(payload, wire))
             return engineError("Damaged message");
     } else {
         QBuffer input;
-        input.setData(own.theReceiveData);
+        input.setData(payload);
         input.open(QIODevice::ReadOnly);
         QBuffer output;
         output.open(QIODevice::WriteOnly);
@@ -572,7 +592,7 @@ EVKError CommonSocket::DecodeResponse(SocketControl& control, DataChannel& own, 
     } catch (const EVKError& malformed) {
         return malformed;
     }
-    if (own.theReceiveMessageType != eMsgError)
+    if (type != eMsgError)
         return EVKError();
     QString message = response->NamedScalar(QStringLiteral("msg"), true);
     if (message.isEmpty())
@@ -581,7 +601,6 @@ EVKError CommonSocket::DecodeResponse(SocketControl& control, DataChannel& own, 
                      response->NamedScalar(QStringLiteral("line"), true).toUInt());
     if (response->HasNamedArg(QStringLiteral("file_id")))
         failure.SetFileId(response->NamedScalar(QStringLiteral("file_id"), true));
-    control.theWaitingForResponse = false;
     return failure;
 }
 

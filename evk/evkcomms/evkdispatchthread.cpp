@@ -2,6 +2,7 @@
 
 #include "evk/evkcomms/clientsocket.h"
 #include "evk/evkcomms/commonsocket.h"
+#include "evk/evkcomms/inflatebudget.h"
 #include "evk/evkcomms/peerfilerights.h"
 #include "evk/evkcomms/serversocket.h"
 #include "evk/evkcommon/blowfishz.h"
@@ -264,13 +265,28 @@ void EVKDispatchThread::ErrorResponse(const EVKError& error, std::vector<QString
     EVKArgs::MakeArg(response, QStringLiteral("file_id"), theFileId);
 }
 
-QByteArray EVKDispatchThread::OpenPayload(const Command& command)
+bool EVKDispatchThread::Compressed(const Command& command) const
 {
     // Logins are never encrypted, on either side.
-    if (command.theType.number() == eMsgLogin || thePassword.isEmpty()) {
-        // A large buffer of an earlier message is not kept for the next.
-        if (theWire.capacity() > kKeptWireBytes)
-            theWire = QByteArray();
+    return command.theType.number() == eMsgLogin || thePassword.isEmpty();
+}
+
+InflateBudget::Share EVKDispatchThread::TakeInflateShare(const Command& command)
+{
+    if (!Compressed(command))
+        return InflateBudget::Share();
+    const qint64 claimed = CommonSocket::ClaimedPayloadBytes(command.thePayload);
+    if (claimed < 0)
+        fail(QStringLiteral("Damaged message"));
+    InflateBudget::Share share = InflateBudget::Take(claimed, [this] { return _TerminationCheck() != 0; });
+    if (!share.granted())
+        fail(QStringLiteral("Too many large messages at once"));
+    return share;
+}
+
+QByteArray EVKDispatchThread::OpenPayload(const Command& command)
+{
+    if (Compressed(command)) {
         if (!CommonSocket::UncompressPayload(command.thePayload, theWire))
             fail(QStringLiteral("Damaged message"));
         return theWire;
@@ -287,6 +303,18 @@ QByteArray EVKDispatchThread::OpenPayload(const Command& command)
 
 void EVKDispatchThread::RunOrdinaryCommand(const Command& command, std::vector<QString>& response)
 {
+    // Held until the inflated form and the arguments parsed from it are gone, whichever way the
+    // command ends; a large inflated form is not kept for the next message.
+    const InflateBudget::Share share = TakeInflateShare(command);
+    struct WireRelease
+    {
+        QByteArray& wire;
+        ~WireRelease()
+        {
+            if (wire.capacity() > kKeptWireBytes)
+                wire = QByteArray();
+        }
+    } release{theWire};
     EVKParsedArgs args;
     args.FromRaw(OpenPayload(command));
     ++theCommandsReceived;
@@ -309,9 +337,6 @@ void EVKDispatchThread::RunOrdinaryCommand(const Command& command, std::vector<Q
     dispatcher.reset();
     if (type == eMsgSetupFileTransfer)
         RecordAnnouncement(args, response);
-    args = EVKParsedArgs();
-    if (theWire.capacity() > kKeptWireBytes)
-        theWire = QByteArray();
 }
 
 void EVKDispatchThread::RecordAnnouncement(const EVKParsedArgs& request, const std::vector<QString>& response)

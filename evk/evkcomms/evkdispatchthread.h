@@ -8,6 +8,7 @@
 
 #include "evk/evkcommon/evkmessagetype.h"
 #include "evk/evkcommon/evknode.h"
+#include "evk/evkcomms/inflatebudget.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -110,6 +111,12 @@ private:
     void ErrorResponse(const EVKError& error, std::vector<QString>& response);
     // The wire form of an ordinary command, inflated into theWire.
     QByteArray OpenPayload(const Command& command);
+    // Only compressed, not encrypted: logins, and every command of a peer without a password.
+    bool Compressed(const Command& command) const;
+    // The command's part of the process's inflate budget, waited for; throws "Damaged message"
+    // for a payload that claims too much and "Too many large messages at once" when the share
+    // does not come. No share for an encrypted payload.
+    InflateBudget::Share TakeInflateShare(const Command& command);
 
     // The buffer a message is inflated into, kept from message to message of this thread (its
     // own member: the thread's commands only) while it is small: a flood of event messages

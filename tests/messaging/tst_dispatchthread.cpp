@@ -10,6 +10,7 @@
 #include "evk/evkcommon/evkhooks.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QWaitCondition>
 #include <QtTest>
@@ -57,6 +58,19 @@ void handOver(EVKDispatchThread& thread, int type, const QByteArray& payload, un
     thread.Wake();
 }
 
+// This process's resident memory, in KiB; -1 when it cannot be read.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 QByteArray echoing(const QString& value)
 {
     std::vector<QString> args;
@@ -90,6 +104,7 @@ private slots:
     void init();
     void aCommandHandedOverBeforeTheStartRuns();
     void messagesOfEverySizeOneAfterAnother();
+    void aLargeMessageThatFailsIsNotKept();
     void failuresBecomeErrorResponses_data();
     void failuresBecomeErrorResponses();
     void anAbortWhileIdleChangesNothing();
@@ -152,6 +167,29 @@ void TestDispatchThread::messagesOfEverySizeOneAfterAnother()
         QVERIFY(!error);
         QVERIFY2(value(response, "value") == values[i], qPrintable(QStringLiteral("message %1").arg(i)));
     }
+    QVERIFY(thread.TerminateThread());
+}
+
+// A message that inflates to 64 MiB and then fails to parse leaves the thread holding none of it.
+void TestDispatchThread::aLargeMessageThatFailsIsNotKept()
+{
+    EVKDispatchThread thread(true, kNode, QString(), QString());
+    thread.start();
+    // One item whose length field runs far past the end, followed by 64 MiB of zeros.
+    QByteArray wire("\x01\x00\xff\xff\xff\x7f", 6);
+    wire.append(QByteArray(64 * 1024 * 1024, '\0'));
+    const QByteArray payload = qCompress(wire, -1);
+    wire = QByteArray();
+    const qint64 before = residentKiB();
+    QVERIFY(before > 0);
+    handOver(thread, eMsgAPIOperation, payload);
+    std::vector<QString> response;
+    bool error = false;
+    QVERIFY(nextResponse(response, error));
+    QVERIFY(error);
+    QVERIFY2(value(response, "msg").startsWith("Malformed argument vector"), qPrintable(value(response, "msg")));
+    const qint64 after = residentKiB();
+    QVERIFY2(after - before < 16 * 1024, qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
     QVERIFY(thread.TerminateThread());
 }
 

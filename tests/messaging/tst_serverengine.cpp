@@ -10,6 +10,7 @@
 #include "testframework.h"
 #include "testpayload.h"
 
+#include "evk/evkcomms/inflatebudget.h"
 #include "evk/evkcomms/serversocket.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evklog.h"
@@ -18,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -114,6 +116,7 @@ private slots:
     void garbageClosesOnlyThatConnection();
     void aPayloadClaimingTooMuchFailsTheCommand();
     void commandsOfOnePeerRunInTurn();
+    void largeMessagesOfSeveralPeersInflateInTurn();
     void aTypeWithoutHandlerFailsOnlyThatCommand();
     void anAbortIsEchoedAndTheCommandAnswersNothing();
     void aLateAcknowledgementOfACancelledCommandIsIgnored();
@@ -342,6 +345,47 @@ void TestServerEngine::commandsOfOnePeerRunInTurn()
     QCOMPARE(ran.size(), size_t(3));
     QVERIFY(ran["one-a"].end <= ran["one-b"].start);
     QVERIFY(ran["two"].start < ran["one-a"].end && ran["one-a"].start < ran["two"].end);
+}
+
+// Payloads that inflate a thousand times: peers that send them together are decoded one after
+// another within the process's budget (here 3 MiB), and each still gets its answer; a small
+// command of another peer is not held back meanwhile.
+void TestServerEngine::largeMessagesOfSeveralPeersInflateInTurn()
+{
+    const qint64 budget = InflateBudget::theBytes;
+    InflateBudget::theBytes = 3 * 1024 * 1024;
+    const auto restore = qScopeGuard([budget] { InflateBudget::theBytes = budget; });
+    ServerHost host;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (qint64 pid = 5111; pid <= 5113; ++pid) {
+        peers.push_back(std::make_unique<Peer>(host.port(), pid));
+        QVERIFY(peers.back()->identified);
+    }
+    Peer small(host.port(), 5114);
+    QVERIFY(small.identified);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        const QByteArray payload = RawPeer::payloadOf(api(QStringLiteral("sleep"),
+                                                          {{"ms", "300"},
+                                                           {"tag", QStringLiteral("large%1").arg(i)},
+                                                           {"pad", TestPayload::repeated(2 * 1024 * 1024)}}));
+        QVERIFY(payload.size() < 16 * 1024);
+        QVERIFY(peers[i]->raw.sendMessage(eMsgAPIOperation, payload, ++peers[i]->raw.theSequence));
+    }
+    QVERIFY(small.echo(QStringLiteral("beside them")));
+    for (const std::unique_ptr<Peer>& peer : peers) {
+        QByteArray response;
+        HeaderMessage last;
+        QVERIFY(peer->raw.receiveMessage(response, last, 10000));
+        QCOMPARE(int(last.theMessageType), int(eMsgResultSet));
+    }
+    const std::vector<TestDispatcher::Interval> ran = TestDispatcher::Intervals();
+    QCOMPARE(ran.size(), peers.size());
+    for (size_t a = 0; a < ran.size(); ++a) {
+        for (size_t b = a + 1; b < ran.size(); ++b)
+            QVERIFY2(ran[a].end <= ran[b].start || ran[b].end <= ran[a].start,
+                     qPrintable(ran[a].tag + " and " + ran[b].tag + " ran at once"));
+    }
+    QTRY_COMPARE(InflateBudget::InUse(), qint64(0));
 }
 
 void TestServerEngine::aTypeWithoutHandlerFailsOnlyThatCommand()
