@@ -4,6 +4,7 @@
 #include "evk/client/evkrequest.h"
 #include "evk/evkcommon/backupagent.h"
 #include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
@@ -55,6 +56,16 @@ void createApplication(int argc, char** argv, EVKAppType appType)
     }
 }
 
+// A server that listens nowhere serves nobody: the start fails, naming the port.
+[[noreturn]] void listenFailed(int port)
+{
+    const QString text = gServerSocket->serverError() == QAbstractSocket::AddressInUseError
+        ? QStringLiteral("Port %1 is taken: another program listens on it").arg(port)
+        : QStringLiteral("Cannot listen on port %1: %2").arg(port).arg(gServerSocket->errorString());
+    EVKLog(EVKLog::Always) << text;
+    _EVKThrow(text, __FILE__, __LINE__);
+}
+
 void startServer()
 {
     const int port = ConfiguredListeningPort();
@@ -62,9 +73,12 @@ void startServer()
     gServerSocket = new ServerSocket;
     const int remoteDefault = _EVKGetProgramName().left(4) != QLatin1String("vorn") ? 1 : 0;
     const int remote = EVKSettings::GetSetting(QStringLiteral("evk"), QStringLiteral("toip.client"), remoteDefault);
-    // The outcome is not examined: a busy port leaves a server that accepts nothing.
-    gServerSocket->listen(remote ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost), quint16(port));
+    const QHostAddress address(remote ? QHostAddress::Any : QHostAddress::LocalHost);
+    gServerSocket->listen(address, quint16(port));
+    // The program may listen elsewhere instead (the daemon on the loopback alone).
     EVKListeningCallback();
+    if (!gServerSocket->isListening())
+        listenFailed(port);
 }
 
 void restoreWindow(QObject* object, const QString& group)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -74,6 +75,7 @@ private slots:
     void missingBootstrapLeavesNoDatabase();
     void databaseWithoutSchemaIsInitialised();
     void failedStartEndsWithStatusOne();
+    void aTakenPortEndsWithStatusOne();
     void blowfishRoundTrip();
     void logsByItselfOnlyWithoutLogOptions();
     void interruptStopsCleanly_data();
@@ -219,6 +221,21 @@ void TestDaemonStart::failedStartEndsWithStatusOne()
     QVERIFY2(output.contains("The service could not start: "), output.constData());
     QVERIFY2(!output.contains("terminate called"), output.constData());
     QVERIFY(readText(daemon.logFile()).contains("The service could not start"));
+}
+
+// Another program holds the port: the daemon says which port, on standard error and in its log,
+// and ends with status 1 instead of running on without listening anywhere.
+void TestDaemonStart::aTakenPortEndsWithStatusOne()
+{
+    DaemonProcess daemon;
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, daemon.port()));
+    QByteArray output;
+    QCOMPARE(daemon.run({"-e"}, 15000, &output), 1);
+    const QByteArray expected = "Port " + QByteArray::number(daemon.port()) + " is taken";
+    QVERIFY2(output.contains(expected), output.constData());
+    QVERIFY2(!output.contains("terminate called"), output.constData());
+    QVERIFY(readText(daemon.logFile()).contains(QString::fromLatin1(expected)));
 }
 
 void TestDaemonStart::blowfishRoundTrip()
