@@ -252,5 +252,5 @@ void EVKArgs::FromByteArray(const QByteArray& bytes, std::vector<QString>& args)
     args.reserve(args.size() + items.size());
     // All L bytes: a NUL inside an item survives.
     for (const WireSpan& item : items)
-        args.push_back(QString::fromUtf8(bytes.constData() + item.offset, item.length));
+        args.push_back(Utf8Text(bytes.constData() + item.offset, item.length));
 }

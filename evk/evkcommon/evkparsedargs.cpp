@@ -47,12 +47,12 @@ bool widenAscii(const char* in, int size, QChar* out)
 QString decodedValue(const char* data, int size)
 {
     if (size < kLargeValue)
-        return QString::fromUtf8(data, size);
+        return Utf8Text(data, size);
     QString value(size, Qt::Uninitialized);
     AdviseHugePages(value.data(), qint64(size) * qint64(sizeof(QChar)));
     if (widenAscii(data, size, value.data()))
         return value;
-    return QString::fromUtf8(data, size);
+    return Utf8Text(data, size);
 }
 
 const QString& sharedEmptyString()
@@ -122,12 +122,12 @@ void EVKParsedArgs::Parse()
         QString value = decodedValue(item + nameLength + 1, length - nameLength - 1);
         const void* colon = std::memchr(item, ':', size_t(nameLength));
         if (!colon) {
-            theScalars[QString::fromUtf8(item, nameLength)] = std::move(value);
+            theScalars[Utf8Text(item, nameLength)] = std::move(value);
             continue;
         }
         const int vectorNameLength = int(static_cast<const char*>(colon) - item);
         if (!lastVector || vectorNameLength != lastNameLength || std::memcmp(item, lastName, size_t(vectorNameLength)) != 0) {
-            lastVector = &theVectors[QString::fromUtf8(item, vectorNameLength)];
+            lastVector = &theVectors[Utf8Text(item, vectorNameLength)];
             lastName = item;
             lastNameLength = vectorNameLength;
         }

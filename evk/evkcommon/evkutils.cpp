@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <strings.h>
 #include <sys/mman.h>
@@ -155,6 +156,17 @@ QString NormalizePathWin(const QString& path)
 QString NormalizePath(const QString& path, bool backslashForm)
 {
     return backslashForm ? NormalizePathWin(path) : NormalizePath(path);
+}
+
+QString Utf8Text(const char* data, int size)
+{
+    static const char kMark[] = "\xEF\xBB\xBF";
+    int marks = 0;
+    while (size - 3 * marks >= 3 && std::memcmp(data + 3 * marks, kMark, 3) == 0)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(data, size);
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(data + 3 * marks, size - 3 * marks);
 }
 
 void AdviseHugePages(void* data, qint64 size)

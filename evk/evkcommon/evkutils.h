@@ -53,6 +53,11 @@ void AppendBase64(const char* data, int size, QString& out);
 void AppendBase64(const char* data, int size, QByteArray& out);
 // Writes the value in decimal at "at" (at most 20 characters); returns the end.
 char* WriteDecimal(char* at, unsigned long long value);
+// The text of UTF-8 bytes, as QString::fromUtf8 makes it except that byte order marks at the
+// start stay the U+FEFF characters they are: fromUtf8 drops one there, and a text sent with one
+// would read back without it.
+QString Utf8Text(const char* data, int size);
+
 // Asks the kernel to back the whole 2 MiB pages of a large buffer not yet written with huge
 // pages: filling tens of MiB then costs tens of page faults, not tens of thousands. Buffers
 // under 4 MiB are left as they are; the advice changes no byte.

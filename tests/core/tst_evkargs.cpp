@@ -36,6 +36,8 @@ private slots:
     void charactersBeyondAsciiBesideAscii();
     void largeValuesDecodeWhole_data();
     void largeValuesDecodeWhole();
+    void byteOrderMarksAreText_data();
+    void byteOrderMarksAreText();
     void emptyVector();
     void aReusedBuilderWritesEachFormAfresh();
     void itemCountIsInformational();
@@ -146,6 +148,34 @@ void TestEVKArgs::largeValuesDecodeWhole()
     QVERIFY(parsed.NamedScalar("data", false) == value);
     QCOMPARE(parsed.NamedScalar("mode", false), QString("size"));
     QCOMPARE(parsed.NamedVector("v"), Args{value.left(3)});
+}
+
+// U+FEFF is a character like any other inside an argument: where an item, a name or a value
+// begins with it, it reads back as it was sent.
+void TestEVKArgs::byteOrderMarksAreText_data()
+{
+    const QString mark(QChar(0xFEFF));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a value") << "t" << mark + "x";
+    QTest::newRow("a name, so the item too") << mark + "t" << "x";
+    QTest::newRow("two of them") << "t" << mark + mark + "x";
+    QTest::newRow("the value alone") << "t" << mark;
+    QTest::newRow("a large value") << "t" << mark + QString(4 * 1024 * 1024, QLatin1Char('a'));
+}
+
+void TestEVKArgs::byteOrderMarksAreText()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    const Args sent{name + "=" + value, "v:0=" + value};
+    Args items;
+    EVKArgs::FromByteArray(EVKArgs::AsByteArray(sent), items);
+    QVERIFY(items == sent);
+    const EVKParsedArgs parsed(sent);
+    QVERIFY(parsed.HasNamedArg(name));
+    QVERIFY(parsed.NamedScalar(name, false) == value);
+    QVERIFY(parsed.NamedVector("v") == Args{value});
 }
 
 void TestEVKArgs::emptyVector()
