@@ -839,7 +839,8 @@ int FakeUsbBackend::HandleEvents(timeval* timeout, int* completed)
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock<std::mutex> lock(theMutex);
     for (;;) {
-        if (completed && *completed)
+        // Set by a completion that another thread's round runs outside this lock.
+        if (completed && __atomic_load_n(completed, __ATOMIC_ACQUIRE))
             return LIBUSB_SUCCESS;
         if (!theHandling && !theReady.empty()) {
             std::deque<libusb_transfer*> round;
