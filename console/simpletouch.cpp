@@ -51,7 +51,7 @@ bool SimpleTouch::initPort()
     thePortTried = theClock();
     thePortOpen = HidEventPoster::instance().open();
     if (!thePortOpen)
-        qDebug("IOServiceOpen() failed");
+        qDebug("No virtual pointer or X session to post mouse events through");
     return thePortOpen;
 }
 

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace {
 const QString kProgram = QStringLiteral("VORN Daemon");
 // Asks the window system for accessibility trust during start-up (the default), or leaves it
@@ -54,6 +56,7 @@ int SystrayAgent::start()
     icon->Polish();
 
     if (!registerProgram(userName())) {
+        std::fprintf(stderr, "%s: another VORN Daemon of this user runs already\n", qPrintable(kProgram));
         icon->hide();
         HXApiClose();
         return 1;

@@ -173,9 +173,11 @@ void TestAgentProgram::agentsOfOneAndOfAnotherUser()
     // The permission setting is empty: asked once at start.
     QTRY_COMPARE_WITH_TIMEOUT(primary.output().count(kPromptLine), 1, 10000);
 
-    // A second agent of the same user ends at once.
+    // A second agent of the same user ends at once, saying why.
     Agent again(*theDaemon, "alice");
     QCOMPARE(again.exitCode(), 1);
+    QVERIFY2(again.output().contains("VORN Daemon: another VORN Daemon of this user runs already\n"),
+             qPrintable(again.output()));
 
     // Another user's agent runs beside it without the global name, and with the prompt left to
     // the first touch it asks nothing at start.
