@@ -6,6 +6,7 @@
 #include "calibrate/hidedock.h"
 
 #include "platform/cocoainitializer.h"
+#include "platform/x11/desktopplatform.h"
 #include "utils/messageoutput.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     Q_UNUSED(cocoa);
     calibrate::HideDock();
     QApplication application(argc, argv);
+    const DesktopPlatform desktop;
     // Qt has taken its own options out of the words by now.
     return calibrate::Run(QApplication::arguments().mid(1));
 }

@@ -3,11 +3,14 @@
 
 #include "console/agentmodes.h"
 
+#include "platform/x11/desktopplatform.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    const DesktopPlatform desktop;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     Q_INIT_RESOURCE(daemon);
     // Further arguments after the option word are ignored.

@@ -26,11 +26,11 @@ Q_DECLARE_METATYPE(AccessibilityElement)
 
 // The accessibility interface: the Linux counterpart of the Accessibility services (the process
 // trust check AXIsProcessTrustedWithOptions and the AXUIElement queries, actions and observers).
-// Linux has none of it here, so the system implementation answers "not trusted" and every element
-// operation fails with APIDisabled; features take their documented fallback. Every request that
-// asks the user to grant the trust (a prompt) is counted and written to the
-// "vorn.platform.accessibility" logging category at debug level. Tests put a fake element tree in
-// its place.
+// The apps install the X desktop's trust (X11Accessibility); the implementation here, for
+// programs without a desktop, answers "not trusted". Every element operation fails with
+// APIDisabled; features take their documented fallback. Every request that asks the user to grant
+// the trust (a prompt) is counted and written to the "vorn.platform.accessibility" logging
+// category at debug level. Tests put a fake element tree in its place.
 class Accessibility
 {
 public:

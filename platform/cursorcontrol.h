@@ -7,8 +7,8 @@
 // property that lets a background application hide the cursor). The shared mouse-tracking core of
 // the gestures app and the TUIO app (vorn-tuio/cursorhiding.h) decides when: its taps watch the
 // real mouse.
-// X gives no program a way to hide the pointer over other programs' windows, so the system
-// implementation hides nothing and writes each request to the "vorn.platform.cursorcontrol"
+// The apps install the X desktop's (XFixesCursorControl); the implementation here, for programs
+// without a desktop, hides nothing and writes each request to the "vorn.platform.cursorcontrol"
 // logging category at debug level.
 class CursorControl
 {

@@ -53,6 +53,11 @@ bool InputSources::isKeyDown(quint16) const
     return false;
 }
 
+quint32 InputSources::unshiftedKeysym(quint32) const
+{
+    return 0;
+}
+
 InputSources& InputSources::instance()
 {
     return PlatformService<InputSources>::get();

@@ -4,10 +4,10 @@
 #include <QStringList>
 
 // The keyboard input sources the user has enabled (the Input menu): the Linux counterpart of the
-// Text Input Sources service. Linux has no such service here, so the system implementation
-// lists no source, selects none and writes each request to the "vorn.platform.inputsources"
-// logging category at debug level. The live keyboard state of other programs is not visible on
-// X: no modifier is held, no key is down.
+// Text Input Sources service. The apps install the desktop's (XkbInputSources, over the X
+// server's keymap); the implementation here, for programs without a desktop, lists no source,
+// selects none and writes each request to the "vorn.platform.inputsources" logging category at
+// debug level, and sees no modifier held and no key down.
 class InputSources
 {
 public:
@@ -37,6 +37,10 @@ public:
     // The live keyboard: the Quartz modifier flags held now, and whether a key is down.
     virtual quint64 currentModifierFlags() const;
     virtual bool isKeyDown(quint16 keyCode) const;
+    // The keysym of a key of the keyboard (an X key code, as a Qt key event's native scan code
+    // carries it) without modifiers in the current layout: what a recorded key stands for, so
+    // that Shift+1 is recorded as Shift and the 1 key. 0 when unknown (always here).
+    virtual quint32 unshiftedKeysym(quint32 nativeScanCode) const;
 
     static InputSources& instance();
     // Tests put a fake in place; null restores the system implementation.

@@ -14,9 +14,11 @@ packages=(
   libqt5sql5-sqlite libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   # zlib, libusb-1.0, oscpack
   zlib1g-dev libusb-1.0-0-dev liboscpack-dev
-  # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests, and
-  # XInput2 for the tests' listeners
-  libevdev-dev libxtst-dev libx11-dev xvfb libxi-dev
+  # real pointer and key input: uinput through libevdev, XTest over Xlib; Xvfb for the tests
+  libevdev-dev libxtst-dev libx11-dev xvfb
+  # the desktop's input services: XInput 2 taps, the XFixes cursor, the XKB keyboard (through
+  # libxkbcommon-x11 on Xlib's XCB connection) and its keymaps; xinput for looking by hand
+  libxi-dev libxfixes-dev libxkbcommon-x11-dev libx11-xcb-dev xkb-data x11-xkb-utils xinput
   # a font for the windows the screenshot tests grab under Xvfb
   fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts

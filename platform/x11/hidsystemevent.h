@@ -11,7 +11,7 @@ struct HidSystemEventData
     quint16 keyCode = 0;      // key.keyCode
     quint8 pressure = 0;      // mouse.pressure, 0..255
     quint8 buttonNumber = 0;  // mouse.buttonNumber
-    quint8 subType = 0;       // mouse.subType: 1 a tablet point
+    quint8 subType = 0;       // mouse.subType: 1 a tablet point; compound.subType of a system-defined event
     qint32 dx = 0;            // mouseMove.dx
     qint32 dy = 0;            // mouseMove.dy
     qint32 tabletX = 0;       // mouse.tablet.point.x
@@ -21,6 +21,9 @@ struct HidSystemEventData
     quint16 capabilityMask = 0; // proximity.capabilityMask
     quint8 pointerType = 0;     // proximity.pointerType: 1 pen, 3 eraser
     bool enterProximity = false; // proximity.enterProximity
+    // compound.misc.L[0] of a system-defined event: an aux control button's key type << 16 | its
+    // state << 8 (kAuxKeyDown, kAuxKeyUp).
+    qint32 misc0 = 0;
     // The zoom form (type 28), from the zoom's steps: steps / 10 at offset 0 (16 bits), steps ×
     // 6554 at 8 and the steps at 20 of the 48 bytes.
     qint16 zoomTenths = 0;
@@ -33,7 +36,7 @@ struct HidSystemEventData
             && subType == other.subType && dx == other.dx && dy == other.dy && tabletX == other.tabletX
             && tabletY == other.tabletY && tabletButtons == other.tabletButtons
             && tabletPressure == other.tabletPressure && capabilityMask == other.capabilityMask
-            && pointerType == other.pointerType && enterProximity == other.enterProximity
+            && pointerType == other.pointerType && enterProximity == other.enterProximity && misc0 == other.misc0
             && zoomTenths == other.zoomTenths && zoomFixed == other.zoomFixed && zoomSteps == other.zoomSteps;
     }
 };
@@ -48,6 +51,12 @@ struct HidSystemEvent : MacEventType
     };
     // The event-data version every post names.
     static constexpr int kEventDataVersion = 2;
+    // The HID system's special keys (sound, brightness, media, eject) come as system-defined
+    // events of this subtype, with the key type (NX_KEYTYPE_...) and its state in misc0.
+    static constexpr int SystemDefined = 14;
+    static constexpr quint8 kAuxControlButtons = 8;
+    static constexpr int kAuxKeyDown = 0x0A;
+    static constexpr int kAuxKeyUp = 0x0B;
 
     int type = MouseMoved; // of MacEventType
     qint16 x = 0;

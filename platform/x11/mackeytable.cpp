@@ -36,6 +36,16 @@ constexpr KeyEntry kKeys[] = {
     {0x7B, XK_Left}, {0x7C, XK_Right}, {0x7D, XK_Down}, {0x7E, XK_Up},
 };
 
+// By the HID system's special-key number; the others (Caps Lock, the power key, the arrows of old
+// keyboards, contrast, video mirroring) have no XF86 key or a key of their own.
+constexpr KeyEntry kAuxKeys[] = {
+    {0, XF86XK_AudioRaiseVolume},   {1, XF86XK_AudioLowerVolume},    {2, XF86XK_MonBrightnessUp},
+    {3, XF86XK_MonBrightnessDown},  {7, XF86XK_AudioMute},           {13, XF86XK_LaunchB},
+    {14, XF86XK_Eject},             {16, XF86XK_AudioPlay},          {17, XF86XK_AudioNext},
+    {18, XF86XK_AudioPrev},         {19, XF86XK_AudioForward},       {20, XF86XK_AudioRewind},
+    {21, XF86XK_KbdBrightnessUp},   {22, XF86XK_KbdBrightnessDown},  {23, XF86XK_KbdLightOnOff},
+};
+
 struct ModifierEntry
 {
     quint64 flag;
@@ -54,6 +64,15 @@ quint32 MacKeyTable::keysym(quint16 keyCode)
 {
     for (const KeyEntry& entry : kKeys) {
         if (entry.code == keyCode)
+            return entry.keysym;
+    }
+    return 0;
+}
+
+quint32 MacKeyTable::auxKeysym(int keyType)
+{
+    for (const KeyEntry& entry : kAuxKeys) {
+        if (entry.code == keyType)
             return entry.keysym;
     }
     return 0;

@@ -29,6 +29,9 @@ public:
     static QString usLayoutText(quint16 keyCode);
     // The same with Shift held ("A", "!", "?"); the keypad's keys do not change.
     static QString usLayoutText(quint16 keyCode, bool shift);
+    // The XF86 keysym of a special key of the HID system (its NX_KEYTYPE number: sound, brightness,
+    // media, eject, the launch panel); 0 for one that X has no key for.
+    static quint32 auxKeysym(int keyType);
     // The keysyms of the modifier keys that the flags hold down, in the order Shift, Control,
     // Option, Command; other bits of flags are ignored.
     static QList<quint32> modifierKeysyms(quint64 flags);

@@ -34,6 +34,7 @@ public:
         MouseEventDeltaX = 4,
         MouseEventDeltaY = 5,
         MouseEventSubtype = 7,
+        KeyboardEventKeycode = 9,
         ScrollWheelEventDeltaAxis1 = 11,
         ScrollWheelEventDeltaAxis2 = 12,
         TabletEventPointX = 15,
@@ -42,7 +43,19 @@ public:
         TabletEventPointPressure = 19,
         EventSourceUnixProcessID = 41,
         EventSourceUserData = 42,
+        // A gesture event's HID gesture type (GestureType) and the values of its kinds.
+        GestureHidType = 110,
+        GestureZoomValue = 113,      // a magnification step: 0.1 is 10 % larger
+        GestureSwipeDirection = 115, // SwipeDirection bits
     };
+
+    // The HID gesture types of gesture events (type Gesture) that have an X11 form.
+    enum GestureType {
+        GestureZoom = 8,
+        GestureNavigationSwipe = 16,
+        GestureZoomToggle = 22, // smart zoom
+    };
+    enum SwipeDirection { SwipeUp = 1, SwipeDown = 2, SwipeLeft = 4, SwipeRight = 8 };
 
     static constexpr int kTrailerSize = 24;
 

@@ -3,6 +3,7 @@
 #include "platform/hideventposter.h"
 #include "platform/platformservice.h"
 #include "platform/x11/mackeytable.h"
+#include "platform/x11/modifiermasks.h"
 #include "platform/x11/quartzeventtap.h"
 #include "platform/x11/xtestconnection.h"
 
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
+
+#include <X11/XF86keysym.h>
+#include <X11/keysym.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSyntheticInput, "vorn.platform.syntheticinput", QtWarningMsg)
@@ -76,17 +80,24 @@ MouseAction actionOf(const SyntheticMouseEvent& event)
     }
 }
 
-// Presses the modifier keys, posts the key, and releases the modifiers again, so no modifier
-// stays down after the event whatever the caller posts next.
-bool postKeyWithModifiers(XTestConnection& x, quint8 keycode, bool down, const QList<quint8>& modifiers)
+// A turn the other way starts afresh instead of first paying back what was left over; the whole
+// steps of the sum are taken out of it.
+qint64 stepsOf(qint64& remainder, qint64 amount, int perStep)
 {
-    bool ok = true;
-    for (quint8 modifier : modifiers)
-        ok = x.key(modifier, true) && ok;
-    ok = x.key(keycode, down) && ok;
-    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-        ok = x.key(*it, false) && ok;
-    return ok;
+    if ((remainder > 0 && amount < 0) || (remainder < 0 && amount > 0))
+        remainder = 0;
+    remainder += amount;
+    const qint64 steps = remainder / perStep;
+    remainder -= steps * perStep;
+    return steps;
+}
+
+// Magnifications are fractions: 0.1 is 10 % larger, counted in thousandths.
+qint64 thousandthsOf(double value)
+{
+    if (!qIsFinite(value))
+        return 0;
+    return qRound64(std::clamp(value, -1e6, 1e6) * 1000);
 }
 }
 
@@ -95,19 +106,32 @@ SyntheticInput::SyntheticInput(const QByteArray& display)
 {
 }
 
-SyntheticInput::~SyntheticInput() = default;
+SyntheticInput::~SyntheticInput()
+{
+    QMutexLocker lock(&theMutex);
+    if (theConnection && theConnection->alive())
+        releaseHeld(*theConnection);
+}
 
 XTestConnection* SyntheticInput::connection()
 {
-    if (!theConnectTried) {
-        theConnectTried = true;
+    if (theConnection && !theConnection->alive()) {
+        qCWarning(lcSyntheticInput, "The X server for input went away, events are only recorded until it is back");
+        theFailureLogged = true;
+        theConnection.reset();
+        // What was held went with the server.
+        theHeldButtons.clear();
+        theHeldKeys.clear();
+        theSpareCodes.clear();
+        theHidFlags = 0;
+    }
+    if (!theConnection) {
         QString reason;
         theConnection = XTestConnection::open(theDisplayName, &reason);
-        if (!theConnection)
+        if (!theConnection && !theFailureLogged)
             qCWarning(lcSyntheticInput, "No X server for input, events are only recorded: %s", qPrintable(reason));
+        theFailureLogged = !theConnection;
     }
-    if (theConnection && !theConnection->alive())
-        return nullptr;
     return theConnection.get();
 }
 
@@ -117,12 +141,23 @@ bool SyntheticInput::isAvailable()
     return connection() != nullptr;
 }
 
+bool SyntheticInput::pressButton(XTestConnection& x, int button, bool press)
+{
+    if (!x.button(button, press))
+        return false;
+    if (press)
+        theHeldButtons.insert(button);
+    else
+        theHeldButtons.remove(button);
+    return true;
+}
+
 bool SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent& event)
 {
     const MouseAction action = actionOf(event);
     if (!action.known || !x.motion(pixelOf(event.position)))
         return false;
-    return action.xButton == 0 || x.button(action.xButton, action.press);
+    return action.xButton == 0 || pressButton(x, action.xButton, action.press);
 }
 
 bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
@@ -168,37 +203,171 @@ bool SyntheticInput::postQuartzEvent(const QuartzEvent& event)
         XTestConnection* x = connection();
         const int axis1 = int(posted.integerField(QuartzEvent::ScrollWheelEventDeltaAxis1));
         const int axis2 = int(posted.integerField(QuartzEvent::ScrollWheelEventDeltaAxis2));
-        return x && postClicks(*x, theWheel1Remainder, axis1, WheelUp, WheelDown)
-            && postClicks(*x, theWheel2Remainder, axis2, WheelLeft, WheelRight);
+        return x && postClicks(*x, theWheel1Remainder, axis1, kPixelsPerWheelStep, WheelUp, WheelDown)
+            && postClicks(*x, theWheel2Remainder, axis2, kPixelsPerWheelStep, WheelLeft, WheelRight);
+    }
+    if (posted.type == QuartzEvent::Gesture) {
+        QMutexLocker lock(&theMutex);
+        XTestConnection* x = connection();
+        return x && postGesture(*x, posted);
     }
     qCDebug(lcSyntheticInput, "Quartz event of type %d: not available here", posted.type);
     return false;
 }
 
+bool SyntheticInput::postGesture(XTestConnection& x, const QuartzEvent& event)
+{
+    const qint64 kind = event.integerField(QuartzEvent::GestureHidType);
+    switch (kind) {
+    case QuartzEvent::GestureZoom: {
+        const qint64 steps = stepsOf(theMagnifyRemainder, thousandthsOf(event.doubleField(QuartzEvent::GestureZoomValue)),
+                                     kMagnificationPerStep);
+        if (steps == 0)
+            return true; // carried to the next step
+        const int button = steps > 0 ? WheelUp : WheelDown;
+        const qint64 clicks = std::min<qint64>(std::abs(steps), kMaxWheelStepsPerEvent);
+        // Control and the wheel: the zoom of browsers, viewers and editors.
+        bool ok = postKeysym(x, XK_Control_L, true);
+        for (qint64 i = 0; i < clicks && ok; ++i)
+            ok = x.button(button, true) && x.button(button, false);
+        return postKeysym(x, XK_Control_L, false) && ok;
+    }
+    case QuartzEvent::GestureNavigationSwipe: {
+        const qint64 direction = event.integerField(QuartzEvent::GestureSwipeDirection);
+        // Fingers to the right turn back a page, as on a trackpad.
+        if (direction == QuartzEvent::SwipeRight)
+            return tapKeysyms(x, {}, XF86XK_Back);
+        if (direction == QuartzEvent::SwipeLeft)
+            return tapKeysyms(x, {}, XF86XK_Forward);
+        return false;
+    }
+    case QuartzEvent::GestureZoomToggle:
+        return tapKeysyms(x, {XK_Control_L}, XK_0);
+    default:
+        qCDebug(lcSyntheticInput, "gesture event of kind %lld: recorded, X has no counterpart", kind);
+        return false;
+    }
+}
+
 bool SyntheticInput::postHidEvent(const HidSystemEvent& event)
 {
     record(SyntheticEvent(event));
-    if (!event.isMouseEvent()) {
+    if (event.isMouseEvent()) {
+        HidMouseEvent mouse;
+        mouse.type = event.type;
+        mouse.x = event.x;
+        mouse.y = event.y;
+        mouse.setsPosition = (event.options & HidSystemEvent::SetCursorPosition) != 0;
+        return HidEventPoster::instance().postMouseEvent(mouse);
+    }
+    const bool key = event.type == HidSystemEvent::KeyDown || event.type == HidSystemEvent::KeyUp
+        || event.type == HidSystemEvent::FlagsChanged
+        || (event.type == HidSystemEvent::SystemDefined && event.data.subType == HidSystemEvent::kAuxControlButtons);
+    if (!key) {
         qCDebug(lcSyntheticInput, "HID event of type %d: not available here", event.type);
         return false;
     }
-    HidMouseEvent mouse;
-    mouse.type = event.type;
-    mouse.x = event.x;
-    mouse.y = event.y;
-    mouse.setsPosition = (event.options & HidSystemEvent::SetCursorPosition) != 0;
-    return HidEventPoster::instance().postMouseEvent(mouse);
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    return x && postHidKey(*x, event);
 }
 
-bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int pixels, int positiveButton,
+bool SyntheticInput::postHidKey(XTestConnection& x, const HidSystemEvent& event)
+{
+    if (event.type == HidSystemEvent::FlagsChanged)
+        return setHidModifiers(x, event.flags);
+    if (event.type == HidSystemEvent::SystemDefined) {
+        const int keyType = (event.data.misc0 >> 16) & 0xFF;
+        const int state = (event.data.misc0 >> 8) & 0xFF;
+        const quint32 keysym = MacKeyTable::auxKeysym(keyType);
+        if (keysym == 0 || (state != HidSystemEvent::kAuxKeyDown && state != HidSystemEvent::kAuxKeyUp)) {
+            qCDebug(lcSyntheticInput, "special key %d (state %d) has no key here", keyType, state);
+            return false;
+        }
+        return postKeysym(x, keysym, state == HidSystemEvent::kAuxKeyDown);
+    }
+    const quint32 keysym = MacKeyTable::keysym(event.data.keyCode);
+    if (keysym == 0) {
+        qCDebug(lcSyntheticInput, "key code %d has no key here", int(event.data.keyCode));
+        return false;
+    }
+    return postKeysym(x, keysym, event.type == HidSystemEvent::KeyDown);
+}
+
+// The modifier keys of the flags go down, those of the flags no longer set go up.
+bool SyntheticInput::setHidModifiers(XTestConnection& x, quint64 flags)
+{
+    bool ok = true;
+    for (MacKeyTable::Flag flag : {MacKeyTable::Shift, MacKeyTable::Control, MacKeyTable::Option, MacKeyTable::Command}) {
+        const bool want = flags & flag;
+        if (want == bool(theHidFlags & flag))
+            continue;
+        if (postKeysym(x, MacKeyTable::modifierKeysyms(flag).value(0), want)) {
+            theHidFlags = want ? theHidFlags | flag : theHidFlags & ~quint64(flag);
+        } else {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool SyntheticInput::postKeysym(XTestConnection& x, quint32 keysym, bool down)
+{
+    quint8 code = theSpareCodes.value(keysym);
+    if (code == 0)
+        code = x.keycode(keysym);
+    if (code == 0 && down) {
+        code = x.bindSpare(keysym);
+        if (code != 0)
+            theSpareCodes.insert(keysym, code);
+    }
+    if (code == 0) {
+        qCDebug(lcSyntheticInput, "keysym 0x%x has no key and no spare code here", keysym);
+        return false;
+    }
+    const bool ok = x.key(code, down);
+    if (down) {
+        theHeldKeys.insert(code);
+        return ok;
+    }
+    theHeldKeys.remove(code);
+    if (theSpareCodes.value(keysym) == code) {
+        theSpareCodes.remove(keysym);
+        x.unbind(code);
+    }
+    return ok;
+}
+
+// Presses the modifier keys, taps the key, and releases the modifiers again.
+bool SyntheticInput::tapKeysyms(XTestConnection& x, const QList<quint32>& modifiers, quint32 keysym)
+{
+    bool ok = true;
+    for (quint32 modifier : modifiers)
+        ok = postKeysym(x, modifier, true) && ok;
+    ok = postKeysym(x, keysym, true) && ok;
+    ok = postKeysym(x, keysym, false) && ok;
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        ok = postKeysym(x, *it, false) && ok;
+    return ok;
+}
+
+void SyntheticInput::releaseHeld(XTestConnection& x)
+{
+    for (int button : QSet<int>(theHeldButtons))
+        pressButton(x, button, false);
+    for (quint8 code : QSet<quint8>(theHeldKeys))
+        x.key(code, false);
+    theHeldKeys.clear();
+    for (quint8 code : qAsConst(theSpareCodes))
+        x.unbind(code);
+    theSpareCodes.clear();
+    theHidFlags = 0;
+}
+
+bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int amount, int perStep, int positiveButton,
                                 int negativeButton)
 {
-    // A turn the other way starts afresh instead of first paying back what was left over.
-    if ((remainder > 0 && pixels < 0) || (remainder < 0 && pixels > 0))
-        remainder = 0;
-    remainder += pixels;
-    const qint64 steps = remainder / kPixelsPerWheelStep;
-    remainder -= steps * kPixelsPerWheelStep;
+    const qint64 steps = stepsOf(remainder, amount, perStep);
     const int button = steps > 0 ? positiveButton : negativeButton;
     const qint64 clicks = std::min<qint64>(std::abs(steps), kMaxWheelStepsPerEvent);
     bool ok = true;
@@ -214,8 +383,8 @@ bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
     XTestConnection* x = connection();
     if (!x)
         return false;
-    const bool vertical = postClicks(*x, theWheel1Remainder, event.wheel1, WheelUp, WheelDown);
-    const bool horizontal = postClicks(*x, theWheel2Remainder, event.wheel2, WheelLeft, WheelRight);
+    const bool vertical = postClicks(*x, theWheel1Remainder, event.wheel1, kPixelsPerWheelStep, WheelUp, WheelDown);
+    const bool horizontal = postClicks(*x, theWheel2Remainder, event.wheel2, kPixelsPerWheelStep, WheelLeft, WheelRight);
     return vertical && horizontal;
 }
 
@@ -227,21 +396,27 @@ bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
     if (!x)
         return false;
     const quint32 keysym = MacKeyTable::keysym(event.keyCode);
-    const quint8 keycode = x->keycode(keysym);
-    if (keycode == 0) {
+    if (keysym == 0) {
         qCDebug(lcSyntheticInput, "key code %d has no key here", int(event.keyCode));
         return false;
     }
-    QList<quint8> modifiers;
+    QList<quint32> modifiers;
     for (quint32 modifier : MacKeyTable::modifierKeysyms(event.flags)) {
-        const quint8 code = x->keycode(modifier);
-        if (code == 0)
+        if (x->keycode(modifier) == 0)
             return false;
         // A modifier key posted with its own flag is the key itself.
-        if (code != keycode)
-            modifiers.append(code);
+        if (modifier != keysym)
+            modifiers.append(modifier);
     }
-    return postKeyWithModifiers(*x, keycode, event.down, modifiers);
+    // The modifiers are held around the press and around the release alike, so none stays down
+    // after the event whatever the caller posts next.
+    bool ok = true;
+    for (quint32 modifier : modifiers)
+        ok = postKeysym(*x, modifier, true) && ok;
+    ok = postKeysym(*x, keysym, event.down) && ok;
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        ok = postKeysym(*x, *it, false) && ok;
+    return ok;
 }
 
 bool SyntheticInput::warpCursor(const QPointF& position)
@@ -270,13 +445,7 @@ quint64 SyntheticInput::modifierFlags()
     unsigned mask = 0;
     if (!x || !x->pointer(&position, &mask))
         return 0;
-    quint64 flags = 0;
-    for (MacKeyTable::Flag flag : {MacKeyTable::Shift, MacKeyTable::Control, MacKeyTable::Option, MacKeyTable::Command}) {
-        const unsigned bit = x->modifierMaskOf(MacKeyTable::modifierKeysyms(flag).value(0));
-        if (bit && (mask & bit))
-            flags |= flag;
-    }
-    return flags;
+    return ModifierMasks::read(x->display()).flagsOf(mask);
 }
 
 void SyntheticInput::record(const SyntheticEvent& event)

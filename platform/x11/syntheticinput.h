@@ -6,7 +6,9 @@
 #include "platform/x11/quartzevent.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QPointF>
 
 #include <memory>
@@ -105,9 +107,11 @@ struct SyntheticEvent
 // Posts input into the user's session: the Linux counterpart of the Quartz event services
 // (CGEventPost at the HID event tap, CGWarpMouseCursorPosition, the current pointer location and
 // modifier flags) and of IOHIDPostEvent for the apps. It uses XTEST on the X server of the display
-// it was given ($DISPLAY by default), connecting on first use. Without one, or once that server
-// has gone, it only records and answers false. Either way it records every request (the latest
-// kRecordLimit of them). Thread-safe: calls are serialised.
+// it was given ($DISPLAY by default), connecting on first use. Without one it only records and
+// answers false; a server that went away is logged once and asked for again at the next call.
+// Either way it records every request (the latest kRecordLimit of them). Nothing it pressed stays
+// down: the keys and buttons still held when it goes are released. Thread-safe: calls are
+// serialised.
 class SyntheticInput
 {
 public:
@@ -119,6 +123,9 @@ public:
     // Clicks of one scroll event beyond this are dropped, so a runaway amount cannot stall the
     // poster.
     static constexpr int kMaxWheelStepsPerEvent = 100;
+    // A magnify gesture is Control and one wheel click per this much magnification (thousandths:
+    // 10 %), the rest carried to the next step as with scrolling.
+    static constexpr int kMagnificationPerStep = 100;
 
     explicit SyntheticInput(const QByteArray& display = QByteArray());
     virtual ~SyntheticInput();
@@ -136,20 +143,26 @@ public:
     // Scrolls as X wheel buttons 4 and 5 (wheel 1 up, down) and 6 and 7 (wheel 2 left, right),
     // one click per kPixelsPerWheelStep pixels. False when it was not posted.
     virtual bool postScrollEvent(const SyntheticScrollEvent& event);
-    // Presses or releases the key, with the modifier keys of the flags held around it. False,
-    // with nothing posted, for a key code that MacKeyTable does not map or a key or modifier that
-    // the keymap lacks.
+    // Presses or releases the key, with the modifier keys of the flags held around it. A key
+    // whose keysym the keymap lacks goes through a spare key code bound to it from the press to
+    // the release. False, with nothing posted, for a key code that MacKeyTable does not map or a
+    // modifier that the keymap lacks.
     virtual bool postKeyEvent(const SyntheticKeyEvent& event);
     // A Quartz event. Mouse events go as postMouseEvent does (the button of the other-button types
     // from the button-number field), then to the listen-only taps (QuartzEventTap) with where they
     // landed; scroll-wheel events scroll by their delta fields (axis 1 vertical, axis 2
-    // horizontal) as pixels. Tablet, key, gesture and dock events have no counterpart here: they
+    // horizontal) as pixels. Gesture events take their nearest X form: a magnification as
+    // Control and wheel clicks (kMagnificationPerStep), a page swipe right or left as the
+    // XF86Back or XF86Forward key, smart zoom as Control+0. Other gestures (rotation, force click,
+    // dock swipes, the gesture brackets) and tablet and key events have no counterpart here: they
     // are recorded, written to the debug log and answered false.
     virtual bool postQuartzEvent(const QuartzEvent& event);
     // An event for the HID event system. Mouse events go to the system's pointer through
-    // HidEventPoster (a release keeps the cursor unless its options set the position); key,
-    // modifier-flag and tablet-proximity events have no counterpart here: recorded, written to
-    // the debug log and answered false.
+    // HidEventPoster (a release keeps the cursor unless its options set the position). Key events
+    // press and release the key of their key code through MacKeyTable, with the modifier keys
+    // that the last flags-changed event holds down; the special keys (system-defined aux control
+    // buttons) press their XF86 keys. Tablet-proximity events have no counterpart here: recorded,
+    // written to the debug log and answered false.
     virtual bool postHidEvent(const HidSystemEvent& event);
     // Puts the cursor at a global pixel position without a mouse event.
     virtual bool warpCursor(const QPointF& position);
@@ -178,14 +191,29 @@ protected:
 private:
     XTestConnection* connection();
     bool postMouse(XTestConnection& x, const SyntheticMouseEvent& event);
-    bool postClicks(XTestConnection& x, qint64& remainder, int pixels, int positiveButton, int negativeButton);
+    bool pressButton(XTestConnection& x, int button, bool press);
+    bool postClicks(XTestConnection& x, qint64& remainder, int amount, int perStep, int positiveButton,
+                    int negativeButton);
+    bool postKeysym(XTestConnection& x, quint32 keysym, bool down);
+    bool tapKeysyms(XTestConnection& x, const QList<quint32>& modifiers, quint32 keysym);
+    bool postGesture(XTestConnection& x, const QuartzEvent& event);
+    bool postHidKey(XTestConnection& x, const HidSystemEvent& event);
+    bool setHidModifiers(XTestConnection& x, quint64 flags);
+    void releaseHeld(XTestConnection& x);
 
     const QByteArray theDisplayName;
     EventRecorder<SyntheticEvent> theRecorder{kRecordLimit};
     mutable QMutex theMutex;
     std::unique_ptr<XTestConnection> theConnection;
-    bool theConnectTried = false;
+    bool theFailureLogged = false;
     QPointF theLastLocation;
     qint64 theWheel1Remainder = 0;
     qint64 theWheel2Remainder = 0;
+    qint64 theMagnifyRemainder = 0;
+    // What is held down now: buttons, keys (with the spare code of a keysym the keymap lacks) and
+    // the modifier keys of the HID flags.
+    QSet<int> theHeldButtons;
+    QSet<quint8> theHeldKeys;
+    QHash<quint32, quint8> theSpareCodes;
+    quint64 theHidFlags = 0;
 };

@@ -1,7 +1,7 @@
 #include "platform/x11/xtestconnection.h"
 
-#include <QMutex>
-#include <QSet>
+#include "platform/x11/postedinput.h"
+#include "platform/x11/xconnection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -9,55 +9,6 @@
 #include <algorithm>
 
 namespace {
-// Xlib's own handler of a broken connection ends the process, and the handler is one for the
-// whole process. Ours lets Xlib go on to the connection's exit handler for our connections and
-// leaves every other one (the GUI's) to the handler that was there before. A handler installed
-// after ours would take over; Qt installs its own at start-up, before any poster connects.
-QMutex gConnectionsLock;
-QSet<Display*> gConnections;
-XIOErrorHandler gPreviousHandler = nullptr;
-XErrorHandler gPreviousErrorHandler = nullptr;
-
-int connectionBroken(Display* display)
-{
-    {
-        QMutexLocker lock(&gConnectionsLock);
-        if (gConnections.contains(display))
-            return 0;
-    }
-    return gPreviousHandler ? gPreviousHandler(display) : 0;
-}
-
-// A protocol error on one of our connections (a window that went away while a request about it
-// was on its way) fails that request; Xlib's default handler would end the process.
-int requestFailed(Display* display, XErrorEvent* error)
-{
-    {
-        QMutexLocker lock(&gConnectionsLock);
-        if (gConnections.contains(display))
-            return 0;
-    }
-    return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
-}
-
-void adopt(Display* display)
-{
-    QMutexLocker lock(&gConnectionsLock);
-    static const bool installed = [] {
-        gPreviousHandler = XSetIOErrorHandler(connectionBroken);
-        gPreviousErrorHandler = XSetErrorHandler(requestFailed);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    gConnections.insert(display);
-}
-
-void release(Display* display)
-{
-    QMutexLocker lock(&gConnectionsLock);
-    gConnections.remove(display);
-}
-
 // Protocol coordinates are 16-bit; a larger value would wrap to the other side of the screen.
 int protocolCoordinate(int value)
 {
@@ -67,114 +18,141 @@ int protocolCoordinate(int value)
 
 std::unique_ptr<XTestConnection> XTestConnection::open(const QByteArray& display, QString* reason)
 {
-    const QByteArray name = display.isEmpty() ? qgetenv("DISPLAY") : display;
-    if (name.isEmpty()) {
-        *reason = QStringLiteral("no X display is named (DISPLAY is empty)");
+    std::unique_ptr<XConnection> connection = XConnection::open(display, reason);
+    if (!connection)
         return nullptr;
-    }
-    Display* connection = XOpenDisplay(name.constData());
-    if (!connection) {
-        *reason = QStringLiteral("cannot connect to the X server %1").arg(QString::fromLocal8Bit(name));
-        return nullptr;
-    }
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(connection, &event, &error, &major, &minor)) {
-        XCloseDisplay(connection);
-        *reason = QStringLiteral("the X server %1 has no XTEST extension").arg(QString::fromLocal8Bit(name));
+    if (!XTestQueryExtension(connection->display(), &event, &error, &major, &minor)) {
+        *reason = QStringLiteral("the X server %1 has no XTEST extension").arg(QString::fromLocal8Bit(connection->name()));
         return nullptr;
     }
-    return std::unique_ptr<XTestConnection>(new XTestConnection(connection));
+    return std::unique_ptr<XTestConnection>(new XTestConnection(std::move(connection)));
 }
 
-XTestConnection::XTestConnection(_XDisplay* display)
-    : theDisplay(display)
+XTestConnection::XTestConnection(std::unique_ptr<XConnection> connection)
+    : theConnection(std::move(connection))
 {
-    // Xlib ends the process when a connection breaks, unless the connection has a handler.
-    adopt(theDisplay);
-    XSetIOErrorExitHandler(theDisplay, &XTestConnection::lost, this);
     unsigned char map[256];
-    theButtons = XGetPointerMapping(theDisplay, map, sizeof map);
+    theButtons = XGetPointerMapping(display(), map, sizeof map);
 }
 
-XTestConnection::~XTestConnection()
+XTestConnection::~XTestConnection() = default;
+
+bool XTestConnection::alive() const
 {
-    XCloseDisplay(theDisplay);
-    release(theDisplay);
+    return theConnection->alive();
 }
 
-void XTestConnection::lost(_XDisplay*, void* connection)
+Display* XTestConnection::display() const
 {
-    static_cast<XTestConnection*>(connection)->theLost = true;
-}
-
-bool XTestConnection::sync()
-{
-    if (theLost)
-        return false;
-    XSync(theDisplay, False);
-    return !theLost;
+    return theConnection->display();
 }
 
 bool XTestConnection::motion(const QPoint& position)
 {
-    if (theLost)
+    if (!alive())
         return false;
-    XTestFakeMotionEvent(theDisplay, DefaultScreen(theDisplay), protocolCoordinate(position.x()),
-                         protocolCoordinate(position.y()), CurrentTime);
-    return sync();
+    const int x = protocolCoordinate(position.x());
+    const int y = protocolCoordinate(position.y());
+    PostedInput::note(PostedInput::Motion, x, y);
+    XTestFakeMotionEvent(display(), DefaultScreen(display()), x, y, CurrentTime);
+    return theConnection->sync();
 }
 
 bool XTestConnection::button(int button, bool press)
 {
-    // A button beyond the pointer's is a protocol error, which Xlib's default handler answers by
-    // ending the process.
-    if (theLost || button < 1 || button > theButtons)
+    // A button beyond the pointer's is a protocol error.
+    if (!alive() || button < 1 || button > theButtons)
         return false;
-    XTestFakeButtonEvent(theDisplay, unsigned(button), press ? True : False, CurrentTime);
-    return sync();
+    PostedInput::note(PostedInput::Button, button, press);
+    XTestFakeButtonEvent(display(), unsigned(button), press ? True : False, CurrentTime);
+    return theConnection->sync();
+}
+
+// Takes in keymap changes, so that codes are those of the keymap in force.
+void XTestConnection::takeMappingChanges()
+{
+    while (XPending(display()) > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
+    }
 }
 
 quint8 XTestConnection::keycode(quint32 keysym)
 {
-    if (theLost || keysym == 0)
+    if (!alive() || keysym == 0)
         return 0;
-    // Take in keymap changes first, so the code is that of the keymap in force.
-    while (XPending(theDisplay) > 0) {
-        XEvent event;
-        XNextEvent(theDisplay, &event);
-        if (event.type == MappingNotify)
-            XRefreshKeyboardMapping(&event.xmapping);
-    }
-    return XKeysymToKeycode(theDisplay, KeySym(keysym));
+    takeMappingChanges();
+    return XKeysymToKeycode(display(), KeySym(keysym));
 }
 
 bool XTestConnection::key(quint8 keycode, bool press)
 {
-    if (theLost || keycode == 0)
+    if (!alive() || keycode == 0)
         return false;
-    XTestFakeKeyEvent(theDisplay, keycode, press ? True : False, CurrentTime);
-    return sync();
+    PostedInput::note(PostedInput::Key, keycode, press);
+    XTestFakeKeyEvent(display(), keycode, press ? True : False, CurrentTime);
+    return theConnection->sync();
+}
+
+quint8 XTestConnection::bindSpare(quint32 keysym)
+{
+    if (!alive() || keysym == 0)
+        return 0;
+    takeMappingChanges();
+    int low = 0, high = 0;
+    XDisplayKeycodes(display(), &low, &high);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display(), KeyCode(low), high - low + 1, &perCode);
+    if (!map)
+        return 0;
+    int spare = 0;
+    // From the top: the low codes are the keyboard's own keys.
+    for (int code = high; code >= low && spare == 0; --code) {
+        const KeySym* syms = map + (code - low) * perCode;
+        if (std::all_of(syms, syms + perCode, [](KeySym sym) { return sym == NoSymbol; }))
+            spare = code;
+    }
+    XFree(map);
+    if (spare == 0)
+        return 0;
+    KeySym both[2] = {KeySym(keysym), KeySym(keysym)};
+    XChangeKeyboardMapping(display(), spare, 2, both, 1);
+    if (!theConnection->checkedSync())
+        return 0;
+    return quint8(spare);
+}
+
+void XTestConnection::unbind(quint8 keycode)
+{
+    if (!alive() || keycode == 0)
+        return;
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(display(), keycode, 2, none, 1);
+    theConnection->sync();
 }
 
 bool XTestConnection::warp(const QPoint& position)
 {
-    if (theLost)
+    if (!alive())
         return false;
-    XWarpPointer(theDisplay, None, DefaultRootWindow(theDisplay), 0, 0, 0, 0, protocolCoordinate(position.x()),
+    XWarpPointer(display(), None, DefaultRootWindow(display()), 0, 0, 0, 0, protocolCoordinate(position.x()),
                  protocolCoordinate(position.y()));
-    return sync();
+    return theConnection->sync();
 }
 
 bool XTestConnection::pointer(QPoint* position, unsigned* stateMask)
 {
-    if (theLost)
+    if (!alive())
         return false;
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &rootX, &rootY, &windowX, &windowY,
+    if (!XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &rootX, &rootY, &windowX, &windowY,
                        &mask)
-        || theLost)
+        || !alive())
         return false;
     *position = QPoint(rootX, rootY);
     if (stateMask)
@@ -187,7 +165,7 @@ unsigned XTestConnection::modifierMaskOf(quint32 keysym)
     const quint8 code = keycode(keysym);
     if (code == 0)
         return 0;
-    XModifierKeymap* map = XGetModifierMapping(theDisplay);
+    XModifierKeymap* map = XGetModifierMapping(display());
     if (!map)
         return 0;
     unsigned mask = 0;

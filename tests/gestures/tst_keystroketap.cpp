@@ -1,7 +1,7 @@
-// The keystroke recorder's system-wide tap on fake event taps: keys to the field's slot and
-// swallowed while it intercepts, given back after; the time-out re-enabling; a field deleted
-// without finishing; the tap created once Accessibility is granted; a tap thread that does not end
-// when asked.
+// The keystroke recorder's system-wide tap on fake event taps: keys to the field's slot and the
+// keyboard taken while it intercepts, given back after; a keyboard another program holds; the
+// time-out re-enabling; a field deleted without finishing; the tap created once Accessibility is
+// granted; a tap thread that does not end when asked.
 
 #include "platformfakes.h"
 
@@ -42,6 +42,7 @@ private slots:
     void keysGoToTheFieldWhileItIntercepts();
     void aTimeOutReEnablesTheTap();
     void aDeletedFieldGivesTheKeyboardBack();
+    void aKeyboardHeldElsewhereLeavesTheFieldItsKeys();
     void theTapComesOnceAccessibilityIsGranted();
     void aThreadThatDoesNotEndDeletesItselfLater();
 
@@ -76,13 +77,16 @@ void TestKeystrokeTap::keysGoToTheFieldWhileItIntercepts()
 {
     FakeEventTaps::FakeTap* tap = theTaps.tap();
     QVERIFY(tap);
-    QCOMPARE(tap->option, EventTaps::ActiveFilter);
+    // X lets no tap drop a key: the tap listens, and the keyboard is taken while a field records.
+    QCOMPARE(tap->option, EventTaps::ListenOnly);
     QCOMPARE(tap->mask, quint64(0xC00));
     QVERIFY(!tap->isEnabled()); // created disabled: nobody intercepts yet
+    QVERIFY(!theTaps.keyboardGrabbed);
     KeystrokeField field;
     QTest::ignoreMessage(QtDebugMsg, "Began intercepting keystrokes");
     beginInterceptingKeystrokes(&field, "receiveKeystrokesFromSystem");
     QVERIFY(tap->isEnabled());
+    QVERIFY(theTaps.keyboardGrabbed);
     // Command Tab: a system shortcut reaches the field, not the system; its release is swallowed.
     QCOMPARE(theTaps.deliver(key(10, 48, 0x100000)), EventTaps::Drop);
     QCOMPARE(theTaps.deliver(key(11, 48, 0x100000)), EventTaps::Drop);
@@ -90,6 +94,7 @@ void TestKeystrokeTap::keysGoToTheFieldWhileItIntercepts()
     QTest::ignoreMessage(QtDebugMsg, "Finished intercepting keystrokes");
     finishInterceptingKeystrokes();
     QVERIFY(!tap->isEnabled());
+    QVERIFY(!theTaps.keyboardGrabbed);
     QCOMPARE(theTaps.deliver(key(10, 0)), EventTaps::PassOn);
     QTest::qWait(20);
     QCOMPARE(field.received.size(), 1);
@@ -110,11 +115,37 @@ void TestKeystrokeTap::aDeletedFieldGivesTheKeyboardBack()
 {
     auto* field = new KeystrokeField;
     beginInterceptingKeystrokes(field, "receiveKeystrokesFromSystem");
+    QVERIFY(theTaps.keyboardGrabbed);
     delete field; // gone without finishing
     FakeEventTaps::FakeTap* tap = theTaps.tap();
     QCOMPARE(theTaps.deliver(key(10, 0)), EventTaps::PassOn);
     QVERIFY(!tap->isEnabled());
+    QVERIFY(!theTaps.keyboardGrabbed);
     QCOMPARE(theTaps.deliver(key(11, 0)), EventTaps::PassOn);
+
+    // So does a worker that ends while a field intercepts.
+    KeystrokeField other;
+    beginInterceptingKeystrokes(&other, "receiveKeystrokesFromSystem");
+    QVERIFY(theTaps.keyboardGrabbed);
+    stopEventFilteringWorker();
+    QVERIFY(!theTaps.keyboardGrabbed);
+}
+
+void TestKeystrokeTap::aKeyboardHeldElsewhereLeavesTheFieldItsKeys()
+{
+    theTaps.grabRefusal = QStringLiteral("another program holds the keyboard");
+    KeystrokeField field;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Unable to intercept all keystrokes: another program holds "
+                                                          "the keyboard - VORN Gestures records the keystrokes that "
+                                                          "reach its field"));
+    beginInterceptingKeystrokes(&field, "receiveKeystrokesFromSystem");
+    // The tap stays off: the field's own key events record, none comes twice.
+    QVERIFY(!theTaps.tap()->isEnabled());
+    QCOMPARE(theTaps.deliver(key(10, 0)), EventTaps::PassOn);
+    QCoreApplication::processEvents();
+    QVERIFY(field.received.isEmpty());
+    finishInterceptingKeystrokes();
+    theTaps.grabRefusal.clear();
 }
 
 void TestKeystrokeTap::theTapComesOnceAccessibilityIsGranted()
@@ -131,6 +162,7 @@ void TestKeystrokeTap::theTapComesOnceAccessibilityIsGranted()
     theAx.trusted = true;
     QTRY_VERIFY(isKeystrokeTapCreated());
     QVERIFY(theTaps.tap()->isEnabled()); // a field intercepts at that moment
+    QVERIFY(theTaps.keyboardGrabbed);
     // Refused by the system: warned at each retry, not created.
     stopEventFilteringWorker();
     theTaps.refuse = true;

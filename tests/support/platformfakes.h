@@ -845,6 +845,20 @@ public:
     std::atomic<bool> refuse{false};
     std::atomic<int> attempts{0};
     std::atomic<QSemaphore*> block{nullptr}; // creation waits for a release when set
+    // The keyboard grab: refused with the reason when set; whether it is held now.
+    QString grabRefusal;
+    std::atomic<bool> keyboardGrabbed{false};
+
+    bool grabKeyboard(QString* reason) override
+    {
+        if (!grabRefusal.isEmpty()) {
+            *reason = grabRefusal;
+            return false;
+        }
+        keyboardGrabbed = true;
+        return true;
+    }
+    void releaseKeyboard() override { keyboardGrabbed = false; }
 
     std::unique_ptr<Tap> createTap(quint64 typeMask, Option option, Callback callback) override
     {

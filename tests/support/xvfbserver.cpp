@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
-bool XvfbServer::start()
+bool XvfbServer::start(const QByteArray& display)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
@@ -43,8 +44,18 @@ bool XvfbServer::start()
     const QByteArray path = program.toLocal8Bit();
     const QByteArray fd = QByteArray::number(pipe[1]);
     const QByteArray geometry = QByteArray::number(theScreen.width()) + 'x' + QByteArray::number(theScreen.height()) + "x24";
-    const char* argv[] = {path.constData(), "-displayfd", fd.constData(), "-screen", "0", geometry.constData(),
-                          "-nolisten", "tcp", "-noreset", nullptr};
+    const QByteArray framebuffer = theFramebufferFolder.toLocal8Bit();
+    std::vector<const char*> argv = {path.constData()};
+    if (!display.isEmpty())
+        argv.push_back(display.constData());
+    for (const char* word : {"-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-nolisten", "tcp",
+                             "-noreset"})
+        argv.push_back(word);
+    if (!framebuffer.isEmpty()) {
+        argv.push_back("-fbdir");
+        argv.push_back(framebuffer.constData());
+    }
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         // A test that dies takes its server with it.
@@ -54,7 +65,7 @@ bool XvfbServer::start()
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execv(argv[0], const_cast<char* const*>(argv));
+        execv(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     ::close(pipe[1]);

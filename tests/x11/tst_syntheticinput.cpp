@@ -11,10 +11,12 @@
 #include <QtTest>
 
 #include "xeventwindow.h" // after Qt: Xlib's macros clash with Qt's headers
+#include "xinputlistener.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
 #include <unistd.h>
@@ -65,6 +67,46 @@ QList<unsigned> buttonsOf(const QList<XEvent>& events)
 
 using E = SyntheticMouseEvent;
 
+HidSystemEvent hidEvent(int type, quint16 code, quint32 flags)
+{
+    HidSystemEvent event;
+    event.type = type;
+    event.data.keyCode = code;
+    event.flags = flags;
+    event.options = type == HidSystemEvent::FlagsChanged ? HidSystemEvent::SetGlobalEventFlags : 0;
+    return event;
+}
+
+// A keystroke as the HID event system gets it from the gestures app.
+QList<HidSystemEvent> keystroke(quint16 code, quint32 flags)
+{
+    return {hidEvent(HidSystemEvent::FlagsChanged, code, flags), hidEvent(HidSystemEvent::KeyDown, code, 0),
+            hidEvent(HidSystemEvent::KeyUp, code, 0), hidEvent(HidSystemEvent::FlagsChanged, code, 0)};
+}
+
+// A special key pressed and released.
+QList<HidSystemEvent> auxKey(int keyType)
+{
+    QList<HidSystemEvent> events;
+    for (int state : {HidSystemEvent::kAuxKeyDown, HidSystemEvent::kAuxKeyUp}) {
+        HidSystemEvent event;
+        event.type = HidSystemEvent::SystemDefined;
+        event.data.subType = HidSystemEvent::kAuxControlButtons;
+        event.data.misc0 = (keyType << 16) | (state << 8);
+        events << event;
+    }
+    return events;
+}
+
+QuartzEvent gesture(int kind, int field, double value)
+{
+    QuartzEvent event(QuartzEvent::Gesture, QPointF(100, 100));
+    event.setIntegerField(QuartzEvent::GestureHidType, kind);
+    if (field)
+        event.setDoubleField(field, value);
+    return event;
+}
+
 // What a tap saw.
 struct TapLog
 {
@@ -78,6 +120,8 @@ struct TapLog
 
 Q_DECLARE_METATYPE(QList<int>)
 Q_DECLARE_METATYPE(QList<unsigned>)
+Q_DECLARE_METATYPE(QList<HidSystemEvent>)
+Q_DECLARE_METATYPE(QList<QuartzEvent>)
 
 class TestSyntheticInput : public QObject
 {
@@ -100,6 +144,12 @@ private slots:
     void quartzEventsLandAndPassTheTaps();
     void quartzEventsWithoutCounterpartAreOnlyRecorded();
     void hidMouseEventsGoToTheSystemPointer();
+    void hidKeysReachTheServer_data();
+    void hidKeysReachTheServer();
+    void gestureEventsTakeTheirNearestForm_data();
+    void gestureEventsTakeTheirNearestForm();
+    void keysTheKeymapLacksUseASpareCode();
+    void nothingStaysDownWhenThePosterGoes();
     void modifierFlagsReadTheKeyboard();
     void withoutAServerItOnlyRecords();
     void survivesTheServerGoing();
@@ -107,6 +157,7 @@ private slots:
 private:
     XvfbServer theServer;
     EventWindow theWindow;
+    XInputListener theListener;
     std::unique_ptr<SyntheticInput> theInput;
 };
 
@@ -114,6 +165,7 @@ void TestSyntheticInput::initTestCase()
 {
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theWindow.open(theServer.displayName()));
+    QVERIFY(theListener.open(theServer.displayName()));
     theInput.reset(new SyntheticInput(theServer.displayName()));
     QVERIFY(theInput->isAvailable());
 }
@@ -123,6 +175,7 @@ void TestSyntheticInput::init()
     // Each case starts inside the window, away from where it posts, with nothing left queued.
     QVERIFY(theInput->warpCursor(QPointF(390, 290)));
     theWindow.drain();
+    theListener.drain();
     theInput->clearPosted();
 }
 
@@ -396,20 +449,174 @@ void TestSyntheticInput::hidMouseEventsGoToTheSystemPointer()
     HidSystemEvent release = press;
     release.type = HidSystemEvent::LeftMouseUp;
     release.options = 0;
-    HidSystemEvent key;
-    key.type = HidSystemEvent::KeyDown;
-    key.data.keyCode = 0;
     HidSystemEvent proximity;
     proximity.type = HidSystemEvent::TabletProximity;
     theInput->postHidEvent(press);
     theInput->postHidEvent(release);
-    QVERIFY(!theInput->postHidEvent(key));
     QVERIFY(!theInput->postHidEvent(proximity));
     QCOMPARE(hid.posted(), (QList<HidMouseEvent>{{HidMouseEvent::LeftMouseDown, 40, 50, true},
                                                  {HidMouseEvent::LeftMouseUp, 40, 50, false}}));
-    QCOMPARE(theInput->posted().size(), 4);
-    QCOMPARE(theInput->posted().at(2).hid, key);
-    QVERIFY(theWindow.drain(KeyPress).isEmpty());
+    QCOMPARE(theInput->posted().size(), 3);
+    QCOMPARE(theInput->posted().at(2).hid, proximity);
+    QVERIFY(theListener.drain({XI_RawButtonPress, XI_RawKeyPress}).isEmpty());
+}
+
+void TestSyntheticInput::hidKeysReachTheServer_data()
+{
+    QTest::addColumn<QList<HidSystemEvent>>("events");
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QList<quint32>>("modifiers"); // held at the key's press
+    QTest::addColumn<quint32>("keysym");           // the key pressed and released; 0 for none
+    // As the gestures app posts a keystroke: flags, down, up, flags cleared.
+    QTest::newRow("Command Shift Z") << keystroke(6, MacKeyTable::Command | MacKeyTable::Shift) << true
+                                     << QList<quint32>{XK_Shift_L, XK_Control_L} << quint32(XK_z);
+    QTest::newRow("look up: Control Command D") << keystroke(2, 0x140000) << true
+                                                << QList<quint32>{XK_Super_L, XK_Control_L} << quint32(XK_d);
+    QTest::newRow("sound up, a key code") << keystroke(0x48, 0) << true << QList<quint32>{}
+                                          << quint32(XF86XK_AudioRaiseVolume);
+    QTest::newRow("play, a special key") << auxKey(16) << true << QList<quint32>{} << quint32(XF86XK_AudioPlay);
+    QTest::newRow("eject, a special key") << auxKey(14) << true << QList<quint32>{} << quint32(XF86XK_Eject);
+    QTest::newRow("Fn: not in the table") << keystroke(63, 0).mid(1, 2) << false << QList<quint32>{} << quint32(0);
+    QTest::newRow("Caps Lock as a special key: no XF86 key") << auxKey(4) << false << QList<quint32>{} << quint32(0);
+}
+
+void TestSyntheticInput::hidKeysReachTheServer()
+{
+    QFETCH(QList<HidSystemEvent>, events);
+    QFETCH(bool, posted);
+    QFETCH(QList<quint32>, modifiers);
+    QFETCH(quint32, keysym);
+    bool all = true;
+    for (const HidSystemEvent& event : events)
+        all = theInput->postHidEvent(event) && all;
+    QCOMPARE(all, posted);
+    const QList<XInputListener::Event> keys = theListener.drain({XI_RawKeyPress, XI_RawKeyRelease});
+    if (keysym == 0) {
+        QVERIFY(keys.isEmpty());
+        return;
+    }
+    QSet<KeySym> held;
+    int pressed = -1;
+    for (const XInputListener::Event& key : keys) {
+        if (key.type == XI_RawKeyPress && key.keysym == keysym) {
+            pressed = int(held.size());
+            for (quint32 modifier : modifiers)
+                QVERIFY2(held.contains(modifier), "a modifier was not held at the key's press");
+        }
+        if (key.type == XI_RawKeyPress)
+            held.insert(key.keysym);
+        else
+            held.remove(key.keysym);
+    }
+    QCOMPARE(pressed, modifiers.size());
+    QVERIFY2(held.isEmpty(), "a key stayed down");
+    QCOMPARE(theInput->posted().size(), events.size());
+}
+
+void TestSyntheticInput::gestureEventsTakeTheirNearestForm_data()
+{
+    QTest::addColumn<QList<QuartzEvent>>("events");
+    QTest::addColumn<QList<quint32>>("keys");      // key presses, in order
+    QTest::addColumn<QList<unsigned>>("clicks");   // wheel clicks, in order
+    const auto zoom = [](std::initializer_list<double> steps) {
+        QList<QuartzEvent> events;
+        for (double step : steps)
+            events << gesture(QuartzEvent::GestureZoom, QuartzEvent::GestureZoomValue, step);
+        return events;
+    };
+    QTest::newRow("magnify 10 %: Control and one click up") << zoom({0.1}) << QList<quint32>{XK_Control_L}
+                                                            << QList<unsigned>{4};
+    QTest::newRow("the rest is carried") << zoom({0.25, 0.05}) << QList<quint32>{XK_Control_L, XK_Control_L}
+                                         << QList<unsigned>{4, 4, 4};
+    QTest::newRow("shrink 20 %: two clicks down") << zoom({-0.2}) << QList<quint32>{XK_Control_L}
+                                                  << QList<unsigned>{5, 5};
+    QTest::newRow("less than a step: nothing yet") << zoom({0.05}) << QList<quint32>{} << QList<unsigned>{};
+    QTest::newRow("a turn back starts afresh") << zoom({0.09, -0.05}) << QList<quint32>{} << QList<unsigned>{};
+    QTest::newRow("no number is no step") << zoom({std::nan("")}) << QList<quint32>{} << QList<unsigned>{};
+    QTest::newRow("page swipe right: back")
+        << QList<QuartzEvent>{gesture(QuartzEvent::GestureNavigationSwipe, QuartzEvent::GestureSwipeDirection, 8)}
+        << QList<quint32>{XF86XK_Back} << QList<unsigned>{};
+    QTest::newRow("page swipe left: forward")
+        << QList<QuartzEvent>{gesture(QuartzEvent::GestureNavigationSwipe, QuartzEvent::GestureSwipeDirection, 4)}
+        << QList<quint32>{XF86XK_Forward} << QList<unsigned>{};
+    QTest::newRow("page swipe up: nothing")
+        << QList<QuartzEvent>{gesture(QuartzEvent::GestureNavigationSwipe, QuartzEvent::GestureSwipeDirection, 1)}
+        << QList<quint32>{} << QList<unsigned>{};
+    QTest::newRow("smart zoom: Control 0") << QList<QuartzEvent>{gesture(QuartzEvent::GestureZoomToggle, 0, 0)}
+                                           << QList<quint32>{XK_Control_L, XK_0} << QList<unsigned>{};
+    QuartzEvent dock(QuartzEvent::DockControl);
+    dock.setIntegerField(QuartzEvent::GestureHidType, 23);
+    QTest::newRow("rotation, force click, dock swipe: recorded only")
+        << QList<QuartzEvent>{gesture(5, 114, 0.5), gesture(32, 0, 0), dock} << QList<quint32>{} << QList<unsigned>{};
+}
+
+void TestSyntheticInput::gestureEventsTakeTheirNearestForm()
+{
+    QFETCH(QList<QuartzEvent>, events);
+    QFETCH(QList<quint32>, keys);
+    QFETCH(QList<unsigned>, clicks);
+    SyntheticInput input(theServer.displayName()); // what is carried belongs to one poster
+    for (const QuartzEvent& event : events)
+        input.postQuartzEvent(event);
+    QList<quint32> pressed;
+    QList<unsigned> wheel;
+    bool control = false;
+    for (const XInputListener::Event& event : theListener.drain()) {
+        if (event.type == XI_RawKeyPress)
+            pressed << quint32(event.keysym);
+        if (event.keysym == XK_Control_L)
+            control = event.type == XI_RawKeyPress;
+        if (event.type == XI_RawButtonPress) {
+            wheel << unsigned(event.detail);
+            QVERIFY2(control, "a zoom click without Control");
+        }
+    }
+    QCOMPARE(pressed, keys);
+    QCOMPARE(wheel, clicks);
+    QVERIFY(!control);
+    QCOMPARE(input.posted().size(), events.size());
+}
+
+void TestSyntheticInput::keysTheKeymapLacksUseASpareCode()
+{
+    // The server's keymap has no F17, as most keyboards.
+    Display* display = theListener.display();
+    QCOMPARE(XKeysymToKeycode(display, XK_F17), KeyCode(0));
+    const auto keysymOf = [display](int code) {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(display, KeyCode(code), 1, &perCode); // the server's, not a cache
+        const KeySym sym = syms && perCode > 0 ? syms[0] : NoSymbol;
+        XFree(syms);
+        return sym;
+    };
+
+    QVERIFY(theInput->postKeyEvent({0x40, true, 0}));
+    const QList<XInputListener::Event> press = theListener.drain({XI_RawKeyPress});
+    QCOMPARE(press.size(), 1);
+    const int spare = press.first().detail;
+    QCOMPARE(keysymOf(spare), KeySym(XK_F17)); // bound while the key is down
+    QVERIFY(theInput->postKeyEvent({0x40, false, 0}));
+    QCOMPARE(theListener.drain({XI_RawKeyRelease}), QList<XInputListener::Event>{XInputListener::key(false, spare)});
+    QCOMPARE(keysymOf(spare), KeySym(NoSymbol)); // and given back
+}
+
+void TestSyntheticInput::nothingStaysDownWhenThePosterGoes()
+{
+    {
+        SyntheticInput input(theServer.displayName());
+        QVERIFY(input.postKeyEvent({0, true, 0}));
+        QVERIFY(input.postMouseEvent(mouse(E::RightMouseDown, QPointF(30, 30))));
+        HidSystemEvent shift;
+        shift.type = HidSystemEvent::FlagsChanged;
+        shift.flags = MacKeyTable::Shift;
+        QVERIFY(input.postHidEvent(shift));
+        theListener.drain();
+    }
+    const QList<XInputListener::Event> released = theListener.drain({XI_RawKeyRelease, XI_RawButtonRelease});
+    QCOMPARE(released.size(), 3);
+    QVERIFY(released.contains(XInputListener::button(false, 3)));
+    QVERIFY(released.contains(XInputListener::key(false, theListener.keycode(XK_a))));
+    QVERIFY(released.contains(XInputListener::key(false, theListener.keycode(XK_Shift_L))));
 }
 
 void TestSyntheticInput::modifierFlagsReadTheKeyboard()
@@ -463,10 +670,17 @@ void TestSyntheticInput::survivesTheServerGoing()
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(30, 40))));
     server.stop();
     // Xlib would end the process here; the poster goes on recording.
+    const QByteArray display = server.displayName();
+    QTest::ignoreMessage(QtWarningMsg, "The X server for input went away, events are only recorded until it is back");
     QVERIFY(!input.postMouseEvent(mouse(E::MouseMoved, QPointF(31, 41))));
-    QVERIFY(!input.isAvailable());
+    QVERIFY(!input.isAvailable()); // said once
     QCOMPARE(input.cursorLocation(), QPointF(31, 41));
     QCOMPARE(input.posted().size(), 2);
+
+    // A server there again is found at the next call.
+    QVERIFY2(server.start(display), qPrintable(server.error()));
+    QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(32, 42))));
+    QCOMPARE(input.cursorLocation(), QPointF(32, 42));
 }
 
 QTEST_GUILESS_MAIN(TestSyntheticInput)

@@ -9,6 +9,7 @@
 
 #include "platform/cocoainitializer.h"
 #include "platform/systemversion.h"
+#include "platform/x11/desktopplatform.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     handleInstallOptions(argc, argv);
 
     QApplication application(argc, argv);
+    const DesktopPlatform desktop;
     qInstallMessageHandler(logMessageHandler);
     qWarning("VORN Gestures 2.6.8");
     const QVersionNumber version = SystemVersion::instance().version();

@@ -15,8 +15,6 @@
 #include <memory>
 
 namespace {
-constexpr int kKeyCodeField = 9; // the keyboard event's key-code field
-
 class EventFilteringWorker;
 
 struct TapState
@@ -58,15 +56,43 @@ EventTaps::Verdict keyTapCallback(const QuartzEvent& event)
             tap.interceptingWanted = false;
             if (tap.tap)
                 tap.tap->setEnabled(false);
-            return EventTaps::PassOn;
         }
+    }
+    if (!receiver) {
+        EventTaps::instance().releaseKeyboard();
+        return EventTaps::PassOn;
     }
     if (event.type != MacEventType::KeyDown)
         return EventTaps::Drop;
     QMetaObject::invokeMethod(receiver, slotName.constData(), Qt::QueuedConnection,
-                              Q_ARG(unsigned long, static_cast<unsigned long>(event.integerField(kKeyCodeField))),
+                              Q_ARG(unsigned long, static_cast<unsigned long>(event.integerField(QuartzEvent::KeyboardEventKeycode))),
                               Q_ARG(unsigned long, static_cast<unsigned long>(event.flags)));
     return EventTaps::Drop;
+}
+
+// Takes the keyboard for the intercepting field and enables the tap; without the keyboard (another
+// program holds it) the field records only the keys that reach it. The X server is asked without
+// the lock.
+void takeKeyboardForField()
+{
+    QString reason;
+    const bool taken = EventTaps::instance().grabKeyboard(&reason);
+    TapState& tap = state();
+    {
+        QMutexLocker lock(&tap.mutex);
+        if (taken && tap.interceptingWanted && tap.tap) {
+            qDebug() << "Began intercepting keystrokes";
+            tap.tap->setEnabled(true);
+            return;
+        }
+    }
+    if (taken) {
+        EventTaps::instance().releaseKeyboard(); // finished meanwhile
+        return;
+    }
+    qWarning().noquote() << "Unable to intercept all keystrokes:" << reason
+                         << "- VORN Gestures records the keystrokes that reach its field, but not keystrokes for "
+                            "system shortcuts.";
 }
 
 bool createKeyboardEventTap()
@@ -79,22 +105,31 @@ bool createKeyboardEventTap()
         if (tap.tap)
             return true;
     }
-    // Created without the lock: the main thread's begin and finish never wait on the system.
+    // Created without the lock: the main thread's begin and finish never wait on the system. X
+    // lets no tap drop a key: the keyboard is taken while a field intercepts, and the tap only
+    // listens.
     std::unique_ptr<EventTaps::Tap> created = EventTaps::instance().createTap(
         QuartzEventTap::maskBit(MacEventType::KeyDown) | QuartzEventTap::maskBit(MacEventType::KeyUp),
-        EventTaps::ActiveFilter, keyTapCallback);
+        EventTaps::ListenOnly, keyTapCallback);
     if (!created) {
         qWarning() << "Warning: failed to create the keyboard event tap. Accessibility probably isn't enabled for VORN "
                       "Gestures.";
         return false;
     }
-    QMutexLocker lock(&tap.mutex);
-    if (tap.tap)
-        return true; // another worker's, made meanwhile
-    tap.tap = std::move(created);
-    tap.owner = QThread::currentThread();
-    tap.tap->setEnabled(tap.interceptingWanted);
-    qDebug() << "Created keyboard event tap";
+    bool intercepting = false;
+    {
+        QMutexLocker lock(&tap.mutex);
+        if (tap.tap)
+            return true; // another worker's, made meanwhile
+        tap.tap = std::move(created);
+        tap.owner = QThread::currentThread();
+        tap.tap->setEnabled(false);
+        intercepting = tap.interceptingWanted;
+        qDebug() << "Created keyboard event tap";
+    }
+    // A field that intercepts already gets the keyboard now.
+    if (intercepting)
+        takeKeyboardForField();
     return true;
 }
 
@@ -125,11 +160,18 @@ public:
         retry.reset();
         // Only its own: a worker that outlived its stop must not take a newer worker's tap.
         TapState& tap = state();
-        QMutexLocker lock(&tap.mutex);
-        if (tap.owner == this) {
-            tap.tap.reset();
-            tap.owner = nullptr;
+        bool owned = false;
+        {
+            QMutexLocker lock(&tap.mutex);
+            owned = tap.owner == this;
+            if (owned) {
+                tap.tap.reset();
+                tap.owner = nullptr;
+            }
         }
+        // Without its tap nothing records the keys: the keyboard goes back.
+        if (owned)
+            EventTaps::instance().releaseKeyboard();
     }
 
     // Ends the thread, waiting at most the stop wait. A thread still running then is never
@@ -204,27 +246,31 @@ void stopEventFilteringWorker()
 void beginInterceptingKeystrokes(QObject* receiver, const char* slotName)
 {
     TapState& tap = state();
-    QMutexLocker lock(&tap.mutex);
-    tap.receiver = receiver;
-    tap.slotName = slotName;
-    tap.interceptingWanted = true;
-    if (tap.tap) {
-        qDebug() << "Began intercepting keystrokes";
-        tap.tap->setEnabled(true);
-    } else {
-        qWarning() << "Unable to intercept all keystrokes. VORN Gestures will be able to intercept most keystrokes, but "
-                      "not keystrokes for system shortcuts. To intercept all keystrokes, enable Accessibility for VORN "
-                      "Gestures.";
+    {
+        QMutexLocker lock(&tap.mutex);
+        tap.receiver = receiver;
+        tap.slotName = slotName;
+        tap.interceptingWanted = true;
+        if (!tap.tap) {
+            qWarning() << "Unable to intercept all keystrokes. VORN Gestures will be able to intercept most keystrokes, "
+                          "but not keystrokes for system shortcuts. To intercept all keystrokes, enable Accessibility "
+                          "for VORN Gestures.";
+            return;
+        }
     }
+    takeKeyboardForField();
 }
 
 void finishInterceptingKeystrokes()
 {
     TapState& tap = state();
-    QMutexLocker lock(&tap.mutex);
-    tap.interceptingWanted = false;
-    if (tap.tap) {
-        qDebug() << "Finished intercepting keystrokes";
-        tap.tap->setEnabled(false);
+    {
+        QMutexLocker lock(&tap.mutex);
+        tap.interceptingWanted = false;
+        if (tap.tap) {
+            qDebug() << "Finished intercepting keystrokes";
+            tap.tap->setEnabled(false);
+        }
     }
+    EventTaps::instance().releaseKeyboard();
 }

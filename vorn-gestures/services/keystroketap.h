@@ -1,11 +1,13 @@
 #pragma once
 
 // The system-wide keystroke tap of the keystroke recorder: while a keystroke field intercepts,
-// every key press goes to the field's slot (invoked queued with two unsigned longs, the Mac key
-// code and the event flags) and is swallowed, key releases too, so system shortcuts can be
-// recorded. The tap lives on a worker thread of its own and is retried every second while it
-// cannot be created (no Accessibility). A receiver that is gone never leaves the keyboard dead:
-// keys pass on and the tap switches itself off.
+// the keyboard is taken from every other program (EventTaps::grabKeyboard) and every key press
+// goes to the field's slot (invoked queued with two unsigned longs, the Mac key code and the
+// event flags) through a listen-only tap, so system shortcuts can be recorded. When another
+// program holds the keyboard, the field records only the keys that reach it. The tap lives on a
+// worker thread of its own and is retried every second while it cannot be created (no
+// Accessibility). A receiver that is gone never leaves the keyboard dead: the keyboard goes back
+// and the tap switches itself off; so it does when interception finishes or the worker ends.
 
 #include <QByteArray>
 

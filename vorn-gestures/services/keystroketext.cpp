@@ -1,5 +1,6 @@
 #include "vorn-gestures/services/keystroketext.h"
 
+#include "platform/inputsources.h"
 #include "platform/x11/mackeytable.h"
 
 #include <QKeyEvent>
@@ -60,7 +61,12 @@ const KeyName* keyName(int code)
 
 int macKeyCodeFromKeyEvent(const QKeyEvent* event)
 {
-    return MacKeyTable::keyCode(event->nativeVirtualKey());
+    // The key itself, whatever the modifiers made of it: Shift+1 is Shift and the 1 key, which
+    // posts the same again; "!" alone would be no key at all.
+    quint32 keysym = InputSources::instance().unshiftedKeysym(event->nativeScanCode());
+    if (keysym == 0)
+        keysym = event->nativeVirtualKey();
+    return MacKeyTable::keyCode(keysym);
 }
 
 QString keystrokeTextFromKeyEvent(const QKeyEvent* event)
@@ -102,8 +108,11 @@ QString keystrokeTextFromKeyCode(quint64 keyCode, quint64 flags)
     const KeyName* name = keyCode <= 126 ? keyName(int(keyCode)) : nullptr;
     if (name && name->forCode)
         return text + QLatin1String(name->forCode);
-    // The fixed US layout stands for the current keyboard layout.
     if (keyCode > 0xFFFF)
         return text;
-    return text + MacKeyTable::usLayoutText(quint16(keyCode)).toUpper();
+    const InputSources& sources = InputSources::instance();
+    QString layout = sources.currentKeyboardLayout();
+    if (!sources.hasKeyLayoutData(layout))
+        layout = sources.currentAsciiCapableKeyboardLayout();
+    return text + sources.translateKey(layout, quint16(keyCode), false, false).toUpper();
 }

@@ -9,6 +9,7 @@
 
 #include "platform/cocoainitializer.h"
 #include "platform/signalpipe.h"
+#include "platform/x11/desktopplatform.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     runInstallerModes(argc, argv);
 
     QApplication application(argc, argv);
+    const DesktopPlatform desktop;
     QApplication::setQuitOnLastWindowClosed(false);
     if (!parseOptions(argc, argv))
         return 0;

@@ -1,0 +1,49 @@
+#include "platform/x11/desktopplatform.h"
+
+#include "platform/x11/x11accessibility.h"
+#include "platform/x11/xfixescursorcontrol.h"
+#include "platform/x11/xkbinputsources.h"
+
+#include <memory>
+
+namespace {
+struct Installed
+{
+    std::unique_ptr<X11Accessibility> accessibility;
+    std::unique_ptr<XFixesCursorControl> cursor;
+    std::unique_ptr<XkbInputSources> inputSources;
+};
+
+Installed& installed()
+{
+    static Installed services;
+    return services;
+}
+}
+
+void DesktopPlatform::install()
+{
+    uninstall();
+    Installed& services = installed();
+    services.accessibility = std::make_unique<X11Accessibility>();
+    services.cursor = std::make_unique<XFixesCursorControl>();
+    services.inputSources = std::make_unique<XkbInputSources>();
+    Accessibility::setInstance(services.accessibility.get());
+    CursorControl::setInstance(services.cursor.get());
+    InputSources::setInstance(services.inputSources.get());
+}
+
+void DesktopPlatform::uninstall()
+{
+    Installed& services = installed();
+    // Only what is still ours: a test's fake put in place later stays.
+    if (&Accessibility::instance() == services.accessibility.get())
+        Accessibility::setInstance(nullptr);
+    if (&CursorControl::instance() == services.cursor.get())
+        CursorControl::setInstance(nullptr);
+    if (&InputSources::instance() == services.inputSources.get())
+        InputSources::setInstance(nullptr);
+    services.accessibility.reset();
+    services.cursor.reset(); // shows the cursor
+    services.inputSources.reset();
+}
