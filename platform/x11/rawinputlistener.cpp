@@ -28,9 +28,6 @@ Q_LOGGING_CATEGORY(lcRawInput, "vorn.platform.rawinput", QtWarningMsg)
 
 using E = MacEventType;
 
-constexpr quint64 kMotionTypes = QuartzEventTap::maskBit(E::MouseMoved) | QuartzEventTap::maskBit(E::LeftMouseDragged)
-    | QuartzEventTap::maskBit(E::RightMouseDragged) | QuartzEventTap::maskBit(E::OtherMouseDragged);
-
 enum WheelButton { WheelUp = 4, WheelDown = 5, WheelLeft = 6, WheelRight = 7 };
 
 // The Quartz button number of an X button (the wheel buttons have none).
@@ -82,17 +79,9 @@ public:
     }
 
     void run(int wake, std::atomic<bool>& alive, std::atomic<bool>& stopping);
+    bool select();
 
 private:
-    bool motionWanted()
-    {
-        QMutexLocker lock(&theSinksMutex);
-        for (Sink* sink : qAsConst(theSinks)) {
-            if (sink->typeMask() & kMotionTypes)
-                return true;
-        }
-        return false;
-    }
     bool wanted(int type)
     {
         QMutexLocker lock(&theSinksMutex);
@@ -111,7 +100,6 @@ private:
         }
     }
 
-    void select(bool motion);
     void readState();
     void readDevices();
     void handle(XEvent& event);
@@ -123,7 +111,6 @@ private:
     const int theOpcode;
     QMutex theSinksMutex;
     QList<Sink*> theSinks;
-    bool theMotionSelected = false;
     // The input state as the raw events tell it, for the drag types and the flags.
     QSet<int> theHeldButtons;
     std::bitset<256> theHeldKeys;
@@ -131,25 +118,21 @@ private:
     QSet<int> theXTestDevices;
 };
 
-void RawInputListener::Worker::select(bool motion)
+// On the thread that starts the listener, before its own thread runs: every event after start()
+// is seen.
+bool RawInputListener::Worker::select()
 {
     Display* display = theX->display();
     unsigned char raw[XIMaskLen(XI_LASTEVENT)] = {};
-    // Keys and buttons always: the flags and the drag types follow them.
-    XISetMask(raw, XI_RawButtonPress);
-    XISetMask(raw, XI_RawButtonRelease);
-    XISetMask(raw, XI_RawKeyPress);
-    XISetMask(raw, XI_RawKeyRelease);
-    if (motion)
-        XISetMask(raw, XI_RawMotion);
+    for (int type : {XI_RawMotion, XI_RawButtonPress, XI_RawButtonRelease, XI_RawKeyPress, XI_RawKeyRelease})
+        XISetMask(raw, type);
     unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(hierarchy, XI_HierarchyChanged);
     XIEventMask masks[2] = {{XIAllMasterDevices, int(sizeof raw), raw}, {XIAllDevices, int(sizeof hierarchy), hierarchy}};
     XISelectEvents(display, DefaultRootWindow(display), masks, 2);
-    int error = 0;
-    if (!theX->checkedSync(&error) && theX->alive())
-        qCWarning(lcRawInput, "The X server refused the raw input selection (error %d)", error);
-    theMotionSelected = motion;
+    readDevices();
+    readState();
+    return theX->checkedSync();
 }
 
 // What is held when listening starts; the raw events keep it from then on.
@@ -317,9 +300,6 @@ void RawInputListener::Worker::handle(XEvent& event)
 void RawInputListener::Worker::run(int wake, std::atomic<bool>& alive, std::atomic<bool>& stopping)
 {
     Display* display = theX->display();
-    readDevices();
-    readState();
-    select(motionWanted());
     while (!stopping.load()) {
         while (theX->alive() && XPending(display) > 0) {
             XEvent event;
@@ -334,9 +314,6 @@ void RawInputListener::Worker::run(int wake, std::atomic<bool>& alive, std::atom
         if (fds[1].revents & POLLIN) {
             eventfd_t ignored = 0;
             eventfd_read(wake, &ignored);
-            const bool motion = motionWanted();
-            if (motion != theMotionSelected)
-                select(motion);
         }
         // A hang-up shows as a failed read in XPending, which marks the connection lost.
         if (fds[0].revents & (POLLHUP | POLLERR))
@@ -344,6 +321,9 @@ void RawInputListener::Worker::run(int wake, std::atomic<bool>& alive, std::atom
     }
     if (!theX->alive())
         qCWarning(lcRawInput, "The X server went away: input is no longer watched until a tap asks again");
+    // Closed on this thread: Xlib leaves a connection that broke while this thread read it to
+    // this thread alone.
+    theX.reset();
     alive.store(false);
 }
 
@@ -375,7 +355,14 @@ bool RawInputListener::start(QString* reason)
         *reason = QStringLiteral("no event descriptor for the input thread");
         return false;
     }
-    theWorker = std::make_unique<Worker>(std::move(connection), opcode);
+    auto worker = std::make_unique<Worker>(std::move(connection), opcode);
+    if (!worker->select()) {
+        *reason = QStringLiteral("the X server refused to show its raw input");
+        ::close(theWake);
+        theWake = -1;
+        return false;
+    }
+    theWorker = std::move(worker);
     theAlive.store(true);
     theStopping.store(false);
     theThread = std::thread([this] { theWorker->run(theWake, theAlive, theStopping); });
@@ -384,18 +371,14 @@ bool RawInputListener::start(QString* reason)
 
 void RawInputListener::add(Sink* sink)
 {
-    if (!theWorker)
-        return;
-    theWorker->add(sink);
-    eventfd_write(theWake, 1); // the selection may have to change
+    if (theWorker)
+        theWorker->add(sink);
 }
 
 void RawInputListener::remove(Sink* sink)
 {
-    if (!theWorker)
-        return;
-    theWorker->remove(sink);
-    eventfd_write(theWake, 1);
+    if (theWorker)
+        theWorker->remove(sink);
 }
 
 void RawInputListener::stop()
