@@ -1,7 +1,8 @@
 #include "platform/x11/xconnection.h"
 
 #include <QHash>
-#include <QMutex>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 
 #include <X11/Xlib.h>
 
@@ -11,7 +12,8 @@ namespace {
 // Xlib's handlers are one for the whole process. Ours act for our connections and leave every
 // other one (the GUI's) to the handler that was there before. A handler installed after ours
 // would take over; Qt installs its own at start-up, before any service connects.
-QMutex gConnectionsLock;
+// Recursive: closing a connection under it can report the connection broken on the same thread.
+QRecursiveMutex gConnectionsLock;
 QHash<Display*, XConnection*> gConnections;
 XIOErrorHandler gPreviousHandler = nullptr;
 XErrorHandler gPreviousErrorHandler = nullptr;

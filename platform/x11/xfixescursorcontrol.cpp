@@ -21,14 +21,19 @@ XFixesCursorControl::~XFixesCursorControl()
     forceShow();
 }
 
+void XFixesCursorControl::forgetLostConnection()
+{
+    if (!theConnection || theConnection->alive())
+        return;
+    qCWarning(lcCursor, "The X server went away: the cursor count starts afresh");
+    theFailureLogged = true;
+    theConnection.reset();
+    theHides = 0; // the server's count went with it
+}
+
 XConnection* XFixesCursorControl::connection()
 {
-    if (theConnection && !theConnection->alive()) {
-        qCWarning(lcCursor, "The X server went away: the cursor count starts afresh");
-        theFailureLogged = true;
-        theConnection.reset();
-        theHides = 0; // the server's count went with it
-    }
+    forgetLostConnection();
     if (theConnection)
         return theConnection.get();
     QString reason;
@@ -61,6 +66,7 @@ bool XFixesCursorControl::setHidden(bool hidden)
     if (!x->checkedSync(&error)) {
         if (x->alive())
             qCWarning(lcCursor, "The X server refused to %s the cursor (error %d)", hidden ? "hide" : "show", error);
+        forgetLostConnection();
         return false;
     }
     return true;

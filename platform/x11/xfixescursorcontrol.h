@@ -32,6 +32,7 @@ public:
 
 private:
     XConnection* connection();
+    void forgetLostConnection();
     bool setHidden(bool hidden);
 
     const QByteArray theDisplayName;

@@ -4,7 +4,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +11,8 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 constexpr int kStartTimeoutMs = 15000;
@@ -28,7 +29,7 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
-bool XvfbServer::start(const QByteArray& display)
+bool XvfbServer::start()
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
@@ -46,8 +47,6 @@ bool XvfbServer::start(const QByteArray& display)
     const QByteArray geometry = QByteArray::number(theScreen.width()) + 'x' + QByteArray::number(theScreen.height()) + "x24";
     const QByteArray framebuffer = theFramebufferFolder.toLocal8Bit();
     std::vector<const char*> argv = {path.constData()};
-    if (!display.isEmpty())
-        argv.push_back(display.constData());
     for (const char* word : {"-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-nolisten", "tcp",
                              "-noreset"})
         argv.push_back(word);

@@ -19,9 +19,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // Starts the server and waits until it names its display; false, with the reason in error(),
-    // when Xvfb is missing or ended first. A display (":N") given takes that one, as a server
-    // started again after one went away.
-    bool start(const QByteArray& display = QByteArray());
+    // when Xvfb is missing or ended first.
+    bool start();
     // Before start: the screen's pixels are kept in an XWD file in the folder (Xvfb_screen0), so a
     // test sees what the server shows, the software cursor included.
     void setFramebufferDirectory(const QString& folder) { theFramebufferFolder = folder; }

@@ -1,6 +1,6 @@
 // The cursor hidden through XFixes, as the private X server shows it on its screen: hides and
 // shows counted, the forced show, the cursor back when the control goes, when the process that
-// hid it is killed, and a server that goes away.
+// hid it is killed, and when its connection is lost.
 
 #include "xvfbserver.h"
 
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "xconnections.h"
 #include "xuserinput.h" // after Qt: Xlib's macros clash with Qt's headers
 #include "xvfbframebuffer.h"
 
@@ -45,7 +46,7 @@ private slots:
     void aForcedShowShowsWhateverTheCount();
     void theCursorComesBackWhenTheControlGoes();
     void theCursorComesBackWhenTheProcessIsKilled();
-    void aServerThatGoesAway();
+    void aLostConnection();
 
 private:
     bool shown() { return theScreen->waitFor(kAroundThePointer, true); }
@@ -136,29 +137,24 @@ void TestCursorControl::theCursorComesBackWhenTheProcessIsKilled()
     QVERIFY(shown());
 }
 
-void TestCursorControl::aServerThatGoesAway()
+void TestCursorControl::aLostConnection()
 {
-    XvfbServer server;
-    QVERIFY2(server.start(), qPrintable(server.error()));
-    const QByteArray display = server.displayName();
-    XFixesCursorControl cursor(display);
+    XFixesCursorControl cursor(theServer.displayName());
     cursor.hideOnDisplay(CursorControl::kMainDisplay);
-    QVERIFY(!cursor.isVisible());
-    server.stop();
-    // Its count went with the server; said once, however often it is asked.
+    QVERIFY(hidden());
+    // Broken from below: the server forgets what the connection hid.
+    QVERIFY(xconnections::breakConnections(theServer.displayName(), {ConnectionNumber(theUser.display())}) >= 1);
+    QVERIFY(shown());
+    // The next call finds the connection gone, says so once, and counts afresh.
     QTest::ignoreMessage(QtWarningMsg, "The X server went away: the cursor count starts afresh");
     cursor.hideOnDisplay(CursorControl::kMainDisplay);
-    cursor.hideOnDisplay(CursorControl::kMainDisplay);
-    cursor.showOnDisplay(CursorControl::kMainDisplay);
     QVERIFY(cursor.isVisible());
-    cursor.forceShow();
-
-    // A server there again is used at the next call.
-    QVERIFY2(server.start(display), qPrintable(server.error()));
+    // The one after connects again.
     cursor.hideOnDisplay(CursorControl::kMainDisplay);
     QVERIFY(!cursor.isVisible());
+    QVERIFY(hidden());
     cursor.showOnDisplay(CursorControl::kMainDisplay);
-    QVERIFY(cursor.isVisible());
+    QVERIFY(shown());
 }
 
 int main(int argc, char** argv)

@@ -119,7 +119,16 @@ void TestCursorHidingDesktop::initTestCase()
 
 void TestCursorHidingDesktop::init()
 {
+    // The user's move is through the listener before the case begins: a tap of the same listener
+    // has seen it.
+    bool seen = false;
+    std::unique_ptr<EventTaps::Tap> barrier =
+        theTaps->createTap(kMouseMovementTapMask, EventTaps::ListenOnly, [&seen](const QuartzEvent&) {
+            seen = true;
+            return EventTaps::PassOn;
+        });
     theUser.move(kPointer);
+    QTRY_VERIFY_WITH_TIMEOUT(seen, kTimeoutMs);
     QVERIFY(theScreen->waitFor(aroundThePointer(), true));
     QMutexLocker lock(&theAskedMutex);
     theAsked.clear();

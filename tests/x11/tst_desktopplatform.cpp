@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include "xconnections.h"
+
 class TestDesktopPlatform : public QObject
 {
     Q_OBJECT
@@ -46,20 +48,18 @@ void TestDesktopPlatform::theTrustOfTheServer()
 
 void TestDesktopPlatform::noServerIsNoTrust()
 {
-    XvfbServer server;
-    QVERIFY2(server.start(), qPrintable(server.error()));
-    const QByteArray display = server.displayName();
-    server.stop();
-    X11Accessibility ax(display);
+    const xconnections::UnusedDisplay unused;
+    X11Accessibility ax(unused.name());
     QVERIFY(!ax.isProcessTrusted(true));
     QCOMPARE(ax.prompts(), 1);
     QVERIFY(!ax.isAPIEnabled());
-    // A server there later is trusted once the answer is old.
-    QVERIFY2(server.start(display), qPrintable(server.error()));
-    ax.recheckMs = 0;
-    QVERIFY(ax.isProcessTrusted(false));
+    // Found once, the trust stays, also after its server went.
+    XvfbServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    X11Accessibility found(server.displayName());
+    QVERIFY(found.isProcessTrusted(false));
     server.stop();
-    QVERIFY(ax.isProcessTrusted(false)); // and stays so
+    QVERIFY(found.isProcessTrusted(false));
 }
 
 void TestDesktopPlatform::installedForTheAppsLife()

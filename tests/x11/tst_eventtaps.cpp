@@ -1,8 +1,9 @@
 // Listen-only event taps on a private X server: what another client's XTest input (the user's
 // mouse and keyboard) and this process's own posts look like to a tap; filtering taps refused;
 // two taps of the same kind; the keyboard taken from the desktop's shortcuts and given back; a
-// server that goes away and comes back.
+// lost connection, and no server at all.
 
+#include "messagelog.h"
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
@@ -14,6 +15,7 @@
 
 #include <QtTest>
 
+#include "xconnections.h"
 #include "xuserinput.h" // after Qt: Xlib's macros clash with Qt's headers
 
 #include <unistd.h>
@@ -78,7 +80,7 @@ private slots:
     void twoTapsOfOneKindAndADisabledOne();
     void theKeyboardTakenFromTheShortcuts();
     void aKeyboardHeldElsewhereIsRefused();
-    void aServerThatGoesAndComesBack();
+    void aLostConnectionAndTapsWithoutAServer();
 
 private:
     XvfbServer theServer;
@@ -295,31 +297,34 @@ void TestEventTaps::aKeyboardHeldElsewhereIsRefused()
     theTaps->releaseKeyboard();
 }
 
-void TestEventTaps::aServerThatGoesAndComesBack()
+void TestEventTaps::aLostConnectionAndTapsWithoutAServer()
 {
     XvfbServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
-    const QByteArray display = server.displayName();
-    EventTaps taps(display);
+    EventTaps taps(server.displayName());
     Seen seen;
     std::unique_ptr<EventTaps::Tap> tap = taps.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback());
     QVERIFY(tap);
-    QTest::ignoreMessage(QtWarningMsg, "The X server went away: input is no longer watched until a tap asks again");
-    server.stop();
-    // The listener notices by itself; a tap asked for then cannot be made, said once.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No event taps: cannot connect to the X server"));
-    QTRY_VERIFY_WITH_TIMEOUT(!taps.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback()), kTimeoutMs);
-    QVERIFY(!taps.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback()));
-
-    // Back again: enabling the old tap listens anew, and it hears the user.
-    QVERIFY2(server.start(display), qPrintable(server.error()));
+    // Broken from below: the listener notices by itself and says so once.
+    MessageLog log;
+    QCOMPARE(xconnections::breakConnections(server.displayName()), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("The X server went away: input is no longer watched")), 1,
+                              kTimeoutMs);
+    // Enabling the tap again listens anew, and it hears the user.
     tap->setEnabled(true);
     XUserInput user;
-    QVERIFY(user.open(display));
+    QVERIFY(user.open(server.displayName()));
     user.click(1);
     QTRY_COMPARE_WITH_TIMEOUT(seen.types(), (QList<int>{E::LeftMouseDown, E::LeftMouseUp}), kTimeoutMs);
     user.close();
     tap.reset();
+
+    // Without a server no tap is made, said once however often it is asked.
+    const xconnections::UnusedDisplay unused;
+    EventTaps nowhere(unused.name());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No event taps: cannot connect to the X server"));
+    QVERIFY(!nowhere.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback()));
+    QVERIFY(!nowhere.createTap(kKeyTypes, EventTaps::ListenOnly, seen.callback()));
 }
 
 QTEST_GUILESS_MAIN(TestEventTaps)

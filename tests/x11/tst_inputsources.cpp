@@ -1,7 +1,7 @@
 // The keyboard layouts of a private X server's keymap (set as a user sets them, with setxkbmap):
 // their names, the current one and switching, key texts with Shift and AltGr, the unshifted
 // keysym of a key, the live modifiers and keys down as another client holds them, a keymap
-// changed meanwhile, and a server that goes away.
+// changed meanwhile, a lost connection and no server at all.
 
 #include "xvfbserver.h"
 
@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "xconnections.h"
 #include "xuserinput.h" // after Qt: Xlib's macros clash with Qt's headers
 
 namespace {
@@ -35,7 +36,7 @@ private slots:
     void theUnshiftedKeysymOfAKey();
     void theLiveKeyboard();
     void aKeymapChangedMeanwhile();
-    void aServerThatGoesAway();
+    void aLostConnectionAndNoServer();
 
 private:
     bool setLayouts(const QString& layouts, const QByteArray& display = QByteArray());
@@ -157,22 +158,24 @@ void TestInputSources::aKeymapChangedMeanwhile()
     QVERIFY(theSources->hasKeyLayoutData(kGerman));
 }
 
-void TestInputSources::aServerThatGoesAway()
+void TestInputSources::aLostConnectionAndNoServer()
 {
-    XvfbServer server;
-    QVERIFY2(server.start(), qPrintable(server.error()));
-    const QByteArray display = server.displayName();
-    XkbInputSources sources(display);
+    XkbInputSources sources(theServer.displayName());
     QCOMPARE(sources.currentKeyboardLayout(), kUS);
-    server.stop();
+    QVERIFY(xconnections::breakConnections(theServer.displayName(), {ConnectionNumber(theUser.display())}) >= 1);
+    // The call that finds it gone answers as no keyboard; the next one connects again. Said once.
     QTest::ignoreMessage(QtWarningMsg, "The X server went away: no keyboard until it is back");
-    QCOMPARE(sources.currentKeyboardLayout(), QString());
-    QVERIFY(sources.translateKey(kUS, kA, false, false).isEmpty());
     QCOMPARE(sources.currentModifierFlags(), quint64(0));
-    QVERIFY(!sources.select(kUS));
-
-    QVERIFY2(server.start(display), qPrintable(server.error()));
+    sources.currentKeyboardLayout();
     QCOMPARE(sources.translateKey(kUS, kA, true, false), QStringLiteral("A"));
+
+    const xconnections::UnusedDisplay unused;
+    XkbInputSources nowhere(unused.name());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No keyboard layouts: cannot connect"));
+    QCOMPARE(nowhere.currentKeyboardLayout(), QString());
+    QVERIFY(nowhere.translateKey(kUS, kA, false, false).isEmpty());
+    QVERIFY(!nowhere.select(kUS));
+    QCOMPARE(nowhere.unshiftedKeysym(20), quint32(0));
 }
 
 QTEST_GUILESS_MAIN(TestInputSources)

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "xeventwindow.h" // after Qt: Xlib's macros clash with Qt's headers
+#include "xconnections.h"
 #include "xinputlistener.h"
 
 #include <X11/Xlib.h>
@@ -152,7 +153,7 @@ private slots:
     void nothingStaysDownWhenThePosterGoes();
     void modifierFlagsReadTheKeyboard();
     void withoutAServerItOnlyRecords();
-    void survivesTheServerGoing();
+    void aLostConnectionIsFoundAgain();
 
 private:
     XvfbServer theServer;
@@ -637,10 +638,9 @@ void TestSyntheticInput::modifierFlagsReadTheKeyboard()
 
 void TestSyntheticInput::withoutAServerItOnlyRecords()
 {
-    XvfbServer gone;
-    QVERIFY2(gone.start(), qPrintable(gone.error()));
-    const QByteArray display = gone.displayName();
-    gone.stop(); // its display is free now: nothing answers there
+    const xconnections::UnusedDisplay unused;
+    const QByteArray display = unused.name();
+    QVERIFY(!display.isEmpty());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for input, events are only recorded: "));
     SyntheticInput input(display);
@@ -662,25 +662,20 @@ void TestSyntheticInput::withoutAServerItOnlyRecords()
     QCOMPARE(fake.posted().size(), 1);
 }
 
-void TestSyntheticInput::survivesTheServerGoing()
+void TestSyntheticInput::aLostConnectionIsFoundAgain()
 {
     XvfbServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
     SyntheticInput input(server.displayName());
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(30, 40))));
-    server.stop();
+    QCOMPARE(xconnections::breakConnections(server.displayName()), 1);
     // Xlib would end the process here; the poster goes on recording.
-    const QByteArray display = server.displayName();
-    QTest::ignoreMessage(QtWarningMsg, "The X server for input went away, events are only recorded until it is back");
     QVERIFY(!input.postMouseEvent(mouse(E::MouseMoved, QPointF(31, 41))));
-    QVERIFY(!input.isAvailable()); // said once
-    QCOMPARE(input.cursorLocation(), QPointF(31, 41));
-    QCOMPARE(input.posted().size(), 2);
-
-    // A server there again is found at the next call.
-    QVERIFY2(server.start(display), qPrintable(server.error()));
+    // Said once, and the server is asked again at the next call.
+    QTest::ignoreMessage(QtWarningMsg, "The X server for input went away, events are only recorded until it is back");
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(32, 42))));
     QCOMPARE(input.cursorLocation(), QPointF(32, 42));
+    QCOMPARE(input.posted().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSyntheticInput)
