@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suite and runs every benchmark program of the build's bench folder, one after
 # another. Each prints its figures and their ratio to a baseline measured in the same run, and
-# exits non-zero when a ratio is over its limit; the script then exits non-zero too.
+# exits non-zero when a ratio is over its limit; the script then exits non-zero too. Those that
+# need a daemon or an X server start their own (bench_touchtopointer: the daemon and a private
+# Xvfb, from scripts/install-deps.sh).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VORN_BUILD:-$root/build}
