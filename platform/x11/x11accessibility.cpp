@@ -54,6 +54,8 @@ bool X11Accessibility::isProcessTrusted(bool prompt)
     const bool answer = trusted();
     if (prompt && !answer)
         recordPrompt();
+    qCDebug(lcTrust) << "accessibility trust asked for" << (prompt ? "with" : "without") << "a prompt:"
+                     << (answer ? "trusted" : "not trusted");
     return answer;
 }
 

@@ -17,6 +17,7 @@
 namespace {
 constexpr int kStartTimeoutMs = 15000;
 constexpr int kStopTimeoutMs = 5000;
+constexpr int kStartAttempts = 3;
 }
 
 XvfbServer::XvfbServer(const QSize& screen)
@@ -29,8 +30,22 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
+// Two servers starting at once may both pick the lowest free display, and the one that loses its
+// lock ends: it is started again.
 bool XvfbServer::start()
 {
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (startOnce())
+            return true;
+        if (!theEndedEarly)
+            return false;
+    }
+    return false;
+}
+
+bool XvfbServer::startOnce()
+{
+    theEndedEarly = false;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
         theError = QStringLiteral("Xvfb is not installed");
@@ -98,6 +113,7 @@ bool XvfbServer::readDisplay(int descriptor)
         const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
         if (got <= 0) {
             theError = QStringLiteral("Xvfb ended before it named its display");
+            theEndedEarly = true;
             return false;
         }
         number.append(buffer, int(got));

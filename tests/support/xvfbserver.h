@@ -33,6 +33,7 @@ public:
     QString error() const { return theError; }
 
 private:
+    bool startOnce();
     bool readDisplay(int descriptor);
 
     const QSize theScreen;
@@ -40,4 +41,5 @@ private:
     QByteArray theDisplay;
     QString theFramebufferFolder;
     QString theError;
+    bool theEndedEarly = false;
 };
