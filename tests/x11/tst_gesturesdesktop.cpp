@@ -127,10 +127,8 @@ QList<XInputListener::Event> TestGesturesDesktop::waitFor(std::initializer_list<
     timer.start();
     while (theSeen.size() < count && timer.elapsed() < kTimeoutMs) {
         theSeen.append(theListener.drain(types));
-        if (theSeen.size() < count) {
-            theClock.advance(10); // the queue's waits run on this clock
+        if (theSeen.size() < count)
             QTest::qWait(5);
-        }
     }
     return theSeen;
 }
@@ -139,7 +137,16 @@ void TestGesturesDesktop::aTapClicks()
 {
     theShell.setGestureAction(QStringLiteral("tap"), QStringLiteral("click"));
     play({{1, HXStylusDown, 0.3, 0.4, -1, 0}, {1, HXStylusUp, 0.3, 0.4, -1, 30}});
-    const QList<XInputListener::Event> buttons = waitFor({XI_RawButtonPress, XI_RawButtonRelease}, 2);
+    QCOMPARE(waitFor({XI_RawButtonPress, XI_RawButtonRelease}, 1).size(), 1);
+    // The release waits out the click's length on the queue's clock, moved on only now.
+    QElapsedTimer timer;
+    timer.start();
+    while (theSeen.size() < 2 && timer.elapsed() < kTimeoutMs) {
+        theClock.advance(10);
+        QTest::qWait(5);
+        theSeen.append(theListener.drain({XI_RawButtonPress, XI_RawButtonRelease}));
+    }
+    const QList<XInputListener::Event> buttons = theSeen;
     QCOMPARE(buttons, (QList<XInputListener::Event>{XInputListener::button(true, 1), XInputListener::button(false, 1)}));
 }
 
