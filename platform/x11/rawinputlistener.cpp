@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSet>
 
 #include <X11/Xlib.h>

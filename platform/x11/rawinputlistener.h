@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,10 +17,11 @@ class XConnection;
 // event a tap would see: mouse types by the buttons held (a motion with the left button down is
 // LeftMouseDragged), wheel buttons as ScrollWheel (one line per click), keys with their Mac key
 // code (the unshifted keysym of the key through InputSources and MacKeyTable; -1 when the table
-// lacks it) in KeyboardEventKeycode, the modifier flags of the modifier keys held, and the
-// pointer position. An event this process posted through XTest (PostedInput) carries this
-// process in EventSourceUnixProcessID. When the server goes away the thread logs it once and
-// ends; alive() is then false.
+// lacks it) in KeyboardEventKeycode, a modifier key as FlagsChanged, the modifier flags of the
+// modifier keys held, and the pointer position. An event this process posted through XTest
+// (PostedInput) carries this process in EventSourceUnixProcessID. The events are selected before
+// start() returns. When the server goes away the thread logs it once and ends; alive() is then
+// false.
 class RawInputListener
 {
 public:

@@ -159,22 +159,3 @@ bool XTestConnection::pointer(QPoint* position, unsigned* stateMask)
         *stateMask = mask;
     return true;
 }
-
-unsigned XTestConnection::modifierMaskOf(quint32 keysym)
-{
-    const quint8 code = keycode(keysym);
-    if (code == 0)
-        return 0;
-    XModifierKeymap* map = XGetModifierMapping(display());
-    if (!map)
-        return 0;
-    unsigned mask = 0;
-    for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
-        for (int k = 0; k < map->max_keypermod; ++k) {
-            if (map->modifiermap[modifier * map->max_keypermod + k] == code)
-                mask = 1u << modifier;
-        }
-    }
-    XFreeModifiermap(map);
-    return mask;
-}

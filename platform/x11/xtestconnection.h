@@ -48,10 +48,6 @@ public:
     // Where the pointer is, in root-window pixels, and the modifier and button state (X's state
     // mask) when mask is given; false when the server did not answer.
     bool pointer(QPoint* position, unsigned* mask = nullptr);
-    // The modifier bit (ShiftMask ... Mod5Mask) of the modifier that the keysym's key is mapped to;
-    // 0 when it is no modifier here.
-    unsigned modifierMaskOf(quint32 keysym);
-
     // The Xlib connection itself, for requests of other services (window queries and client
     // messages); its protocol errors fail the request instead of ending the process. Not for use
     // once alive() is false.
