@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kStopWaitMs = 1000;
 constexpr int kSliceMs = 100;
-constexpr int kKeyCodeField = 9; // the keyboard event's key-code field
 
 // --- mouse tracking ---------------------------------------------------------------------------
 
@@ -98,7 +97,7 @@ EventTaps::Verdict keyboardEventTapCallback(const QuartzEvent& event)
             keys().tap->setEnabled(true);
         return EventTaps::PassOn;
     }
-    const long keyCode = long(event.integerField(kKeyCodeField));
+    const long keyCode = long(event.integerField(QuartzEvent::KeyboardEventKeycode));
     const Qt::KeyboardModifiers modifiers = qtModifiersFromCGEventFlags(event.flags);
     {
         QMutexLocker lock(&keys().mutex);
