@@ -1,5 +1,7 @@
 # vorn_add_qtest(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
 # A QtTest executable registered with CTest; runs offscreen, with its own HOME and XDG folders.
+# VORN_ROOT=/ keeps the paths of a test that names no root of its own where they are, instead of
+# under the install prefix.
 function(vorn_add_qtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -14,5 +16,5 @@ function(vorn_add_qtest name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/.config;VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORN_ROOT=/;HOME=${home};XDG_CONFIG_HOME=${home}/.config;VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

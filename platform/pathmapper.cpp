@@ -4,11 +4,20 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#ifndef VORN_INSTALL_ROOT
+#error "VORN_INSTALL_ROOT names the install prefix; CMake defines it"
+#endif
+
+QString PathMapper::installRoot()
+{
+    return QStringLiteral(VORN_INSTALL_ROOT);
+}
+
 QString PathMapper::root()
 {
-    const QString value = QString::fromLocal8Bit(qgetenv("VORN_ROOT"));
+    QString value = QString::fromLocal8Bit(qgetenv("VORN_ROOT"));
     if (value.isEmpty())
-        return QString();
+        value = installRoot();
     QString absolute = QDir::cleanPath(QFileInfo(value).absoluteFilePath());
     if (absolute == QLatin1String("/"))
         return QString();

@@ -4,14 +4,18 @@
 
 // Maps the macOS path texts that the framework and the driver name ("/Library/Preferences/",
 // "/var/tmp/", "/Library/Application Support/VORN/...", "/usr/local/bin/vornutils", "~/Desktop")
-// to this host. Every absolute path is placed under $VORN_ROOT (unset or empty: the real root),
-// so tests and local runs never write to system folders.
+// to this host. Every absolute path is placed under a root: $VORN_ROOT where it is set, else the
+// folder the suite was configured to install into (/opt/vorn by default), so that an installed
+// suite keeps its macOS-named folders inside its own folder and tests and local runs never write
+// to system folders. A root of "/" is the real root.
 class PathMapper
 {
 public:
-    // The host folder that stands for "/": $VORN_ROOT made absolute, without a trailing slash;
-    // empty when VORN_ROOT is unset or empty.
+    // The host folder that stands for "/": $VORN_ROOT made absolute, without a trailing slash, or
+    // installRoot() when VORN_ROOT is unset or empty; empty when that is "/".
     static QString root();
+    // The install prefix this build was configured with, as CMake gave it.
+    static QString installRoot();
 
     // The host path for a path text. "~" and "~/..." go to $HOME (per-user folders follow HOME);
     // an absolute path is put under root(), unless it already lies inside root(); relative and

@@ -23,6 +23,9 @@ packages=(
   fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts
   sqlite3 procps
+  # the man pages from docs/ (pandoc); the Debian package (dpkg-shlibdeps) and the checks of its
+  # service unit and desktop entries; killall for the uninstaller
+  pandoc dpkg-dev systemd desktop-file-utils psmisc
 )
 
 missing=()

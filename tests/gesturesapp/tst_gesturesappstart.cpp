@@ -115,7 +115,7 @@ void TestGesturesAppStart::uninstallRunsEveryUsersPass()
                                                      PathMapper::runningExecutable(), "-uninstall", "-phase2"}));
     }
     QVERIFY(log.entries().last().message.startsWith("Failed to remove launch agent plist. Error: "));
-    qunsetenv("VORN_ROOT");
+    qputenv("VORN_ROOT", "/");
 }
 
 void TestGesturesAppStart::theModeWords_data()

@@ -39,7 +39,7 @@ void TestLoginItems::cleanup()
 {
     SystemLog::setInstance(nullptr);
     PathMapper::setRunningExecutable(QString());
-    qunsetenv("VORN_ROOT");
+    qputenv("VORN_ROOT", "/");
 }
 
 void TestLoginItems::entriesRoundTrip()

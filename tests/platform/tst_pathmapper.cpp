@@ -50,8 +50,10 @@ void TestPathMapper::mapsPathTexts_data()
     QTest::addColumn<QString>("expected");
 
     const QString home = QDir::homePath();
-    QTest::newRow("no root: unchanged") << QByteArray() << "/Library/Preferences/" << "/Library/Preferences/";
-    QTest::newRow("empty root: unchanged") << QByteArray("") << "/var/tmp/" << "/var/tmp/";
+    const QString installed = PathMapper::installRoot() == "/" ? QString() : PathMapper::installRoot();
+    QTest::newRow("no root: the install prefix") << QByteArray() << "/Library/Preferences/"
+                                                 << installed + "/Library/Preferences/";
+    QTest::newRow("empty root: the install prefix") << QByteArray("") << "/var/tmp/" << installed + "/var/tmp/";
     QTest::newRow("root / : unchanged") << QByteArray("/") << "/var/tmp/x" << "/var/tmp/x";
     QTest::newRow("absolute under root") << QByteArray("/srv/r") << "/Library/Preferences/" << "/srv/r/Library/Preferences/";
     QTest::newRow("path with blanks") << QByteArray("/srv/r") << "/Library/Application Support/VORN/recover.sh"

@@ -63,7 +63,7 @@ void TestTuioInstaller::cleanup()
     UserIdentity::setInstance(nullptr);
     LoginItems::setInstance(nullptr);
     PathMapper::setRunningExecutable(QString());
-    qunsetenv("VORN_ROOT");
+    qputenv("VORN_ROOT", "/");
 }
 
 QStringList TestTuioInstaller::logLines() const

@@ -5,6 +5,8 @@
 #include "platform/saferemoval.h"
 #include "platform/trustedpath.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -25,6 +27,17 @@ bool remove(const QStringList& arguments)
     return all;
 }
 
+// Folders an install made, gone only when nothing else is left in them; a folder still holding
+// something, or reached through a link, stays without counting as left behind.
+void removeEmptyFolders(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QString path = PathMapper::map(folder);
+        if (QFileInfo(path).canonicalFilePath() == QDir::cleanPath(path))
+            ::rmdir(QFile::encodeName(path).constData());
+    }
+}
+
 // A name alone is a system program; a path is one of the suite's, under the root.
 QString hostProgram(const QString& program)
 {
@@ -36,6 +49,10 @@ bool runUninstallCommand(const UninstallCommand& command)
 {
     if (command.program == QLatin1String("rm"))
         return remove(command.arguments);
+    if (command.program == QLatin1String("rmdir")) {
+        removeEmptyFolders(command.arguments);
+        return true;
+    }
     const QString program = hostProgram(command.program);
     if (program.isEmpty() || !QFileInfo::exists(program))
         return true;

@@ -1,4 +1,5 @@
 #include "tools/uninstall/uninstallstart.h"
+#include "tools/uninstall/installedfiles.h"
 #include "tools/uninstall/welcome.h"
 
 #include "platform/useridentity.h"
@@ -17,6 +18,12 @@ UninstallMode uninstallModeFor(const QStringList& arguments)
 
 std::optional<int> prepareUninstall(UninstallMode mode)
 {
+    // Removing files dpkg tracks would leave it believing they are there.
+    if (InstalledFiles::installedByPackage()) {
+        std::fprintf(stderr, "%s\n", InstalledFiles::kRemoveWithPackageManager);
+        std::fflush(stderr);
+        return 1;
+    }
     if (mode == UninstallMode::Authorise) {
         Welcome::Authorise();
         return 0;

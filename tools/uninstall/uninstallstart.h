@@ -16,8 +16,9 @@ enum class UninstallMode {
 // arguments: the command line without the program name; only the first one counts.
 UninstallMode uninstallModeFor(const QStringList& arguments);
 
-// What must happen before the application object exists. Authorise starts the privileged copy
-// and gives 0; Silent without root rights writes why to standard error and gives 1: nothing is
+// What must happen before the application object exists. A suite the package manager installed
+// is not touched: the user is told on standard error to remove the package, and the status is 1.
+// Otherwise Authorise starts the privileged copy and gives 0; Silent without root rights writes why to standard error and gives 1: nothing is
 // run or removed, and a script must not read that as a success. Nothing means: go on to the
 // dialog.
 std::optional<int> prepareUninstall(UninstallMode mode);

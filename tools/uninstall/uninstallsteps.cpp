@@ -1,4 +1,9 @@
 #include "tools/uninstall/uninstallsteps.h"
+#include "tools/uninstall/installedfiles.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 UninstallCommand run(const char* program, QStringList arguments = QStringList())
@@ -60,7 +65,39 @@ QList<UninstallCommand> uninstallStep(int progress)
     }
 }
 
+namespace {
+// The folders that held the listed files, deepest first; the root itself is never among them.
+QStringList foldersOf(const QStringList& files)
+{
+    QStringList folders;
+    for (const QString& file : files) {
+        for (QString folder = QFileInfo(file).path(); folder != QLatin1String("/"); folder = QFileInfo(folder).path()) {
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+    }
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    return folders;
+}
+}
+
 QList<UninstallCommand> finalRemovals()
+{
+    // What this host's install laid besides the bundles and folders below (the library, the
+    // service unit, autostart and menu entries, icons, man pages); the list is read before the
+    // support folder that holds it goes.
+    const QStringList installed = InstalledFiles::read();
+    QList<UninstallCommand> removals;
+    if (!installed.isEmpty())
+        removals << UninstallCommand{QStringLiteral("rm"), installed};
+    removals << partRemovals();
+    if (!installed.isEmpty())
+        removals << UninstallCommand{QStringLiteral("rmdir"), foldersOf(installed)};
+    return removals;
+}
+
+QList<UninstallCommand> partRemovals()
 {
     return {removeTree("/Library/Application Support/VORN"),
             removeTree("/Library/Preferences/vorn"),

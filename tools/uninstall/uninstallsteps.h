@@ -9,5 +9,9 @@
 QList<UninstallCommand> uninstallStep(int progress);
 
 // The removals of what may still be in use while the uninstaller runs (its own bundle, the
-// preferences, kernel extensions and the client library), done when its window closes.
+// preferences, kernel extensions and the client library), done when its window closes: the files
+// of the install's list (see InstalledFiles), the fixed removals of partRemovals, then the folders
+// the listed files leave empty.
 QList<UninstallCommand> finalRemovals();
+// The fixed removals alone.
+QList<UninstallCommand> partRemovals();

@@ -1,0 +1,35 @@
+# The Debian package (cpack -G DEB, scripts/package.sh): the install rules' tree under the
+# configured prefix, plus what the desktop and the system read from their own folders.
+set(CPACK_PACKAGE_NAME vorn)
+set(CPACK_PACKAGE_VENDOR "VORN")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Touch screen driver suite: daemon, client library, tray agent and tools")
+set(CPACK_PACKAGE_DESCRIPTION "A driver for USB and RS-232 touch controllers that moves the pointer and serves
+touches to its clients, with a tray agent, gestures, TUIO output, calibration, annotation and test tools.")
+# DESTDIR staging: the install steps see the real prefix, which the entries name.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "VORN maintainers <maintainers@vorn.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libvornapi comes with the package itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/api")
+# What no program links but the suite needs: Qt's SQLite driver for the daemon's database.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
+# killall for the uninstaller's steps; python3 for the gestures app's inking scripts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, python3")
+
+set(VORN_ROOT "${CMAKE_INSTALL_PREFIX}")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/postrm.in ${CMAKE_BINARY_DIR}/packaging/postrm @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/prerm ${CMAKE_BINARY_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# After the install into the package's tree: the system's own folders get their entries.
+set(VORN_PACKAGE_LINKS_SCRIPT ${CMAKE_BINARY_DIR}/packaging/VornPackageLinks.cmake)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/VornPackageLinks.cmake.in ${VORN_PACKAGE_LINKS_SCRIPT} @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${VORN_PACKAGE_LINKS_SCRIPT})
+
+include(CPack)
