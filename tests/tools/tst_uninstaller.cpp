@@ -1,6 +1,8 @@
 #include "tools/uninstall/uninstallcommand.h"
 #include "tools/uninstall/uninstallstart.h"
 #include "tools/uninstall/welcome.h"
+#include "tools/uninstall/installedfiles.h"
+#include "tools/uninstall/uninstallsteps.h"
 
 #include "platform/pathmapper.h"
 
@@ -69,6 +71,7 @@ private slots:
     void closing();
     void removalsFollowTheRulesOfRm_data();
     void removalsFollowTheRulesOfRm();
+    void theInstallListNamesOnlyPathsOfTheRoot();
     void pagesScreenshots();
 
 private:
@@ -535,6 +538,30 @@ void TestUninstaller::pagesScreenshots()
     while (pages(dialog)->currentIndex() != Complete)
         dialog.OnTimer();
     QVERIFY(!saveScreenshot(dialog, "uninstall-complete").isEmpty());
+}
+
+// The list an install left is read as root, so a line that could reach outside the root, or a
+// list that is no plain file of the install's size, names nothing.
+void TestUninstaller::theInstallListNamesOnlyPathsOfTheRoot()
+{
+    const QString list = rooted(QString::fromLatin1(InstalledFiles::kListPath));
+    QVERIFY(writeFile(list, "/usr/local/bin/vornutils\nrelative/file\n/a/../../etc/passwd\n/a/./b\n//twice\n"
+                            "/tab\there\n/\n/usr/local/bin/vornutils\n/Library/Application Support/VORN/vorn\n"));
+    QCOMPARE(InstalledFiles::read(), QStringList({"/usr/local/bin/vornutils", "/Library/Application Support/VORN/vorn"}));
+    const QList<UninstallCommand> removals = finalRemovals();
+    QCOMPARE(removals.first(), (UninstallCommand{"rm", InstalledFiles::read()}));
+    QCOMPARE(removals.last().program, QString("rmdir"));
+    QCOMPARE(removals.last().arguments,
+             QStringList({"/usr/local/bin", "/Library/Application Support/VORN", "/usr/local",
+                          "/Library/Application Support", "/usr", "/Library"}));
+
+    QVERIFY(writeFile(list, QByteArray(InstalledFiles::kMaxListBytes + 1, '/')));
+    QVERIFY(InstalledFiles::read().isEmpty());
+    QCOMPARE(finalRemovals(), partRemovals());
+    QVERIFY(QFile::remove(list));
+    QVERIFY(writeFile(rooted("/elsewhere"), "/usr/local/bin/vornutils\n"));
+    QVERIFY(QFile::link(rooted("/elsewhere"), list));
+    QVERIFY(InstalledFiles::read().isEmpty());
 }
 
 QTEST_MAIN(TestUninstaller)
