@@ -11,6 +11,39 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
+# ---- Smoke run --------------------------------------------------------------------------------
+# scripts/run.sh --demo as a newcomer runs it, on a private X server and under a root of its own:
+# the daemon, the tray agent and the gestures app come up, the touch path plays, and an interrupt
+# (Ctrl+C) stops everything it started. Each process is ended by its pid.
+smoke=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$smoke/display" > "$smoke/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 1 100); do [ -s "$smoke/display" ] && break; sleep 0.1; done
+# A shell starts its background jobs with interrupts ignored; run.sh must get the terminal's.
+DISPLAY=":$(cat "$smoke/display")" VORN_ROOT="$smoke/root" VORN_PORT=$((20000 + RANDOM % 10000)) VORN_BUILD="$build" \
+  env --default-signal=INT bash "$root/scripts/run.sh" --demo > "$smoke/run.log" 2>&1 &
+run=$!
+played=0
+for _ in $(seq 1 600); do
+  grep -q '^demo: the touch path has played' "$smoke/run.log" 2>/dev/null && { played=1; break; }
+  kill -0 "$run" 2>/dev/null || break
+  sleep 0.2
+done
+kill -INT "$run" 2>/dev/null || true
+ended=1
+for _ in $(seq 1 150); do kill -0 "$run" 2>/dev/null || { ended=0; break; }; sleep 0.2; done
+wait "$run" && status=0 || status=$?
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+if [ "$played" != 1 ] || [ "$ended" != 0 ] || [ "$status" != 0 ] || ! grep -q '^VORN Daemon: the tray agent' "$smoke/run.log" ||
+   ! grep -q '^run.sh: stopped' "$smoke/run.log"; then
+  echo "smoke run of scripts/run.sh --demo failed (played=$played, ended=$ended, status=$status):" >&2
+  cat "$smoke/run.log" "$smoke/root/logs/"*.log "$smoke/root/logs/vorn.out" >&2 || true
+  exit 1
+fi
+rm -rf "$smoke"
+echo "smoke run of scripts/run.sh --demo passed"
+
 # ---- ThreadSanitizer --------------------------------------------------------------------------
 # The messaging tests (label "messaging"), the USB and serial transport tests, the gesture
 # recogniser's thread test, cursor hiding's tracking-thread test and the TUIO server's event-tap
