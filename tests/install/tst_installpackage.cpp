@@ -108,9 +108,13 @@ void TestInstallPackage::theSystemFindsTheServiceAndTheEntries()
     // The package's root is the one the programs know, so the entries need no VORN_ROOT.
     QCOMPARE(InstalledTree::valueOf(tree + root + "/usr/share/applications/vorn-test.desktop", "Exec"),
              "\"" + root + "/Applications/Utilities/VORN Test.app/Contents/MacOS/VORN Test\"");
-    // The desktop's folders link to the entries the suite manages under its root.
-    const QStringList linked{"./etc/xdg/autostart/vorn-daemon.desktop", "./etc/xdg/autostart/vorn-gestures.desktop",
-                             "./usr/share/applications/vorn-test.desktop", "./usr/share/applications/vorn-calibrate.desktop",
+    // The login items the suite's code manages under its root are the desktop's own.
+    QCOMPARE(theLinks.value('.' + root + "/etc/xdg/autostart"), QString("/etc/xdg/autostart"));
+    for (const char* entry : {"./etc/xdg/autostart/vorn-daemon.desktop", "./etc/xdg/autostart/vorn-gestures.desktop"})
+        QVERIFY2(theContents.contains(entry) && !theLinks.contains(entry), entry);
+    QVERIFY(InstalledTree::valueOf(tree + "/etc/xdg/autostart/vorn-daemon.desktop", "Exec").startsWith("\"" + root + '/'));
+    // The other folders of the desktop link to the files under the root.
+    const QStringList linked{"./usr/share/applications/vorn-test.desktop", "./usr/share/applications/vorn-calibrate.desktop",
                              "./usr/share/applications/vorn-annotate.desktop", "./usr/share/applications/vorn-status.desktop",
                              "./usr/share/applications/vorn-settings.desktop", "./usr/bin/vornutils",
                              "./usr/share/man/man8/vorn.8", "./usr/share/man/man1/vornutils.1",
