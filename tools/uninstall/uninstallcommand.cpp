@@ -28,9 +28,12 @@ bool remove(const QStringList& arguments)
 }
 
 // Folders an install made, gone only when nothing else is left in them; a folder still holding
-// something, or reached through a link, stays without counting as left behind.
+// something, or reached through a link, stays without counting as left behind. A suite installed
+// into the real root shares its folders (/usr/local/bin) with the system, which keeps them.
 void removeEmptyFolders(const QStringList& folders)
 {
+    if (PathMapper::root().isEmpty())
+        return;
     for (const QString& folder : folders) {
         const QString path = PathMapper::map(folder);
         if (QFileInfo(path).canonicalFilePath() == QDir::cleanPath(path))

@@ -17,7 +17,8 @@ struct UninstallCommand
 
 // Runs one command to its end and ignores its outcome. "rm" ("rm" <path>..., "rm" "-rf" <path>...)
 // is done in this process by SafeRemoval, and "rmdir" <folder>... removes the folders that are empty
-// and reached through no link (others stay without counting as a failure); instead of running a program as root: "-rf" removes
+// and reached through no link, below a root other than "/" (others stay without counting as a
+// failure); instead of running a program as root: "-rf" removes
 // files, links and whole folders, plain "rm" files and links; no link is followed, and a path with
 // a link or a folder others may write on the way is refused. A program named without a folder
 // (killall) is a system program, found by TrustedPath::systemProgram; any other program path and
