@@ -5,6 +5,7 @@
 #include "evk/evkcommon/evkstart.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -65,7 +66,15 @@ QByteArray TestFramework::readFile(const QString& path)
 QStringList TestFramework::logTexts(const QString& logFile)
 {
     QStringList texts;
-    const QByteArray contents = readFile(logFile);
+    // Another thread may be writing its line right now (stdio hands a long line over in parts):
+    // a last line without its end is waited for a little before it counts as broken.
+    QByteArray contents = readFile(logFile);
+    QElapsedTimer waited;
+    waited.start();
+    while (!contents.isEmpty() && !contents.endsWith("\r\n") && waited.elapsed() < 2000) {
+        QTest::qWait(20);
+        contents = readFile(logFile);
+    }
     const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}-\\d{2}:\\d{2}:\\d{2}: "));
     int from = 0;
     while (from < contents.size()) {
