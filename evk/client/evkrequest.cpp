@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <deque>
 #include <new>
 
@@ -42,7 +43,8 @@ namespace {
 QMutex& theRequestMutex = *new QMutex;
 QWaitCondition& theRequestCondition = *new QWaitCondition;
 std::deque<EVKRequest*> theRequests[2];
-// The request whose background action runs now.
+// The request the request thread is busy with: its background action, then a foreground action
+// that runs on that thread.
 EVKRequest* theRunningRequest = nullptr;
 // Request processing was stopped: nothing would ever run a request queued now.
 bool theProcessingStopped = false;
@@ -226,7 +228,7 @@ void EVKRequest::Done()
         idle = queue.empty();
     }
     theRequestCondition.wakeAll();
-    if (idle && _EVKGetMainWindow(theMainObject) && EVKIsPrimaryThread())
+    if (idle && EVKIsPrimaryThread() && _EVKGetMainWindow(theMainObject))
         showIdle(theSessionIndex, !dynamic_cast<StatusBarTextRequest*>(this));
 }
 
@@ -273,11 +275,6 @@ void EVKRequest::thread_with_exceptions()
         if (!request)
             continue;
         request->RunBackground();
-        {
-            QMutexLocker lock(&theRequestMutex);
-            request->theBackgroundDone = true;
-            theRunningRequest = nullptr;
-        }
         request->RunForeground();
     }
 }
@@ -304,17 +301,31 @@ void EVKRequest::RunBackground()
 
 void EVKRequest::RunForeground()
 {
-    EVKRequestListener* target = nullptr;
-    if (foregroundOnMainThread()) {
+    const bool onMainThread = foregroundOnMainThread();
+    {
         QMutexLocker lock(&theRequestMutex);
-        target = listener[theSessionIndex];
+        theBackgroundDone = true;
+        if (onMainThread) {
+            theRunningRequest = nullptr;
+            // Posted under the lock, so that Stop, which takes a posted request out of its queue
+            // and then deletes it with the listener, never meets a listener that is going.
+            if (EVKRequestListener* target = listener[theSessionIndex]) {
+                EVK_HAPPENS_BEFORE(this);
+                QCoreApplication::postEvent(target, this); // Qt deletes it after delivery
+                return;
+            }
+            // Request processing ended meanwhile: nothing runs it on the main thread any more,
+            // and this thread must not. It goes as a dropped request does, telling its waiter.
+            std::deque<EVKRequest*>& queue = theRequests[theSessionIndex];
+            queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
+        }
     }
-    if (target) {
-        EVK_HAPPENS_BEFORE(this);
-        QCoreApplication::postEvent(target, this); // Qt deletes it after delivery
-        return;
+    if (!onMainThread) {
+        // Still the running request: Stop leaves it in its queue for the Done it calls.
+        ForegroundThreadAction();
+        QMutexLocker lock(&theRequestMutex);
+        theRunningRequest = nullptr;
     }
-    ForegroundThreadAction();
     delete this;
 }
 
@@ -384,10 +395,11 @@ void EVKRequest::Stop(QObject* mainObject)
         std::deque<EVKRequest*>& queue = theRequests[session];
         for (auto it = queue.begin(); it != queue.end();) {
             if (*it == theRunningRequest) {
-                ++it; // it finishes on the request thread
+                ++it; // it finishes on the request thread, which calls its Done
                 continue;
             }
-            // One whose foreground action waits in the listener goes with the listener.
+            // Done in the background and not running: its foreground action waits in the
+            // listener, and goes with the listener.
             if (!(*it)->theBackgroundDone)
                 dropped.push_back(*it);
             it = queue.erase(it);

@@ -253,8 +253,12 @@ void TestRequests::stopReturnsAfterItsBoundAndDropsLaterRequests()
     EVKRequest::Stop(theEVKMainObject);
     // After its bound, while the request still runs.
     QVERIFY2(timer.elapsed() >= 250 && !stuck.deleted, qPrintable(QString::number(timer.elapsed())));
-    gate.release(); // the request finishes on its own; the thread then ends
+    // The request finishes on its own and the thread then ends. Its foreground action belongs on
+    // the main thread, whose listener has gone: it is dropped, not run on the request thread.
+    gate.release();
     QTRY_VERIFY(stuck.deleted);
+    QVERIFY(!stuck.foreground);
+    QVERIFY(EVKRequest::IsQuiesce());
 
     // Nothing runs requests now: a later one is dropped at once, and its waiting call told so.
     Trace late;
