@@ -38,11 +38,12 @@ QPointer<QWidget> EVKRequest::theActiveWidget[2];
 QPointer<EVKStatusBar> EVKRequest::theEVKStatusBar[2];
 
 namespace {
-// Never destroyed: a condition cannot be destroyed while the request thread waits on it, and a
-// program may end without stopping request processing.
+// Never destroyed: a condition cannot be destroyed while the request thread waits on it, a
+// program may end without stopping request processing, and a request thread that Stop let go
+// may still be finishing its request while the process ends.
 QMutex& theRequestMutex = *new QMutex;
 QWaitCondition& theRequestCondition = *new QWaitCondition;
-std::deque<EVKRequest*> theRequests[2];
+std::deque<EVKRequest*>* const theRequests = new std::deque<EVKRequest*>[2];
 // The request the request thread is busy with: its background action, then a foreground action
 // that runs on that thread.
 EVKRequest* theRunningRequest = nullptr;
@@ -385,8 +386,7 @@ void EVKRequest::Stop(QObject* mainObject)
             theProcessingStopped = true;
             theRequestCondition.wakeAll();
         }
-        if (theRequestThread().wait(theStopWaitMs))
-            EVK_HAPPENS_AFTER(&theRequestThread());
+        WaitForThread();
     }
     std::vector<EVKRequest*> dropped;
     EVKRequestListener* gone = nullptr;
@@ -411,6 +411,14 @@ void EVKRequest::Stop(QObject* mainObject)
     deleteAll(dropped);
     delete gone;
     delete theEVKStatusBar[session].data();
+}
+
+bool EVKRequest::WaitForThread()
+{
+    if (!theRequestThread().wait(theStopWaitMs))
+        return false;
+    EVK_HAPPENS_AFTER(&theRequestThread());
+    return true;
 }
 
 void EVKRequest::Abort(QObject* object)

@@ -68,6 +68,10 @@ public:
     // Ends request processing for the session; session 0 waits at most theStopWaitMs for the
     // thread. Requests that have not started are dropped. The session's strip goes.
     static void Stop(QObject* mainObject);
+    // Waits at most theStopWaitMs for a request thread that Stop left finishing its request; true
+    // once it has ended. For after the client connections are gone, which ends a command it waits
+    // for, and before what its request refers to goes.
+    static bool WaitForThread();
     // Drops the session's waiting requests and aborts the running command.
     static void Abort(QObject* object);
     // No request queued in either session and no server notification pending.

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 
-std::set<SynchronousObj*> SynchronousObj::theObjs;
-QMutex SynchronousObj::theObjectsMutex;
+std::set<SynchronousObj*>& SynchronousObj::theObjs = *new std::set<SynchronousObj*>;
+QMutex& SynchronousObj::theObjectsMutex = *new QMutex;
 
 namespace {
 const char* const kSource = "../client/synchronousobj";

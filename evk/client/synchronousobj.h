@@ -48,8 +48,10 @@ public:
     QMutex theMutex;
     QWaitCondition theCondition;
 
-    static std::set<SynchronousObj*> theObjs;
-    static QMutex theObjectsMutex;
+    // Never destroyed: a request that the end of request processing left running may still
+    // answer its call, and that caller end its object, while the process ends.
+    static std::set<SynchronousObj*>& theObjs;
+    static QMutex& theObjectsMutex;
 
 private:
     bool Connected() const;

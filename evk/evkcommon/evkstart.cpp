@@ -228,6 +228,9 @@ void terminate_with_exceptions()
         EVKRequest::Stop(theEVKMainObject2);
     EVKSql::TerminateDbms(true);
     ClientCommsTerminate();
+    // A request that Stop left running ends now that its connection is gone; it refers to the
+    // main objects, and to state that goes with the process.
+    EVKRequest::WaitForThread();
     delete gServerSocket;
     gServerSocket = nullptr;
     deleteAndClear(theEVKMainObject);

@@ -4,7 +4,8 @@
 //   stack   a QCoreApplication in main, gone before the exit handlers run
 //   none    no application object of its own: the library makes one
 // With a second argument "busy" it posts itself a position record first and leaves while the
-// callback that got it is still running (it never returns).
+// callback that got it is still running (it never returns). With "call" it leaves while another
+// thread of its own waits in a call (which the test's paused daemon does not answer).
 // It prints "connected" (or "unconnected"), waits for a line on standard input (meanwhile the
 // test may stop the daemon), prints "leaving" and returns 0 when it was connected.
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 std::atomic<int> theConnections{0};
@@ -73,6 +75,16 @@ int main(int argc, char** argv)
     char line[64];
     if (!std::fgets(line, sizeof line, stdin))
         return 2;
+    std::atomic<bool> calling{false};
+    if (connected && argc > 2 && std::strcmp(argv[2], "call") == 0) {
+        std::thread([&calling] {
+            char version[256];
+            calling = true;
+            HXApiGetDriverVersion(version);
+        }).detach();
+        while (!calling.load())
+            QThread::yieldCurrentThread();
+    }
     say("leaving");
     return connected ? 0 : 1;
 }

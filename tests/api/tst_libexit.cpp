@@ -1,6 +1,7 @@
 // A client program that returns from main with the library still open (exitclient.cpp) ends by
 // itself, with its own status, whether the application object was its own or the library's and
-// whether the daemon is still there or gone, and while a callback of its is still running.
+// whether the daemon is still there or gone, while a callback of its is still running, and while
+// a call of its waits for a daemon that does not answer.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -10,6 +11,32 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <signal.h>
+
+namespace {
+// Stops the process (0: none) for as long as it lives.
+class DaemonPause
+{
+public:
+    explicit DaemonPause(qint64 pid)
+        : thePid(pid)
+    {
+        if (thePid > 0)
+            ::kill(pid_t(thePid), SIGSTOP);
+    }
+    ~DaemonPause()
+    {
+        if (thePid > 0)
+            ::kill(pid_t(thePid), SIGCONT);
+    }
+    DaemonPause(const DaemonPause&) = delete;
+    DaemonPause& operator=(const DaemonPause&) = delete;
+
+private:
+    qint64 thePid;
+};
+}
 
 class TestLibExit : public QObject
 {
@@ -46,6 +73,8 @@ void TestLibExit::leavesWithoutClose_data()
     QTest::newRow("own application object, daemon gone") << "stack" << true << "";
     QTest::newRow("own application object, callback running") << "stack" << false << "busy";
     QTest::newRow("library's application object, callback running") << "none" << false << "busy";
+    // The call still waits for its answer when the exit stops the library's requests.
+    QTest::newRow("own application object, call in flight") << "stack" << false << "call";
 }
 
 void TestLibExit::leavesWithoutClose()
@@ -67,10 +96,12 @@ void TestLibExit::leavesWithoutClose()
     QVERIFY2(waitForLine(client, "connected", output, 30000), output.constData());
     if (daemonGone)
         QVERIFY(daemon.stop());
+    // A call made from now on is not answered.
+    const DaemonPause pause(callback == "call" ? daemon.process().processId() : 0);
     client.write("leave\n");
 
     // Leaving takes no more than the library's bounded stops (5 s for a callback that does not
-    // return); a hang never ends.
+    // return or a call that is not answered); a hang never ends.
     const bool ended = client.waitForFinished(15000);
     if (!ended) {
         client.kill();

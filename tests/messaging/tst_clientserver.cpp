@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -61,6 +62,42 @@ QString sha1(const QString& text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
+
+struct Outcome
+{
+    std::atomic<bool> finished{false};
+    std::atomic<bool> mainObjectGone{false};
+    QString error; // read once finished is set
+};
+
+// An echo command whose request is still at work for a while after the command has ended.
+class HeldCommand : public EVKRequest
+{
+public:
+    HeldCommand(Outcome& outcome, const std::atomic<bool>& mainObjectGone)
+        : EVKRequest(theEVKMainObject, {QStringLiteral("mode=echo")})
+        , theOutcome(outcome)
+        , theMainObjectGone(mainObjectGone)
+    {
+    }
+
+    void BackgroundThreadAction() override
+    {
+        theError = ClientSocket::SendCommand(QString(), eMsgAPIOperation, theRequestArgs, &theReply, QString(), nullptr);
+        QThread::msleep(100);
+    }
+    void ForegroundThreadAction() override
+    {
+        Done();
+        theOutcome.error = theError;
+        theOutcome.mainObjectGone = theMainObjectGone.load();
+        theOutcome.finished = true;
+    }
+
+private:
+    Outcome& theOutcome;
+    const std::atomic<bool>& theMainObjectGone;
+};
 
 // The msgserver program on a fixed port, with a data root of its own.
 class ServerProcess
@@ -171,6 +208,7 @@ private slots:
     void aPeerAwayTooLongIsForgotten();
     void theServerComesBack();
     void theConnectedFlagFollowsOnlyTheDefaultTarget();
+    void theEndWaitsForARequestInFlight();
 
 private:
     std::vector<QString> report();
@@ -422,6 +460,28 @@ void TestClientServer::theConnectedFlagFollowsOnlyTheDefaultTarget()
     TestFramework::freshLog(EVKLog::Err);
     QVERIFY(!ClientCommsInit(0, QStringLiteral("127.0.0.2")));
     QVERIFY(TestFramework::logTexts(EVKLog::GetLogFilePath()).contains("***: CommsInit - failed, already called for 127.0.0.2"));
+}
+
+// Last: it ends the framework. A command still unanswered when request processing's bound
+// passes fails once its connection goes, and the framework's end waits for its request before the
+// main object, which the request refers to, goes.
+void TestClientServer::theEndWaitsForARequestInFlight()
+{
+    QVERIFY(echoes());
+    std::atomic<bool> mainObjectGone{false};
+    QObject::connect(theEVKMainObject, &QObject::destroyed, [&mainObjectGone] { mainObjectGone = true; });
+    Outcome outcome;
+    theTap->clearSeen();
+    theTap->hold(WireTap::ToServer, true);
+    (new HeldCommand(outcome, mainObjectGone))->Dispatch();
+    QTRY_VERIFY(!headersTo(theTap->seen(), WireTap::ToServer).empty());
+
+    EVKRequest::theStopWaitMs = 300;
+    terminate_with_exceptions();
+    QVERIFY(outcome.finished);
+    QVERIFY(!outcome.mainObjectGone);
+    QCOMPARE(outcome.error, QString("Failed: connection error"));
+    theTap->hold(WireTap::ToServer, false);
 }
 
 QTEST_GUILESS_MAIN(TestClientServer)
