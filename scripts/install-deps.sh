@@ -19,6 +19,11 @@ packages=(
   # the desktop's input services: XInput 2 taps, the XFixes cursor, the XKB keyboard (through
   # libxkbcommon-x11 on Xlib's XCB connection) and its keymaps; xinput for looking by hand
   libxi-dev libxfixes-dev libxkbcommon-x11-dev libx11-xcb-dev xkb-data x11-xkb-utils xinput
+  # windows and displays: XRandR for rotation, the Shape extension for a click-through canvas;
+  # openbox as the window manager and a D-Bus session bus (logind, onboard) for the tests
+  libxrandr-dev libxext-dev openbox dbus dbus-x11
+  # accessibility: the AT-SPI 2 library and its bus, and the on-screen keyboard
+  libatspi2.0-dev at-spi2-core onboard
   # a font for the windows the screenshot tests grab under Xvfb
   fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts

@@ -4,6 +4,16 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
+# ---- Forms ------------------------------------------------------------------------------------
+# Designer forms are kept one element per line, so a change to a widget is a change to its lines.
+# A line may pass 200 characters only when it holds nothing but one text (a sentence is not split).
+long_forms=$(cd "$root" && git ls-files '*.ui' | xargs awk 'length > 200 && !/^ *<string( notr="true")?>[^<]*<\/string>$/ && !/^[^<]*$/ && !/^[^<]*<\/string>$/ && !/^ *<string( notr="true")?>[^<]*$/ { print FILENAME ":" FNR }')
+if [ -n "$long_forms" ]; then
+  echo "form lines over 200 characters (write one element per line):" >&2
+  echo "$long_forms" >&2
+  exit 1
+fi
+
 jobs=$(nproc)
 build=${VORN_BUILD:-$root/build}
 

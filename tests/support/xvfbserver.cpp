@@ -1,5 +1,7 @@
 #include "xvfbserver.h"
 
+#include "childprocess.h"
+
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
@@ -8,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,17 +127,8 @@ void XvfbServer::stop()
 {
     if (thePid <= 0)
         return;
-    kill(thePid, SIGTERM);
     // Xvfb ends at once on SIGTERM; one that hangs is killed instead of holding the test.
-    const int exited = int(syscall(SYS_pidfd_open, thePid, 0));
-    if (exited >= 0) {
-        pollfd poller{exited, POLLIN, 0};
-        if (poll(&poller, 1, kStopTimeoutMs) <= 0)
-            kill(thePid, SIGKILL);
-        ::close(exited);
-    }
-    int status = 0;
-    waitpid(thePid, &status, 0);
+    stopChildProcess(thePid, kStopTimeoutMs);
     thePid = -1;
     theDisplay.clear();
 }

@@ -83,7 +83,7 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     // The action boxes give up their widest entries (the list still shows them whole); each shows
     // its current one whole.
     for (QComboBox* box : findChildren<QComboBox*>()) {
-        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLength)
+        if (box->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
             box->setMinimumContentsLength(18);
     }
     widthFitter = new WindowWidthFitter(this, kFormWidth);
