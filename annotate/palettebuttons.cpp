@@ -2,7 +2,7 @@
 
 #include "annotate/windowhelpers.h"
 
-#include "vorn-tuio/kit/kitgeometry.h"
+#include "appkit/kit/kitgeometry.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 
 #include "annotate/qtcustomtouchevent.h"
 
-#include "vorn-tuio/kit/kitgeometry.h"
+#include "appkit/kit/kitgeometry.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>

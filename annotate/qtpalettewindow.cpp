@@ -12,7 +12,7 @@
 #include "annotate/qtsubpalettewindow.h"
 #include "annotate/windowhelpers.h"
 
-#include "vorn-tuio/kit/updatepauser.h"
+#include "appkit/kit/updatepauser.h"
 
 #include <QCloseEvent>
 #include <QCursor>

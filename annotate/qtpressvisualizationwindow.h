@@ -4,7 +4,7 @@
 // interactive-touch look, cleared before it hides on a cancel. One window in the process, made
 // on first use.
 
-#include "vorn-tuio/kit/pressvisualizationwindow.h"
+#include "appkit/kit/pressvisualizationwindow.h"
 
 #include <QPointer>
 

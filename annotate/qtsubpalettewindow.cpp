@@ -9,9 +9,9 @@
 #include "annotate/qtpalettewindow.h"
 #include "annotate/windowhelpers.h"
 
-#include "vorn-tuio/kit/eventsignallers.h"
-#include "vorn-tuio/kit/kitgeometry.h"
-#include "vorn-tuio/kit/kitstyles.h"
+#include "appkit/kit/eventsignallers.h"
+#include "appkit/kit/kitgeometry.h"
+#include "appkit/kit/kitstyles.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

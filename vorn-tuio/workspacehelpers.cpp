@@ -1,6 +1,6 @@
 #include "vorn-tuio/workspacehelpers.h"
 
-#include "vorn-tuio/kit/overlaywindow.h"
+#include "appkit/kit/overlaywindow.h"
 
 #include "platform/commandrunner.h"
 #include "platform/displaylist.h"

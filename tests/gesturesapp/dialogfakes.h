@@ -3,7 +3,7 @@
 // A dialog runner that answers the app's modal dialogs without a user: each dialog is recorded
 // (its class, its texts, the width it would open at) and answered with the next preset answer.
 
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -18,7 +18,7 @@
 #include "vorn-gestures/app/settingswindownoactions.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/services/preferencecache.h"
-#include "vorn-tuio/kit/changehistorywindow.h"
+#include "appkit/kit/changehistorywindow.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
 // The kit's event-filter signallers, text-edit target, input blockers, styles and update pauser.
 
-#include "vorn-tuio/kit/automaticscroller.h"
-#include "vorn-tuio/kit/eventsignallers.h"
-#include "vorn-tuio/kit/inputblockers.h"
-#include "vorn-tuio/kit/kitstyles.h"
-#include "vorn-tuio/kit/qtsinglelinehtmldelegate.h"
-#include "vorn-tuio/kit/texteditarget.h"
-#include "vorn-tuio/kit/updatepauser.h"
+#include "appkit/kit/automaticscroller.h"
+#include "appkit/kit/eventsignallers.h"
+#include "appkit/kit/inputblockers.h"
+#include "appkit/kit/kitstyles.h"
+#include "appkit/kit/qtsinglelinehtmldelegate.h"
+#include "appkit/kit/texteditarget.h"
+#include "appkit/kit/updatepauser.h"
 
 #include <QApplication>
 #include <QClipboard>

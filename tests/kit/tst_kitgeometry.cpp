@@ -1,8 +1,8 @@
 // The kit's number, rectangle, hash and text-layout helpers.
 
-#include "vorn-tuio/kit/kitgeometry.h"
-#include "vorn-tuio/kit/kithash.h"
-#include "vorn-tuio/kit/textlayout.h"
+#include "appkit/kit/kitgeometry.h"
+#include "appkit/kit/kithash.h"
+#include "appkit/kit/textlayout.h"
 
 #include <QApplication>
 #include <QColor>

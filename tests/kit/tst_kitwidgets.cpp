@@ -3,14 +3,14 @@
 
 #include "screenshot.h"
 
-#include "vorn-tuio/kit/adjustedwidgets.h"
-#include "vorn-tuio/kit/customundo.h"
-#include "vorn-tuio/kit/dialogrunner.h"
-#include "vorn-tuio/kit/openfiledialog.h"
-#include "vorn-tuio/kit/qtbusyindicatorwindow.h"
-#include "vorn-tuio/kit/qthighlighterwindow.h"
-#include "vorn-tuio/kit/qtshorterlistwidget.h"
-#include "vorn-tuio/kit/sizingwidgets.h"
+#include "appkit/kit/adjustedwidgets.h"
+#include "appkit/kit/customundo.h"
+#include "appkit/kit/dialogrunner.h"
+#include "appkit/kit/openfiledialog.h"
+#include "appkit/kit/qtbusyindicatorwindow.h"
+#include "appkit/kit/qthighlighterwindow.h"
+#include "appkit/kit/qtshorterlistwidget.h"
+#include "appkit/kit/sizingwidgets.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
 
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 #include "platform/pathmapper.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "ui_pressurecalibrationdialog.h"
 
 #include "vorn-gestures/input/devicetable.h"
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

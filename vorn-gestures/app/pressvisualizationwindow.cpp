@@ -1,7 +1,7 @@
 #include "vorn-gestures/app/pressvisualizationwindow.h"
 
 #include "vorn-gestures/services/preferencecache.h"
-#include "vorn-tuio/kit/overlaywindow.h"
+#include "appkit/kit/overlaywindow.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn-tuio/kit/pressvisualizationwindow.h"
+#include "appkit/kit/pressvisualizationwindow.h"
 
 namespace vorngestures {
 

@@ -9,8 +9,8 @@
 #include "vorn-gestures/input/vornlink.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/services/systemhelpers.h"
-#include "vorn-tuio/kit/changehistorywindow.h"
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/changehistorywindow.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include "console/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/signalpipe.h"

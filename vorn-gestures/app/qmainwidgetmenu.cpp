@@ -18,9 +18,9 @@
 #include "vorn-gestures/services/preferencecache.h"
 #include "vorn-gestures/services/profileexport.h"
 #include "vorn-gestures/shell/gestureshell.h"
-#include "vorn-tuio/kit/changehistorywindow.h"
-#include "vorn-tuio/kit/dialogrunner.h"
-#include "vorn-tuio/kit/openfiledialog.h"
+#include "appkit/kit/changehistorywindow.h"
+#include "appkit/kit/dialogrunner.h"
+#include "appkit/kit/openfiledialog.h"
 
 #include "console/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/pathmapper.h"

@@ -17,7 +17,7 @@
 #include "vorn-gestures/services/systemhelpers.h"
 #include "vorn-gestures/shell/gestureshell.h"
 #include "platform/pathmapper.h"
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include <QCloseEvent>
 #include <QDebug>

@@ -11,7 +11,7 @@
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -11,7 +11,7 @@
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
-#include "vorn-tuio/kit/openfiledialog.h"
+#include "appkit/kit/openfiledialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // entries switched on and off, form objects found by name; and the few platform steps the
 // controller takes through one place.
 
-#include "vorn-tuio/kit/inputblockers.h"
+#include "appkit/kit/inputblockers.h"
 
 #include <QObject>
 #include <QString>

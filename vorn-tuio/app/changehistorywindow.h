@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn-tuio/kit/changehistorywindow.h"
+#include "appkit/kit/changehistorywindow.h"
 
 #include <memory>
 

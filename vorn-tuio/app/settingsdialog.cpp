@@ -11,7 +11,7 @@
 #include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"
 

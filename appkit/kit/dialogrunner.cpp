@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 #include "platform/platformservice.h"
 

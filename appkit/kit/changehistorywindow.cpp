@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/changehistorywindow.h"
+#include "appkit/kit/changehistorywindow.h"
 
 #include <QFile>
 #include <QTextEdit>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/inputblockers.h"
+#include "appkit/kit/inputblockers.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
-#include "vorn-tuio/kit/qtbusyindicatorwindow.h"
+#include "appkit/kit/qtbusyindicatorwindow.h"
 
-#include "vorn-tuio/kit/kitgeometry.h"
-#include "vorn-tuio/kit/overlaywindow.h"
+#include "appkit/kit/kitgeometry.h"
+#include "appkit/kit/overlaywindow.h"
 
 #include <QPainter>
 

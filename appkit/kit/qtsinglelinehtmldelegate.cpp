@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/qtsinglelinehtmldelegate.h"
+#include "appkit/kit/qtsinglelinehtmldelegate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/overlaywindow.h"
+#include "appkit/kit/overlaywindow.h"
 
 #include <QWidget>
 

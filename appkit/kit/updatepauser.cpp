@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/updatepauser.h"
+#include "appkit/kit/updatepauser.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "vorn-tuio/kit/openfiledialog.h"
+#include "appkit/kit/openfiledialog.h"
 
-#include "vorn-tuio/kit/dialogrunner.h"
+#include "appkit/kit/dialogrunner.h"
 
 namespace vornkit {
 

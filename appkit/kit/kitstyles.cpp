@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/kitstyles.h"
+#include "appkit/kit/kitstyles.h"
 
 #include <QPainter>
 #include <QStyleOption>

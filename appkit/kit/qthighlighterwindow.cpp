@@ -1,9 +1,9 @@
-#include "vorn-tuio/kit/qthighlighterwindow.h"
+#include "appkit/kit/qthighlighterwindow.h"
 
-#include "vorn-tuio/kit/kitgeometry.h"
-#include "vorn-tuio/kit/overlaywindow.h"
-#include "vorn-tuio/kit/textlayout.h"
-#include "vorn-tuio/kit/updatepauser.h"
+#include "appkit/kit/kitgeometry.h"
+#include "appkit/kit/overlaywindow.h"
+#include "appkit/kit/textlayout.h"
+#include "appkit/kit/updatepauser.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/selectionsignaller.h"
+#include "appkit/kit/selectionsignaller.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

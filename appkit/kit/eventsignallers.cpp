@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/eventsignallers.h"
+#include "appkit/kit/eventsignallers.h"
 
 #include <QEvent>
 #include <QMouseEvent>

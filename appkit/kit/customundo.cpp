@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/customundo.h"
+#include "appkit/kit/customundo.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/qtshorterlistwidget.h"
+#include "appkit/kit/qtshorterlistwidget.h"
 
 namespace vornkit {
 

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/sizingwidgets.h"
+#include "appkit/kit/sizingwidgets.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 // at device pixel ratio 2 and another at every other ratio, so that they line up with their
 // neighbours. Those that paint through a pixmap keep it between paints of one size and ratio.
 
-#include "vorn-tuio/kit/customundo.h"
+#include "appkit/kit/customundo.h"
 
 #include <QComboBox>
 #include <QMarginsF>

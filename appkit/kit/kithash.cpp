@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/kithash.h"
+#include "appkit/kit/kithash.h"
 
 #include <QBitArray>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/adjustedwidgets.h"
+#include "appkit/kit/adjustedwidgets.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/textlayout.h"
+#include "appkit/kit/textlayout.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "vorn-tuio/kit/texteditarget.h"
+#include "appkit/kit/texteditarget.h"
 
-#include "vorn-tuio/kit/kitgeometry.h"
-#include "vorn-tuio/kit/selectionsignaller.h"
+#include "appkit/kit/kitgeometry.h"
+#include "appkit/kit/selectionsignaller.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/automaticscroller.h"
+#include "appkit/kit/automaticscroller.h"
 
 #include <QAbstractItemView>
 #include <QDragMoveEvent>

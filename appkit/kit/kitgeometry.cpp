@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/kitgeometry.h"
+#include "appkit/kit/kitgeometry.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>

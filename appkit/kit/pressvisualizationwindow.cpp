@@ -1,4 +1,4 @@
-#include "vorn-tuio/kit/pressvisualizationwindow.h"
+#include "appkit/kit/pressvisualizationwindow.h"
 
 #include <QPainter>
 #include <QStringList>
