@@ -8,7 +8,7 @@
 // configured device on to new ones. One per process, never deleted.
 
 #include "console/mymenu.h"
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 
 #include "vornpointerevent.h"
 

@@ -2,7 +2,7 @@
 // sizes for the menu bar's height, the status item made and removed, and a null icon refused.
 // The program runs at a device pixel ratio of 1 and, as a second test, of 2 (QT_SCALE_FACTOR).
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -21,7 +21,7 @@
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/preferencecache.h"
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/pathmapper.h"
 #include "platform/workspace.h"
 

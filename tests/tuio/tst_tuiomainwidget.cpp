@@ -16,7 +16,7 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -12,7 +12,7 @@
 #include "appkit/kit/changehistorywindow.h"
 #include "appkit/kit/dialogrunner.h"
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/signalpipe.h"
 
 #include <QApplication>

@@ -22,7 +22,7 @@
 #include "appkit/kit/dialogrunner.h"
 #include "appkit/kit/openfiledialog.h"
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/pathmapper.h"
 
 #include <QCursor>

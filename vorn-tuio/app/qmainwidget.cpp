@@ -12,7 +12,7 @@
 #include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/eventtapthreads.h"
 
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/workspace.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "console/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/trayicon/qtfixedsystemtrayicon.h"
 
 #include <QGuiApplication>
 #include <QImage>
