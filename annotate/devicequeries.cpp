@@ -1,6 +1,6 @@
 #include "annotate/devicequeries.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vornapi.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "annotate/stylusarbitration.h"
 #include "annotate/windowhelpers.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>

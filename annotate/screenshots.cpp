@@ -6,7 +6,7 @@
 #include "platform/privatefolder.h"
 #include "platform/trustedpath.h"
 #include "platform/useridentity.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

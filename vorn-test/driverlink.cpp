@@ -5,7 +5,7 @@
 #include "vorn-test/testutilities.h"
 
 #include "platform/displaylist.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "vorn-tuio/driverdevices.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vornapi.h"
 
 namespace vorntuio {

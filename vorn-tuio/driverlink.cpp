@@ -1,6 +1,6 @@
 #include "vorn-tuio/driverlink.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vorn-tuio/hxevent.h"
 #include "vorn-tuio/mouseemulation.h"
 #include "vorn-tuio/touchrouting.h"

@@ -1,6 +1,6 @@
 #include "vorn-tuio/tuioprefs.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QDebug>
 #include <QMap>

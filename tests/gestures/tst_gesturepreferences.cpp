@@ -12,7 +12,7 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/preferencecache.h"
 #include "vorn-gestures/services/profileexport.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "vorn-gestures/input/monitorsetup.h"
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/input/vornlink.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vorn-gestures/shell/gestureshell.h"
 #include "vornapi.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 QString helpFilePath(const QString& topic)
 {

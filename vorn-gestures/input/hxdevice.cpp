@@ -4,7 +4,7 @@
 #include "vorn-gestures/input/hxsubdevice.h"
 #include "vorn-gestures/input/monitorsetup.h"
 #include "vorn-gestures/input/touchsources.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vorn-gestures/recognition/geometry.h"
 #include "vornapi.h"
 

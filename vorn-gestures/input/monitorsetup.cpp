@@ -1,6 +1,6 @@
 #include "vorn-gestures/input/monitorsetup.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QStringList>
 #include <QtDebug>

@@ -3,7 +3,7 @@
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/shell/gestureshell.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/gesturerecord.h"
 #include "vorn-gestures/input/gesturerecordqueue.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vorn-tuio/hxevent.h"
 #include "vorn-gestures/shell/gestureshell.h"
 #include "vornapi.h"

@@ -8,7 +8,7 @@
 // Process-wide state. Lock order: the link mutex before the touch-source mutex, never the reverse.
 
 #include "vorn-gestures/recognition/gesturerecords.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vornpointerevent.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "vorn-gestures/services/preferencecache.h"
 
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QHash>
 #include <QRecursiveMutex>

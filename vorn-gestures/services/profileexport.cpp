@@ -2,7 +2,7 @@
 
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include <QSaveFile>
 #include <QTextStream>

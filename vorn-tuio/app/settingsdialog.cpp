@@ -3,7 +3,7 @@
 #include "ui_settingsdialog.h"
 
 #include "vorn-tuio/driverdevices.h"
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"

@@ -1,4 +1,4 @@
-#include "vorn-tuio/driverhelpers.h"
+#include "appkit/driver/driverhelpers.h"
 
 #include "platform/useridentity.h"
 #include "vornapi.h"
