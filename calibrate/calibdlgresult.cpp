@@ -7,7 +7,7 @@
 #include "calibrate/calibratesettings.h"
 #include "calibrate/exitcode.h"
 
-#include "calibrate/frameworkbasedeepromcal/frameworkbasedeepromcal.h"
+#include "appkit/eepromcal/frameworkbasedeepromcal.h"
 #include "utils/utilsdevices.h"
 
 #include "vornapi.h"

@@ -4,7 +4,7 @@
 #include "utils/utilscommands.h"
 #include "utils/utilsoutput.h"
 
-#include "calibrate/frameworkbasedeepromcal/frameworkbasedeepromcal.h"
+#include "appkit/eepromcal/frameworkbasedeepromcal.h"
 #include "vornapi.h"
 #include "vornapiinternal.h"
 

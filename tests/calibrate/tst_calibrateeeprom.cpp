@@ -12,7 +12,7 @@
 #include "calibrate/calibdlg.h"
 #include "calibrate/callback.h"
 #include "calibrate/exitcode.h"
-#include "calibrate/frameworkbasedeepromcal/fwbcalrecord.h"
+#include "appkit/eepromcal/fwbcalrecord.h"
 #include "calibrate/identifydlg.h"
 
 #include "vornapi.h"

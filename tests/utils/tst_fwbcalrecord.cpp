@@ -1,7 +1,7 @@
 // The EEPROM calibration record as pure functions: the images of 0, 4 and 25 points with their
 // check bytes, the fields kept to their low bits, and the checks a record read back must pass.
 
-#include "calibrate/frameworkbasedeepromcal/fwbcalrecord.h"
+#include "appkit/eepromcal/fwbcalrecord.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 
 #include "emulatedcontrollers.h"
 
-#include "calibrate/frameworkbasedeepromcal/frameworkbasedeepromcal.h"
+#include "appkit/eepromcal/frameworkbasedeepromcal.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsparser.h"
 

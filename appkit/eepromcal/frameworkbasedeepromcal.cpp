@@ -1,4 +1,4 @@
-#include "calibrate/frameworkbasedeepromcal/frameworkbasedeepromcal.h"
+#include "appkit/eepromcal/frameworkbasedeepromcal.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"

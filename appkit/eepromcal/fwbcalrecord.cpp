@@ -1,4 +1,4 @@
-#include "calibrate/frameworkbasedeepromcal/fwbcalrecord.h"
+#include "appkit/eepromcal/fwbcalrecord.h"
 
 #include "vornapiinternal.h"
 

@@ -5,7 +5,7 @@
 // calibration settings: calibration_points, calibration_margin,
 // private.screen_rotation.calibrated.angle, calx<i> and caly<i>.
 
-#include "calibrate/frameworkbasedeepromcal/fwbcalrecord.h"
+#include "appkit/eepromcal/fwbcalrecord.h"
 
 #include <QString>
 
