@@ -1,10 +1,9 @@
 #include "vorn-tuio/cursorhiding.h"
 
-#include "vorn-tuio/accessibility/accessibilitytrust.h"
 #include "vorn-tuio/cursorhidingstate_p.h"
 #include "vorn-tuio/mousetrackinghelper.h"
-#include "vorn-tuio/tuiosystem.h"
 
+#include "platform/accessibility.h"
 #include "platform/cursorcontrol.h"
 #include "platform/displaylist.h"
 
@@ -14,6 +13,8 @@
 namespace vorntuio {
 
 namespace {
+std::atomic<CursorHidingTrust> gTrust{nullptr};
+
 constexpr char kTapsMissing[] =
     "Error: Cannot use 'hide cursor' feature; mouse tracking event taps are not initialized";
 
@@ -84,9 +85,15 @@ CursorHidingTiming& cursorHidingTiming()
     return timing;
 }
 
+void setCursorHidingTrust(CursorHidingTrust trust)
+{
+    gTrust.store(trust);
+}
+
 bool cursorHidingAllowed(bool log)
 {
-    if (getOSXMinorVersionNumber() < 14 || isAccessibilityEnabled())
+    const CursorHidingTrust trust = gTrust.load();
+    if (trust ? trust() : Accessibility::instance().isProcessTrusted(false))
         return true;
     if (log)
         qDebug("Cannot automatically hide the mouse cursor if accessibility features are unavailable");

@@ -26,7 +26,7 @@ using MouseEventFilter = std::function<bool(const QuartzEvent& event)>;
 void setMouseEventFilter(MouseEventFilter filter);
 
 // Hides the cursor once and arms showing it on mouse movement; needs the taps (a warning when
-// they are not made) and, on 10.14 and later, Accessibility.
+// they are not made) and the trust below.
 void hideCursor();
 // Shows the cursor on every display and disarms the movement tap; harmless when shown.
 void showCursor();
@@ -35,8 +35,12 @@ bool isCursorHidden();
 // Hides the cursor again when another process showed it while it is kept hidden; true when it
 // did.
 bool rehideCursorIfVisible();
-// False on 10.14 and later without Accessibility (the reason logged when log is true).
+// False without the app's accessibility trust (the reason logged when log is true).
 bool cursorHidingAllowed(bool log);
+// The app's test of that trust, for an app whose need of it depends on more than the process's
+// trust; without one the process's trust decides. Set before the tracking thread starts.
+using CursorHidingTrust = bool (*)();
+void setCursorHidingTrust(CursorHidingTrust trust);
 
 // The event types the two taps watch, as QuartzEventTap::maskBit bits.
 constexpr quint64 kMouseMovementTapMask = 0x80000e0; // moved, left/right/other dragged

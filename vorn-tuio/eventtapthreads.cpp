@@ -1,10 +1,12 @@
 #include "vorn-tuio/eventtapthreads.h"
 
+#include "vorn-tuio/accessibility/accessibilitytrust.h"
 #include "vorn-tuio/cursorhiding.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/keylayout.h"
 #include "vorn-tuio/mousetrackinghelper.h"
 #include "vorn-tuio/releasedthread.h"
+#include "vorn-tuio/tuiosystem.h"
 
 #include "platform/x11/eventtaps.h"
 #include "platform/x11/quartzeventtap.h"
@@ -178,10 +180,17 @@ private:
     std::shared_ptr<StartReport> theReport;
 };
 
+// Before 10.14 the TUIO app hides the cursor without Accessibility.
+bool tuioCursorHidingTrust()
+{
+    return getOSXMinorVersionNumber() < 14 || isAccessibilityEnabled();
+}
+
 } // namespace
 
 bool startMouseTrackingThread()
 {
+    setCursorHidingTrust(&tuioCursorHidingTrust);
     cursorHidingAllowed(true); // its note only: the thread retries until Accessibility comes
     startMouseTrackingHelperThread(std::make_unique<TuioMouseTrackingHelper>());
     return true;
