@@ -5,7 +5,7 @@
 // Hiding the mouse cursor while the screen is touched, and showing it again: the Linux counterpart
 // of the Quartz cursor calls (per display, the process-wide forced show and the window-server
 // property that lets a background application hide the cursor). The shared mouse-tracking core of
-// the gestures app and the TUIO app (vorn-tuio/cursorhiding.h) decides when: its taps watch the
+// the gestures app and the TUIO app (appkit/cursorhiding/cursorhiding.h) decides when: its taps watch the
 // real mouse.
 // The apps install the X desktop's (XFixesCursorControl); the implementation here, for programs
 // without a desktop, hides nothing and writes each request to the "vorn.platform.cursorcontrol"

@@ -1,11 +1,11 @@
 #include "vorn-tuio/eventtapthreads.h"
 
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/keylayout.h"
-#include "vorn-tuio/mousetrackinghelper.h"
-#include "vorn-tuio/releasedthread.h"
+#include "appkit/cursorhiding/mousetrackinghelper.h"
+#include "appkit/cursorhiding/releasedthread.h"
 #include "vorn-tuio/tuiosystem.h"
 
 #include "platform/x11/eventtaps.h"

@@ -12,7 +12,7 @@
 // A thread still running after its stop wait (1 s) is released anyway: it deletes itself at its
 // end and releases only its own taps.
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 
 #include <QSet>
 #include <QString>

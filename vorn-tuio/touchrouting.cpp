@@ -1,6 +1,6 @@
 #include "vorn-tuio/touchrouting.h"
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/driverdevices.h"
 #include "vorn-tuio/mouseemulation.h"
 #include "vorn-tuio/tuioboxes.h"

@@ -8,7 +8,7 @@
 #include "cursorhidingfakes.h"
 
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/eventfilteringproxy.h"
 #include "vorn-tuio/eventtapthreads.h"
 #include "vorn-tuio/tuiosystem.h"

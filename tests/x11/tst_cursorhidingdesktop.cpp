@@ -5,7 +5,7 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/eventtapthreads.h"
 
 #include "platform/x11/eventtaps.h"

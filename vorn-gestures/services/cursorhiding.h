@@ -1,11 +1,11 @@
 #pragma once
 
-// The gestures app's "hide cursor during touches": the shared feature of vorn-tuio/cursorhiding.h
+// The gestures app's "hide cursor during touches": the shared feature of appkit/cursorhiding/cursorhiding.h
 // under the app's own names, with this app's tracking thread (MouseTrackingThreadHelper: a stop
 // check and tap retry every 0.25 s) and its own test of the user's mouse: an event this app posted
 // is not the user's.
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 
 using vorntuio::cursorHidingAllowed;
 using vorntuio::hideCursor;

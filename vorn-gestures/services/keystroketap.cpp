@@ -3,7 +3,7 @@
 #include "platform/x11/eventtaps.h"
 #include "platform/x11/quartzeventtap.h"
 #include "vorn-gestures/services/accessibilityelements.h"
-#include "vorn-tuio/releasedthread.h"
+#include "appkit/cursorhiding/releasedthread.h"
 
 #include <QPointer>
 #include <QRecursiveMutex>

@@ -1,6 +1,6 @@
 #include "vorn-gestures/services/mousetrackingthreadhelper.h"
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 
 #include <QEventLoop>
 #include <QThread>

@@ -4,7 +4,7 @@
 // run loop with a 0.25 s check that ends the loop of a cancelled thread and makes the taps again
 // while they are missing (so they come within 0.25 s of Accessibility being granted).
 
-#include "vorn-tuio/mousetrackinghelper.h"
+#include "appkit/cursorhiding/mousetrackinghelper.h"
 
 class MouseTrackingThreadHelper : public vorntuio::MouseTrackingHelper
 {

@@ -1,8 +1,8 @@
-#include "vorn-tuio/mousetrackinghelper.h"
+#include "appkit/cursorhiding/mousetrackinghelper.h"
 
-#include "vorn-tuio/cursorhiding.h"
-#include "vorn-tuio/cursorhidingstate_p.h"
-#include "vorn-tuio/releasedthread.h"
+#include "appkit/cursorhiding/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhidingstate_p.h"
+#include "appkit/cursorhiding/releasedthread.h"
 
 #include "platform/cursorcontrol.h"
 #include "platform/x11/eventtaps.h"

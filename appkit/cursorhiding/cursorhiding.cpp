@@ -1,7 +1,7 @@
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 
-#include "vorn-tuio/cursorhidingstate_p.h"
-#include "vorn-tuio/mousetrackinghelper.h"
+#include "appkit/cursorhiding/cursorhidingstate_p.h"
+#include "appkit/cursorhiding/mousetrackinghelper.h"
 
 #include "platform/accessibility.h"
 #include "platform/cursorcontrol.h"

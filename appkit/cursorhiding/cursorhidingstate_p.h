@@ -3,7 +3,7 @@
 // The process-wide state of cursor hiding, shared by cursorhiding.cpp and the tracking thread's
 // helper. Not for other users.
 
-#include "vorn-tuio/cursorhiding.h"
+#include "appkit/cursorhiding/cursorhiding.h"
 
 #include "platform/x11/eventtaps.h"
 

@@ -1,4 +1,4 @@
-#include "vorn-tuio/releasedthread.h"
+#include "appkit/cursorhiding/releasedthread.h"
 
 #include "evk/evkcommon/tsanannotations.h"
 
