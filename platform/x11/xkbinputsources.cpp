@@ -1,5 +1,7 @@
 #include "platform/x11/xkbinputsources.h"
 
+#include "platform/onscreenkeyboard.h"
+
 #include "platform/x11/mackeytable.h"
 #include "platform/x11/modifiermasks.h"
 #include "platform/x11/xconnection.h"
@@ -239,6 +241,8 @@ XkbInputSources::Keyboard* XkbInputSources::keyboard() const
 
 QStringList XkbInputSources::enabledSources(const QString& sourceId) const
 {
+    if (sourceId == QLatin1String(kKeyboardViewer))
+        return OnScreenKeyboard::instance().isAvailable() ? QStringList{sourceId} : QStringList();
     QMutexLocker lock(&theMutex);
     Keyboard* keyboard = this->keyboard();
     return keyboard && keyboard->layouts().contains(sourceId) ? QStringList{sourceId} : QStringList();
@@ -246,6 +250,9 @@ QStringList XkbInputSources::enabledSources(const QString& sourceId) const
 
 bool XkbInputSources::select(const QString& sourceId)
 {
+    // Selecting the viewer source toggles the viewer, as its menu item does.
+    if (sourceId == QLatin1String(kKeyboardViewer))
+        return OnScreenKeyboard::instance().toggle();
     QMutexLocker lock(&theMutex);
     Keyboard* keyboard = this->keyboard();
     const int layout = keyboard ? int(keyboard->layouts().indexOf(sourceId)) : -1;

@@ -22,9 +22,10 @@ public:
     explicit XkbInputSources(const QByteArray& display = QByteArray());
     ~XkbInputSources() override;
 
-    // [sourceId] when it names a layout of the keymap; the Keyboard Viewer is no layout.
+    // [sourceId] when it names a layout of the keymap, or the Keyboard Viewer while the desktop
+    // has an on-screen keyboard (OnScreenKeyboard).
     QStringList enabledSources(const QString& sourceId) const override;
-    // Locks the keymap to the layout.
+    // Locks the keymap to the layout; the Keyboard Viewer's source toggles the on-screen keyboard.
     bool select(const QString& sourceId) override;
     QString currentKeyboardLayout() const override;
     // The current layout when it types the Latin letters, else the first that does.

@@ -64,13 +64,21 @@ void TestKbdviewer::thisHostHasNoViewer()
     QCOMPARE(log.entries().size(), 1);
     QCOMPARE(log.entries().first().message, QString(kNotAvailable));
 
-    // The program itself, where the gestures app looks for it: it says why it ends with 1.
+    // The program itself, where the gestures app looks for it, on a host without onboard (none
+    // on PATH, no session bus): it says why it ends with 1, and which package is missing.
+    QTemporaryDir emptyFolder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", emptyFolder.path());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + emptyFolder.path() + "/no-bus");
     QProcess program;
+    program.setProcessEnvironment(environment);
     program.start(QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + "/vorn-gestures/kbdviewer", QStringList());
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(program.readAllStandardError(), "kbdviewer: " + QByteArray(kNotAvailable) + "\n");
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(errors.endsWith("kbdviewer: " + QByteArray(kNotAvailable) + "\n"), errors.constData());
+    QVERIFY2(errors.contains("Debian package \"onboard\""), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestKbdviewer)

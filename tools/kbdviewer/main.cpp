@@ -1,6 +1,20 @@
 #include "tools/kbdviewer/keyboardviewer.h"
 
-int main()
+#include "platform/atspi/onboardkeyboard.h"
+#include "platform/x11/xkbinputsources.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
 {
-    return KeyboardViewer::show();
+    // The session bus connection wants an application object.
+    QCoreApplication application(argc, argv);
+    XkbInputSources sources;
+    OnboardKeyboard keyboard;
+    InputSources::setInstance(&sources);
+    OnScreenKeyboard::setInstance(&keyboard);
+    const int status = KeyboardViewer::show();
+    OnScreenKeyboard::setInstance(nullptr);
+    InputSources::setInstance(nullptr);
+    return status;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/cocoainitializer.h"
 #include "platform/systemversion.h"
+#include "platform/atspi/atspiplatform.h"
 #include "platform/x11/desktopplatform.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     const DesktopPlatform desktop;
+    const AtspiPlatform accessibility;
     qInstallMessageHandler(logMessageHandler);
     qWarning("VORN Gestures 2.6.8");
     const QVersionNumber version = SystemVersion::instance().version();

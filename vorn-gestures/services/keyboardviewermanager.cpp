@@ -2,6 +2,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/inputsources.h"
+#include "platform/onscreenkeyboard.h"
 #include "platform/workspace.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/processlookup.h"
@@ -128,6 +129,9 @@ bool KeyboardViewerManager::dismissKeyboardViewer()
 
 bool KeyboardViewerManager::isKeyboardViewerOpen()
 {
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::instance();
+    if (keyboard.isAvailable())
+        return keyboard.isVisible();
     return !copyKeyboardViewerWindow().isNull();
 }
 
@@ -168,6 +172,10 @@ bool KeyboardViewerManager::performKbdviewer()
         QMutexLocker lock(&theMutex);
         theShowInProgress = true;
     }
+    if (OnScreenKeyboard::instance().isAvailable()) {
+        executeInSeparateThread([this] { onScreenKeyboardMethod(true); });
+        return true;
+    }
     const bool inputMenu = !InputSources::instance().enabledSources(QString::fromLatin1(InputSources::kKeyboardViewer)).isEmpty();
     qDebug() << (inputMenu ? "NB: Using input menu method to toggle Keyboard Viewer"
                            : "NB: Using process method to toggle Keyboard Viewer");
@@ -175,6 +183,19 @@ bool KeyboardViewerManager::performKbdviewer()
         if (!(inputMenu ? inputMenuMethod() : processMethod()))
             clearActionGuard();
     });
+    return true;
+}
+
+bool KeyboardViewerManager::onScreenKeyboardMethod(bool show)
+{
+    // Shown and hidden by name, never toggled: a second show keeps it open.
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::instance();
+    if (!(show ? keyboard.show() : keyboard.hide())) {
+        qWarning() << "Error: the on-screen keyboard did not answer";
+        clearActionGuard();
+        return false;
+    }
+    setActionGuard(show ? showGuardMs : hideGuardMs);
     return true;
 }
 
@@ -329,6 +350,17 @@ bool KeyboardViewerManager::performHideKeyboardViewer()
         if (theTerminationTimer && theTerminationTimer->isActive())
             return true;
         releaseObserver();
+    }
+    if (OnScreenKeyboard::instance().isAvailable()) {
+        if (!isKeyboardViewerOpen())
+            return true;
+        qDebug() << "Hiding keyboard viewer";
+        {
+            QMutexLocker lock(&theMutex);
+            theShowInProgress = true;
+        }
+        executeInSeparateThread([this] { onScreenKeyboardMethod(false); });
+        return true;
     }
     if (runningViewers().isEmpty())
         return true;

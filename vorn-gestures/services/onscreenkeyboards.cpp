@@ -1,6 +1,7 @@
 #include "vorn-gestures/services/onscreenkeyboards.h"
 
 #include "platform/accessibility.h"
+#include "platform/onscreenkeyboard.h"
 #include "platform/workspace.h"
 
 #include <QtDebug>
@@ -55,16 +56,26 @@ void hideKeyUp()
         Accessibility::instance().setAttributeValue(keyUpElement(), kHidden, true);
 }
 
-// The private UniversalAccess framework is not on this host: its three functions are missing.
+// The Accessibility Keyboard is the desktop's on-screen keyboard; without one, the private
+// framework's three functions are missing.
 bool isAccessibilityKeyboardEnabled()
 {
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::instance();
+    if (keyboard.isAvailable())
+        return keyboard.isVisible();
     qWarning() << "Accessibility Keyboard: not available on this host";
     return false;
 }
 
-void setAccessibilityKeyboardEnabled(bool)
+void setAccessibilityKeyboardEnabled(bool enabled)
 {
-    qWarning() << "Accessibility Keyboard: not available on this host, it cannot be shown";
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::instance();
+    if (!keyboard.isAvailable()) {
+        qWarning() << "Accessibility Keyboard: not available on this host, it cannot be shown";
+        return;
+    }
+    if (!(enabled ? keyboard.show() : keyboard.hide()))
+        qWarning() << "Accessibility Keyboard: the on-screen keyboard did not answer";
 }
 
 void showAccessibilityKeyboard()

@@ -9,6 +9,7 @@
 
 #include "platform/cocoainitializer.h"
 #include "platform/signalpipe.h"
+#include "platform/atspi/atspiplatform.h"
 #include "platform/x11/desktopplatform.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     const DesktopPlatform desktop;
+    const AtspiPlatform accessibility;
     QApplication::setQuitOnLastWindowClosed(false);
     if (!parseOptions(argc, argv))
         return 0;
