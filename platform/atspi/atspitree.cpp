@@ -39,8 +39,10 @@ bool AtspiTree::connect(int timeoutMs)
     if (theLost)
         return false;
     if (!theStarted) {
-        atspi_exit(); // a start that found no bus leaves libatspi marked as started
-        if (atspi_init() > 1)
+        if (theStartFailed)
+            atspi_exit(); // a start that found no bus leaves libatspi marked as started
+        theStartFailed = atspi_init() > 1;
+        if (theStartFailed)
             return false;
         theStarted = true;
         atspi_set_main_context(g_main_context_get_thread_default());

@@ -80,6 +80,7 @@ private:
 
     bool theConnected = false;
     bool theStarted = false;
+    bool theStartFailed = false;
     bool theLost = false;
     void* theBus = nullptr; // the connection libatspi started with, compared only
     quint64 theNextId = kSystemWide + 1;

@@ -1,11 +1,11 @@
 #pragma once
 
-// Opens, closes and watches the system's Keyboard Viewer. Where the desktop has an on-screen
-// keyboard (OnScreenKeyboard), that is the viewer: shown and hidden through it, with the same
-// guard times. Every show first ends a running viewer
+// Opens, closes and watches the system's Keyboard Viewer. Every show first ends a running viewer
 // (it opens reliably only as a fresh process), every show or hide arms a guard time during which
 // requests are refused and retried, and after its window closes the viewer's process is ended,
-// politely first and by force later. Intervals are members tests shorten.
+// politely first and by force later. Where the desktop has an on-screen keyboard
+// (OnScreenKeyboard), that is the viewer: shown and hidden through it, with the same guard times.
+// Intervals are members tests shorten.
 
 #include "platform/accessibility.h"
 
