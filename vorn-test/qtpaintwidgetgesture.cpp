@@ -47,15 +47,15 @@ void QtPaintWidget::receiveGesture(const GestureData& gesture, quint8 device)
 QString QtPaintWidget::gestureDirection(const GestureData& gesture)
 {
     switch (gesture.direction) {
-    case 0:
+    case _SwipeDirectionNone:
         return tr("none");
-    case 1:
+    case _SwipeDirectionLeft:
         return tr("left");
-    case 2:
+    case _SwipeDirectionRight:
         return tr("right");
-    case 3:
+    case _SwipeDirectionUp:
         return tr("up");
-    case 4:
+    case _SwipeDirectionDown:
         return tr("down");
     default:
         return tr("invalid direction");

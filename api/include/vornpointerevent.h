@@ -69,6 +69,15 @@ enum {
     _InjectRawCoordinates = 0x20,   // the digitiser record carries the raw coordinates
 };
 
+// A gesture record's direction (_gestureEvent.direction): where a swipe is heading.
+enum {
+    _SwipeDirectionNone = 0,
+    _SwipeDirectionLeft = 1,
+    _SwipeDirectionRight = 2,
+    _SwipeDirectionUp = 3,
+    _SwipeDirectionDown = 4,
+};
+
 enum {
     kPointerEventSize = 164,
     kPointerEventHeaderSize = 88,
@@ -176,7 +185,7 @@ typedef struct _PointerEvent
         {
             uint8_t kind;
             uint8_t code1;
-            uint8_t direction;
+            uint8_t direction; // _SwipeDirectionNone ... _SwipeDirectionDown
             uint8_t code2;
             float values[5];
             struct

@@ -70,6 +70,8 @@ private slots:
     void aOneShotActionShowsTheCursorOnlyWithReset();
     void windowActionsOfATapAimAtItsTapPoints();
     void theSwipeAxisSurvivesOnlySwipes();
+    void aSwipeStepCarriesItsDirectionBit_data();
+    void aSwipeStepCarriesItsDirectionBit();
     void gestureHandlingRules_data();
     void gestureHandlingRules();
     void aFingerStoppingMomentumSuppressesTaps();
@@ -268,7 +270,7 @@ void TestGestureEngine::theSwipeAxisSurvivesOnlySwipes()
     OSX_GestureData eventData;
     Vector2D cursor;
     HXGestureData up;
-    up.swipeDirection = 3;
+    up.swipeDirection = _SwipeDirectionUp;
     const auto step = [&](const QString& action, const HXGestureData& data, OSX_GestureState phase) {
         performGestureAction(type, eventData, cursor, touches, action, QStringLiteral("swipe three fingers up"), data,
                              phase, OSX_GestureStateBegan, 0, false);
@@ -280,10 +282,44 @@ void TestGestureEngine::theSwipeAxisSurvivesOnlySwipes()
     step(QStringLiteral("swipe"), HXGestureData(), OSX_GestureStateChanged);
     QCOMPARE(dispatchSwipeMotion(), 2);
     QCOMPARE(type, 16u);
-    QCOMPARE(dispatchLastSwipeDirection(), 3);
+    QCOMPARE(dispatchLastSwipeDirection(), int(_SwipeDirectionUp));
     step(QStringLiteral("click"), HXGestureData(), OSX_GestureStateBegan);
     QCOMPARE(dispatchSwipeMotion(), 0);
-    QCOMPARE(dispatchLastSwipeDirection(), 0);
+    QCOMPARE(dispatchLastSwipeDirection(), int(_SwipeDirectionNone));
+    drainQueue();
+}
+
+void TestGestureEngine::aSwipeStepCarriesItsDirectionBit_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<int>("motion");
+    // The system's navigation swipe bits: 1 up, 2 down, 4 left, 8 right.
+    QTest::newRow("left") << int(_SwipeDirectionLeft) << 4 << int(OSX_GestureMotionHorizontal);
+    QTest::newRow("right") << int(_SwipeDirectionRight) << 8 << int(OSX_GestureMotionHorizontal);
+    QTest::newRow("up") << int(_SwipeDirectionUp) << 1 << int(OSX_GestureMotionVertical);
+    QTest::newRow("down") << int(_SwipeDirectionDown) << 2 << int(OSX_GestureMotionVertical);
+}
+
+void TestGestureEngine::aSwipeStepCarriesItsDirectionBit()
+{
+    QFETCH(int, direction);
+    QFETCH(int, bit);
+    QFETCH(int, motion);
+    const TouchMap touches{{1, finger(HXStylusMoved, 100, 100)}};
+    quint32 type = 0;
+    OSX_GestureData eventData;
+    Vector2D cursor;
+    HXGestureData data;
+    data.swipeDirection = direction;
+    // The step after the began one names the direction.
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("swipe"), QStringLiteral("swipe three fingers up"),
+                         data, OSX_GestureStateChanged, OSX_GestureStateBegan, 0, false);
+    QCOMPARE(type, 16u);
+    QCOMPARE(eventData.swipeDirection, bit);
+    QCOMPARE(eventData.motion, motion);
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QStringLiteral("tap"), HXGestureData(),
+                         OSX_GestureStateBegan, OSX_GestureStateBegan, 0, false);
     drainQueue();
 }
 

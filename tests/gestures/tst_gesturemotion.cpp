@@ -304,14 +304,14 @@ void TestGestureMotion::swipeDirectionHolds()
     for (const ReportedGesture& update : recorder->updates().mid(1)) {
         QCOMPARE(update.type, HXGestureDrag);
         const int direction = update.data.swipeDirection;
-        if (direction == 1 && left < 0)
+        if (direction == _SwipeDirectionLeft && left < 0)
             left = update.time;
-        if (direction == 2 && right < 0)
+        if (direction == _SwipeDirectionRight && right < 0)
             right = update.time;
         if (update.time >= 65 && update.time < firstRight)
-            QCOMPARE(direction, 0); // the turn starts the time again
+            QCOMPARE(direction, int(_SwipeDirectionNone)); // the turn starts the time again
         if (update.time == 5) // the update that began the drag
-            QCOMPARE(direction, 0);
+            QCOMPARE(direction, int(_SwipeDirectionNone));
     }
     QCOMPARE(left, firstLeft);
     QCOMPARE(right, firstRight);

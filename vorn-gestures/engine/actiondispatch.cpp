@@ -49,7 +49,7 @@ Withheld& withheld()
 
 // Engine state of the dispatch: the swipe performers' axis and the last swipe direction.
 int gSwipeMotion = 0;
-int gLastSwipeDirection = 0;
+int gLastSwipeDirection = _SwipeDirectionNone;
 
 bool gesturePreference(const char* name)
 {
@@ -119,7 +119,7 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
     cursorPoint = repositionCursorForGesture(touches, gesture, action, phase, tabletMode, web, data);
     if (action != QLatin1String("swipe between spaces") && action != QLatin1String("swipe")) {
         gSwipeMotion = 0;
-        gLastSwipeDirection = 0;
+        gLastSwipeDirection = _SwipeDirectionNone;
     }
     const auto oneShot = oneShots().constFind(action);
     if (oneShot != oneShots().cend()) {
@@ -165,7 +165,7 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
     } else if (action == QLatin1String("pan screen")) {
         performPanScreen(touches, gesture, phase);
     }
-    if (data.swipeDirection != 0)
+    if (data.swipeDirection != _SwipeDirectionNone)
         gLastSwipeDirection = data.swipeDirection;
 }
 

@@ -206,18 +206,18 @@ QString swipeDirectionName(int direction, QString& latch, const QString& left, c
                            const QString& down)
 {
     switch (direction) {
-    case 0:
+    case _SwipeDirectionNone:
         break;
-    case 1:
+    case _SwipeDirectionLeft:
         latch = left;
         break;
-    case 2:
+    case _SwipeDirectionRight:
         latch = right;
         break;
-    case 3:
+    case _SwipeDirectionUp:
         latch = up;
         break;
-    case 4:
+    case _SwipeDirectionDown:
         latch = down;
         break;
     default:

@@ -3,6 +3,7 @@
 
 #include "vorn-gestures/output/actionperformers.h"
 
+#include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/touchmaps.h"
@@ -43,6 +44,23 @@ bool accumulate(double& sum, double amount, double threshold, OSX_GestureState s
     sum += amount;
     return state != OSX_GestureStateChanged || std::fabs(sum) >= threshold;
 }
+}
+
+// A navigation swipe carries its direction as one of the system's direction bits.
+qint32 navigationSwipeBit(int direction)
+{
+    switch (direction) {
+    case _SwipeDirectionLeft:
+        return QuartzEvent::SwipeLeft;
+    case _SwipeDirectionRight:
+        return QuartzEvent::SwipeRight;
+    case _SwipeDirectionUp:
+        return QuartzEvent::SwipeUp;
+    case _SwipeDirectionDown:
+        return QuartzEvent::SwipeDown;
+    default:
+        return 0;
+    }
 }
 
 double speedFactor(const QString& gesture, bool web, double minFactor, double maxFactor)
@@ -111,7 +129,8 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
     if (d != 0) {
         type = quint32(gestureType);
         if (motion == OSX_GestureMotionNone)
-            motion = d == 3 || d == 4 ? OSX_GestureMotionVertical : OSX_GestureMotionHorizontal;
+            motion = d == _SwipeDirectionUp || d == _SwipeDirectionDown ? OSX_GestureMotionVertical
+                                                                        : OSX_GestureMotionHorizontal;
         const double factor = speedFactor(gesture, web, 0.2, 5);
         const Vector2D& step = data.velocity;
         eventData.motion = motion;
@@ -121,7 +140,7 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
         if (state == OSX_GestureStateBegan || (previousState != OSX_GestureStateBegan && d == lastSwipeDirection))
             eventData.swipeDirection = 0;
         else
-            eventData.swipeDirection = d == 1 ? 4 : d == 2 ? 8 : d == 3 ? 1 : d == 4 ? 2 : 0;
+            eventData.swipeDirection = navigationSwipeBit(d);
     } else if (motion != OSX_GestureMotionNone) {
         type = quint32(gestureType);
         eventData.motion = motion;

@@ -5,7 +5,10 @@
 
 #include <QDebug>
 
+#include <iterator>
+
 namespace {
+// By swipe direction.
 const char* const kSwipeTexts[] = {nullptr, "...Detected: Swiping LEFT", "...Detected: Swiping RIGHT",
                                    "...Detected: Swiping UP", "...Detected: Swiping DOWN"};
 const char* const kEdgeTexts[] = {nullptr, "...Detected: Swiping from LEFT edge", "...Detected: Swiping from RIGHT edge",
@@ -13,7 +16,7 @@ const char* const kEdgeTexts[] = {nullptr, "...Detected: Swiping from LEFT edge"
 
 const char* textFor(const char* const (&texts)[5], int code)
 {
-    return code >= 1 && code <= 4 ? texts[code] : nullptr;
+    return code > 0 && code < int(std::size(texts)) ? texts[code] : nullptr;
 }
 
 // 1 above the threshold, -1 below its negative, else the direction stays.

@@ -234,20 +234,21 @@ double HXGestureAnalyzer::scoreSqueezeAndSplay(HXGestureData& record)
 
 void HXGestureAnalyzer::updateSwipeDirection(const Vector2D& motion, HXGestureData& record)
 {
-    int raw = 0;
+    int raw = _SwipeDirectionNone;
     if (motion.angleTo({-1, 0}) < 45)
-        raw = 1;
+        raw = _SwipeDirectionLeft;
     else if (motion.angleTo({1, 0}) < 45)
-        raw = 2;
+        raw = _SwipeDirectionRight;
     else if (motion.angleTo({0, 1}) < 45)
-        raw = 4;
+        raw = _SwipeDirectionDown;
     else if (motion.angleTo({0, -1}) < 45)
-        raw = 3;
+        raw = _SwipeDirectionUp;
     const qint64 now = qint64(theNow);
     if (theSwipeDirectionTime == -1 || raw != theLastRawDirection)
         theSwipeDirectionTime = now;
     theLastRawDirection = raw;
-    record.swipeDirection = now - theSwipeDirectionTime > theSettings.swipeThresholdFactor * kSwipeHoldMs ? raw : 0;
+    record.swipeDirection =
+        now - theSwipeDirectionTime > theSettings.swipeThresholdFactor * kSwipeHoldMs ? raw : _SwipeDirectionNone;
 
     // The edge the motion leaves from, when some finger started within reach of it.
     record.swipeEdge = 0;

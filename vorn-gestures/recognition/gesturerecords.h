@@ -3,6 +3,7 @@
 // The value records that carry contacts and recognised gestures between the touch sources, the
 // recogniser and the action engine. All are copied, never shared.
 
+#include "api/include/vornpointerevent.h"
 #include "vorn-gestures/recognition/vector2d.h"
 
 #include <QMap>
@@ -72,7 +73,7 @@ struct HXGestureData
     double scaleDelta = 0;    // pinch: the fingers' movement apart (+) or together (-); squeeze: area rate
     double rotationDelta = 0; // degrees since the previous update, anti-clockwise positive
     double rotationTotal = 0; // degrees since the fingers' start positions
-    qint32 swipeDirection = 0; // 0 none, 1 left, 2 right, 3 up, 4 down
+    qint32 swipeDirection = _SwipeDirectionNone; // as the gesture record carries it
     qint32 swipeEdge = 0;      // edge the swipe started from: 0 none, 1 left, 2 right, 3 top, 4 bottom
     Vector2D startPoint1, startPixel1;
     Vector2D startPoint2, startPixel2;
