@@ -3,10 +3,10 @@
 // Accessibility and refused taps, and a tracking thread that does not end when asked.
 
 #include "cursorhidingfakes.h"
-#include "servicegestureshellstub.h"
 
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/services/cursorhiding.h"
+#include "vorn-gestures/services/servicegestureshell.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -80,7 +80,7 @@ private:
     // Hidden, but the taps were made again since, so nothing is armed.
     void hideNotArmed();
 
-    ServiceGestureShellStub theShell;
+    ServiceGestureShell theShell;
     CursorHidingFakes theFakes;
     FakeAccessibility& theAx = theFakes.ax;
     FakeEventTaps& theTaps = theFakes.taps;

@@ -3,10 +3,10 @@
 // Notification Center watch on a fake desktop.
 
 #include "platformfakes.h"
-#include "servicegestureshellstub.h"
 
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/onscreenkeyboards.h"
+#include "vorn-gestures/services/servicegestureshell.h"
 
 #include <QtTest>
 
@@ -21,7 +21,7 @@ private slots:
     void notificationCenterWatch();
 
 private:
-    ServiceGestureShellStub theShell;
+    ServiceGestureShell theShell;
 };
 
 void TestGestureFallbacks::initTestCase()
@@ -36,7 +36,7 @@ void TestGestureFallbacks::cleanupTestCase()
 
 void TestGestureFallbacks::onThisHost()
 {
-    GestureShell& shell = GestureShell::instance();
+    ServiceGestureShell& shell = theShell;
     QCOMPARE(shell.getOSXMinorVersionNumber(), 14);
     QCOMPARE(shell.gestureDisplayName("splay"), QString("Five Finger Splay")); // the 10.14 data
     QVERIFY(!shell.isAccessibilityEnabled());

@@ -574,16 +574,16 @@ void TestGesturesAppController::pressRequestsFromAnotherThread()
 {
     controller()->handleSettingsChanged();
     QVERIFY(controller()->pressVisualizationWindow());
-    std::thread([] { GestureShell::instance().startPressVisualization(200, 300, 1000); }).join();
+    std::thread([] { ShellController::instance().startPressVisualization(200, 300, 1000); }).join();
     QTRY_VERIFY(controller()->pressVisualizationWindow()->isVisible());
-    std::thread([] { GestureShell::instance().cancelPressVisualization(); }).join();
+    std::thread([] { ShellController::instance().cancelPressVisualization(); }).join();
     QTRY_VERIFY(!controller()->pressVisualizationWindow()->isVisible());
 
     // Switched off, the overlay goes and requests do nothing.
     setGesture("gesture press visual feedback", QStringLiteral("0"));
     controller()->handleSettingsChanged();
     QVERIFY(!controller()->pressVisualizationWindow());
-    std::thread([] { GestureShell::instance().startPressVisualization(200, 300, 1000); }).join();
+    std::thread([] { ShellController::instance().startPressVisualization(200, 300, 1000); }).join();
     QCoreApplication::processEvents();
     setGesture("gesture press visual feedback", QString());
 }

@@ -15,7 +15,14 @@
 
 #include <atomic>
 
-class FakeGestureShell : public GestureShell
+class FakeGestureShell : public ShellPreferences,
+                         public ShellController,
+                         public ShellProcess,
+                         public ShellCursor,
+                         public ShellDesktop,
+                         public ShellKeyboards,
+                         public ShellSystemSettings,
+                         public ShellPressureCalibration
 {
 public:
     FakeGestureShell();

@@ -7,7 +7,7 @@ namespace vorngestures {
 // The app's shell: the services answer everything but the controller's part, which goes to
 // `QMainWidget` (queued to its thread when called from elsewhere), and the pressure calibration
 // dialog's.
-class AppGestureShell : public ServiceGestureShell
+class AppGestureShell : public ServiceGestureShell, public ShellController, public ShellPressureCalibration
 {
 public:
     void showSettingsWindow() override;

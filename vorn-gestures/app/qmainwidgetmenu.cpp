@@ -17,10 +17,10 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/preferencecache.h"
 #include "vorn-gestures/services/profileexport.h"
-#include "vorn-gestures/shell/gestureshell.h"
 #include "appkit/kit/changehistorywindow.h"
 #include "appkit/kit/dialogrunner.h"
 #include "appkit/kit/openfiledialog.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/pathmapper.h"
@@ -306,7 +306,7 @@ void QMainWidget::loadProfileFromFile(const QString& filePath)
     }
     auto* job = new ProfileImportJob(filePath, this);
     connect(job, &ProfileImportJob::finished, this, [this, job] {
-        GestureShell::instance().clearCaches();
+        ShellPreferences::instance().clearCaches();
         handleSettingsChanged();
         job->deleteLater();
     });

@@ -12,7 +12,7 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/systemhelpers.h"
 #include "vorn-gestures/services/uifocusmanager.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcursor.h"
 
 #include <QDebug>
 
@@ -126,7 +126,7 @@ void updateCursorHiding()
     const bool hiding = HXIsConnectedToVORN() && !isAPIOnly()
                         && getGesturePreference("hide cursor during touches", HXPrefTypeBool).toBool();
     if (!hiding)
-        GestureShell::instance().showCursor();
+        ShellCursor::instance().showCursor();
 }
 
 void QMainWidget::handleConnectedDevicesChanged()

@@ -2,6 +2,7 @@
 
 #include "ui_settingswindowactions.h"
 
+#include "platform/pathmapper.h"
 #include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
 #include "vorn-gestures/app/widgethelpers.h"
@@ -15,9 +16,8 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/onscreenkeyboards.h"
 #include "vorn-gestures/services/systemhelpers.h"
-#include "vorn-gestures/shell/gestureshell.h"
-#include "platform/pathmapper.h"
 #include "appkit/kit/dialogrunner.h"
+#include "vorn-gestures/shell/shellcursor.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -122,9 +122,9 @@ void SettingsWindowActions::closeEvent(QCloseEvent* event)
 
 void SettingsWindowActions::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && GestureShell::instance().isCursorHidden()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && ShellCursor::instance().isCursorHidden()) {
         qDebug("Cursor: showing due to the settings window becoming active");
-        GestureShell::instance().showCursor();
+        ShellCursor::instance().showCursor();
     }
     SettingsWindow::changeEvent(event);
 }

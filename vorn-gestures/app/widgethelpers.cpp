@@ -3,7 +3,7 @@
 #include "vorn-gestures/app/qmainwidget.h"
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/systemhelpers.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcursor.h"
 #include "vorn-tuio/tuiosystem.h"
 #include "vorn-tuio/workspacehelpers.h"
 
@@ -85,7 +85,7 @@ int theActivationObserver = 0;
 
 void checkCursorVisibility()
 {
-    runInMainThread([] { GestureShell::instance().rehideCursorIfVisible(); });
+    runInMainThread([] { ShellCursor::instance().rehideCursorIfVisible(); });
 }
 
 // The application that came to the front may show the cursor while touches keep it hidden: look

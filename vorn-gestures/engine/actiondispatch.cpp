@@ -1,15 +1,16 @@
 #include "vorn-gestures/engine/actiondispatch.h"
 
+#include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/engine/windowactionthreads.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/actionperformers.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
-#include "platform/x11/quartzevent.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcursor.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -53,7 +54,7 @@ int gLastSwipeDirection = _SwipeDirectionNone;
 
 bool gesturePreference(const char* name)
 {
-    return GestureShell::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
 }
 
 bool isRepositioningAction(const QString& action)
@@ -180,8 +181,8 @@ Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gest
         if (!isRepositioningAction(action))
             return kNoCursorPoint;
         if (!web) {
-            const QVariant fallback = GestureShell::instance().defaultRepositionCursor(action);
-            const QVariant option = GestureShell::instance().getActionOptionPreference(
+            const QVariant fallback = ShellPreferences::instance().defaultRepositionCursor(action);
+            const QVariant option = ShellPreferences::instance().getActionOptionPreference(
                 gesture, QStringLiteral("reposition cursor"), HXPrefTypeBool, fallback);
             if (!option.toBool())
                 return kNoCursorPoint;
@@ -217,7 +218,7 @@ void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int ta
 
 void finishOneShotAction()
 {
-    if (!GestureShell::instance().isCursorHidden() || !gesturePreference("reset mouse position")
+    if (!ShellCursor::instance().isCursorHidden() || !gesturePreference("reset mouse position")
         || !gesturePreference("hide cursor during touches"))
         return;
     qDebug("Cursor: showing after action is completed");

@@ -1,7 +1,9 @@
 #include "vorn-gestures/engine/actionselection.h"
 
 #include "vorn-gestures/engine/gesturevocabulary.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellkeyboards.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include "evk/evkcommon/tsanannotations.h"
 
@@ -44,9 +46,9 @@ QString ActionSelector::resolveGestureAction(const QString& primary, const QStri
     const auto at = [&](OSX_GestureState phase, const char* gesture) {
         return eitherAt(primary, primaryPhase, secondary, secondaryPhase, phase, gesture);
     };
-    if (at(OSX_GestureStateBegan, "two finger drag") && GestureShell::instance().isControlKeyDown())
+    if (at(OSX_GestureStateBegan, "two finger drag") && ShellDesktop::instance().isControlKeyDown())
         theForcing = QStringLiteral("pan screen");
-    if (at(OSX_GestureStateBegan, "pinch and spread") && GestureShell::instance().isControlKeyDown())
+    if (at(OSX_GestureStateBegan, "pinch and spread") && ShellDesktop::instance().isControlKeyDown())
         theForcing = QStringLiteral("zoom screen");
     if (!theForcing.isEmpty()) {
         const QString action = theForcing;
@@ -92,16 +94,16 @@ QString ActionSelector::selectGestureAction(const QString& primary, const QStrin
     }
     if (webBrowserMode)
         return webBrowserGestureAction(primary, secondary, usedSecondary);
-    return GestureShell::instance().getGestureActionPreference(primary);
+    return ShellPreferences::instance().getGestureActionPreference(primary);
 }
 
 QString ActionSelector::latchedGestureAction(const QString& gesture, const QString& latched, bool& reversal, bool& notReversal)
 {
     if (gesture == latched)
-        return GestureShell::instance().getGestureActionPreference(latched);
+        return ShellPreferences::instance().getGestureActionPreference(latched);
     if (gesture == reverseGesture(latched)) {
         reversal = true;
-        return systemGestureActionName(GestureShell::instance().getGestureActionPreference(latched));
+        return systemGestureActionName(ShellPreferences::instance().getGestureActionPreference(latched));
     }
     notReversal = true;
     return QString();
@@ -110,7 +112,7 @@ QString ActionSelector::latchedGestureAction(const QString& gesture, const QStri
 const QMap<QString, QString>& ActionSelector::webBrowserActions()
 {
     const bool smartZoomDisabled =
-        GestureShell::instance().getBooleanPreference(QString::fromLatin1(kDisableSmartZoom), false);
+        ShellPreferences::instance().getBooleanPreference(QString::fromLatin1(kDisableSmartZoom), false);
     if (theWebBrowserSmartZoomDisabled != smartZoomDisabled) {
         theWebBrowserActions = {
             {QStringLiteral("tap"), QStringLiteral("click")},
@@ -133,7 +135,7 @@ QString ActionSelector::webBrowserGestureAction(const QString& gesture, const QS
         usedSecondary = true;
         return actions.value(secondary);
     }
-    return GestureShell::instance().getGestureActionPreference(gesture);
+    return ShellPreferences::instance().getGestureActionPreference(gesture);
 }
 
 QVariant ActionSelector::getEngineActionOption(const QString& gesture, const QString& option, HXPrefType type,
@@ -141,7 +143,7 @@ QVariant ActionSelector::getEngineActionOption(const QString& gesture, const QSt
 {
     if (webBrowserMode)
         return webBrowserActionOption(gesture, option, type);
-    return GestureShell::instance().getActionOptionPreference(gesture, option, type, QVariant());
+    return ShellPreferences::instance().getActionOptionPreference(gesture, option, type, QVariant());
 }
 
 QVariant ActionSelector::webBrowserActionOption(const QString& gesture, const QString& option, HXPrefType type)
@@ -150,7 +152,7 @@ QVariant ActionSelector::webBrowserActionOption(const QString& gesture, const QS
         if (gesture == QLatin1String(entry.gesture) && option == QLatin1String(entry.option))
             return preferenceValueAs(entry.value, type);
     }
-    return GestureShell::instance().getActionOptionPreference(gesture, option, type, QVariant());
+    return ShellPreferences::instance().getActionOptionPreference(gesture, option, type, QVariant());
 }
 
 void ActionSelector::suppressTapWhileScrolling(bool stoppedScrolling, const QString& gesture, QString& action,
@@ -179,7 +181,8 @@ void ActionSelector::keyboardViewerTapAction(int type, const HXGestureData& data
 {
     if (type != HXGestureTap)
         return;
-    const KeyboardViewerTapResult result = GestureShell::instance().handleKeyboardViewerTap(data.startPixel1.toPoint());
+    const KeyboardViewerTapResult result =
+        ShellKeyboards::instance().handleKeyboardViewerTap(data.startPixel1.toPoint());
     if (result == 1) {
         description = QStringLiteral("Click in Keyboard Viewer");
         action = QStringLiteral("click");

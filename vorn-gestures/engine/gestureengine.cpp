@@ -14,7 +14,9 @@
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellpreferences.h"
+#include "vorn-gestures/shell/shellsystemsettings.h"
 
 #include <QtDebug>
 
@@ -46,7 +48,7 @@ Engine& engine()
 
 bool gesturePreference(const char* name)
 {
-    return GestureShell::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
 }
 
 void queueCursorRecord(qint32 type)
@@ -59,20 +61,20 @@ void logStep(const QString& shown, const QString& previousShown, const QString& 
              const QString& previousInoperative, const QString& description, bool reversal, bool notReversal,
              const QString& latched)
 {
-    GestureShell& shell = GestureShell::instance();
+    ShellPreferences& names = ShellPreferences::instance();
     if (!shown.isEmpty() && shown != previousShown) {
-        QString line = QStringLiteral("Effective gesture: ") + shell.gestureDisplayName(shown)
+        QString line = QStringLiteral("Effective gesture: ") + names.gestureDisplayName(shown)
                      + QStringLiteral("   Performing action: ") + description;
         if (reversal)
-            line += QStringLiteral(" (Reversal of: ") + shell.gestureDisplayName(latched) + QStringLiteral(" )");
+            line += QStringLiteral(" (Reversal of: ") + names.gestureDisplayName(latched) + QStringLiteral(" )");
         else if (notReversal)
-            line += QStringLiteral(" (Not the reverse of: ") + shell.gestureDisplayName(latched) + QStringLiteral(" )");
+            line += QStringLiteral(" (Not the reverse of: ") + names.gestureDisplayName(latched) + QStringLiteral(" )");
         qDebug().noquote() << line;
         if (reversal && engineActionSelector().justReversed())
             qDebug("(Will now suppress further gesture actions until the current gesture ends.)");
     }
     if (!inoperative.isEmpty() && inoperative != previousInoperative)
-        qDebug().noquote() << QStringLiteral("Inoperative gesture: ") + shell.gestureDisplayName(inoperative);
+        qDebug().noquote() << QStringLiteral("Inoperative gesture: ") + names.gestureDisplayName(inoperative);
 }
 }
 
@@ -119,7 +121,6 @@ void handleTouchEntry(const TouchMap& touches, HXGestureType type, HXGestureStat
                       const HXGestureData& data)
 {
     Engine& state = engine();
-    GestureShell& shell = GestureShell::instance();
     const bool passToSimulator = gesturePreference("pass touches to ios simulator");
     const bool hideCursor = gesturePreference("hide cursor during touches");
     const int tabletMode = firstContactIsKind2(touches) ? 2 : gesturePreference("touches simulate tablet") ? 1 : 0;
@@ -136,14 +137,14 @@ void handleTouchEntry(const TouchMap& touches, HXGestureType type, HXGestureStat
         if (!state.lastContactDeviceFlag && passToSimulator && isIOSSimulatorAt(at.x(), at.y())) {
             qDebug("Using iOS Simulator mode");
             state.iosSimulatorMode = true;
-        } else if (shell.isPaintingAppFrontmost()) {
+        } else if (ShellPreferences::instance().isPaintingAppFrontmost()) {
             qDebug("In painting app, using simple touch mode");
             state.paintingMode = true;
         } else if (webBrowserFlag == 1) {
             qDebug("In web browser, using web browser mode");
             state.webBrowserMode = true;
         }
-        shell.overrideSwipeBetweenPages();
+        ShellSystemSettings::instance().overrideSwipeBetweenPages();
         clearWithheldGesture();
     }
     if (state.iosSimulatorMode) {
@@ -156,7 +157,7 @@ void handleTouchEntry(const TouchMap& touches, HXGestureType type, HXGestureStat
     }
     if (endOfSequence) {
         state.iosSimulatorMode = state.paintingMode = state.webBrowserMode = false;
-        shell.restoreSwipeBetweenPages();
+        ShellSystemSettings::instance().restoreSwipeBetweenPages();
     }
     if (hideCursor && allTouchesUp(touches))
         queueCursorRecord(QueuedMouseEvent::ShowCursorOnMouseMovement);
@@ -182,7 +183,7 @@ void handleGestureEvent(const TouchMap& touches, HXGestureType type, HXGestureSt
                         bool web, const HXGestureData& data)
 {
     Engine& state = engine();
-    if (GestureShell::instance().isAPIOnly() || gestureState == HXGestureStateEnded)
+    if (ShellPreferences::instance().isAPIOnly() || gestureState == HXGestureStateEnded)
         type = HXGestureNone;
     if (state.suppressTaps && isSingleTouchDown(touches))
         state.suppressTaps = false;
@@ -223,7 +224,6 @@ void handleRecognisedGesture(const TouchMap& touches, HXGestureType type, int ta
                              const HXGestureData& data)
 {
     Engine& state = engine();
-    GestureShell& shell = GestureShell::instance();
     ActionSelector& selector = engineActionSelector();
     QString secondary;
     const QString primary = state.names.effectiveGestureName(type, secondary, touches.size(), data);
@@ -240,7 +240,7 @@ void handleRecognisedGesture(const TouchMap& touches, HXGestureType type, int ta
                                                    notReversal, latched);
     if ((usedSecondary ? phaseB : phaseA) != OSX_GestureStateBegan)
         action = continuousActionOrEmpty(action);
-    QString description = shell.actionDisplayName(action);
+    QString description = ShellPreferences::instance().actionDisplayName(action);
     selector.suppressTapWhileScrolling(suppressTaps, nameA, action, description);
     selector.suppressOverToolbar(state.lastContactDeviceFlag, touches, action, description);
     selector.keyboardViewerTapAction(type, data, action, description);
@@ -256,7 +256,7 @@ void handleRecognisedGesture(const TouchMap& touches, HXGestureType type, int ta
         && !selector.isReverseLockActive() && !reverseGesture(nameA).isEmpty()
         && !systemGestureActionName(action).isEmpty()) {
         selector.setReverseLock(nameA, action);
-        shell.InvokeNotificationCenter([&selector] { selector.clearReverseLockCallback(); });
+        ShellDesktop::instance().InvokeNotificationCenter([&selector] { selector.clearReverseLockCallback(); });
     }
     if (phaseA == OSX_GestureStateEnded && selector.justReversed())
         selector.clearJustReversed();

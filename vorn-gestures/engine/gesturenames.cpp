@@ -1,7 +1,7 @@
 #include "vorn-gestures/engine/gesturenames.h"
 
 #include "vorn-gestures/engine/gesturevocabulary.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 namespace {
 const double kScaleStep = 0.01;      // a scale step that shows a pinch's direction
@@ -11,7 +11,7 @@ const char kLenientEdgeSwipe[] = "gesture enable lenient edge swipe";
 
 bool option(const char* name)
 {
-    return GestureShell::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
 }
 
 // With the "separate" choice on, the directional name is primary and the combined one
@@ -121,7 +121,7 @@ QString GestureNameResolver::effectiveGestureName(int type, QString& secondary, 
         return swipeName(type, data, secondary);
     case HXGestureSqueezeAndSplay: {
         const double threshold =
-            GestureShell::instance().getGesturePreference("squeeze splay sensitivity", HXPrefTypeInt).toInt() * 0.1;
+            ShellPreferences::instance().getGesturePreference("squeeze splay sensitivity", HXPrefTypeInt).toInt() * 0.1;
         switch (fingerCount) {
         case 5:
             return squeezeSplayName(threshold, data, secondary, QStringLiteral("squeeze"), QStringLiteral("splay"),
@@ -170,7 +170,7 @@ void GestureNameResolver::decideEdge(const char* edgeOption, const HXGestureData
     if (data.swipeEdge == 1 || data.swipeEdge == 2) {
         theEdgeLatch = data.swipeEdge;
         theEdgeDecided = true;
-    } else if (!GestureShell::instance().getBooleanPreference(QString::fromLatin1(kLenientEdgeSwipe), false)) {
+    } else if (!ShellPreferences::instance().getBooleanPreference(QString::fromLatin1(kLenientEdgeSwipe), false)) {
         theEdgeDecided = true; // no edge; leniently, the next update asks again
     }
 }

@@ -1,14 +1,15 @@
 #include "vorn-gestures/engine/gesturerecordops.h"
 
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 namespace {
 // 0, 1 or 2 for the leftmost, rightmost and centre finger; -1 for any other option value.
 int fingerToUse(const QString& gesture)
 {
-    const QString choice = GestureShell::instance()
-                               .getActionOptionPreference(gesture, QStringLiteral("finger to use"), HXPrefTypeString, QVariant())
-                               .toString();
+    const QString choice =
+        ShellPreferences::instance()
+            .getActionOptionPreference(gesture, QStringLiteral("finger to use"), HXPrefTypeString, QVariant())
+            .toString();
     if (choice == QLatin1String("use leftmost finger"))
         return 0;
     if (choice == QLatin1String("use rightmost finger"))
@@ -44,7 +45,7 @@ Vector2D tapFingerPosition(const QString& gesture, const HXGestureData& data)
     }
     if (gesture == QLatin1String("press and tap")) {
         // Stored as text, taken as a boolean.
-        const QVariant tapping = GestureShell::instance().getActionOptionPreference(
+        const QVariant tapping = ShellPreferences::instance().getActionOptionPreference(
             gesture, QStringLiteral("use tapping finger"), HXPrefTypeString, QVariant());
         return tapping.toBool() ? data.startPixel2 : data.startPixel1;
     }

@@ -2,7 +2,7 @@
 
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/uielementhelpers.h"
 
 #include <QtDebug>
@@ -68,7 +68,7 @@ bool isSimulatorElement(const AccessibilityElement& element)
     QVariant pid;
     if (Accessibility::instance().copyAttributeValue(element, QStringLiteral("AXPid"), &pid) != Accessibility::Success)
         return false;
-    const qint64 simulator = GestureShell::instance().pidForBundleIdentifier(kSimulatorBundle);
+    const qint64 simulator = ShellDesktop::instance().pidForBundleIdentifier(kSimulatorBundle);
     return simulator != 0 && pid.toLongLong() == simulator;
 }
 
@@ -190,7 +190,7 @@ AccessibilityElement copyIOSSimulatorWindowAt(int x, int y)
 
 bool isIOSSimulatorAt(int x, int y)
 {
-    if (!GestureShell::instance().isAccessibilityEnabled()) {
+    if (!ShellDesktop::instance().isAccessibilityEnabled()) {
         if (!gAccessibilityErrorLogged.exchange(true))
             qDebug("Error: Cannot use iOS Simulator mode if Accessibility is disabled.");
         return false;
@@ -226,7 +226,7 @@ bool iOSSimulatorContentFrame(int x, int y, Vector2D& origin, Vector2D& size)
 
 void simulateTouchesInIOSSimulator(const TouchMap& touches, HXGestureType type, HXGestureState gestureState)
 {
-    if (!GestureShell::instance().isAccessibilityEnabled())
+    if (!ShellDesktop::instance().isAccessibilityEnabled())
         return;
     Mode& state = mode();
     if (touches.size() == 1)

@@ -7,7 +7,7 @@
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/input/vornlink.h"
 #include "appkit/driver/driverhelpers.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
 #include "vornapi.h"
 
 #include <QHash>
@@ -238,7 +238,7 @@ void displayPropertiesForMonitor(QRect& rect, int& screenIndex, double physicalS
             setPhysicalSize(physicalSize, screens.first());
         return;
     }
-    const DisplayBounds display = GestureShell::instance().displayBoundsAndPhysicalSize(monitorIndex);
+    const DisplayBounds display = ShellDesktop::instance().displayBoundsAndPhysicalSize(monitorIndex);
     if (!display.bounds.isNull()) {
         qDebug("Note: matched screen using the display list's order");
         rect = display.bounds;

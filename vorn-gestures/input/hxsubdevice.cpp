@@ -5,7 +5,8 @@
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/input/vornlink.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
+#include "vorn-gestures/shell/shellpressurecalibration.h"
 
 #include <QtDebug>
 
@@ -17,11 +18,6 @@ constexpr int kProximityTimeoutMs = 100;
 
 std::atomic<int> gNextTouchSource{kFirstDeviceTouchSource};
 
-GestureShell& shell()
-{
-    return GestureShell::instance();
-}
-
 Vector2D normalisedPosition(const _PointerEvent& record)
 {
     return {record._pe._digitiserEvent.x / 65535.0, record._pe._digitiserEvent.y / 65535.0};
@@ -29,7 +25,8 @@ Vector2D normalisedPosition(const _PointerEvent& record)
 
 bool calibratingDevice(const HXDevice* device)
 {
-    return shell().isPressureCalibrationRunning() && shell().pressureCalibrationDevice() == device->handle();
+    return ShellPressureCalibration::instance().isPressureCalibrationRunning()
+        && ShellPressureCalibration::instance().pressureCalibrationDevice() == device->handle();
 }
 }
 
@@ -65,7 +62,7 @@ void HXSubdevice::routeEvent(const _PointerEvent& record, int contact)
 {
     if (calibratingDevice(theDevice)) {
         cancelTouchSource(theTouchSourceIndex);
-        shell().forwardPressureToCalibration(record._pe._digitiserEvent.z);
+        ShellPressureCalibration::instance().forwardPressureToCalibration(record._pe._digitiserEvent.z);
     }
     if (record._pe._digitiserEvent.digitiserType != _DigitiserTypePen)
         handleTouchEvent(record, contact);
@@ -113,7 +110,7 @@ void HXSubdevice::handleTouchEvent(const _PointerEvent& record, int n)
 
 void HXSubdevice::handleStylusEvent(const _PointerEvent& record)
 {
-    if (shell().isAPIOnly())
+    if (ShellPreferences::instance().isAPIOnly())
         return;
     const quint8 status = record._pe._digitiserEvent.contactStatus;
     const bool tip = status & _DigitiserTip;
@@ -171,7 +168,7 @@ void HXSubdevice::leaveProximity(const Vector2D& position)
         postTabletProximityEvent(false, true, position);
         theProximityPosted = false;
     }
-    if (shell().getGesturePreference("reset mouse position", HXPrefTypeBool).toBool())
+    if (ShellPreferences::instance().getGesturePreference("reset mouse position", HXPrefTypeBool).toBool())
         postMouseMovedEvent(true, theSavedMousePosition);
     theInProximity = false;
     unlockTouchSource(theTouchSourceIndex);

@@ -2,8 +2,8 @@
 
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
-#include "vorn-gestures/shell/gestureshell.h"
 #include "appkit/driver/driverhelpers.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -215,7 +215,7 @@ int importProfileFile(const QString& path)
     if (!readProfileFile(path, settings))
         return -1;
     writeProfileSettings(settings);
-    GestureShell::instance().clearCaches();
+    ShellPreferences::instance().clearCaches();
     return 0;
 }
 

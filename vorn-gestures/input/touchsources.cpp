@@ -6,7 +6,8 @@
 #include "vorn-gestures/recognition/gestureanalyzer.h"
 #include "vorn-gestures/recognition/hxplatformspecificqt.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcontroller.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QtDebug>
 
@@ -43,11 +44,6 @@ Sources& sources()
 {
     static Sources state;
     return state;
-}
-
-GestureShell& shell()
-{
-    return GestureShell::instance();
 }
 
 TouchSource& sourceAt(int index)
@@ -125,23 +121,23 @@ void passOn(int index, const TouchSource& source, const Report& report, int lock
 {
     if (shouldPostGesturesToVORN(index))
         postGestureToVORN(index, report.type, report.state, report.data);
-    if (lockState == TouchSourceFree && !shell().isAPIOnly())
+    if (lockState == TouchSourceFree && !ShellPreferences::instance().isAPIOnly())
         postTouchEvent(source.touches, report.type, report.state, report.data, source.webBrowserMode ? 1 : 0);
 }
 
 int preferenceInt(const char* name)
 {
-    return shell().getGesturePreference(name, HXPrefTypeInt).toInt();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeInt).toInt();
 }
 
 bool preferenceBool(const char* name)
 {
-    return shell().getGesturePreference(name, HXPrefTypeBool).toBool();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
 }
 
 double preferenceFixed(const char* name)
 {
-    return shell().getGesturePreference(name, HXPrefTypeFixed).toDouble();
+    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeFixed).toDouble();
 }
 
 void loadTouchSourceSettings(TouchSource& source, bool webBrowserMode)
@@ -152,8 +148,10 @@ void loadTouchSourceSettings(TouchSource& source, bool webBrowserMode)
     recogniser->setPressTime(webBrowserMode ? 800 : preferenceInt("press time"));
     recogniser->setDragPixelThreshold(preferenceInt("drag pixel threshold"));
     int doubleTap = preferenceBool("double tap enabled") ? preferenceInt("double tap time") : 0;
-    if (webBrowserMode)
-        doubleTap = shell().getBooleanPreference(QStringLiteral("gesture web browser disable smart zoom"), false) ? 0 : 300;
+    if (webBrowserMode) {
+        const QString smartZoomOff = QStringLiteral("gesture web browser disable smart zoom");
+        doubleTap = ShellPreferences::instance().getBooleanPreference(smartZoomOff, false) ? 0 : 300;
+    }
     recogniser->setDoubleTapTime(doubleTap);
     recogniser->setTwoFingerDoubleTapTime(
         preferenceBool("two finger double tap enabled") ? preferenceInt("two finger double tap time") : 0);
@@ -207,7 +205,8 @@ void updateTouchSource(int contactId, int touchSourceIndex, long interlockReleas
             qDebug() << "Touch source" << touchSourceIndex << "is disabled. Current source:" << state.current;
         else if (lockState == TouchSourceLocked)
             qDebug() << "Touch source" << touchSourceIndex << "is locked. Current source:" << state.current;
-        source.webBrowserMode = shell().screenPositionInWebBrowser(touchesCentroid(source.touches));
+        source.webBrowserMode =
+            ShellPreferences::instance().screenPositionInWebBrowser(touchesCentroid(source.touches));
         loadTouchSourceSettings(source, source.webBrowserMode);
     }
 
@@ -330,7 +329,7 @@ int requestTouchControl(int touchSourceIndex, long interlockReleaseTime)
     int& lockState = lockStateOf(touchSourceIndex);
     if (lockState != TouchSourceFree)
         return lockState;
-    if (!shell().touchesEnabled()) {
+    if (!ShellController::instance().touchesEnabled()) {
         lockState = TouchSourceDisabled;
         return lockState;
     }
@@ -353,7 +352,7 @@ int requestTabletControl(int touchSourceIndex, long interlockReleaseTime)
     int& lockState = lockStateOf(touchSourceIndex);
     if (lockState != TouchSourceFree)
         return lockState;
-    if (!shell().stylusEnabled()) {
+    if (!ShellController::instance().stylusEnabled()) {
         lockState = TouchSourceDisabled;
         return lockState;
     }

@@ -2,7 +2,7 @@
 
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/input/touchsources.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QtDebug>
 
@@ -18,7 +18,7 @@ TuioInput::~TuioInput()
 
 void TuioInput::start()
 {
-    GestureShell& shell = GestureShell::instance();
+    ShellPreferences& shell = ShellPreferences::instance();
     if (!shell.getGesturePreference("receive touches from tuio", HXPrefTypeBool).toBool())
         return;
     const int display = qMax(0, shell.getGesturePreference("tuio display", HXPrefTypeInt).toInt());
@@ -46,7 +46,7 @@ void TuioInput::start()
 
 void TuioInput::startClient()
 {
-    GestureShell& shell = GestureShell::instance();
+    ShellPreferences& shell = ShellPreferences::instance();
     if (!shell.getGesturePreference("receive touches from tuio", HXPrefTypeBool).toBool())
         return;
     if (!theClient) {

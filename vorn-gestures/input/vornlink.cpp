@@ -4,8 +4,10 @@
 #include "vorn-gestures/input/gesturerecord.h"
 #include "vorn-gestures/input/gesturerecordqueue.h"
 #include "appkit/driver/driverhelpers.h"
+#include "vorn-gestures/shell/shellcontroller.h"
+#include "vorn-gestures/shell/shellpreferences.h"
+#include "vorn-gestures/shell/shellprocess.h"
 #include "vorn-tuio/hxevent.h"
-#include "vorn-gestures/shell/gestureshell.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>
@@ -59,15 +61,10 @@ Link& link()
     return *state;
 }
 
-GestureShell& shell()
-{
-    return GestureShell::instance();
-}
-
 // The controller's quitting stops the threads it runs on; it is always run in the main thread.
 void quitInMainThread()
 {
-    shell().runInMainThread([] { GestureShell::instance().quitCleanly(); });
+    ShellProcess::instance().runInMainThread([] { ShellController::instance().quitCleanly(); });
 }
 
 bool isMainThread()
@@ -91,7 +88,9 @@ void handleConfigurationRecord(const _PointerEvent& record)
 {
     const int subKind = record._pe._configEvent.subKind;
     switch (subKind) {
-    case _ConfigSignalProgram: shell().runInMainThread([] { GestureShell::instance().showSettingsWindow(); }); break;
+    case _ConfigSignalProgram:
+        ShellProcess::instance().runInMainThread([] { ShellController::instance().showSettingsWindow(); });
+        break;
     case _ConfigDriverConnected: HXOnVORNConnectionOpened(); break;
     case _ConfigDriverDisconnected: HXOnVORNConnectionClosed(); break;
     case _ConfigUtilsUnload: quitInMainThread(); break;
@@ -108,13 +107,13 @@ void reloadAfterSettingsChange()
     Link& state = link();
     state.settingsTimer->deleteLater();
     state.settingsTimer = nullptr;
-    shell().clearCaches();
+    ShellPreferences::instance().clearCaches();
     updateDeviceInformation();
-    shell().handleSettingsChanged();
+    ShellController::instance().handleSettingsChanged();
     const int connected = connectedDeviceCount();
     if (connected != state.connectedDeviceCount) {
         state.connectedDeviceCount = connected;
-        shell().handleConnectedDevicesChanged();
+        ShellController::instance().handleConnectedDevicesChanged();
     }
 }
 
@@ -207,7 +206,7 @@ void HXConnectToVORN()
     Link& state = link();
     if (state.connected.load() || state.apiOpened.load())
         return;
-    shell().runInMainThread([] {
+    ShellProcess::instance().runInMainThread([] {
         // The flag is never cleared: the library reconnects by itself.
         if (link().apiOpened.exchange(true))
             return;
@@ -248,8 +247,8 @@ void HXOnVORNConnectionOpened()
     }
     HXUpdateRunningPrograms();
     updateDeviceInformation();
-    shell().runInMainThread([] {
-        GestureShell::instance().onVORNConnectionOpened();
+    ShellProcess::instance().runInMainThread([] {
+        ShellController::instance().onVORNConnectionOpened();
         HXUpdateMouseEmulation(true);
     });
 }
@@ -262,7 +261,7 @@ void HXOnVORNConnectionClosed()
         return;
     }
     qDebug("Connection to VORN has closed");
-    shell().runInMainThread([] { GestureShell::instance().onVORNConnectionClosed(); });
+    ShellProcess::instance().runInMainThread([] { ShellController::instance().onVORNConnectionClosed(); });
 }
 
 void HXUpdateRunningPrograms()
@@ -288,13 +287,13 @@ void HXUpdateRunningPrograms()
         changed = true;
     }
     if (changed)
-        shell().updateAllTouchInputOutputInterfaces();
+        ShellController::instance().updateAllTouchInputOutputInterfaces();
 }
 
 void vornHandleConfigurationEvent()
 {
     if (!isMainThread()) {
-        shell().runInMainThread(&vornHandleConfigurationEvent);
+        ShellProcess::instance().runInMainThread(&vornHandleConfigurationEvent);
         return;
     }
     Link& state = link();
@@ -333,8 +332,8 @@ void HXSetForceMouseEmulation(bool force)
 void HXUpdateMouseEmulation(bool force)
 {
     Link& state = link();
-    const bool wanted =
-        shell().isAPIOnly() || !state.pointerInterfaceActive.load() || state.forceMouseEmulation.load();
+    const bool wanted = ShellPreferences::instance().isAPIOnly() || !state.pointerInterfaceActive.load()
+                     || state.forceMouseEmulation.load();
     if (force) {
         qDebug("Forcing an update to state of mouse emulation...");
         HXApplyMouseEmulation(wanted);

@@ -8,7 +8,10 @@
 #include "vorn-gestures/output/eventpostingthreadworker.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcursor.h"
+#include "vorn-gestures/shell/shellpreferences.h"
+#include "vorn-gestures/shell/shellprocess.h"
+#include "vorn-gestures/shell/shellsystemsettings.h"
 
 #include <QThread>
 #include <QTimer>
@@ -102,9 +105,9 @@ MultitouchEventGenerator* multitouchEventGenerator()
 
 bool initializeEventPosting()
 {
-    GestureShell& shell = GestureShell::instance();
     EventPostingState& state = eventPostingState();
-    std::unique_ptr<MultitouchEventGenerator> generator = createMultitouchEventGenerator(shell.getOSXMinorVersionNumber());
+    std::unique_ptr<MultitouchEventGenerator> generator =
+        createMultitouchEventGenerator(ShellProcess::instance().getOSXMinorVersionNumber());
     if (!generator)
         return false;
     state.generator = std::move(generator);
@@ -143,27 +146,27 @@ bool initializeEventPosting()
     state.mouseTimer.store(mouseTimer);
     thread->start(QThread::TimeCriticalPriority);
 
-    shell.startMouseTrackingThread();
+    ShellProcess::instance().startMouseTrackingThread();
     initializeScreenZoomTracking();
     resetScrollMomentum();
-    shell.startEventFilteringWorker();
-    if (shell.getGesturePreference("touches simulate tablet", HXPrefTypeBool).toBool() || anyDeviceSupportsPressure())
-        shell.installInkingPrefPane();
+    ShellProcess::instance().startEventFilteringWorker();
+    if (ShellPreferences::instance().getGesturePreference("touches simulate tablet", HXPrefTypeBool).toBool()
+        || anyDeviceSupportsPressure())
+        ShellSystemSettings::instance().installInkingPrefPane();
     else
-        shell.removeInkingPrefPane();
+        ShellSystemSettings::instance().removeInkingPrefPane();
     state.initialised.store(true);
     return createZoomProbeTap();
 }
 
 void deinitializeEventPosting()
 {
-    GestureShell& shell = GestureShell::instance();
     EventPostingState& state = eventPostingState();
-    shell.stopMouseTrackingThread();
+    ShellProcess::instance().stopMouseTrackingThread();
     removeScreenZoomObserver();
-    shell.stopEventFilteringWorker();
+    ShellProcess::instance().stopEventFilteringWorker();
     deleteTap();
-    shell.restoreSwipeBetweenPages();
+    ShellSystemSettings::instance().restoreSwipeBetweenPages();
     if (QThread* thread = state.thread.load()) {
         if (isScrolling())
             stopScrollMomentum();
@@ -185,9 +188,8 @@ void deinitializeEventPosting()
 
 void stopTouchOutput()
 {
-    GestureShell& shell = GestureShell::instance();
-    if (shell.getGesturePreference("hide cursor during touches", HXPrefTypeBool).toBool())
-        shell.showCursor();
+    if (ShellPreferences::instance().getGesturePreference("hide cursor during touches", HXPrefTypeBool).toBool())
+        ShellCursor::instance().showCursor();
     stopScrollMomentum();
     stopScreenPanning();
 }

@@ -1,7 +1,7 @@
 #include "vorn-gestures/output/eventpostingqueue.h"
 
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/engine/gesturerecordops.h"
+#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingstate.h"
@@ -12,7 +12,8 @@
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcontroller.h"
+#include "vorn-gestures/shell/shellcursor.h"
 
 #include <QThread>
 #include <QTimer>
@@ -169,7 +170,7 @@ QueuedMouseEvent QueuedMouseEvent::pan(qint32 dx, qint32 dy, const Vector2D& anc
 void postTouchEvent(const TouchMap& touches, HXGestureType type, HXGestureState state, const HXGestureData& data,
                     qint32 webBrowserFlag)
 {
-    if (!GestureShell::instance().isSystemOutputInterfaceActive())
+    if (!ShellController::instance().isSystemOutputInterfaceActive())
         return;
     if (!eventPostingState().initialised.load()) {
         qDebug("Warning: trying to post touch event while event queue is not initialized");
@@ -323,7 +324,7 @@ void signalEventPostingWorker()
 
 void postQueuedMouseEvent(const QueuedMouseEvent& record)
 {
-    GestureShell& shell = GestureShell::instance();
+    ShellCursor& shell = ShellCursor::instance();
     MacPrimitives& primitives = MacPrimitives::instance();
     switch (record.type) {
     case QueuedMouseEvent::HideCursor: shell.hideCursor(); return;

@@ -9,7 +9,8 @@
 #include "platform/x11/desktopactions.h"
 #include "platform/x11/hidsystemevent.h"
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellprocess.h"
 #include "vorn-gestures/shell/uielementhelpers.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ constexpr int kMenuExtraTop = 12;
 
 bool accessibilityEnabled()
 {
-    return GestureShell::instance().isAccessibilityEnabled();
+    return ShellDesktop::instance().isAccessibilityEnabled();
 }
 
 AccessibilityElement windowAt(const Vector2D& point)
@@ -46,7 +47,7 @@ AccessibilityElement windowAt(const Vector2D& point)
 bool pressMenuExtra(const QString& method, const QString& bundleId, const QString& processName,
                     const std::function<bool(const AccessibilityElement&)>& matches)
 {
-    const qint64 pid = GestureShell::instance().pidForBundleIdentifier(bundleId);
+    const qint64 pid = ShellDesktop::instance().pidForBundleIdentifier(bundleId);
     if (pid == 0) {
         qDebug().noquote() << method + QStringLiteral("() warning: Cannot find ") + processName + QStringLiteral(" process");
         return false;
@@ -90,7 +91,7 @@ void MacPrimitives::invokeAppSwitcher()
         qWarning("Cannot invoke application switcher if Accessibility is disabled.");
         return;
     }
-    const qint64 dock = GestureShell::instance().pidForBundleIdentifier(QStringLiteral("com.apple.dock"));
+    const qint64 dock = ShellDesktop::instance().pidForBundleIdentifier(QStringLiteral("com.apple.dock"));
     if (dock != 0 && elementChildren(Accessibility::instance().applicationElement(dock)).size() > 1) {
         postHidEvent(HidSystemEvent::KeyDown, 0, 0, 0, 0, kEscapeKey);
         postHidEvent(HidSystemEvent::KeyUp, 0, 0, 0, 0, kEscapeKey);
@@ -138,7 +139,7 @@ void MacPrimitives::toggleNotificationCenter()
         qWarning("Error: cannot toggle Notification Center if Accessibility is disabled");
         return;
     }
-    const bool toggled = GestureShell::instance().getOSXMinorVersionNumber() >= 10
+    const bool toggled = ShellProcess::instance().getOSXMinorVersionNumber() >= 10
                              ? ToggleNotificationCenterElCaptianMethod()
                              : ToggleNotificationCenterMavericksMethod();
     if (toggled)

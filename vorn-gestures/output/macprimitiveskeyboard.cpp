@@ -3,14 +3,16 @@
 
 #include "vorn-gestures/output/macprimitives.h"
 
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellkeyboards.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QtDebug>
 
 namespace {
 bool refusedWithoutAccessibility(const char* warning)
 {
-    if (GestureShell::instance().isAccessibilityEnabled())
+    if (ShellDesktop::instance().isAccessibilityEnabled())
         return false;
     qWarning("%s", warning);
     return true;
@@ -27,11 +29,10 @@ bool MacPrimitives::isOnScreenKeyboardOpen()
     if (refusedWithoutAccessibility("Checking whether the on screen keyboard is open requires Accessibility; cannot "
                                     "continue"))
         return false;
-    GestureShell& shell = GestureShell::instance();
-    switch (shell.onScreenKeyboardType()) {
-    case OnScreenKeyboardViewer: return shell.isKeyboardViewerOpen();
-    case OnScreenKeyboardKeyUp: return shell.isKeyUpVisible();
-    case OnScreenKeyboardAccessibility: return shell.isAccessibilityKeyboardEnabled();
+    switch (ShellPreferences::instance().onScreenKeyboardType()) {
+    case OnScreenKeyboardViewer: return ShellKeyboards::instance().isKeyboardViewerOpen();
+    case OnScreenKeyboardKeyUp: return ShellKeyboards::instance().isKeyUpVisible();
+    case OnScreenKeyboardAccessibility: return ShellKeyboards::instance().isAccessibilityKeyboardEnabled();
     }
     invalidType();
     return false;
@@ -41,11 +42,10 @@ void MacPrimitives::openOnScreenKeyboard()
 {
     if (refusedWithoutAccessibility("Opening the on-screen keyboard requires Accessibility; cannot continue"))
         return;
-    GestureShell& shell = GestureShell::instance();
-    switch (shell.onScreenKeyboardType()) {
-    case OnScreenKeyboardViewer: shell.displayKeyboardViewer(); return;
-    case OnScreenKeyboardKeyUp: shell.showKeyUp(); return;
-    case OnScreenKeyboardAccessibility: shell.showAccessibilityKeyboard(); return;
+    switch (ShellPreferences::instance().onScreenKeyboardType()) {
+    case OnScreenKeyboardViewer: ShellKeyboards::instance().displayKeyboardViewer(); return;
+    case OnScreenKeyboardKeyUp: ShellKeyboards::instance().showKeyUp(); return;
+    case OnScreenKeyboardAccessibility: ShellKeyboards::instance().showAccessibilityKeyboard(); return;
     }
     invalidType();
 }
@@ -54,11 +54,10 @@ void MacPrimitives::closeOnScreenKeyboard()
 {
     if (refusedWithoutAccessibility("Closing the on-screen keyboard requires Accessibility; cannot continue"))
         return;
-    GestureShell& shell = GestureShell::instance();
-    switch (shell.onScreenKeyboardType()) {
-    case OnScreenKeyboardViewer: shell.dismissKeyboardViewer(); return;
-    case OnScreenKeyboardKeyUp: shell.hideKeyUp(); return;
-    case OnScreenKeyboardAccessibility: shell.hideAccessibilityKeyboard(); return;
+    switch (ShellPreferences::instance().onScreenKeyboardType()) {
+    case OnScreenKeyboardViewer: ShellKeyboards::instance().dismissKeyboardViewer(); return;
+    case OnScreenKeyboardKeyUp: ShellKeyboards::instance().hideKeyUp(); return;
+    case OnScreenKeyboardAccessibility: ShellKeyboards::instance().hideAccessibilityKeyboard(); return;
     }
     invalidType();
 }

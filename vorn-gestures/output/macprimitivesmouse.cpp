@@ -6,7 +6,8 @@
 #include "platform/x11/syntheticinput.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
+#include "vorn-gestures/shell/shellprocess.h"
 
 #include <QLineF>
 #include <QtDebug>
@@ -35,15 +36,17 @@ MacPrimitives::MouseMethod MacPrimitives::mouseMethod()
 {
     QMutexLocker lock(&theMutex);
     if (theMouseMethod == Undecided)
-        theMouseMethod = GestureShell::instance().getIntegerPreference(QStringLiteral("gestureuseiohidinterface"), 0) == 1
-                             ? IOHid
-                             : Quartz;
+        theMouseMethod =
+            ShellPreferences::instance().getIntegerPreference(QStringLiteral("gestureuseiohidinterface"), 0) == 1
+                ? IOHid
+                : Quartz;
     return theMouseMethod;
 }
 
 void MacPrimitives::postMouseEvent(int type, int x, int y, bool tablet, quint64 tag, double pressure)
 {
-    const int minimumY = GestureShell::instance().getIntegerPreference(QStringLiteral("gesture mouse min y"), INT_MIN);
+    const int minimumY =
+        ShellPreferences::instance().getIntegerPreference(QStringLiteral("gesture mouse min y"), INT_MIN);
     const qint16 x16 = qint16(x);
     const qint16 y16 = qint16(std::max(y, minimumY));
     if (mouseMethod() == IOHid)
@@ -60,7 +63,7 @@ qint64 MacPrimitives::clickStateFor(int type, int button, const QPointF& positio
         const double distance = QLineF(position, clicks.lastPosition).length();
         if (T::isPress(type)) {
             const double now = currentTimeMS();
-            const double interval = GestureShell::instance().getDoubleClickTime() * 1000;
+            const double interval = ShellProcess::instance().getDoubleClickTime() * 1000;
             if (clicks.timerStart >= 0 && now - clicks.timerStart < interval && button == clicks.lastButton
                 && distance < kClickDistance) {
                 ++clicks.count;
@@ -105,7 +108,7 @@ void MacPrimitives::postCGMouseEvent(int type, bool tablet, quint64 tag, double 
 
 void MacPrimitives::postIOHIDMouseEvent(int type, qint16 x, qint16 y, bool tablet, double pressure)
 {
-    if (GestureShell::instance().getOSXMinorVersionNumber() < 7) {
+    if (ShellProcess::instance().getOSXMinorVersionNumber() < 7) {
         postCGMouseEvent(type, tablet, 0, x, y, pressure);
         return;
     }
@@ -157,7 +160,7 @@ void MacPrimitives::postTaggedMouseMove(int dx, int dy, quint64 tag, double x, d
 
 bool MacPrimitives::isEventPostedByThisApp(const QuartzEvent& event)
 {
-    return event.integerField(QuartzEvent::EventSourceUnixProcessID) == GestureShell::instance().currentProcessId()
+    return event.integerField(QuartzEvent::EventSourceUnixProcessID) == ShellProcess::instance().currentProcessId()
         || isAppEventTag(quint64(event.integerField(QuartzEvent::EventSourceUserData)));
 }
 

@@ -7,7 +7,7 @@
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
 #include "platform/x11/desktopactions.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellprocess.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -51,7 +51,7 @@ void MacPrimitives::loadHotKeys()
     QMutexLocker lock(&theMutex);
     if (theHotKeysLoaded)
         return;
-    theHotKeys = defaultHotKeys(GestureShell::instance().getOSXMinorVersionNumber());
+    theHotKeys = defaultHotKeys(ShellProcess::instance().getOSXMinorVersionNumber());
     QMap<QString, HotKeyPreference> entries;
     if (!theHotKeySource || !theHotKeySource(&entries)) {
         qWarning("Warning: couldn't sync with com.apple.symbolichotkeys.  Expose gestures may not work!");
@@ -95,7 +95,7 @@ QString MacPrimitives::missionControlPath()
 {
     QMutexLocker lock(&theMutex);
     if (theMissionControlPath.isEmpty())
-        theMissionControlPath = GestureShell::instance().getOSXMinorVersionNumber() < 7
+        theMissionControlPath = ShellProcess::instance().getOSXMinorVersionNumber() < 7
             ? QStringLiteral("/Applications/Utilities/Expose.app/Contents/MacOS/Expose")
             : QStringLiteral("/Applications/Mission Control.app/Contents/MacOS/Mission Control");
     return theMissionControlPath;

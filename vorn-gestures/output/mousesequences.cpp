@@ -9,7 +9,7 @@
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/recognition/screengeometry.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QtDebug>
 
@@ -45,7 +45,8 @@ void queue(bool replace, const QueuedMouseEvent& record)
 // the wiggle time in a new generation. True when one was queued.
 bool queueWiggle(const char* text, bool tablet, const Vector2D& position, bool replace = true)
 {
-    const int wiggle = GestureShell::instance().getIntegerPreference(QStringLiteral("gesture mouse wiggle duration"), 0);
+    const int wiggle =
+        ShellPreferences::instance().getIntegerPreference(QStringLiteral("gesture mouse wiggle duration"), 0);
     if (wiggle <= 0)
         return false;
     qDebug() << text << wiggle << "milliseconds)";

@@ -9,7 +9,8 @@
 #include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/mousesequences.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QtDebug>
 
@@ -32,7 +33,7 @@ void queueCursorRecord(qint32 type)
 void clickWrapped(const std::function<void()>& click, const char* showLine)
 {
     const bool hidden =
-        GestureShell::instance().getGesturePreference("hide cursor during touches", HXPrefTypeBool).toBool();
+        ShellPreferences::instance().getGesturePreference("hide cursor during touches", HXPrefTypeBool).toBool();
     if (hidden) {
         click();
     } else {
@@ -66,7 +67,7 @@ void performClick(const QString& gesture, int tabletMode, bool web, const HXGest
         return;
     }
     const int radius = option(gesture, "click nearest radius", HXPrefTypeInt, web).toInt();
-    GestureShell& shell = GestureShell::instance();
+    ShellDesktop& shell = ShellDesktop::instance();
     const NearestClickableElement found = shell.findNearestClickableUIElement(position, radius);
     if (!found.ok) {
         queueClick(button, tabletMode, length, position);
@@ -100,7 +101,7 @@ void performDoubleClick(const QString& gesture, int tabletMode, bool web, const 
     const int length = option(gesture, "click length", HXPrefTypeInt, web).toInt();
     const Vector2D position = tapFingerPosition(gesture, data);
     NearestClickableElement found;
-    GestureShell& shell = GestureShell::instance();
+    ShellDesktop& shell = ShellDesktop::instance();
     if (nearest)
         found = shell.findNearestClickableUIElement(position,
                                                     option(gesture, "click nearest radius", HXPrefTypeInt, web).toInt());

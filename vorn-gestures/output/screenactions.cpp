@@ -2,15 +2,15 @@
 
 #include "vorn-gestures/output/actionperformers.h"
 
+#include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/gesturerecordops.h"
 #include "vorn-gestures/engine/touchmaps.h"
-#include "platform/x11/quartzevent.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/screenzoom.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
 
 #include <QtDebug>
 
@@ -74,7 +74,7 @@ void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_Gest
     if (data.scaleDelta < 0)
         k *= kZoomOutFaster;
     double amount = zoomAmount(gesture, data, k);
-    if (GestureShell::instance().isShiftKeyDown())
+    if (ShellDesktop::instance().isShiftKeyDown())
         amount *= kShiftShare;
     postScreenZoomEvent(amount, gZoomAnchor);
     if (state == OSX_GestureStateEnded) {

@@ -8,7 +8,8 @@
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/recognition/geometry.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include "platform/x11/hidsystemevent.h"
 #include "platform/x11/quartzevent.h"
@@ -137,7 +138,7 @@ qint64 settingOr(const QString& key, qint64 missing)
 
 bool isShiftHeld()
 {
-    return GestureShell::instance().isShiftKeyDown();
+    return ShellDesktop::instance().isShiftKeyDown();
 }
 
 bool allPanEchoesStalled(const Zoom& state)
@@ -271,7 +272,7 @@ void panScreenStep(const QString& gesture, int panState, const Vector2D& point)
 {
     Zoom& state = zoom();
     QMutexLocker lock(&state.mutex);
-    GestureShell& shell = GestureShell::instance();
+    ShellPreferences& shell = ShellPreferences::instance();
     switch (panState) {
     case 1:
         resetPan(state);

@@ -7,7 +7,8 @@
 #include "vorn-gestures/recognition/geometry.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
 #include "vorn-gestures/recognition/motionhistory.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 #include "vorn-gestures/shell/uielementhelpers.h"
 
 #include <QtDebug>
@@ -79,7 +80,8 @@ bool barUnchanged(const AccessibilityElement& bar, double& last)
 
 bool scrollBarsStalled(Momentum& state)
 {
-    if (!GestureShell::instance().isAccessibilityEnabled() || (state.horizontalBar.isNull() && state.verticalBar.isNull()))
+    if (!ShellDesktop::instance().isAccessibilityEnabled()
+        || (state.horizontalBar.isNull() && state.verticalBar.isNull()))
         return false;
     bool unchanged = true;
     if (!state.verticalBar.isNull())
@@ -127,8 +129,8 @@ void trackScrollGesture(int gestureState, double factor, const HXGestureData& da
         state.lastDisplacement = data.displacement;
         return;
     case 4: {
-        const bool boost =
-            GestureShell::instance().getBooleanPreference(QStringLiteral("gesture enable scroll momentum boost"), false);
+        const bool boost = ShellPreferences::instance().getBooleanPreference(
+            QStringLiteral("gesture enable scroll momentum boost"), false);
         state.fingerScrolling = false;
         if (!boost) {
             state.velocity = state.history.averageValue(30);
@@ -163,7 +165,7 @@ void probeScrollArea(const Vector2D& point)
 {
     Momentum& state = momentum();
     releaseScrollBars(state);
-    if (!GestureShell::instance().isAccessibilityEnabled()) {
+    if (!ShellDesktop::instance().isAccessibilityEnabled()) {
         if (!state.accessibilityWarningShown) {
             state.accessibilityWarningShown = true;
             qDebug("Warning: detection of when momentum scrolling stops works better when Accessibility is enabled");

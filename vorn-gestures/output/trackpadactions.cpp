@@ -11,7 +11,8 @@
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/geometry.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shelldesktop.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <cfloat>
 #include <cmath>
@@ -44,7 +45,6 @@ bool accumulate(double& sum, double amount, double threshold, OSX_GestureState s
     sum += amount;
     return state != OSX_GestureStateChanged || std::fabs(sum) >= threshold;
 }
-}
 
 // A navigation swipe carries its direction as one of the system's direction bits.
 qint32 navigationSwipeBit(int direction)
@@ -62,13 +62,14 @@ qint32 navigationSwipeBit(int direction)
         return 0;
     }
 }
+}
 
 double speedFactor(const QString& gesture, bool web, double minFactor, double maxFactor)
 {
     const int speed = engineActionOption(gesture, QStringLiteral("speed"), HXPrefTypeInt, web).toInt();
     // The gesture's default speed may be a range's end: an empty range gives the factor 1, not a
     // division by zero.
-    const QVariant configured = GestureShell::instance().defaultActionOptionValue(gesture, QStringLiteral("speed"));
+    const QVariant configured = ShellPreferences::instance().defaultActionOptionValue(gesture, QStringLiteral("speed"));
     const int standard = configured.isValid() ? configured.toInt() : kDefaultSpeed;
     if (speed < standard)
         return standard == 1 ? 1.0 : mapToRange(speed, 1, standard, minFactor, 1);
@@ -155,14 +156,14 @@ void performNavigateBetweenPages(quint32& type, OSX_GestureData& eventData, cons
                                  OSX_GestureState previousState, int lastSwipeDirection, bool web)
 {
     performSwipeBetweenSpaces(type, eventData, motion, gesture, state, previousState, data, lastSwipeDirection, web, 16);
-    GestureShell& shell = GestureShell::instance();
+    const QString focusOption = QStringLiteral("focus window under gesture");
     const bool focus =
-        shell.getActionOptionPreference(gesture, QStringLiteral("focus window under gesture"), HXPrefTypeBool, QVariant())
+        ShellPreferences::instance().getActionOptionPreference(gesture, focusOption, HXPrefTypeBool, QVariant())
             .toBool();
     if (!focus || eventData.swipeDirection == 0)
         return;
     const QPoint centroid = touchesCentroid(touches).toPoint();
-    if (shell.activateWindowUnderScreenPosition(centroid.x(), centroid.y(), &executeWithheldGesture))
+    if (ShellDesktop::instance().activateWindowUnderScreenPosition(centroid.x(), centroid.y(), &executeWithheldGesture))
         withholdGesture(touches, QStringLiteral("swipe"), gesture, qint32(type), data, eventData);
 }
 

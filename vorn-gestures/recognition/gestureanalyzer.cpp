@@ -1,7 +1,8 @@
 #include "vorn-gestures/recognition/gestureanalyzer.h"
 
 #include "vorn-gestures/recognition/geometry.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcontroller.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <algorithm>
 
@@ -264,7 +265,7 @@ void HXGestureAnalyzer::step()
     }
     if (theVisualisationShown
         && (fingers != 1 || (theCurrentType != HXGestureNone && theCurrentType != HXGesturePress))) {
-        GestureShell::instance().cancelPressVisualization();
+        ShellController::instance().cancelPressVisualization();
         theVisualisationShown = false;
     }
     report();
@@ -368,12 +369,12 @@ void HXGestureAnalyzer::updatePressTimer()
     }
     if (theMaxFingerCount == 0) {
         thePlatform->startPressTimer(theSettings.pressTime);
-        GestureShell& shell = GestureShell::instance();
-        if (shell.getGesturePreference(kPressFeedbackPreference, HXPrefTypeBool).toBool() && !shell.isAPIOnly()) {
+        if (ShellPreferences::instance().getGesturePreference(kPressFeedbackPreference, HXPrefTypeBool).toBool()
+            && !ShellPreferences::instance().isAPIOnly()) {
             const Vector2D& position = theFingerList.front().current;
             const int x = int(theOrigin.x + position.x * (theSize.x - 1));
             const int y = int(theOrigin.y + position.y * (theSize.y - 1));
-            shell.startPressVisualization(x, y, int(theSettings.pressTime));
+            ShellController::instance().startPressVisualization(x, y, int(theSettings.pressTime));
             theVisualisationShown = true;
         }
     }

@@ -5,7 +5,7 @@
 // bundle id order; "_" stands for an explicitly empty list and an empty text for the default.
 // Nothing is escaped: an entry with a "/" of its own does not survive.
 
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QList>
 #include <QMap>

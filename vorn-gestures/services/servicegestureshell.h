@@ -7,7 +7,12 @@
 
 #include "vorn-gestures/shell/gestureshell.h"
 
-class ServiceGestureShell : public GestureShell
+class ServiceGestureShell : public ShellPreferences,
+                            public ShellProcess,
+                            public ShellCursor,
+                            public ShellDesktop,
+                            public ShellKeyboards,
+                            public ShellSystemSettings
 {
 public:
     QVariant getGesturePreference(const char* name, HXPrefType type) override;
@@ -16,6 +21,7 @@ public:
     QString getStringPreference(const QString& key, const QString& defaultValue) override;
     QVariant getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
                                        const QVariant& defaultValue) override;
+    QVariant defaultActionOptionValue(const QString& gesture, const QString& option) override;
     QString getGestureActionPreference(const QString& gesture) override;
     QVariant defaultRepositionCursor(const QString& action) override;
     bool isAPIOnly() override;
@@ -47,7 +53,6 @@ public:
     void InvokeNotificationCenter(std::function<void()> closed) override;
     bool activateWindowUnderScreenPosition(int x, int y, std::function<void()> done) override;
     bool isControlKeyDown() override;
-    QVariant defaultActionOptionValue(const QString& gesture, const QString& option) override;
     bool isShiftKeyDown() override;
     NearestClickableElement findNearestClickableUIElement(const Vector2D& position, int radius) override;
     bool isMenuHoverTarget(const AccessibilityElement& element) override;

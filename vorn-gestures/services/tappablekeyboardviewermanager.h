@@ -5,7 +5,7 @@
 // was tapped (20 ms later, after that key's own press) or the viewer goes away. It lives on the
 // thread that first asks for it (the event-posting thread); no lock is taken.
 
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellkeyboards.h"
 
 #include <QObject>
 #include <QPoint>

@@ -7,7 +7,7 @@
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/applists.h"
 #include "vorn-gestures/services/gesturepreferences.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellcontroller.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -144,7 +144,7 @@ void UIFocusManager::frontmostApplicationActivated(const RunningApplication& app
         theFrontmostBundle = application.bundleIdentifier;
     }
     reloadAllTouchSourceSettings();
-    GestureShell::instance().updateAllTouchInputOutputInterfaces();
+    ShellController::instance().updateAllTouchInputOutputInterfaces();
 }
 
 void UIFocusManager::observeFocusInApplication(qint64 pid)

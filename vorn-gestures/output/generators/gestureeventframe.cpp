@@ -3,7 +3,7 @@
 #include "platform/x11/quartzevent.h"
 #include "platform/x11/syntheticinput.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
-#include "vorn-gestures/shell/gestureshell.h"
+#include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QMutex>
 #include <QtEndian>
@@ -207,7 +207,8 @@ quint64 defaultMultitouchDeviceID()
     if (cached != 0 && now - evaluatedAt <= kDeviceIdCacheMs)
         return cached;
     evaluatedAt = now;
-    cached = quint64(qint64(GestureShell::instance().getIntegerPreference(QStringLiteral("gesturedefaultdeviceid"), 0)));
+    cached =
+        quint64(qint64(ShellPreferences::instance().getIntegerPreference(QStringLiteral("gesturedefaultdeviceid"), 0)));
     if (cached == 0)
         cached = kFixedMultitouchDeviceID;
     return cached;

@@ -1,0 +1,6 @@
+#include "vorn-gestures/shell/shellcursor.h"
+
+bool ShellCursor::rehideCursorIfVisible()
+{
+    return false;
+}

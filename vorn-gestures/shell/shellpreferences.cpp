@@ -1,0 +1,6 @@
+#include "vorn-gestures/shell/shellpreferences.h"
+
+QVariant ShellPreferences::defaultActionOptionValue(const QString&, const QString&)
+{
+    return QVariant();
+}
