@@ -315,7 +315,7 @@ void TestGesturesAppPreferences::frameAndNamedConnections()
         QVERIFY2(connected == 1, name.constData());
         ++named;
     }
-    QCOMPARE(named, 52);
+    QCOMPARE(named, 15);
 
     window.close();
     QCOMPARE(closing.count(), 1);
@@ -1019,6 +1019,10 @@ void TestGesturesAppPreferences::globalControlsStore_data()
     QTest::newRow("force press off") << "forcePressCategoryGroupBox" << "" << "enable force press" << "1";
     QTest::newRow("jitter") << "jitterCorrectionSlider" << "20" << "jitterSmoothing" << "20";
     QTest::newRow("switching") << "allowGestureSwitchingCheckBox" << "" << "allowSwitchingGesturesForSameFingers" << "1";
+    QTest::newRow("rotate separate") << "rotateSeparateCheckBox" << "" << "rotate left right separate" << "1";
+    QTest::newRow("edge swipe") << "enableOneFingerEdgeSwipeCheckBox" << "" << "enable one finger swiping from screen edge"
+                                << "1";
+    QTest::newRow("squeeze sensitivity") << "squeezeSplaySensitivitySlider" << "7" << "squeeze splay sensitivity" << "7";
 }
 
 void TestGesturesAppPreferences::globalControlsStore()

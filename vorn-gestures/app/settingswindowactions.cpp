@@ -74,6 +74,7 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
 {
     initPreferencesResources();
     ui->setupUi(this);
+    bindGlobalControls();
     setWindowFlags(windowFlags() & ~Qt::WindowFullscreenButtonHint);
     setWindowTitle(localizedTitleForKey(QStringLiteral("settings")));
     installScrollFilters(this);
@@ -135,35 +136,7 @@ void SettingsWindowActions::refreshSettings()
 {
     selectStoredGestureActions();
 
-    ui->pressTimeLineEdit->setText(QString::number(intPreference("press time")));
-    ui->pressGestureVisualFeedbackCheckBox->setChecked(boolPreference("gesture press visual feedback"));
-    ui->rotateSeparateCheckBox->setChecked(boolPreference("rotate left right separate"));
-    ui->pinchAndSpreadCheckBox->setChecked(boolPreference("pinch spread separate"));
-    ui->squeezeAndSplayCheckBox->setChecked(boolPreference("squeeze splay separate"));
-    ui->fourFingerSqueezeAndSplayCheckBox->setChecked(boolPreference("four finger squeeze splay separate"));
-    ui->threeFingerSqueezeAndSplayCheckBox->setChecked(boolPreference("three finger squeeze splay separate"));
-    ui->receiveFromTUIOCheckBox->setChecked(boolPreference("receive touches from tuio"));
-    ui->tuioClientPortLineEdit->setText(QString::number(intPreference("tuio client port")));
-    ui->resendTUIOCheckBox->setChecked(boolPreference("resend tuio touches"));
-    ui->tuioServerHostLineEdit->setText(getGesturePreference("tuio server host", HXPrefTypeString).toString());
-    ui->tuioServerPortLineEdit->setText(QString::number(intPreference("tuio server port")));
-    ui->iosSimulatorModeCheckBox->setChecked(boolPreference("pass touches to ios simulator"));
-    ui->tabletCheckBox->setChecked(boolPreference("touches simulate tablet"));
-    ui->hideCursorCheckBox->setChecked(boolPreference("hide cursor during touches"));
-    ui->useTwoFingerSwipesCheckbox->setChecked(boolPreference("use two finger swipes"));
-    ui->useThreeFingerSwipesCheckbox->setChecked(boolPreference("use three finger swipes"));
-    ui->useFourFingerSwipesCheckbox->setChecked(boolPreference("use four finger swipes"));
-    ui->autoDisplayOnScreenKeyboardCheckBox->setChecked(boolPreference("auto toggle keyboard"));
-    ui->onlyDisplayKeyboardForSecureCheckBox->setChecked(boolPreference("only toggle keyboard for secure"));
-    ui->menuIconVisibleCheckBox->setChecked(boolPreference("menu icon visible"));
-    ui->enableOneFingerEdgeSwipeCheckBox->setChecked(boolPreference("enable one finger swiping from screen edge"));
-    ui->enableTwoFingerEdgeSwipeCheckBox->setChecked(boolPreference("enable swiping from screen edge"));
-    ui->dragPixelThresholdLineEdit->setText(QString::number(intPreference("drag pixel threshold")));
-    ui->gestureSensitivitySlider->setValue(intPreference("gesture detection sensitivity"));
-    ui->jitterCorrectionSlider->setValue(intPreference("jitterSmoothing"));
-    ui->squeezeSplaySensitivitySlider->setValue(intPreference("squeeze splay sensitivity"));
-    ui->resetMouseCursorCheckBox->setChecked(boolPreference("reset mouse position"));
-    ui->allowGestureSwitchingCheckBox->setChecked(boolPreference("allowSwitchingGesturesForSameFingers"));
+    showGlobalControls();
 
     const bool pressure = anyDeviceSupportsPressure();
     ui->forcePressCategoryGroupBox->setVisible(pressure);
@@ -176,36 +149,14 @@ void SettingsWindowActions::refreshSettings()
     if (calibration)
         fillPressureDeviceComboBox(ui->pressureCalibrationComboBox);
 
-    ui->forcePressActivationPressureSpinBox->setValue(percentOf("force press activation pressure"));
-    ui->forcePressDeactivationPressureSpinBox->setValue(percentOf("force press deactivation pressure"));
-    ui->forceDragActivationPressureSpinBox->setValue(percentOf("force drag activation pressure"));
-    ui->forceDragDeactivationPressureSpinBox->setValue(percentOf("force drag deactivation pressure"));
-    ui->forcePressCategoryGroupBox->setChecked(boolPreference("enable force press"));
-    ui->forceDragCategoryGroupBox->setChecked(boolPreference("enable force drag"));
-    ui->doubleTapCategoryGroupBox->setChecked(boolPreference("double tap enabled"));
-    ui->doubleTapTimeLineEdit->setText(QString::number(intPreference("double tap time")));
-    ui->twoFingerDoubleTapCategoryGroupBox->setChecked(boolPreference("two finger double tap enabled"));
-    ui->twoFingerDoubleTapTimeLineEdit->setText(QString::number(intPreference("two finger double tap time")));
-    ui->threeFingerDoubleTapCategoryGroupBox->setChecked(boolPreference("three finger double tap enabled"));
-    ui->threeFingerDoubleTapTimeLineEdit->setText(QString::number(intPreference("three finger double tap time")));
-
     fillTuioDisplayComboBox(ui->tuioDisplayComboBox, intPreference("tuio display"));
 
     const bool multitouchDisabled = boolPreference("disable multitouch gestures");
-    ui->postGesturesConcurrentlyCheckBox->setChecked(boolPreference("post gestures concurrently"));
 
-    switch (int(onScreenKeyboardType())) {
-    case 0:
-        ui->useKeyboardViewerRadioButton->setChecked(true);
-        break;
-    case 1:
-        ui->useKeyUpRadioButton->setChecked(true);
-        break;
-    case 2:
-        ui->useAccessibilityKeyboardRadioButton->setChecked(true);
-        break;
-    default:
-        break;
+    const OnScreenKeyboardType keyboard = onScreenKeyboardType();
+    for (const auto& [type, button] : keyboardChoices()) {
+        if (type == keyboard)
+            button->setChecked(true);
     }
 
     applyDependentWidgetRules();
@@ -293,6 +244,13 @@ void SettingsWindowActions::updateScreenZoomAndPanWidgets()
     setWidgetsVisibleByName(QStringLiteral("panScreenWarningLabel"), !pan);
 }
 
+std::array<std::pair<OnScreenKeyboardType, QAbstractButton*>, 3> SettingsWindowActions::keyboardChoices() const
+{
+    return {{{OnScreenKeyboardViewer, ui->useKeyboardViewerRadioButton},
+             {OnScreenKeyboardKeyUp, ui->useKeyUpRadioButton},
+             {OnScreenKeyboardAccessibility, ui->useAccessibilityKeyboardRadioButton}}};
+}
+
 // An exclusive group keeps its checked button; the group lets go of it for a moment.
 void SettingsWindowActions::uncheckKeyboardChoice(QAbstractButton* button)
 {
@@ -312,14 +270,14 @@ void SettingsWindowActions::updateOnScreenKeyboardChoices()
     } else {
         ui->useKeyUpRadioButton->setEnabled(false);
         uncheckKeyboardChoice(ui->useKeyUpRadioButton);
-        if (int(onScreenKeyboardType()) == 1)
-            setOnScreenKeyboardType(0);
+        if (onScreenKeyboardType() == OnScreenKeyboardKeyUp)
+            setOnScreenKeyboardType(OnScreenKeyboardViewer);
     }
     if (getOSXMinorVersionNumber() <= 12) {
         ui->useAccessibilityKeyboardRadioButton->setEnabled(false);
         uncheckKeyboardChoice(ui->useAccessibilityKeyboardRadioButton);
-        if (int(onScreenKeyboardType()) == 2)
-            setOnScreenKeyboardType(0);
+        if (onScreenKeyboardType() == OnScreenKeyboardAccessibility)
+            setOnScreenKeyboardType(OnScreenKeyboardViewer);
     } else {
         ui->useAccessibilityKeyboardRadioButton->setText(tr("Use Accessibility Keyboard"));
         ui->useAccessibilityKeyboardRadioButton->setEnabled(true);

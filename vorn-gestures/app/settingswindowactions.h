@@ -2,10 +2,16 @@
 
 #include "vorn-gestures/app/settingswindow.h"
 
+#include "vorn-gestures/shell/shellpreferences.h"
+
 #include <QList>
+#include <QMap>
 #include <QString>
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QComboBox;
@@ -58,42 +64,10 @@ private slots:
     void checkSystemDependentSettings();
     void gestureComboBoxIndexChanged(const QString&);
 
-    void on_rotateSeparateCheckBox_clicked(bool checked);
-    void on_pinchAndSpreadCheckBox_clicked(bool checked);
-    void on_squeezeAndSplayCheckBox_clicked(bool checked);
-    void on_fourFingerSqueezeAndSplayCheckBox_clicked(bool checked);
-    void on_threeFingerSqueezeAndSplayCheckBox_clicked(bool checked);
-    void on_receiveFromTUIOCheckBox_clicked(bool checked);
-    void on_resendTUIOCheckBox_clicked(bool checked);
-    void on_pressTimeLineEdit_editingFinished();
-    void on_tuioClientPortLineEdit_editingFinished();
-    void on_tuioServerHostLineEdit_editingFinished();
-    void on_tuioServerPortLineEdit_editingFinished();
-    void on_iosSimulatorModeCheckBox_clicked(bool checked);
-    void on_tabletCheckBox_clicked(bool checked);
-    void on_hideCursorCheckBox_clicked(bool checked);
     void on_tuioDisplayComboBox_activated(int index);
     void on_tabWidget_currentChanged(int index);
-    void on_doubleTapTimeLineEdit_editingFinished();
-    void on_twoFingerDoubleTapTimeLineEdit_editingFinished();
-    void on_threeFingerDoubleTapTimeLineEdit_editingFinished();
     void on_doubleTapCategoryGroupBox_clicked(bool checked);
-    void on_twoFingerDoubleTapCategoryGroupBox_clicked(bool checked);
-    void on_threeFingerDoubleTapCategoryGroupBox_clicked(bool checked);
-    void on_useTwoFingerSwipesCheckbox_clicked(bool checked);
-    void on_useThreeFingerSwipesCheckbox_clicked(bool checked);
-    void on_useFourFingerSwipesCheckbox_clicked(bool checked);
-    void on_autoDisplayOnScreenKeyboardCheckBox_clicked(bool checked);
-    void on_onlyDisplayKeyboardForSecureCheckBox_clicked(bool checked);
     void on_enableAccessibilityPushButton_clicked();
-    void on_menuIconVisibleCheckBox_clicked(bool checked);
-    void on_enableTwoFingerEdgeSwipeCheckBox_clicked(bool checked);
-    void on_enableOneFingerEdgeSwipeCheckBox_clicked(bool checked);
-    void on_dragPixelThresholdLineEdit_editingFinished();
-    void on_gestureSensitivitySlider_valueChanged(int value);
-    void on_jitterCorrectionSlider_valueChanged(int value);
-    void on_pressGestureVisualFeedbackCheckBox_clicked(bool checked);
-    void on_squeezeSplaySensitivitySlider_valueChanged(int value);
     void on_helpButton_clicked();
     void on_forcePressActivationPressureSpinBox_valueChanged(int value);
     void on_forcePressDeactivationPressureSpinBox_valueChanged(int value);
@@ -123,12 +97,8 @@ private slots:
     void focusWindowUnderGestureCheckBoxToggled(const QString& gestureType);
     void includeMovementBeforeDetectionCheckBoxToggled(const QString& gestureType);
 
-    void on_forcePressCategoryGroupBox_clicked(bool checked);
-    void on_forceDragCategoryGroupBox_clicked(bool checked);
-    void on_resetMouseCursorCheckBox_clicked(bool checked);
     void on_pressureCalibrationButton_clicked();
     void setVisibilityOfMultitouchWidgets(bool visible);
-    void on_postGesturesConcurrentlyCheckBox_clicked(bool checked);
     void on_paintingAppsAddButton_clicked();
     void on_paintingAppsRemoveButton_clicked();
     void updatePaintingAppRemoveButtonEnabled();
@@ -136,13 +106,43 @@ private slots:
     void on_webBrowsersRemoveButton_clicked();
     void refreshWebBrowsersList();
     void updateWebBrowsersRemoveButtonEnabled();
-    void on_allowGestureSwitchingCheckBox_clicked(bool checked);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // A global control shows one gesture setting: a check box or group box, a number or text
+    // field, a slider, or a spin box in percent.
+    enum ControlKind { Check, Number, Text, Slider, Percent };
+    // A change is stored by the table's handler, or by the control's own named slot.
+    enum ControlStore { Stored, OwnSlot };
+    struct GlobalControl
+    {
+        const char* objectName;
+        ControlKind kind;
+        const char* setting;
+        ControlStore store;
+        // What follows a stored change in the window; may be null.
+        void (SettingsWindowActions::*follow)();
+        // A number field's accepted range; anything else stores the setting's default.
+        quint32 lowest = 0;
+        quint32 highest = 0;
+    };
+    struct BoundControl
+    {
+        const GlobalControl* control;
+        QWidget* widget;
+    };
+    static const std::vector<GlobalControl>& globalControls();
+    // Finds each control of the table and connects the ones the table stores.
+    void bindGlobalControls();
+    void showGlobalControls();
+    void storeCheck(const GlobalControl& control, bool checked);
+    void storeText(const GlobalControl& control, QLineEdit* edit);
+    // The on-screen keyboard choices and the button of each.
+    std::array<std::pair<OnScreenKeyboardType, QAbstractButton*>, 3> keyboardChoices() const;
+
     // Selection and panels.
     void fillGestureComboBoxes();
     void selectStoredGestureActions();
@@ -150,8 +150,16 @@ private:
     void reloadOptionPanelForComboBox(QComboBox* box);
     void loadActionOptionPanel(const QString& gesture, QComboBox* box, QGroupBox* group);
     void wireActionOptionPanel(QWidget* panel, const QString& gesture);
-    void wireDirectChildren(QWidget* panel, const QString& gesture);
-    void wireNamedObjects(QWidget* panel, const QString& gesture);
+    // The option controls of a panel: one table, and the controls that depend on each other.
+    enum PanelShow : int;
+    struct PanelControl;
+    static const std::vector<PanelControl>& panelControls();
+    // The "finger to use" option of each finger button.
+    static const QMap<QString, QString>& fingerChoices();
+    void wirePanelControls(QWidget* panel, const QString& gesture);
+    void wirePanelControl(QWidget* widget, const PanelControl& control, const QString& gesture);
+    void wireDependentPanelControls(QWidget* panel, const QString& gesture);
+    static void showSmaller(QLineEdit* edit, int pointsLess, const QString& text);
     void wireSwipeDisableCheckBox(QWidget* panel);
     void connectWithGestureMapping(QWidget* widget, const QString& gesture, const char* signal, const char* slot);
     template <class T>
@@ -196,6 +204,7 @@ private:
     bool screenZoomWasPossible = false;
     bool screenPanWasPossible = false;
     QList<QComboBox*> gestureComboBoxes;
+    QList<BoundControl> boundControls;
     bool listsConnected = false;
     WindowWidthFitter* widthFitter = nullptr;
 };

@@ -93,105 +93,10 @@ void SettingsWindowActions::pairDeactivation(int value, const char* name, QSpinB
     emit settingsChanged();
 }
 
-const quint32 kLargestInt = 2147483647u;
-
-void SettingsWindowActions::on_rotateSeparateCheckBox_clicked(bool checked)
-{
-    updateRotateSeparateVisibility();
-    storeBool("rotate left right separate", checked);
-}
-
-void SettingsWindowActions::on_pinchAndSpreadCheckBox_clicked(bool checked)
-{
-    updatePinchAndSpreadVisibility();
-    storeBool("pinch spread separate", checked);
-}
-
-void SettingsWindowActions::on_squeezeAndSplayCheckBox_clicked(bool checked)
-{
-    updateSqueezeAndSplayVisibility();
-    storeBool("squeeze splay separate", checked);
-}
-
-void SettingsWindowActions::on_fourFingerSqueezeAndSplayCheckBox_clicked(bool checked)
-{
-    updateSqueezeAndSplayVisibility();
-    storeBool("four finger squeeze splay separate", checked);
-}
-
-void SettingsWindowActions::on_threeFingerSqueezeAndSplayCheckBox_clicked(bool checked)
-{
-    updateSqueezeAndSplayVisibility();
-    storeBool("three finger squeeze splay separate", checked);
-}
-
-void SettingsWindowActions::on_receiveFromTUIOCheckBox_clicked(bool checked)
-{
-    updateTUIOWidgetsEnabled();
-    storeBool("receive touches from tuio", checked);
-}
-
-void SettingsWindowActions::on_resendTUIOCheckBox_clicked(bool checked)
-{
-    updateTUIOWidgetsEnabled();
-    storeBool("resend tuio touches", checked);
-}
-
-void SettingsWindowActions::on_pressTimeLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->pressTimeLineEdit, 0, kLargestInt, "press time");
-}
-
-void SettingsWindowActions::on_tuioClientPortLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->tuioClientPortLineEdit, 1, 65535, "tuio client port");
-}
-
-void SettingsWindowActions::on_tuioServerHostLineEdit_editingFinished()
-{
-    setGesturePreference("tuio server host", HXPrefTypeString, ui->tuioServerHostLineEdit->text());
-    emit settingsChanged();
-}
-
-void SettingsWindowActions::on_tuioServerPortLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->tuioServerPortLineEdit, 1, 65535, "tuio server port");
-}
-
-void SettingsWindowActions::on_iosSimulatorModeCheckBox_clicked(bool checked)
-{
-    storeBool("pass touches to ios simulator", checked);
-}
-
-void SettingsWindowActions::on_tabletCheckBox_clicked(bool checked)
-{
-    storeBool("touches simulate tablet", checked);
-}
-
-void SettingsWindowActions::on_hideCursorCheckBox_clicked(bool checked)
-{
-    storeBool("hide cursor during touches", checked);
-}
-
 void SettingsWindowActions::on_tuioDisplayComboBox_activated(int index)
 {
     setGesturePreference("tuio display", HXPrefTypeInt, index);
     emit settingsChanged();
-}
-
-void SettingsWindowActions::on_doubleTapTimeLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->doubleTapTimeLineEdit, 20, kLargestInt, "double tap time");
-}
-
-void SettingsWindowActions::on_twoFingerDoubleTapTimeLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->twoFingerDoubleTapTimeLineEdit, 20, kLargestInt, "two finger double tap time");
-}
-
-void SettingsWindowActions::on_threeFingerDoubleTapTimeLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->threeFingerDoubleTapTimeLineEdit, 20, kLargestInt, "three finger double tap time");
 }
 
 void SettingsWindowActions::on_doubleTapCategoryGroupBox_clicked(bool checked)
@@ -209,92 +114,9 @@ void SettingsWindowActions::on_doubleTapCategoryGroupBox_clicked(bool checked)
         "dontShowDoubleTapWarning");
 }
 
-void SettingsWindowActions::on_twoFingerDoubleTapCategoryGroupBox_clicked(bool checked)
-{
-    storeBool("two finger double tap enabled", checked);
-}
-
-void SettingsWindowActions::on_threeFingerDoubleTapCategoryGroupBox_clicked(bool checked)
-{
-    storeBool("three finger double tap enabled", checked);
-}
-
-void SettingsWindowActions::on_useTwoFingerSwipesCheckbox_clicked(bool checked)
-{
-    updateTwoFingerSwipesVisibility();
-    storeBool("use two finger swipes", checked);
-}
-
-void SettingsWindowActions::on_useThreeFingerSwipesCheckbox_clicked(bool checked)
-{
-    updateThreeFingerSwipesVisibility();
-    storeBool("use three finger swipes", checked);
-}
-
-void SettingsWindowActions::on_useFourFingerSwipesCheckbox_clicked(bool checked)
-{
-    updateFourFingerSwipesVisibility();
-    storeBool("use four finger swipes", checked);
-}
-
-void SettingsWindowActions::on_autoDisplayOnScreenKeyboardCheckBox_clicked(bool checked)
-{
-    updateOnScreenKeyboardChoices();
-    storeBool("auto toggle keyboard", checked);
-}
-
-void SettingsWindowActions::on_onlyDisplayKeyboardForSecureCheckBox_clicked(bool checked)
-{
-    storeBool("only toggle keyboard for secure", checked);
-}
-
 void SettingsWindowActions::on_enableAccessibilityPushButton_clicked()
 {
     requestAccessibilityPermission();
-}
-
-void SettingsWindowActions::on_menuIconVisibleCheckBox_clicked(bool checked)
-{
-    storeBool("menu icon visible", checked);
-}
-
-void SettingsWindowActions::on_enableTwoFingerEdgeSwipeCheckBox_clicked(bool checked)
-{
-    setGesturePreference("enable swiping from screen edge", HXPrefTypeBool, checked);
-    updateEdgeSwipeWidgetsEnabled();
-    emit settingsChanged();
-}
-
-void SettingsWindowActions::on_enableOneFingerEdgeSwipeCheckBox_clicked(bool checked)
-{
-    setGesturePreference("enable one finger swiping from screen edge", HXPrefTypeBool, checked);
-    updateEdgeSwipeWidgetsEnabled();
-    emit settingsChanged();
-}
-
-void SettingsWindowActions::on_dragPixelThresholdLineEdit_editingFinished()
-{
-    setGesturePreferenceFromLineEdit(ui->dragPixelThresholdLineEdit, 0, kLargestInt, "drag pixel threshold");
-}
-
-void SettingsWindowActions::on_gestureSensitivitySlider_valueChanged(int value)
-{
-    storeSliderIfChanged("gesture detection sensitivity", value);
-}
-
-void SettingsWindowActions::on_jitterCorrectionSlider_valueChanged(int value)
-{
-    storeSliderIfChanged("jitterSmoothing", value);
-}
-
-void SettingsWindowActions::on_pressGestureVisualFeedbackCheckBox_clicked(bool checked)
-{
-    storeBool("gesture press visual feedback", checked);
-}
-
-void SettingsWindowActions::on_squeezeSplaySensitivitySlider_valueChanged(int value)
-{
-    storeSliderIfChanged("squeeze splay sensitivity", value);
 }
 
 void SettingsWindowActions::on_forcePressActivationPressureSpinBox_valueChanged(int value)
@@ -323,43 +145,16 @@ void SettingsWindowActions::on_forceDragDeactivationPressureSpinBox_valueChanged
 
 void SettingsWindowActions::on_onScreenKeyboardButtonGroup_buttonClicked(QAbstractButton* button)
 {
-    if (button == ui->useKeyboardViewerRadioButton)
-        setOnScreenKeyboardType(0);
-    else if (button == ui->useKeyUpRadioButton)
-        setOnScreenKeyboardType(1);
-    else if (button == ui->useAccessibilityKeyboardRadioButton)
-        setOnScreenKeyboardType(2);
+    for (const auto& [type, choice] : keyboardChoices()) {
+        if (button == choice)
+            setOnScreenKeyboardType(type);
+    }
     emit settingsChanged();
-}
-
-void SettingsWindowActions::on_forcePressCategoryGroupBox_clicked(bool checked)
-{
-    storeBool("enable force press", checked);
-}
-
-void SettingsWindowActions::on_forceDragCategoryGroupBox_clicked(bool checked)
-{
-    storeBool("enable force drag", checked);
-}
-
-void SettingsWindowActions::on_resetMouseCursorCheckBox_clicked(bool checked)
-{
-    storeBool("reset mouse position", checked);
 }
 
 void SettingsWindowActions::on_pressureCalibrationButton_clicked()
 {
     calibratePressureOfSelectedDevice(ui->pressureCalibrationComboBox);
-}
-
-void SettingsWindowActions::on_postGesturesConcurrentlyCheckBox_clicked(bool checked)
-{
-    storeBool("post gestures concurrently", checked);
-}
-
-void SettingsWindowActions::on_allowGestureSwitchingCheckBox_clicked(bool checked)
-{
-    storeBool("allowSwitchingGesturesForSameFingers", checked);
 }
 
 } // namespace vorngestures

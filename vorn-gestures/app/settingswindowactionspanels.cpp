@@ -250,127 +250,193 @@ QString SettingsWindowActions::clickUsingComboBoxIndexToOption(int index)
 
 void SettingsWindowActions::wireActionOptionPanel(QWidget* panel, const QString& gesture)
 {
-    wireDirectChildren(panel, gesture);
-    wireNamedObjects(panel, gesture);
+    wirePanelControls(panel, gesture);
+    wireDependentPanelControls(panel, gesture);
     installScrollFilters(panel);
     updateAccessibilityDependentWidgets();
     updateScreenZoomAndPanWidgets();
 }
 
-void SettingsWindowActions::wireDirectChildren(QWidget* panel, const QString& gesture)
+// How a panel control shows its action option.
+enum SettingsWindowActions::PanelShow : int {
+    ShowNothing,
+    ShowChecked,      // a check box, ticked when the option is set
+    ShowValue,        // a slider at the option's value
+    ShowNumber,       // a number field with the control's range as its validator
+    ShowClickUsing,   // the "click using" box's index
+    ShowFingerChoice, // the radio button of the option's finger
+    ShowKeystroke,    // the keystroke field, which records the keys typed into it
+    ShowFilePath,     // the chosen file's field
+};
+
+// An option control of an action's panel: its object name, whether it is a direct child of the
+// panel (one of the wrong class is warned about) or anywhere in it (one of the wrong class is
+// passed over), the class it must be, the option it shows and how, and the signal that goes to
+// its handler with the gesture's name. Each is connected before it shows its option: a handler
+// that sees its own option again stores nothing.
+struct SettingsWindowActions::PanelControl
 {
-    auto option = [&gesture](const char* name, HXPrefType type) {
-        return getActionOptionPreference(gesture, QLatin1String(name), type);
+    const char* objectName;
+    bool directChild;
+    const QMetaObject* type; // null: any widget, and nothing is shown
+    const char* option;
+    HXPrefType optionType;
+    PanelShow show;
+    const char* signal; // null: not connected
+    const char* slot;
+    int lowest = 0; // a number field's validator
+    int highest = 0;
+};
+
+const std::vector<SettingsWindowActions::PanelControl>& SettingsWindowActions::panelControls()
+{
+    static const std::vector<PanelControl> all = {
+        {"clickUsingComboBox", true, &QComboBox::staticMetaObject, "click using", HXPrefTypeString, ShowClickUsing,
+         SIGNAL(activated(int)), SLOT(clickUsingComboBoxIndexChanged(const QString&))},
+        {"useTappingFingerButton", true, &QCheckBox::staticMetaObject, "use tapping finger", HXPrefTypeBool,
+         ShowChecked, SIGNAL(clicked()), SLOT(tappingFingerButtonPressed(const QString&))},
+        {"leftmostFingerButton", true, &QRadioButton::staticMetaObject, "finger to use", HXPrefTypeString,
+         ShowFingerChoice, SIGNAL(clicked(bool)), SLOT(whichFingerToUseChosen(const QString&))},
+        {"rightmostFingerButton", true, &QRadioButton::staticMetaObject, "finger to use", HXPrefTypeString,
+         ShowFingerChoice, SIGNAL(clicked(bool)), SLOT(whichFingerToUseChosen(const QString&))},
+        {"centerFingerButton", true, &QRadioButton::staticMetaObject, "finger to use", HXPrefTypeString,
+         ShowFingerChoice, SIGNAL(clicked(bool)), SLOT(whichFingerToUseChosen(const QString&))},
+        {"gestureSpeedSlider", true, &QSlider::staticMetaObject, "speed", HXPrefTypeInt, ShowValue,
+         SIGNAL(valueChanged(int)), SLOT(gestureSpeedSliderChanged(const QString&))},
+        {"keystrokeSetButton", true, nullptr, nullptr, HXPrefTypeBool, ShowNothing, SIGNAL(clicked()),
+         SLOT(setKeystrokeButtonClicked(const QString&))},
+        {"keystrokeLineEdit", true, &QLineEdit::staticMetaObject, "keystroke text", HXPrefTypeString, ShowKeystroke,
+         nullptr, nullptr},
+        {"openFileSelectButton", true, nullptr, nullptr, HXPrefTypeBool, ShowNothing, SIGNAL(clicked()),
+         SLOT(openFileSelectButtonClicked(const QString&))},
+        {"openFileLineEdit", true, &QLineEdit::staticMetaObject, "open file path", HXPrefTypeString, ShowFilePath,
+         nullptr, nullptr},
+        {"overrideSwipeCheckBox", true, &QCheckBox::staticMetaObject, "reverse with reverse gesture", HXPrefTypeBool,
+         ShowChecked, SIGNAL(clicked(bool)), SLOT(reverseWithReverseGestureToggled(const QString&))},
+        {"clickNearestElementCheckBox", true, &QCheckBox::staticMetaObject, "click nearest", HXPrefTypeBool,
+         ShowChecked, SIGNAL(clicked(bool)), SLOT(clickNearestCheckBoxToggled(const QString&))},
+
+        {"clickPixelsLineEdit", false, &QLineEdit::staticMetaObject, "click nearest radius", HXPrefTypeInt, ShowNumber,
+         SIGNAL(editingFinished()), SLOT(clickNearestRadiusEdited(const QString&)), 1, 200},
+        {"clickLastsLineEdit", false, &QLineEdit::staticMetaObject, "click length", HXPrefTypeInt, ShowNumber,
+         SIGNAL(editingFinished()), SLOT(clickLengthLineEditChanged(const QString&)), 1, 9999},
+        {"gestureMomentumCheckbox", false, &QCheckBox::staticMetaObject, "momentum", HXPrefTypeBool, ShowChecked,
+         SIGNAL(clicked(bool)), SLOT(momentumCheckBoxToggled(const QString&))},
+        {"gestureZoomScreenSpeedSlider", false, &QSlider::staticMetaObject, "zoom screen speed", HXPrefTypeInt,
+         ShowValue, SIGNAL(valueChanged(int)), SLOT(gestureZoomScreenSpeedSliderChanged(const QString&))},
+        {"gesturePanSpeedSlider", false, &QSlider::staticMetaObject, "pan screen speed", HXPrefTypeInt, ShowValue,
+         SIGNAL(valueChanged(int)), SLOT(gesturePanSpeedSliderChanged(const QString&))},
+        {"repositionMouseCursorCheckBox", false, &QCheckBox::staticMetaObject, "reposition cursor", HXPrefTypeBool,
+         ShowChecked, SIGNAL(clicked(bool)), SLOT(repositionCursorCheckBoxToggled(const QString&))},
+        {"scrollDirectionNaturalCheckBox", false, &QCheckBox::staticMetaObject, "scroll direction natural",
+         HXPrefTypeBool, ShowChecked, SIGNAL(clicked(bool)),
+         SLOT(scrollDirectionNaturalCheckBoxToggled(const QString&))},
+        {"includeMovementBeforeDetectionCheckBox", false, &QCheckBox::staticMetaObject,
+         "include movement before detection", HXPrefTypeBool, ShowChecked, SIGNAL(clicked(bool)),
+         SLOT(includeMovementBeforeDetectionCheckBoxToggled(const QString&))},
+        {"focusWindowUnderGestureCheckBox", false, &QCheckBox::staticMetaObject, "focus window under gesture",
+         HXPrefTypeBool, ShowChecked, SIGNAL(clicked(bool)),
+         SLOT(focusWindowUnderGestureCheckBoxToggled(const QString&))},
     };
+    return all;
+}
+
+const QMap<QString, QString>& SettingsWindowActions::fingerChoices()
+{
+    static const QMap<QString, QString> choices{{"leftmostFingerButton", "use leftmost finger"},
+                                                {"rightmostFingerButton", "use rightmost finger"},
+                                                {"centerFingerButton", "use center finger"}};
+    return choices;
+}
+
+void SettingsWindowActions::wirePanelControl(QWidget* widget, const PanelControl& control, const QString& gesture)
+{
+    if (control.signal)
+        connectWithGestureMapping(widget, gesture, control.signal, control.slot);
+    if (control.show == ShowNothing)
+        return;
+    const QVariant value = getActionOptionPreference(gesture, QLatin1String(control.option), control.optionType);
+    switch (control.show) {
+    case ShowNothing:
+        break;
+    case ShowChecked:
+        static_cast<QCheckBox*>(widget)->setChecked(value.toBool());
+        break;
+    case ShowValue:
+        static_cast<QSlider*>(widget)->setValue(value.toInt());
+        break;
+    case ShowNumber: {
+        // The validator goes with its line edit, so reloading a panel leaves none behind.
+        auto* edit = static_cast<QLineEdit*>(widget);
+        edit->setValidator(new QIntValidator(control.lowest, control.highest, edit));
+        edit->setText(QString::number(value.toInt()));
+        break;
+    }
+    case ShowClickUsing:
+        static_cast<QComboBox*>(widget)->setCurrentIndex(clickUsingOptionToComboBoxIndex(value.toString()));
+        break;
+    case ShowFingerChoice:
+        if (value.toString() == fingerChoices().value(widget->objectName()))
+            static_cast<QRadioButton*>(widget)->setChecked(true);
+        break;
+    case ShowKeystroke:
+        widget->installEventFilter(new KeystrokeFilter(static_cast<QLineEdit*>(widget), gesture, this));
+        showSmaller(static_cast<QLineEdit*>(widget), 2, value.toString());
+        break;
+    case ShowFilePath:
+        showSmaller(static_cast<QLineEdit*>(widget), 3, value.toString());
+        break;
+    }
+}
+
+void SettingsWindowActions::showSmaller(QLineEdit* edit, int pointsLess, const QString& text)
+{
+    QFont font = edit->font();
+    font.setPointSizeF(font.pointSizeF() - pointsLess);
+    edit->setFont(font);
+    edit->setText(text);
+}
+
+void SettingsWindowActions::wirePanelControls(QWidget* panel, const QString& gesture)
+{
     const QObjectList children = panel->children();
     for (QObject* child : children) {
-        const QString name = child->objectName();
         auto* widget = qobject_cast<QWidget*>(child);
-        if (name == QLatin1String("clickUsingComboBox")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(activated(int)), SLOT(clickUsingComboBoxIndexChanged(const QString&)));
-            if (auto* box = qobject_cast<QComboBox*>(child))
-                box->setCurrentIndex(clickUsingOptionToComboBoxIndex(option("click using", HXPrefTypeString).toString()));
-            else
-                warnImproperType(child);
-        } else if (name == QLatin1String("useTappingFingerButton")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(clicked()), SLOT(tappingFingerButtonPressed(const QString&)));
-            if (auto* box = qobject_cast<QCheckBox*>(child))
-                box->setChecked(option("use tapping finger", HXPrefTypeBool).toBool());
-            else
-                warnImproperType(child);
-        } else if (name == QLatin1String("leftmostFingerButton") || name == QLatin1String("rightmostFingerButton")
-                   || name == QLatin1String("centerFingerButton")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(clicked(bool)), SLOT(whichFingerToUseChosen(const QString&)));
-            static const QMap<QString, QString> choices{{"leftmostFingerButton", "use leftmost finger"},
-                                                        {"rightmostFingerButton", "use rightmost finger"},
-                                                        {"centerFingerButton", "use center finger"}};
-            if (auto* button = qobject_cast<QRadioButton*>(child)) {
-                if (option("finger to use", HXPrefTypeString).toString() == choices.value(name))
-                    button->setChecked(true);
+        for (const PanelControl& control : panelControls()) {
+            if (!control.directChild || child->objectName() != QLatin1String(control.objectName))
+                continue;
+            if (!control.type) {
+                if (widget)
+                    wirePanelControl(widget, control, gesture);
+            } else if (widget && widget->metaObject()->inherits(control.type)) {
+                wirePanelControl(widget, control, gesture);
             } else {
+                if (widget && control.signal)
+                    connectWithGestureMapping(widget, gesture, control.signal, control.slot);
                 warnImproperType(child);
             }
-        } else if (name == QLatin1String("gestureSpeedSlider")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(valueChanged(int)), SLOT(gestureSpeedSliderChanged(const QString&)));
-            if (auto* slider = qobject_cast<QSlider*>(child))
-                slider->setValue(option("speed", HXPrefTypeInt).toInt());
-            else
-                warnImproperType(child);
-        } else if (name == QLatin1String("keystrokeSetButton")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(clicked()), SLOT(setKeystrokeButtonClicked(const QString&)));
-        } else if (name == QLatin1String("keystrokeLineEdit")) {
-            if (auto* edit = qobject_cast<QLineEdit*>(child)) {
-                edit->installEventFilter(new KeystrokeFilter(edit, gesture, this));
-                QFont font = edit->font();
-                font.setPointSizeF(font.pointSizeF() - 2);
-                edit->setFont(font);
-                edit->setText(option("keystroke text", HXPrefTypeString).toString());
-            } else {
-                warnImproperType(child);
-            }
-        } else if (name == QLatin1String("openFileSelectButton")) {
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(clicked()), SLOT(openFileSelectButtonClicked(const QString&)));
-        } else if (name == QLatin1String("openFileLineEdit")) {
-            if (auto* edit = qobject_cast<QLineEdit*>(child)) {
-                QFont font = edit->font();
-                font.setPointSizeF(font.pointSizeF() - 3);
-                edit->setFont(font);
-                edit->setText(option("open file path", HXPrefTypeString).toString());
-            } else {
-                warnImproperType(child);
-            }
-        } else if (name == QLatin1String("overrideSwipeCheckBox") || name == QLatin1String("clickNearestElementCheckBox")) {
-            const bool reverse = name == QLatin1String("overrideSwipeCheckBox");
-            if (widget)
-                connectWithGestureMapping(widget, gesture, SIGNAL(clicked(bool)),
-                                          reverse ? SLOT(reverseWithReverseGestureToggled(const QString&))
-                                                  : SLOT(clickNearestCheckBoxToggled(const QString&)));
-            if (auto* box = qobject_cast<QCheckBox*>(child)) {
-                if (option(reverse ? "reverse with reverse gesture" : "click nearest", HXPrefTypeBool).toBool())
-                    box->setChecked(true);
-            } else {
-                warnImproperType(child);
+        }
+    }
+    for (const PanelControl& control : panelControls()) {
+        if (control.directChild)
+            continue;
+        for (QWidget* widget : panel->findChildren<QWidget*>(QLatin1String(control.objectName))) {
+            if (widget->metaObject()->inherits(control.type)) {
+                wirePanelControl(widget, control, gesture);
+                break;
             }
         }
     }
 }
 
-void SettingsWindowActions::wireNamedObjects(QWidget* panel, const QString& gesture)
+void SettingsWindowActions::wireDependentPanelControls(QWidget* panel, const QString& gesture)
 {
     auto option = [&gesture](const char* name, HXPrefType type, const QVariant& fallback = QVariant()) {
         return getActionOptionPreference(gesture, QLatin1String(name), type, fallback);
     };
-    // The validators go with their line edits, so reloading a panel leaves none behind.
-    if (auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("clickPixelsLineEdit"))) {
-        connectWithGestureMapping(edit, gesture, SIGNAL(editingFinished()), SLOT(clickNearestRadiusEdited(const QString&)));
-        edit->setValidator(new QIntValidator(1, 200, edit));
-        edit->setText(QString::number(option("click nearest radius", HXPrefTypeInt).toInt()));
+    if (auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("clickPixelsLineEdit")))
         edit->setEnabled(option("click nearest", HXPrefTypeBool).toBool());
-    }
-    if (auto* edit = panel->findChild<QLineEdit*>(QStringLiteral("clickLastsLineEdit"))) {
-        connectWithGestureMapping(edit, gesture, SIGNAL(editingFinished()), SLOT(clickLengthLineEditChanged(const QString&)));
-        edit->setValidator(new QIntValidator(1, 9999, edit));
-        edit->setText(QString::number(option("click length", HXPrefTypeInt).toInt()));
-    }
-    if (auto* box = panel->findChild<QCheckBox*>(QStringLiteral("gestureMomentumCheckbox"))) {
-        connectWithGestureMapping(box, gesture, SIGNAL(clicked(bool)), SLOT(momentumCheckBoxToggled(const QString&)));
-        box->setChecked(option("momentum", HXPrefTypeBool).toBool());
-    }
-    if (auto* slider = panel->findChild<QSlider*>(QStringLiteral("gestureZoomScreenSpeedSlider"))) {
-        connectWithGestureMapping(slider, gesture, SIGNAL(valueChanged(int)),
-                                  SLOT(gestureZoomScreenSpeedSliderChanged(const QString&)));
-        slider->setValue(option("zoom screen speed", HXPrefTypeInt).toInt());
-    }
-    if (auto* slider = panel->findChild<QSlider*>(QStringLiteral("gesturePanSpeedSlider"))) {
-        connectWithGestureMapping(slider, gesture, SIGNAL(valueChanged(int)), SLOT(gesturePanSpeedSliderChanged(const QString&)));
-        slider->setValue(option("pan screen speed", HXPrefTypeInt).toInt());
-    }
+    // The two buttons of one choice, shown from one option.
     auto* underGesture = panel->findChild<QRadioButton*>(QStringLiteral("affectItemUnderGestureButton"));
     auto* underCursor = panel->findChild<QRadioButton*>(QStringLiteral("affectItemUnderCursorButton"));
     if (underGesture && underCursor) {
@@ -381,15 +447,6 @@ void SettingsWindowActions::wireNamedObjects(QWidget* panel, const QString& gest
         const bool reposition = option("reposition cursor", HXPrefTypeInt, true).toInt() != 0;
         underGesture->setChecked(reposition);
         underCursor->setChecked(!reposition);
-    }
-    if (auto* box = panel->findChild<QCheckBox*>(QStringLiteral("repositionMouseCursorCheckBox"))) {
-        connectWithGestureMapping(box, gesture, SIGNAL(clicked(bool)), SLOT(repositionCursorCheckBoxToggled(const QString&)));
-        box->setChecked(option("reposition cursor", HXPrefTypeBool).toBool());
-    }
-    if (auto* box = panel->findChild<QCheckBox*>(QStringLiteral("scrollDirectionNaturalCheckBox"))) {
-        connectWithGestureMapping(box, gesture, SIGNAL(clicked(bool)),
-                                  SLOT(scrollDirectionNaturalCheckBoxToggled(const QString&)));
-        box->setChecked(option("scroll direction natural", HXPrefTypeBool).toBool());
     }
     auto* pressureGroup = panel->findChild<QWidget*>(QStringLiteral("useTouchPressureGroup"));
     if (pressureGroup)
@@ -405,22 +462,13 @@ void SettingsWindowActions::wireNamedObjects(QWidget* panel, const QString& gest
         connectWithGestureMapping(pressureCheck, gesture, SIGNAL(clicked(bool)),
                                   SLOT(useTouchPressureCheckBoxToggled(const QString&)));
     }
+    // Its handler stores whatever it is given, so the spin box shows its option first.
     if (auto* spin = panel->findChild<QSpinBox*>(QStringLiteral("useTouchPressureForceClickSpinBox"))) {
         spin->setValue(int(std::lround(option("force click pressure", HXPrefTypeFixed).toDouble() * 100.0)));
         connectWithGestureMapping(spin, gesture, SIGNAL(valueChanged(int)),
                                   SLOT(useTouchPressureForceClickValueChanged(const QString&)));
     }
-    if (auto* box = panel->findChild<QCheckBox*>(QStringLiteral("includeMovementBeforeDetectionCheckBox"))) {
-        box->setChecked(option("include movement before detection", HXPrefTypeBool).toBool());
-        connectWithGestureMapping(box, gesture, SIGNAL(clicked(bool)),
-                                  SLOT(includeMovementBeforeDetectionCheckBoxToggled(const QString&)));
-    }
     wireSwipeDisableCheckBox(panel);
-    if (auto* box = panel->findChild<QCheckBox*>(QStringLiteral("focusWindowUnderGestureCheckBox"))) {
-        box->setChecked(option("focus window under gesture", HXPrefTypeBool).toBool());
-        connectWithGestureMapping(box, gesture, SIGNAL(clicked(bool)),
-                                  SLOT(focusWindowUnderGestureCheckBoxToggled(const QString&)));
-    }
 }
 
 void SettingsWindowActions::wireSwipeDisableCheckBox(QWidget* panel)
@@ -507,13 +555,9 @@ void SettingsWindowActions::whichFingerToUseChosen(const QString& gestureType)
     auto* button = mappedWidget<QRadioButton>(gestureType);
     if (!button || !button->isChecked())
         return;
-    const QString name = button->objectName();
-    if (name == QLatin1String("leftmostFingerButton"))
-        setActionOptionPreference(gestureType, QStringLiteral("finger to use"), HXPrefTypeString, QStringLiteral("use leftmost finger"));
-    else if (name == QLatin1String("rightmostFingerButton"))
-        setActionOptionPreference(gestureType, QStringLiteral("finger to use"), HXPrefTypeString, QStringLiteral("use rightmost finger"));
-    else if (name == QLatin1String("centerFingerButton"))
-        setActionOptionPreference(gestureType, QStringLiteral("finger to use"), HXPrefTypeString, QStringLiteral("use center finger"));
+    const QString choice = fingerChoices().value(button->objectName());
+    if (!choice.isEmpty())
+        setActionOptionPreference(gestureType, QStringLiteral("finger to use"), HXPrefTypeString, choice);
     else
         qDebug("Warning: unknown name for button in whichFingerToUseChosen()");
     emit settingsChanged();
