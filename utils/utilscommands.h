@@ -80,6 +80,8 @@ int DoReadEEPROMCal(const Words& words);
 int DoUnload(const Words& words);
 
 // Recording, playback and test touches
+// "record" ends once this long has passed without a record (tests shorten it).
+extern int gRecordIdleMs;
 int DoRecord(const Words& words);
 int DoPlayback(const Words& words);
 int DoPlaybackRaw(const Words& words);

@@ -18,7 +18,6 @@
 
 namespace {
 const int kRecordTickMs = 20;
-const int kRecordIdleTicks = 501; // about 10 s without an event
 const int kPlaybackLineMs = 20;
 const int kSourceChangeMs = 5000;
 const int kPauseMs = 100;
@@ -107,6 +106,8 @@ bool ReadRawLine(QFile& file, QByteArray& line)
 }
 }
 
+int gRecordIdleMs = 10000;
+
 int DoRecord(const Words& words)
 {
     if (!WordCountIs(words, 2))
@@ -122,9 +123,11 @@ int DoRecord(const Words& words)
     }
     ticksWithoutRecordTouch = 0;
     HXApiRegisterEvent(0, 0, _EventTypeXY | _EventTypeLogicalEvent, CBFuncRecord);
+    // One tick more than the idle time holds, so that a whole idle time has passed.
+    const int idleTicks = gRecordIdleMs / kRecordTickMs + 1;
     do {
         InternalApiSleep(kRecordTickMs);
-    } while (++ticksWithoutRecordTouch < kRecordIdleTicks);
+    } while (++ticksWithoutRecordTouch < idleTicks);
     // The callback may still run on the library's thread: it finds no file from here on.
     {
         std::lock_guard<std::mutex> lock(theRecordMutex);

@@ -27,6 +27,7 @@ bool EVKSql::theForeignKeySuport = false;
 QMutex EVKSql::_theSQLMutex;
 QWaitCondition EVKSql::_theSQLCondition;
 bool EVKSql::theShuttingDown = false;
+int EVKSql::theWaitingRequests = 0;
 std::set<EVKSql*> EVKSql::theEVKSql;
 
 namespace {
@@ -243,8 +244,16 @@ void EVKSql::WaitForOtherTransactions(const data& own, QMutexLocker& lock)
             return;
         if (waited.elapsed() / 1000 > poolWaitTimeoutSeconds())
             EVKThrow(QStringLiteral("Timeout waiting for database connection"));
+        ++theWaitingRequests;
         _theSQLCondition.wait(lock.mutex(), kWaitSliceMs);
+        --theWaitingRequests;
     }
+}
+
+int EVKSql::WaitingRequests()
+{
+    QMutexLocker lock(&_theSQLMutex);
+    return theWaitingRequests;
 }
 
 // Every exception leaving here becomes "Database error" in DatabaseRequest.

@@ -110,6 +110,8 @@ public:
     // Throws the dispatch thread's state when it was asked to abandon its command or to end.
     void CheckDispatchThread() const;
     static bool Available();
+    // Requests now waiting for another record's transaction; tests wait for one to be waiting.
+    static int WaitingRequests();
 
     // Text builders (each appends to the calling thread's SQL text).
     // "'" + v with every "'" doubled + "'".
@@ -169,6 +171,7 @@ private:
     static QMutex _theSQLMutex;
     static QWaitCondition _theSQLCondition;
     static bool theShuttingDown;
+    static int theWaitingRequests;
     static std::set<EVKSql*> theEVKSql;
 
     std::map<void*, data> theThreadData;

@@ -228,6 +228,8 @@ struct Closer
     std::atomic<bool> hostClosing{false};
     std::atomic<bool> entered{false};
     std::atomic<bool> closed{false};
+    std::atomic<bool> opening{false};     // the host is about to open again
+    std::atomic<bool> returned{false};
 };
 
 void closingCallback(unsigned long context, _PointerEvent*)
@@ -247,9 +249,16 @@ void closingCallback(unsigned long context, _PointerEvent*)
     }
     HXApiClose();
     closer->closed = true;
-    // Lingers, so that a new open most likely finds the thread still running; it must wait for
-    // the thread either way.
-    QThread::msleep(300);
+    // Lingers into the host's new open, which must find the thread still running and wait for
+    // it (the wait is what a slow machine stretches, never what the host sees).
+    if (!closer->afterTheHost) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!closer->opening.load() && timer.elapsed() < 15000)
+            QThread::msleep(1);
+        QThread::msleep(1000);
+    }
+    closer->returned = true;
 }
 
 bool postGesture()
@@ -270,7 +279,9 @@ void TestLibEvents::callbackClosesTheLibrary()
     QTRY_VERIFY_WITH_TIMEOUT(closer.closed.load(), 5000);
     QCOMPARE(HXApiIsDriverConnected(), 0);
 
+    closer.opening = true;
     HXApiOpen();
+    QVERIFY(closer.returned.load());
     QVERIFY(waitUntilConnected());
     QCOMPARE(HXApiUnregisterEventContext(context), 1);
     QVERIFY(postThenSentinel({}, theSentinels));

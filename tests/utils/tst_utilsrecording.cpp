@@ -1,18 +1,21 @@
 // Recording, playback and test touches of the utility against the real daemon with virtual
-// devices: the record file's lines from posted records and its end after 10 s without one, the
+// devices: the record file's lines from posted records and its end after an idle time, the
 // files that cannot be opened, playback's pace, a raw log replayed into a device, the circle of
 // injected touches, and a notification reaching a client.
 
 #include "utilstest.h"
 
+#include "utils/utilscommands.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace utilstest;
 
 namespace {
 const unsigned char kDevice = 3;
-const int kRecordEndMs = 10000;
 
 _PointerEvent Logical(bool touching)
 {
@@ -42,6 +45,33 @@ bool WriteFile(const QString& path, const QByteArray& text)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
+
+// "record" run in this process on a thread of its own, so that its idle end can be shortened
+// while the test posts records meanwhile.
+class Recording
+{
+public:
+    explicit Recording(const QString& path)
+        : theThread([this, path] {
+            theResult = inProcess([&] { return DoRecord({"record", QFile::encodeName(path)}); });
+        })
+    {
+    }
+    ~Recording()
+    {
+        if (theThread.joinable())
+            theThread.join();
+    }
+    Run finish()
+    {
+        theThread.join();
+        return theResult;
+    }
+
+private:
+    Run theResult;
+    std::thread theThread;
+};
 }
 
 class TestUtilsRecording : public QObject
@@ -84,23 +114,27 @@ void TestUtilsRecording::cleanupTestCase()
 void TestUtilsRecording::recordWritesALinePerRecord()
 {
     const QString path = theFolder.filePath("touches.txt");
-    Utility record(*theDaemon, {"record", path});
+    // Long enough for the records posted below to arrive on a loaded machine.
+    gRecordIdleMs = 3000;
+    Recording record(path);
     // Touching before any position: the line holds zeros but for the touching state. Posted
     // until the recording has registered, so that line may come more than once.
+    bool posted = true;
     QElapsedTimer timer;
     timer.start();
-    while (Contents(path).isEmpty() && timer.elapsed() < 10000) {
+    while (posted && Contents(path).isEmpty() && timer.elapsed() < 15000) {
         const _PointerEvent touching = Logical(true);
-        QCOMPARE(HXApiPostPointerEvent(&touching), 1);
+        posted = HXApiPostPointerEvent(&touching) == 1;
         QTest::qWait(100);
     }
     const QList<_PointerEvent> records{Position(-1, 700, 2), Logical(false), Position(10, 20, 1),
                                        apitest::record(_EventTypeDigitiserEvent, kDevice)};
     for (const _PointerEvent& event : records)
-        QCOMPARE(HXApiPostPointerEvent(&event), 1);
+        posted = posted && HXApiPostPointerEvent(&event) == 1;
     timer.restart();
-    const Run result = record.finish(30000);
-    QVERIFY2(timer.elapsed() >= kRecordEndMs, qPrintable(QString::number(timer.elapsed())));
+    const Run result = record.finish();
+    QVERIFY(posted);
+    QVERIFY2(timer.elapsed() >= gRecordIdleMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(result.out + result.err, QByteArray());
     QCOMPARE(result.status, 0);
 
@@ -117,10 +151,11 @@ void TestUtilsRecording::recordWithoutRecordsEndsEmpty()
 {
     const QString path = theFolder.filePath("nothing.txt");
     QVERIFY(WriteFile(path, "left from before\n"));
+    gRecordIdleMs = 500;
     QElapsedTimer timer;
     timer.start();
-    const Run result = Utility(*theDaemon, {"record", path}).finish(30000);
-    QVERIFY2(timer.elapsed() >= kRecordEndMs, qPrintable(QString::number(timer.elapsed())));
+    const Run result = Recording(path).finish();
+    QVERIFY2(timer.elapsed() >= gRecordIdleMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(result.status, 0);
     QVERIFY(QFile::exists(path));
     QCOMPARE(Contents(path), QByteArray());
