@@ -3,15 +3,25 @@
 #include "testports.h"
 #include "vornbootstrap.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
+
+QString DaemonProcess::rootTemplate()
+{
+    const QString name = QCoreApplication::applicationName() + QStringLiteral("-XXXXXX");
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString folder = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return folder + QLatin1Char('/') + name;
+}
 
 DaemonProcess::DaemonProcess(const QByteArray& extraIni)
 {

@@ -58,7 +58,11 @@ private:
 
     QString executable() const { return theProgram.isEmpty() ? program() : theProgram; }
 
-    QTemporaryDir theRoot;
+    // In memory where the host has a tmpfs: every stored setting is a database commit, and on a
+    // busy disk their syncs, not the daemon, set a test's pace.
+    static QString rootTemplate();
+
+    QTemporaryDir theRoot{rootTemplate()};
     QString theProgram;
     quint16 thePort = 0;
     QString theError;
