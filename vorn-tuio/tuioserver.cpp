@@ -45,6 +45,8 @@ std::string contactText(int deviceID, int cursorIndex)
 }
 }
 
+int TUIOServer::theIdleBundleMs = 1000;
+
 TUIOServer::TUIOServer(const QByteArray& host, int port, int packetSize)
 {
     try {
@@ -181,7 +183,7 @@ void TUIOServer::commitFrame()
         if (theChanged) {
             sendChangedFrame();
             sent = true;
-        } else if (now - theLastSendTime > 1000) {
+        } else if (now - theLastSendTime > theIdleBundleMs) {
             beginCursorBundle();
             endCursorBundle();
             sent = true;
@@ -195,7 +197,7 @@ void TUIOServer::commitFrame()
     if (sent)
         theLastSendTime = now;
     theChanged = false;
-    if (now - theLastObjectTime > 1000) {
+    if (now - theLastObjectTime > theIdleBundleMs) {
         sendEmptyBundle(kObjectAddress, theFrame);
         theLastObjectTime = now;
         ++theFrame;

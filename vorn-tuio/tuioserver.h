@@ -61,6 +61,10 @@ public:
     // A frame whose "alive" list alone fills a datagram is dropped with a line on standard error.
     void commitFrame();
 
+    // How long without a bundle before the keep-alive, and between object bundles (1000 ms;
+    // tests that count frames lengthen it while no server runs).
+    static int theIdleBundleMs;
+
 private:
     using ContactKey = QPair<int, int>; // device id, cursor index
 

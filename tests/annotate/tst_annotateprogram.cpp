@@ -159,9 +159,12 @@ void TestAnnotateProgram::storedOffLeavesPostingOn()
     QProcess tool;
     start(tool);
     // Registered: the driver lists the program, and the switch has stayed on all along.
-    QVERIFY(QTest::qWaitFor([&tool] {
+    // Kept across reads: the line may come in pieces.
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor([&tool, &output] {
         tool.waitForReadyRead(100);
-        return tool.readAllStandardOutput().contains("Connected to the VORN");
+        output += tool.readAllStandardOutput();
+        return output.contains("Connected to the VORN");
     }, 20000));
     QCOMPARE(mousePortOff(), 0);
     QVERIFY(endWith(tool, pointerrecords::record(_EventTypeUnload, 0)));

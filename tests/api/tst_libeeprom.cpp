@@ -138,6 +138,7 @@ private:
     bool prepare(Device device, uint address, const QByteArray& memory, const QString& fault);
     // The device's next touch moves the pointer: its digitiser records carry mousePortOff 0.
     bool nextTouchMovesThePointer(Device device);
+    static void setAnswerWaits(bool answersCome);
 
     std::unique_ptr<EmulatedControllers> theRig;
     QStringList theFaults; // set by the current case, cleared after it
@@ -151,9 +152,7 @@ void TestLibEeprom::initTestCase()
     HXApiOpen();
     QVERIFY(waitUntilConnected());
     // Waits that only failing cases run into; the answers of the emulators come within them.
-    HXEepromTimings::timelinkMs = 500;
     HXEepromTimings::zytronicSettleMs = 20;
-    HXEepromTimings::zytronicMs = 500;
     HXEepromTimings::trsReadMs = 1000;
     HXEepromTimings::trsWriteMs = 300;
 }
@@ -168,6 +167,17 @@ void TestLibEeprom::init()
 {
     host().clear();
     SetEarlierError();
+    setAnswerWaits(true);
+}
+
+// The silence an exchange allows: long where the emulator answers, so that a loaded machine
+// cannot make it miss an answer; short where the case runs into the silence.
+void TestLibEeprom::setAnswerWaits(bool answersCome)
+{
+    const int ms = answersCome ? 10000 : 500;
+    HXEepromTimings::ar1xxxAnswerMs = ms;
+    HXEepromTimings::timelinkMs = ms;
+    HXEepromTimings::zytronicMs = ms;
 }
 
 void TestLibEeprom::cleanup()
@@ -381,6 +391,7 @@ void TestLibEeprom::readsAndWrites()
     const Device target = Device(device);
     const int id = hostId(target);
     QVERIFY(prepare(target, address, write ? QByteArray(data.size(), '\0') : data, fault));
+    setAnswerWaits(ok);
 
     QByteArray buffer(int(length), '\x5E');
     const bool done = write ? HXApiWriteEEPROM(handle(target), address, length, data.data(), 0)
@@ -446,11 +457,13 @@ void TestLibEeprom::failedExchangeLeavesNothingOpen()
     QVERIFY(host().fault(id, "silent"));
     theFaults << "silent";
     unsigned char buffer[4] = {};
+    setAnswerWaits(false);
     QVERIFY(!HXApiReadEEPROM(handle(Ar1xxx), 0x30, 4, buffer, 0));
     QCOMPARE(lastError(), QString("unexpected response"));
     QVERIFY(nextTouchMovesThePointer(Ar1xxx));
 
     QVERIFY(host().fault(id, "silent", false));
+    setAnswerWaits(true);
     QVERIFY(HXApiReadEEPROM(handle(Ar1xxx), 0x30, 4, buffer, 0));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), 4), Bytes({9, 8, 7, 6}));
     QVERIFY(nextTouchMovesThePointer(Ar1xxx));

@@ -161,8 +161,10 @@ void TestKeystrokeTap::theTapComesOnceAccessibilityIsGranted()
     QVERIFY(!isKeystrokeTapCreated());
     theAx.trusted = true;
     QTRY_VERIFY(isKeystrokeTapCreated());
-    QVERIFY(theTaps.tap()->isEnabled()); // a field intercepts at that moment
-    QVERIFY(theTaps.keyboardGrabbed);
+    // A field intercepts at that moment: the worker takes the keyboard for it once the tap is in
+    // place, a moment after the tap is seen.
+    QTRY_VERIFY(theTaps.keyboardGrabbed);
+    QTRY_VERIFY(theTaps.tap()->isEnabled());
     // Refused by the system: warned at each retry, not created.
     stopEventFilteringWorker();
     theTaps.refuse = true;

@@ -15,6 +15,7 @@
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
+#include "vorn-tuio/tuioserver.h"
 
 #include <QtTest>
 
@@ -98,6 +99,9 @@ private:
 
 void TestTuioDaemon::initTestCase()
 {
+    // The cases count frames: no keep-alive or object bundle may come between them, however
+    // slowly a loaded machine runs them.
+    vorntuio::TUIOServer::theIdleBundleMs = 3600 * 1000;
     theDaemon.reset(new DaemonProcess("logerrors=y\n"));
     QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
     QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
