@@ -2,11 +2,13 @@
 // local daemon built on them.
 
 #include "api/apiboundary.h"
+#include "api/apieventthread.h"
 #include "api/apilibrary.h"
 #include "api/apitext.h"
 #include "api/include/vornapiinternal.h"
 #include "api/internalrequest.h"
 
+#include "evk/client/evkrequest.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkfileutils.h"
 #include "evk/evkcommon/evkparsedargs.h"
@@ -64,6 +66,13 @@ void InternalApiSleep(int ms)
 {
     if (ms > 0)
         EVKSleep(ms);
+}
+
+void InternalApiSetStopWaits(int ms)
+{
+    APIEventThread::theStopWaitMs = ms;
+    EVKRequest::theStopWaitMs = ms;
+    ClientCommsThread::theStopWaitMs = ms;
 }
 
 void HXApiDisplayChange()

@@ -34,6 +34,10 @@ VORNAPI_EXPORT unsigned short InternalApiGenericWithTarget(const QString& target
                                                            QByteArray& reply);
 // Blocks the calling thread for ms milliseconds (nothing for a negative value).
 VORNAPI_EXPORT void InternalApiSleep(int ms);
+// The bounds of the library's close on a thread that does not end (a callback that does not
+// return, a call whose answer does not come), 5000 ms each; a test may shorten them before the
+// library opens.
+VORNAPI_EXPORT void InternalApiSetStopWaits(int ms);
 
 // ---- Internal operations ----
 

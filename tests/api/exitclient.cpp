@@ -7,9 +7,11 @@
 // callback that got it is still running (it never returns). With "call" it leaves while another
 // thread of its own waits in a call (which the test's paused daemon does not answer).
 // It prints "connected" (or "unconnected"), waits for a line on standard input (meanwhile the
-// test may stop the daemon), prints "leaving" and returns 0 when it was connected.
+// test may stop the daemon), prints "leaving" and returns 0 when it was connected. The library's
+// bounded waits for threads that do not end are shortened to 500 ms.
 
 #include "vornapi.h"
+#include "vornapiinternal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> application;
     if (argc > 1 && std::strcmp(argv[1], "stack") == 0)
         application.reset(new QCoreApplication(argc, argv));
+    // A close that gives up on a thread does so soon: the test only needs it to end.
+    InternalApiSetStopWaits(500);
     // The connected record comes to a registration made before the open.
     HXApiRegisterEvent(0, 0, _EventTypeConfiguration, onEvent);
     HXApiOpen();

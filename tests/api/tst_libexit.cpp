@@ -100,8 +100,8 @@ void TestLibExit::leavesWithoutClose()
     const DaemonPause pause(callback == "call" ? daemon.process().processId() : 0);
     client.write("leave\n");
 
-    // Leaving takes no more than the library's bounded stops (5 s for a callback that does not
-    // return or a call that is not answered); a hang never ends.
+    // Leaving takes no more than the library's bounded stops (shortened to 0.5 s in the client
+    // for a callback that does not return or a call that is not answered); a hang never ends.
     const bool ended = client.waitForFinished(15000);
     if (!ended) {
         client.kill();
