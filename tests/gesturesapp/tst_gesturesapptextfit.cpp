@@ -77,8 +77,9 @@ private slots:
 private:
     void fontRows();
     // Stores, for the rows shown with the choices flipped or not, an action whose form no row of
-    // forms had yet (the forms that fewest rows offer first); adds those forms to forms.
-    void pickActionsForNewForms(QSet<QString>& forms);
+    // forms had yet (the forms that fewest rows offer first); adds those forms to forms and the
+    // stored settings to stores.
+    void pickActionsForNewForms(QSet<QString>& forms, QList<QPair<QString, QString>>& stores);
     // With shot, each page is saved as a screenshot named shot-page<number>.
     QStringList cutTextsOfEveryTab(QWidget& window, QTabWidget* tabs, const QString& shot);
 
@@ -93,6 +94,14 @@ private:
     ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
     QTemporaryDir theRoot;
+    // What the first font's passes picked: the picks do not depend on the font, so the other
+    // fonts store the same instead of opening a window to pick them again.
+    struct Pass
+    {
+        QList<QPair<QString, QString>> stores;
+        QSet<QString> forms;
+    };
+    QList<Pass> thePasses;
 };
 
 void TestGesturesAppTextFit::initTestCase()
@@ -121,7 +130,7 @@ void TestGesturesAppTextFit::fontRows()
     QTest::newRow("DejaVu Serif 13") << QFont(QStringLiteral("DejaVu Serif"), 13);
 }
 
-void TestGesturesAppTextFit::pickActionsForNewForms(QSet<QString>& forms)
+void TestGesturesAppTextFit::pickActionsForNewForms(QSet<QString>& forms, QList<QPair<QString, QString>>& stores)
 {
     SettingsWindowActions probe;
     QMap<QString, QList<QPair<QString, QString>>> offers; // form → (gesture, action)
@@ -148,7 +157,8 @@ void TestGesturesAppTextFit::pickActionsForNewForms(QSet<QString>& forms)
                 continue;
             taken.insert(offer.first);
             forms.insert(form);
-            store(QStringLiteral("gesture action ") + gestureDisplayName(offer.first), offer.second);
+            stores.append({QStringLiteral("gesture action ") + gestureDisplayName(offer.first), offer.second});
+            store(stores.last().first, stores.last().second);
             break;
         }
     }
@@ -188,7 +198,16 @@ void TestGesturesAppTextFit::fullWindow()
         const bool flipped = pass % 2;
         for (const QString& choice : kRowChoices)
             storeGesture(choice, flipped == (choice == QLatin1String("use three finger swipes")) ? "0" : "1");
-        pickActionsForNewForms(forms);
+        if (pass < thePasses.size()) {
+            for (const auto& setting : qAsConst(thePasses.at(pass).stores))
+                store(setting.first, setting.second);
+            forms = thePasses.at(pass).forms;
+        } else {
+            Pass picked;
+            pickActionsForNewForms(forms, picked.stores);
+            picked.forms = forms;
+            thePasses.append(picked);
+        }
         window = std::make_unique<SettingsWindowActions>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
