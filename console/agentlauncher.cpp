@@ -5,15 +5,12 @@
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
 #include "platform/trustedpath.h"
+#include "platform/useridentity.h"
 
 #include <QCoreApplication>
 
-#include <unistd.h>
-
 namespace {
 const QString kDefaultAppsFolder = QStringLiteral("/Applications/Utilities");
-// The agent starts itself through the kernel's link to its running program, never by argv[0].
-const QString kSelf = QStringLiteral("/proc/self/exe");
 }
 
 QString AgentLauncher::appsFolder()
@@ -33,7 +30,7 @@ bool AgentLauncher::startTool(const QString& name, const QStringList& arguments)
     // Any local client may set appdir.mac, so what it names is started only when no one else
     // could have put or changed the program there.
     QString reason;
-    if (!TrustedPath::isTrustedProgram(program, ::geteuid(), &reason)) {
+    if (!TrustedPath::isTrustedProgram(program, UserIdentity::instance().currentUid(), &reason)) {
         qWarning("Not starting %s: %s", qPrintable(program), qPrintable(reason));
         return false;
     }
@@ -42,7 +39,8 @@ bool AgentLauncher::startTool(const QString& name, const QStringList& arguments)
 
 bool AgentLauncher::startAgent(const QString& optionWord)
 {
-    return CommandRunner::instance().startDetached(kSelf, {optionWord}, programFolder());
+    // Its own running program, never argv[0].
+    return CommandRunner::instance().startDetached(PathMapper::runningExecutable(), {optionWord}, programFolder());
 }
 
 QString AgentLauncher::programFolder()

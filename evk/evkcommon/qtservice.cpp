@@ -37,8 +37,8 @@ void printUsage(const QString& program)
 // The program file of this process: what the service re-runs of itself, whatever argv[0] says.
 QString ownExecutable(const QString& fallback)
 {
-    const QString target = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return target.isEmpty() || !QFileInfo::exists(target) ? fallback : target;
+    const QString target = PathMapper::runningExecutable();
+    return target.isEmpty() ? fallback : target;
 }
 }
 

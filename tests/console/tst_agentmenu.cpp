@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 namespace {
-const QString kAgent = "/proc/self/exe";
 
 bool setMode(const QString& path, int mode)
 {
@@ -159,15 +158,19 @@ void TestAgentMenu::entriesStartTheirPrograms()
     QVERIFY(ConsoleFixture::set(0, "appdir.mac", "/Apps"));
     for (const char* tool : {AgentLauncher::kCalibrate, AgentLauncher::kTest, AgentLauncher::kAnnotate})
         QVERIFY(ConsoleFixture::makeProgram(ConsoleFixture::toolPath("/Apps", tool)));
+    // The agent restarts the program it runs from, not whatever argv[0] names.
+    const QString self = QStringLiteral("/opt/vorn/bin/agent-under-test");
+    PathMapper::setRunningExecutable(self);
     MyMenu menu;
     menu.Polish();
     QAction* action = ::entry(*menu.menu(), entry);
     QVERIFY(action);
     const int before = theFixture->commands.calls().size();
     action->trigger();
+    PathMapper::setRunningExecutable(QString());
     const QList<RecordingCommandRunner::Call> calls = theFixture->commands.calls().mid(before);
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls.first().program, program.isEmpty() ? kAgent : ConsoleFixture::toolPath("/Apps", program));
+    QCOMPARE(calls.first().program, program.isEmpty() ? self : ConsoleFixture::toolPath("/Apps", program));
     QCOMPARE(calls.first().arguments, arguments);
     QVERIFY(calls.first().detached);
     QCOMPARE(calls.first().workingFolder, QCoreApplication::applicationDirPath());

@@ -7,8 +7,6 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 void Welcome::Authorise()
 {
     // What this host does in place of the system's authorisation dialog.
@@ -19,7 +17,7 @@ void Welcome::Authorise()
     // root next, so not when another user could have changed it.
     const QString self = PathMapper::runningExecutable();
     QString reason;
-    if (!TrustedPath::isTrustedProgram(self, ::getuid(), &reason)) {
+    if (!TrustedPath::isTrustedProgram(self, UserIdentity::instance().currentUid(), &reason)) {
         std::fprintf(stderr, "VORN Uninstall: not starting %s as root: %s\n", qPrintable(self), qPrintable(reason));
         std::fflush(stderr);
         return;
