@@ -5,7 +5,7 @@
 
 #include "vorn/connection.h"
 
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "vorn/connection.h"
 
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 #include "vorn/pipeline/calibrationpoints.h"
 #include "vorn/pipeline/monitorlayout.h"
 #include "vorn/pipeline/segmentmap.h"

@@ -1,7 +1,7 @@
 #include "vorn/interactivetouch.h"
 
 #include "vorn/connection.h"
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 #include "vorn/pipeline/pipelineoutput.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "vorn/osxtouch.h"
 
 #include "vorn/daemonlog.h"
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 #include "vorn/pipeline/monitorlayout.h"
 #include "vorn/settings.h"
 

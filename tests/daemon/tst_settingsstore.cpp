@@ -1,6 +1,6 @@
 #include "daemondatabase.h"
 
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 #include "vorn/settings.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "fakeusbbackend.h"
 #include "hidreports.h"
 
-#include "vorn/claimdevice.h"
+#include "vorn/usb/claimdevice.h"
 #include "vorn/connection.h"
 #include "vorn/usb/vorn_libusb.h"
 

@@ -1,4 +1,4 @@
-#include "vorn/globals.h"
+#include "vorn/globalsettings.h"
 
 #include "vorn/settings.h"
 

@@ -2,7 +2,7 @@
 // supported devices to re-enumerate (through libusb: the kernel drivers detached, the device
 // reset).
 
-#include "vorn/claimdevice.h"
+#include "vorn/usb/claimdevice.h"
 
 #include "vorn/settings.h"
 #include "vorn/usb/usbkeys.h"
