@@ -159,12 +159,28 @@ void VORN_libusb::CompareWithSystem(libusb_device** list, ssize_t count)
 void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<QString, libusb_device_handle*>& previous,
                                   RDRLIST& newReaders)
 {
-    UsbBackend& usb = Backend();
     UsbPassDevice pass(device);
-    const libusb_device_descriptor& d = pass.descriptor;
-    if (usb.getDeviceDescriptor(device, &pass.descriptor) < 0) {
-        EVKLog(EVKLog::Trc) << "Can't get dev descriptor; treat as not there";
+    if (!MatchSupported(pass) || !TakeNewLocation(pass, previous))
         return;
+    pass.ReadSettings();
+    if (!OpenDevice(pass, ordinal))
+        return;
+    DoUSBMacro(pass.handle, pass.controllerId, QStringLiteral("before_probe"));
+    if (!ProbeDevice(pass) || !SelectConfiguration(pass) || !ReadStrings(pass))
+        return;
+    if (pass.disableRemoteWakeup)
+        ClearRemoteWakeup(pass);
+    pass.selectionRule = pass.Setting(QStringLiteral("hid.report_descriptor.selection_rule"));
+    SetUpInterfaces(pass, newReaders);
+}
+
+// Reads the device descriptor and finds the controller of its ids (then of its ids and BCD).
+bool VORN_libusb::MatchSupported(UsbPassDevice& pass)
+{
+    const libusb_device_descriptor& d = pass.descriptor;
+    if (Backend().getDeviceDescriptor(pass.device, &pass.descriptor) < 0) {
+        EVKLog(EVKLog::Trc) << "Can't get dev descriptor; treat as not there";
+        return false;
     }
     EVKLog(EVKLog::Trc) << "Found " << Ids(d) << " BCD:0x" << UsbKeys::Hex(d.bcdDevice);
 
@@ -178,42 +194,54 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
     }
     if (match == matchKeys.end()) {
         EVKLog(EVKLog::Trc) << "Key not found";
-        return;
+        return false;
     }
     EVKLog(EVKLog::Trc) << Ids(d) << " BCD:0x" << UsbKeys::Hex(d.bcdDevice) << " is supported by this VORN package";
     pass.controllerId = match->second;
+    return true;
+}
 
+// The device's bus location; false for a location that is connected already, which stays.
+bool VORN_libusb::TakeNewLocation(UsbPassDevice& pass, std::map<QString, libusb_device_handle*>& previous)
+{
+    UsbBackend& usb = Backend();
     uint8_t ports[16] = {};
-    const int depth = usb.getPortNumbers(device, ports, int(sizeof ports));
+    const int depth = usb.getPortNumbers(pass.device, ports, int(sizeof ports));
     QList<int> path;
     for (int i = 0; i < depth; ++i)
         path.append(ports[i]);
-    pass.location = UsbKeys::Location(usb.getBusNumber(device), path);
+    pass.location = UsbKeys::Location(usb.getBusNumber(pass.device), path);
     EVKLog(EVKLog::Trc) << "USB location " << pass.location;
-    {
-        QMutexLocker lock(&theMutex);
-        if (openLocations.count(pass.location)) {
-            EVKLog(EVKLog::Trc) << "Location already connected";
-            previous.erase(pass.location);
-            return;
-        }
-    }
+    QMutexLocker lock(&theMutex);
+    if (!openLocations.count(pass.location))
+        return true;
+    EVKLog(EVKLog::Trc) << "Location already connected";
+    previous.erase(pass.location);
+    return false;
+}
 
-    pass.ReadSettings();
-    const int opened = usb.open(device, &pass.handle);
+// Opens the device and takes the pass's reference on its handle; a device that cannot be
+// opened is claimed from whatever holds it.
+bool VORN_libusb::OpenDevice(UsbPassDevice& pass, int& ordinal)
+{
+    const int opened = Backend().open(pass.device, &pass.handle);
     pass.ordinal = ++ordinal;
     if (opened < 0) {
         EVKLog(EVKLog::Err) << "USB error: (open) " << UsbBackend::errorText(opened);
         pass.handle = nullptr;
-        OSSpecificClaimDevice(d.idVendor, d.idProduct);
-        return;
+        OSSpecificClaimDevice(pass.descriptor.idVendor, pass.descriptor.idProduct);
+        return false;
     }
     ReferenceHandle(pass.handle, __LINE__);
     pass.referenced = true;
-    DoUSBMacro(pass.handle, pass.controllerId, QStringLiteral("before_probe"));
-    if (!ProbeDevice(pass))
-        return;
+    return true;
+}
 
+// Configuration 1 made active where it is not, and its descriptor read (the active one, else
+// that of index 0). False: the device was given up.
+bool VORN_libusb::SelectConfiguration(UsbPassDevice& pass)
+{
+    UsbBackend& usb = Backend();
     int active = -1;
     if (usb.getConfiguration(pass.handle, &active) < 0)
         active = -1;
@@ -224,31 +252,30 @@ void VORN_libusb::EnumerateDevice(libusb_device* device, int& ordinal, std::map<
             EVKLog(EVKLog::Trc) << "USB warning: (set configuration failed; will try active then index zero) "
                                 << UsbBackend::errorText(set);
     }
-    int got = usb.getActiveConfigDescriptor(device, &pass.config);
+    int got = usb.getActiveConfigDescriptor(pass.device, &pass.config);
     if (got < 0) {
         EVKLog(EVKLog::Dbg) << "USB warning: (get config active descriptor; failed will try index zero) " << UsbBackend::errorText(got);
         pass.config = nullptr;
-        got = usb.getConfigDescriptor(device, 0, &pass.config);
+        got = usb.getConfigDescriptor(pass.device, 0, &pass.config);
         if (got < 0) {
             pass.config = nullptr;
             EVKLog(EVKLog::Err) << "USB error: (get config descriptor) " << UsbBackend::errorText(got);
             GiveUp(pass);
-            return;
+            return false;
         }
     }
     EVKLog(EVKLog::Trc) << "Configuration has " << pass.config->bNumInterfaces << " interfaces ";
-    if (!ReadStrings(pass))
-        return;
+    return true;
+}
 
-    if (pass.disableRemoteWakeup) {
-        EVKLog(EVKLog::Trc) << "Issuing clear feature remote wakeup";
-        const int cleared = my_libusb_control_transfer(pass.handle, UsbRequest::kToDevice, UsbRequest::kClearFeature,
-                                                       UsbRequest::kRemoteWakeup, 0, nullptr, 0, UsbRequest::kControlTimeoutMs);
-        if (cleared < 0)
-            EVKLog(EVKLog::Err) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
-    }
-    pass.selectionRule = pass.Setting(QStringLiteral("hid.report_descriptor.selection_rule"));
-    SetUpInterfaces(pass, newReaders);
+// A failure is logged only: the device works without it.
+void VORN_libusb::ClearRemoteWakeup(UsbPassDevice& pass)
+{
+    EVKLog(EVKLog::Trc) << "Issuing clear feature remote wakeup";
+    const int cleared = my_libusb_control_transfer(pass.handle, UsbRequest::kToDevice, UsbRequest::kClearFeature,
+                                                   UsbRequest::kRemoteWakeup, 0, nullptr, 0, UsbRequest::kControlTimeoutMs);
+    if (cleared < 0)
+        EVKLog(EVKLog::Err) << "USB error: (clear feature remote wakeup) " << UsbBackend::errorText(cleared);
 }
 
 // Device and configuration descriptors, configuration 1, SET_IDLE and one read of the report

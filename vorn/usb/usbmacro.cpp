@@ -96,17 +96,18 @@ QList<UsbTextMacro::Line> UsbTextMacro::Parse(const QString& text)
     return lines;
 }
 
-bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QString& error)
+namespace {
+// The key=value words before the closing bracket of a legacy macro.
+struct LegacyHead
 {
-    QString text = macro.trimmed();
-    if (text.startsWith(QLatin1String("[HEX]"), Qt::CaseInsensitive))
-        text = text.mid(5);
-    const int close = text.indexOf(QLatin1Char(']'));
-    const QString head = close < 0 ? text : text.left(close);
-    transfer = UsbMacroTransfer();
     QString type;
     bool hasType = false;
     QString endpointKey;
+};
+
+LegacyHead ReadLegacyHead(const QString& head, UsbMacroTransfer& transfer)
+{
+    LegacyHead read;
     for (const QString& word : head.split(QLatin1Char(' '))) {
         const QStringList parts = word.split(QLatin1Char('='));
         if (parts.size() != 2)
@@ -114,8 +115,8 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
         const QString& key = parts.at(0);
         const QString& value = parts.at(1);
         if (key == QLatin1String("type")) {
-            type = value;
-            hasType = true;
+            read.type = value;
+            read.hasType = true;
         } else if (key == QLatin1String("flags")) {
             if (value.toInt() != 0)
                 transfer.requestType |= kIn;
@@ -128,29 +129,38 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
         } else if (key == QLatin1String("len")) {
             transfer.length = int(value.toUInt(nullptr, 16) & 0xFFFF);
         } else if (key == QLatin1String("ep")) {
-            endpointKey = value;
+            read.endpointKey = value;
         }
     }
-    // "ep=<n>" says what "type=ep<n>" says; beside a type of another kind it is refused below.
-    if (!endpointKey.isEmpty()) {
-        const QString asType = QStringLiteral("ep") + endpointKey.toLower();
-        if (hasType && type.toLower() != asType) {
-            error = QStringLiteral("Invalid macro type: ") + type + QStringLiteral(" with ep=") + endpointKey;
-            return false;
-        }
-        type = QStringLiteral("ep") + endpointKey;
-        hasType = true;
-    }
+    return read;
+}
 
-    // Either one request kind and one recipient, or an endpoint.
-    const QString lower = type.toLower();
+// "ep=<n>" says what "type=ep<n>" says; beside a type of another kind it is refused.
+bool MergeEndpointKey(LegacyHead& head, QString& error)
+{
+    if (head.endpointKey.isEmpty())
+        return true;
+    const QString asType = QStringLiteral("ep") + head.endpointKey.toLower();
+    if (head.hasType && head.type.toLower() != asType) {
+        error = QStringLiteral("Invalid macro type: ") + head.type + QStringLiteral(" with ep=") + head.endpointKey;
+        return false;
+    }
+    head.type = QStringLiteral("ep") + head.endpointKey;
+    head.hasType = true;
+    return true;
+}
+
+// Either one request kind and one recipient, or an endpoint.
+bool ApplyLegacyType(const LegacyHead& head, UsbMacroTransfer& transfer, QString& error)
+{
+    const QString lower = head.type.toLower();
     const bool isClass = lower.contains(QLatin1String("class_"));
     const bool isVendor = lower.contains(QLatin1String("vendor_"));
     const bool toInterface = lower.contains(QLatin1String("_interface"));
     const bool toDevice = lower.contains(QLatin1String("_device"));
     bool isEndpoint = false;
     if (lower.startsWith(QLatin1String("ep"))) {
-        transfer.endpoint = type.mid(2).toInt(&isEndpoint, 10);
+        transfer.endpoint = head.type.mid(2).toInt(&isEndpoint, 10);
         isEndpoint = isEndpoint && transfer.endpoint > 0 && transfer.endpoint < 256;
         if (!isEndpoint)
             transfer.endpoint = 0;
@@ -158,8 +168,8 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
     const int kinds = int(isClass) + int(isVendor);
     const int recipients = int(toInterface) + int(toDevice);
     const bool valid = isEndpoint ? kinds + recipients == 0 : kinds == 1 && recipients == 1;
-    if (!hasType || !valid) {
-        error = QStringLiteral("Invalid macro type: ") + type;
+    if (!head.hasType || !valid) {
+        error = QStringLiteral("Invalid macro type: ") + head.type;
         return false;
     }
     if (isClass)
@@ -168,15 +178,37 @@ bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QSt
         transfer.requestType |= kVendor;
     if (toInterface)
         transfer.requestType |= kInterface;
+    return true;
+}
 
-    if (close >= 0) {
-        QString body = text.mid(close + 1);
-        const int next = body.indexOf(QLatin1Char('['));
-        if (next >= 0)
-            body.truncate(next);
-        for (const QString& word : body.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            transfer.data.append(char(word.toUInt(nullptr, 16) & 0xFF));
-    }
+// The hexadecimal bytes after the closing bracket, up to the next opening one.
+QByteArray ReadLegacyBody(const QString& text, int close)
+{
+    QByteArray data;
+    if (close < 0)
+        return data;
+    QString body = text.mid(close + 1);
+    const int next = body.indexOf(QLatin1Char('['));
+    if (next >= 0)
+        body.truncate(next);
+    for (const QString& word : body.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        data.append(char(word.toUInt(nullptr, 16) & 0xFF));
+    return data;
+}
+}
+
+bool UsbLegacyMacro::Parse(const QString& macro, UsbMacroTransfer& transfer, QString& error)
+{
+    QString text = macro.trimmed();
+    if (text.startsWith(QLatin1String("[HEX]"), Qt::CaseInsensitive))
+        text = text.mid(5);
+    const int close = text.indexOf(QLatin1Char(']'));
+    transfer = UsbMacroTransfer();
+    LegacyHead head = ReadLegacyHead(close < 0 ? text : text.left(close), transfer);
+    if (!MergeEndpointKey(head, error) || !ApplyLegacyType(head, transfer, error))
+        return false;
+    transfer.data = ReadLegacyBody(text, close);
+    // An outgoing transfer sends its data whole, whatever "len" said.
     if (!(transfer.requestType & kIn)) {
         if (transfer.data.size() > 0xFFFF) {
             error = QStringLiteral("Macro data too long: %1 bytes").arg(transfer.data.size());

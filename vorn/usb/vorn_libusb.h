@@ -165,7 +165,13 @@ private:
     void CompareWithSystem(libusb_device** list, ssize_t count);
     void EnumerateDevice(libusb_device* device, int& ordinal, std::map<QString, libusb_device_handle*>& previous,
                          RDRLIST& newReaders);
+    // The steps of one device; each false ends the device's turn in this pass.
+    bool MatchSupported(UsbPassDevice& pass);
+    bool TakeNewLocation(UsbPassDevice& pass, std::map<QString, libusb_device_handle*>& previous);
+    bool OpenDevice(UsbPassDevice& pass, int& ordinal);
     bool ProbeDevice(UsbPassDevice& pass);
+    bool SelectConfiguration(UsbPassDevice& pass);
+    void ClearRemoteWakeup(UsbPassDevice& pass);
     bool ReadStrings(UsbPassDevice& pass);
     void SetUpInterfaces(UsbPassDevice& pass, RDRLIST& newReaders);
     // False: give the device up.
