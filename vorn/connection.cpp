@@ -3,11 +3,11 @@
 #include "vorn/rs232thread.h"
 #include "vorn/settings.h"
 
-#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkprimarythread.h"
 
 #include <QCoreApplication>
 

@@ -4,10 +4,10 @@
 #include "vorn/dataevent.h"
 #include "vorn/usb/vorn_libusb.h"
 
-#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkprimarythread.h"
 #include "evk/evkcommon/tsanannotations.h"
 
 #include <QMetaObject>

@@ -6,10 +6,10 @@
 #include "vorn/settings.h"
 #include "vorn/settingsscript.h"
 
-#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
+#include "evk/evkcommon/evkprimarythread.h"
 #include "platform/pathmapper.h"
 
 bool gAutoLogging = false;

@@ -1,6 +1,7 @@
 #include "evk/client/changepassworddlg.h"
 
 #include "evk/client/evkloginrequest.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkmainwindow.h"
 #include "evk/client/logindigest.h"
 #include "evk/evkcommon/evkargs.h"

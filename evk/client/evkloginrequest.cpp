@@ -1,6 +1,7 @@
 #include "evk/client/evkloginrequest.h"
 
 #include "evk/client/changepassworddlg.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkmainwindow.h"
 #include "evk/client/evkstatusbar.h"
 #include "evk/client/evkwaitcursor.h"

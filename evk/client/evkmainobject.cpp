@@ -12,7 +12,6 @@
 #include "evk/evkcommon/evkstart.h"
 
 #include <QMainWindow>
-#include <QThread>
 #include <QVariant>
 #include <QWidget>
 
@@ -77,15 +76,19 @@ void EVKMainObjectDestroy(QObject* mainObject)
     EVKRequest::Stop(mainObject);
 }
 
-bool EVKIsPrimaryThread()
+QMainWindow* _EVKGetMainWindow1()
 {
-    return EVKMainWindow::theMainThread && QThread::currentThreadId() == EVKMainWindow::theMainThread;
+    return qobject_cast<QMainWindow*>(theEVKMainObject);
 }
 
-void EVKAssertInPrimaryThread()
+QMainWindow* _EVKGetMainWindow2()
 {
-    EVK_ASSERT_AT(EVKMainWindow::theMainThread == QThread::currentThreadId(), "EVKAssertInPrimaryThread",
-                  "client/evkmainwindow", __LINE__);
+    return qobject_cast<QMainWindow*>(theEVKMainObject2);
+}
+
+QMainWindow* _EVKGetMainWindow(QObject* object)
+{
+    return qobject_cast<QMainWindow*>(EVKGetMainObject(object));
 }
 
 namespace {

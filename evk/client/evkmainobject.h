@@ -5,8 +5,11 @@
 // main object's initialisation (which decides whether the login runs), the primary-thread test
 // and the logged-in user's properties. Window-less programs use them as much as windowed ones.
 
+#include "evk/evkcommon/evkprimarythread.h"
+
 #include <QString>
 
+class QMainWindow;
 class QObject;
 class QWidget;
 
@@ -26,10 +29,11 @@ void EVKMainObjectInit(QObject* mainObject);
 // Undoes the initialisation at shutdown: client comms, the monitor, the request session.
 void EVKMainObjectDestroy(QObject* mainObject);
 
-// Whether the calling thread is the one that called EVKInit (false everywhere before).
-bool EVKIsPrimaryThread();
-// Stops the program when the calling thread is not the primary one.
-void EVKAssertInPrimaryThread();
+// The main windows of session 0, of session 1 and of the object's session; null for a main
+// object that is not a window.
+QMainWindow* _EVKGetMainWindow1();
+QMainWindow* _EVKGetMainWindow2();
+QMainWindow* _EVKGetMainWindow(QObject* object);
 
 // The logged-in user's properties of the object's main object; empty or false before a login.
 QString EVKGetLoggedInName(QObject* object);

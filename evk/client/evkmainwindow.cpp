@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QTimer>
 
-Qt::HANDLE EVKMainWindow::theMainThread = nullptr;
 bool EVKMainWindow::theRHSDirty = false;
 bool EVKMainWindow::posChangePending = false;
 

@@ -71,8 +71,6 @@ public:
     const QString& NextSelectionId() const { return theNextSelectionId; }
     void SetNextSelectionId(const QString& id) { theNextSelectionId = id; }
 
-    // The primary thread, recorded by EVKInit.
-    static Qt::HANDLE theMainThread;
     // Whether the current page has unsaved changes (every main window of the process).
     static bool theRHSDirty;
     // The current history entry (every main window of the process); -1 once the last is dropped.

@@ -14,6 +14,7 @@
 // requests are queued the activity light is on and one busy cursor shows, a failed request's
 // message appears in the strip and in a message box, and the strip empties when the queue does.
 
+#include "evk/evkcommon/evkcancellable.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkparsedargs.h"
 
@@ -30,7 +31,7 @@ class EVKStatusBar;
 class QObject;
 class QWidget;
 
-class EVKRequest : public QEvent
+class EVKRequest : public QEvent, public EVKCancellable
 {
 public:
     // Registered once (1000 when that is free).
@@ -98,7 +99,6 @@ public:
     EVKParsedArgs theReply;
     EVKError theError;
     QObject* theMainObject;
-    QString theCancelText;
     bool theBackgroundDone;
 
     // Whether the client is connected to its default server; written by EVKSetStatusConnected.

@@ -1,6 +1,7 @@
 #include "evk/client/evkwidgethelpers.h"
 
 #include "evk/client/evkguilook.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkidentity.h"
 
 #include <QAbstractSpinBox>

@@ -1,5 +1,6 @@
 #include "evk/client/frame.h"
 
+#include "evk/client/evkmainobject.h"
 #include "evk/client/ui_frame.h"
 
 #include "evk/evkcommon/evkassert.h"

@@ -1,5 +1,6 @@
 #include "evk/client/synchronousdlg.h"
 
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkrequest.h"
 #include "evk/client/synchronousrequest.h"
 #include "evk/evkcommon/evkassert.h"

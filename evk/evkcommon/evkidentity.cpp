@@ -1,11 +1,9 @@
 #include "evk/evkcommon/evkidentity.h"
 
-#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkstart.h"
 
 #include <QLocale>
-#include <QMainWindow>
 
 QString _evkProgramName = QStringLiteral("evkserver");
 QString _evkProgramNameBase = QStringLiteral("evkserver");
@@ -170,21 +168,6 @@ QObject* EVKGetMainObject1()
 QObject* EVKGetMainObject2()
 {
     return theEVKMainObject2;
-}
-
-QMainWindow* _EVKGetMainWindow1()
-{
-    return qobject_cast<QMainWindow*>(theEVKMainObject);
-}
-
-QMainWindow* _EVKGetMainWindow2()
-{
-    return qobject_cast<QMainWindow*>(theEVKMainObject2);
-}
-
-QMainWindow* _EVKGetMainWindow(QObject* object)
-{
-    return qobject_cast<QMainWindow*>(EVKGetMainObject(object));
 }
 
 QString EVKGetAppData()

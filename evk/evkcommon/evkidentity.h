@@ -7,7 +7,6 @@
 
 #include <vector>
 
-class QMainWindow;
 class QObject;
 
 extern QString _evkProgramName;      // decorated with the build level
@@ -59,9 +58,6 @@ void EVKEnableSecondaryTestWindow();
 
 QObject* EVKGetMainObject1();
 QObject* EVKGetMainObject2();
-QMainWindow* _EVKGetMainWindow1();
-QMainWindow* _EVKGetMainWindow2();
-QMainWindow* _EVKGetMainWindow(QObject* object);
 
 // $APPDATA, read on demand (again while it stays empty).
 QString EVKGetAppData();

@@ -1,6 +1,6 @@
 #include "evk/evkcommon/evkinitdatabase.h"
 
-#include "evk/client/msgbox.h"
+#include "evk/evkcommon/evkclientpart.h"
 #include "evk/evkcommon/evkdatastore.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkidentity.h"
@@ -8,13 +8,11 @@
 #include "evk/evkcommon/evkparsedargs.h"
 #include "evk/evkcommon/evksql.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -210,12 +208,9 @@ void EVKInitDatabase(const QString& program, const QString& bootstrap, bool flag
             commitAndBegin(sql, false);
         } catch (...) {
             rollBackOpenPass(sql);
-            // The warning box shows nothing in a window-less program: the log carries it.
+            // A window-less program shows no warning: the log carries it.
             EVKLog(EVKLog::Err) << "Failed updating database";
-            const QWidgetList widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::allWidgets()
-                                                                                                  : QWidgetList();
-            MsgBox::warning(widgets.isEmpty() ? nullptr : widgets.last(), QStringLiteral("Failed updating database"),
-                            QString(), 0);
+            EVKClientPart::Instance().Warn(QStringLiteral("Failed updating database"));
             throw 1;
         }
     }

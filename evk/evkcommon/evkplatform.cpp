@@ -84,11 +84,6 @@ bool EVKIsXPRunning()
     return false;
 }
 
-QPixmap EVKAssociatedIconAsPixmap(const QString&)
-{
-    return QPixmap();
-}
-
 QString GetMyDocuments()
 {
     EVK_ASSERT_AT(false, "GetMyDocuments", kUnavailableFile, 9);

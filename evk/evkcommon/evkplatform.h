@@ -3,7 +3,6 @@
 // The framework's operating-system helpers: environment references in paths, the computer key,
 // the user's name and a process check. They call into platform/ for what the host provides.
 
-#include <QPixmap>
 #include <QString>
 
 // text with every %NAME% of the process environment replaced (case-sensitive, in environment
@@ -27,8 +26,6 @@ bool IsYOXRunningWithPID(int pid);
 
 bool IsWindows64Bit();
 bool EVKIsXPRunning();
-// Always a null pixmap on this platform.
-QPixmap EVKAssociatedIconAsPixmap(const QString& path);
 
 // Declared for every platform but not available on this one: each stops the process.
 QString GetMyDocuments();

@@ -1,14 +1,13 @@
 #include "evk/evkcommon/evkstart.h"
 
-#include "evk/client/evkmainwindow.h"
-#include "evk/client/evkrequest.h"
 #include "evk/evkcommon/backupagent.h"
-#include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkclientpart.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evknode.h"
+#include "evk/evkcommon/evkprimarythread.h"
 #include "evk/evkcommon/evkservice.h"
 #include "evk/evkcommon/evksettings.h"
 #include "evk/evkcommon/evksql.h"
@@ -19,12 +18,10 @@
 #include "evk/evkcomms/serversocket.h"
 #include "platform/pathmapper.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHostAddress>
-#include <QMainWindow>
 #include <QNetworkProxy>
 #include <QSettings>
-#include <QThread>
 #include <QTranslator>
 
 QObject* theEVKMainObject = nullptr;
@@ -48,12 +45,10 @@ void createApplication(int argc, char** argv, EVKAppType appType)
         return; // the host program's own object is used
     theApplicationArgc = argc;
     // Lives until the process ends.
-    if (appType == eEVKAppWidgets || appType == eEVKAppMainWindow) {
-        QApplication* app = new QApplication(theApplicationArgc, argv);
-        app->setQuitOnLastWindowClosed(false);
-    } else if (appType == eEVKAppWindowless) {
+    if (appType == eEVKAppWindowless)
         new QCoreApplication(theApplicationArgc, argv);
-    }
+    else
+        EVKClientPart::Instance().CreateApplication(theApplicationArgc, argv, appType);
 }
 
 // A server that listens nowhere serves nobody: the start fails, naming the port.
@@ -81,53 +76,6 @@ void startServer()
         listenFailed(port);
 }
 
-void restoreWindow(QObject* object, const QString& group)
-{
-    QMainWindow* window = qobject_cast<QMainWindow*>(object);
-    if (!window)
-        return;
-    window->setWindowTitle(EVKGetProgramCaption());
-    EVKSettings settings;
-    const QString prefix = QStringLiteral("recent/") + group + QLatin1Char('/');
-    const int x = settings.value(prefix + QStringLiteral("x"), 0).toInt();
-    const int y = settings.value(prefix + QStringLiteral("y"), 0).toInt();
-    const int width = settings.value(prefix + QStringLiteral("width"), -1).toInt();
-    const int height = settings.value(prefix + QStringLiteral("height"), 0).toInt();
-    const bool maximised = settings.value(prefix + QStringLiteral("maximised"), false).toBool();
-    if (width < 0)
-        window->move(50, 50);
-    else
-        window->setGeometry(x, y, width, height);
-    if (maximised)
-        window->showMaximized();
-    else
-        window->showNormal();
-    window->show();
-}
-
-void createMainWindowObjects()
-{
-    const QString language = EVKSettings::GetUserSetting(QStringLiteral("current_language"), QStringLiteral("en"));
-    const QString file = QStringLiteral("tavrin_") + language;
-    if (!translator.load(file, QStringLiteral(".")))
-        translator.load(file, QStringLiteral(".."));
-    QCoreApplication::installTranslator(&translator);
-
-    theEVKMainObject = CreateMainObject(false);
-    if (!theEVKMainObject)
-        theEVKMainObject = new EVKMainWindow(nullptr, Qt::WindowFlags());
-    theEVKMainObject->setProperty("firstlogin", true);
-    if (evkSecondaryTestWindowEnabled) {
-        theEVKMainObject2 = CreateMainObject(true);
-        if (theEVKMainObject2)
-            theEVKMainObject2->setProperty("firstlogin", true);
-    }
-    restoreWindow(theEVKMainObject, QStringLiteral("mainwindow"));
-    restoreWindow(theEVKMainObject2, QStringLiteral("mainwindow2"));
-    QObject::connect(qApp, SIGNAL(lastWindowClosed()), qApp, SLOT(quit()));
-    EVK_ASSERT_AT(evkMainObjectInitCalled, "start_with_exceptions", "evkcommon/evkcommon", 1528);
-}
-
 void deleteAndClear(QObject*& object)
 {
     delete object;
@@ -137,7 +85,7 @@ void deleteAndClear(QObject*& object)
 
 void EVKInit(const QString& build, const QString& release)
 {
-    EVKMainWindow::theMainThread = QThread::currentThreadId();
+    EVKSetPrimaryThread();
     // System-scope settings stay inside $VORN_ROOT from the first read on.
     PathMapper::useMappedSystemSettings();
     EVKSettings::Init();
@@ -196,24 +144,25 @@ bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool serve
     if (initialiseDatabase)
         EVKSql::InitDbms(true);
 
+    EVKClientPart& client = EVKClientPart::Instance();
     if (appType == eEVKAppMainWindow) {
-        createMainWindowObjects();
+        client.CreateMainWindows();
     } else {
         theEVKMainObject = CreateMainObject(false);
-        EVKMainObjectInit(theEVKMainObject);
+        client.InitMainObject(theEVKMainObject);
     }
 
     if (!EVKAppCreatedCallback())
         return false;
 
-    EVKRequest::Start(theEVKMainObject);
+    client.StartRequests(theEVKMainObject);
     if (theEVKMainObject2)
-        EVKRequest::Start(theEVKMainObject2);
+        client.StartRequests(theEVKMainObject2);
     if (clientComms) {
         ClientCommsInit(0, QString());
-        EVKRequest::Started(theEVKMainObject);
+        client.RequestsStarted(theEVKMainObject);
         if (theEVKMainObject2)
-            EVKRequest::Started(theEVKMainObject2);
+            client.RequestsStarted(theEVKMainObject2);
     }
     if (backupAgent)
         new BackupAgent; // lives until the process ends
@@ -223,14 +172,15 @@ bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool serve
 void terminate_with_exceptions()
 {
     EVKLog(EVKLog::Trc) << "terminate_with_exceptions()";
-    EVKRequest::Stop(theEVKMainObject);
+    EVKClientPart& client = EVKClientPart::Instance();
+    client.StopRequests(theEVKMainObject);
     if (theEVKMainObject2)
-        EVKRequest::Stop(theEVKMainObject2);
+        client.StopRequests(theEVKMainObject2);
     EVKSql::TerminateDbms(true);
     ClientCommsTerminate();
     // A request that Stop left running ends now that its connection is gone; it refers to the
     // main objects, and to state that goes with the process.
-    EVKRequest::WaitForThread();
+    client.WaitForRequestThread();
     delete gServerSocket;
     gServerSocket = nullptr;
     deleteAndClear(theEVKMainObject);

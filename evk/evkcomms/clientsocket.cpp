@@ -1,11 +1,11 @@
 #include "evk/evkcomms/clientsocket.h"
 
-#include "evk/client/evkloginrequest.h"
-#include "evk/client/evkrequest.h"
 #include "evk/evkcommon/blowfishz.h"
 #include "evk/evkcommon/cblowfish.h"
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkcancellable.h"
+#include "evk/evkcommon/evkclientpart.h"
 #include "evk/evkcommon/evkhooks.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evklog.h"
@@ -107,7 +107,7 @@ QString ClientSocket::DecodeEncryptionControl(const QString& value, const QStrin
 }
 
 EVKError ClientSocket::SendCommand(const QString& target, unsigned long type, const std::vector<QString>& args,
-                                   EVKParsedArgs* result, const QString& filePath, EVKRequest* request)
+                                   EVKParsedArgs* result, const QString& filePath, EVKCancellable* request)
 {
     ClientSocket* socket = nullptr;
     {
@@ -122,7 +122,7 @@ EVKError ClientSocket::SendCommand(const QString& target, unsigned long type, co
 }
 
 EVKError ClientSocket::SendCommand(unsigned long type, const std::vector<QString>& args, EVKParsedArgs* result,
-                                   const QString& filePath, EVKRequest* request)
+                                   const QString& filePath, EVKCancellable* request)
 {
     if (type == eMsgFileTransfer) {
         const int files = EVKArgs::NamedArg(args, QStringLiteral("nfiles"), true).toInt();
@@ -144,7 +144,7 @@ EVKError ClientSocket::SendCommand(unsigned long type, const std::vector<QString
 }
 
 // The file as it travels: gzip-compressed, or compressed and encrypted, in a temporary copy.
-EVKError ClientSocket::PreparePayloadFile(const QString& filePath, EVKRequest* request, QFile*& payload)
+EVKError ClientSocket::PreparePayloadFile(const QString& filePath, EVKCancellable* request, QFile*& payload)
 {
     QFile source(filePath);
     if (!source.exists())
@@ -353,14 +353,14 @@ void ClientSocket::DoClientConnected()
     EVKArgs::MakeArg(args, QStringLiteral("usersamname"), QStringLiteral("OSX\\") + theSecondaryTestAccount);
     EVKArgs::MakeArg(args, QStringLiteral("username"), theSecondaryTestAccount);
     EVKArgs::MakeArg(args, QStringLiteral("clienttime"), QDateTime::currentDateTime().addSecs(7200).toString(Qt::ISODate));
-    EVKLoginRequest::Factory(secondary, args);
+    EVKClientPart::Instance().LogIn(secondary, args);
 }
 
 void ClientSocket::DoLogin()
 {
     if (theAutoLoginAs != QLatin1String("<WINDOWS>"))
         return;
-    EVKLoginRequest::Factory(EVKGetMainObject1(), AutoLoginArguments());
+    EVKClientPart::Instance().LogIn(EVKGetMainObject1(), AutoLoginArguments());
 }
 
 // Only the default target is the client's connected state; every target has its own flag.
@@ -378,12 +378,12 @@ void ClientSocket::SetConnected(bool connected)
     bool any = false;
     for (QObject* main : mains) {
         if (main) {
-            EVKSetStatusConnected(main, connected);
+            EVKClientPart::Instance().SetStatusConnected(main, connected);
             any = true;
         }
     }
     if (!any)
-        EVKSetStatusConnected(nullptr, connected);
+        EVKClientPart::Instance().SetStatusConnected(nullptr, connected);
 }
 
 void ClientSocket::OnReadyRead()

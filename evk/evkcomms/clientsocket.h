@@ -18,7 +18,7 @@
 #include <vector>
 
 class EVKParsedArgs;
-class EVKRequest;
+class EVKCancellable;
 
 class ClientSocket : public QTcpSocket, public CommonSocket
 {
@@ -31,13 +31,13 @@ public:
     // The target's socket sends the command and waits (see the member form); "Internal error"
     // when the target has no socket.
     static EVKError SendCommand(const QString& target, unsigned long type, const std::vector<QString>& args,
-                                EVKParsedArgs* result, const QString& filePath, EVKRequest* request);
+                                EVKParsedArgs* result, const QString& filePath, EVKCancellable* request);
     // Sends the command and waits for its response. With a file path (message type 13) the file
     // goes gzip-compressed (or encrypted) from a temporary copy: "File error" when it does not
     // exist, "Unable to open <name>", "Failed to compress <name>", "Operation cancelled" when the
     // request's cancel text is set. The engine's errors otherwise.
     EVKError SendCommand(unsigned long type, const std::vector<QString>& args, EVKParsedArgs* result,
-                         const QString& filePath, EVKRequest* request);
+                         const QString& filePath, EVKCancellable* request);
     // The response to a command the server started, through the default target's socket;
     // "Internal error" when there is none.
     static EVKError SendResponse(const EVKNODE& node, const std::vector<QString>& results, bool error,
@@ -108,7 +108,7 @@ private:
     void SetConnected(bool connected);
     // "<host> port <port>: " of the attempt under way.
     QString AttemptText() const;
-    EVKError PreparePayloadFile(const QString& filePath, EVKRequest* request, QFile*& payload);
+    EVKError PreparePayloadFile(const QString& filePath, EVKCancellable* request, QFile*& payload);
 
     int theFailureCount;
     QString thePassword;

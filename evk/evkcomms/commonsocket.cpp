@@ -1,8 +1,8 @@
 #include "evk/evkcomms/commonsocket.h"
 
-#include "evk/client/evkrequest.h"
-#include "evk/evkcomms/clientsocket.h"
+#include "evk/evkcommon/evkcancellable.h"
 #include "evk/evkcommon/zlibdevice.h"
+#include "evk/evkcomms/clientsocket.h"
 
 #include <QByteArray>
 
@@ -15,7 +15,7 @@ const int kDeviceBuffer = 65500;
 const int kPiece = 65536;
 }
 
-bool CommonSocket::Compress(QIODevice* input, QIODevice* output, const EVKRequest* request, ClientSocket* progressSocket)
+bool CommonSocket::Compress(QIODevice* input, QIODevice* output, const EVKCancellable* request, ClientSocket* progressSocket)
 {
     if (!input || !output || !input->isReadable())
         return false;

@@ -36,7 +36,7 @@
 class ClientSocket;
 class EVKDispatchThread;
 class EVKParsedArgs;
-class EVKRequest;
+class EVKCancellable;
 class QFile;
 class QIODevice;
 class QObject;
@@ -115,7 +115,7 @@ public:
     // is opened for writing and closed again). False when the output cannot be opened or written,
     // the input cannot be read, or the request's cancel text is set; the output then holds an
     // incomplete stream. A progress socket is told the bytes done after each piece.
-    static bool Compress(QIODevice* input, QIODevice* output, const EVKRequest* request = nullptr,
+    static bool Compress(QIODevice* input, QIODevice* output, const EVKCancellable* request = nullptr,
                          ClientSocket* progressSocket = nullptr);
     // Writes the gzip-decompressed input (closed; it is opened for reading and closed again) into
     // output (open for writing). False when the input is not a complete, undamaged gzip stream or

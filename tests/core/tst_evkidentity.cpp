@@ -1,3 +1,4 @@
+#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkidentity.h"
 #include "evk/evkcommon/evkstart.h"
 

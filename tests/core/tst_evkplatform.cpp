@@ -1,6 +1,7 @@
 #include "platformfakes.h"
 #include "testhooks.h"
 
+#include "evk/client/evkpixmaps.h"
 #include "evk/evkcommon/evkplatform.h"
 
 #include <QHostInfo>

@@ -2,7 +2,7 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evkfileutils.h"
-#include "evk/evkcommon/evkpixmaps.h"
+#include "evk/client/evkpixmaps.h"
 #include "evk/evkcommon/evkutils.h"
 #include "evk/evkcommon/machineaddressx.h"
 

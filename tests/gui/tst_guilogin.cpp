@@ -11,6 +11,7 @@
 
 #include "evk/client/changepassworddlg.h"
 #include "evk/client/evkloginrequest.h"
+#include "evk/client/evkmainobject.h"
 #include "evk/client/evkmainwindow.h"
 #include "evk/client/evknavigation.h"
 #include "evk/client/evkrequest.h"

@@ -3,8 +3,8 @@
 #include "vorn/dataevent.h"
 #include "vorn/usb/decoderoutput.h"
 
-#include "evk/client/evkmainobject.h"
 #include "evk/evkcommon/evkassert.h"
+#include "evk/evkcommon/evkprimarythread.h"
 
 #include <cstring>
 

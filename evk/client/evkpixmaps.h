@@ -12,3 +12,5 @@
 QPixmap EVKConcatPixmaps(const std::vector<QString>& names);
 // The same strip of the given pixmaps, unscaled and uncached.
 QPixmap EVKConcatPixmaps(const std::vector<QPixmap>& pixmaps);
+// A file's icon as the desktop shows it: always a null pixmap on this platform.
+QPixmap EVKAssociatedIconAsPixmap(const QString& path);

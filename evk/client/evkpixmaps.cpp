@@ -1,4 +1,4 @@
-#include "evk/evkcommon/evkpixmaps.h"
+#include "evk/client/evkpixmaps.h"
 
 #include <QImage>
 #include <QPainter>
@@ -57,4 +57,9 @@ QPixmap EVKConcatPixmaps(const std::vector<QPixmap>& pixmaps)
     for (const QPixmap& pixmap : pixmaps)
         images.push_back(pixmap.toImage());
     return strip(images);
+}
+
+QPixmap EVKAssociatedIconAsPixmap(const QString&)
+{
+    return QPixmap();
 }
