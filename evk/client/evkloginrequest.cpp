@@ -199,47 +199,17 @@ void EVKLoginRequest::ApplyLogin()
     theParsedLoginResult[theSessionIndex] = theReply;
 
     QObject* main = theMainObject;
-    const auto row = [this](const char* name) {
-        return EVKArgs::NamedScalarArgFromVector(theReplyArgs, QString::fromLatin1(name));
-    };
-    if (main) {
-        main->setProperty("evkloggedinfullname", row("full_name"));
-        main->setProperty("evkloggedinname", row("name"));
-        main->setProperty("evkloggedindbid", row("user_id"));
-        main->setProperty("evkserverversion", row("ver"));
-        main->setProperty("evkloggedinisadmin",
-                          EVKArgs::NamedArg(theReplyArgs, QStringLiteral("isadmin"), true).toLower() == QLatin1String("y"));
-        main->setProperty("tzoffsetmins", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("tzoffsetmins"), false));
-        main->setProperty("evkpermitreports", row("permit_reports"));
-        if (EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("computer_id")))
-            main->setProperty("evkloggedincomputerid", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("computer_id"), true));
-    }
-    if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[theSessionIndex]) {
-        strip->theDBNameLabel->setText(EVKArgs::NamedArg(theReplyArgs, QStringLiteral("dbname"), true) + QLatin1Char('@')
-                                       + EVKArgs::NamedArg(theReplyArgs, QStringLiteral("servername"), true).toLower());
-    }
+    StoreLoginProperties(main);
+    ShowDatabaseName();
     EVKMainWindow* framework = qobject_cast<EVKMainWindow*>(_EVKGetMainWindow(main));
-    const bool admin = main && main->property("evkloggedinisadmin").toBool();
     if (framework)
-        framework->EnableAdmin(admin);
+        framework->EnableAdmin(main && main->property("evkloggedinisadmin").toBool());
 
     bool numeric = false;
-    const int daysLeft = int(row("daysleft").toDouble(&numeric));
-    std::vector<QString> languages;
-    EVKArgs::NamedArg(theReplyArgs, QStringLiteral("current_language"), languages);
-    gChangingLanguage = false;
-    const QString current = EVKSettings::GetUserSetting(QStringLiteral("current_language"), QStringLiteral("en"));
-    if (!languages.empty() && languages.front().toLower() != current.toLower()) {
-        EVKSettings::SetUserSetting(QStringLiteral("current_language"), languages.front());
-        gChangingLanguage = true;
-        if (theLoginDialog)
-            theLoginDialog->_accept();
-        if (!numeric || daysLeft <= 0)
-            gChangePasswordAfterLanguageChange = true;
-        if (QMainWindow* window = _EVKGetMainWindow(main))
-            window->close();
+    const int daysLeft = int(ReplyRow("daysleft").toDouble(&numeric));
+    const bool mustChangePassword = !numeric || daysLeft <= 0;
+    if (SwitchLanguage(main, mustChangePassword))
         return;
-    }
 
     if (EVKArgs::HasNamedArg(theRequestArgs, QStringLiteral("autologinas"))) {
         if (framework)
@@ -256,8 +226,64 @@ void EVKLoginRequest::ApplyLogin()
     if (main)
         main->setProperty("unsecured", EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("unsecured")));
     EVKLoggedIn(main, theRequestArgs, theReply);
+    ShowLoggedIn(main, framework, mustChangePassword);
+}
+
+QString EVKLoginRequest::ReplyRow(const char* name) const
+{
+    return EVKArgs::NamedScalarArgFromVector(theReplyArgs, QString::fromLatin1(name));
+}
+
+void EVKLoginRequest::StoreLoginProperties(QObject* main) const
+{
+    if (!main)
+        return;
+    main->setProperty("evkloggedinfullname", ReplyRow("full_name"));
+    main->setProperty("evkloggedinname", ReplyRow("name"));
+    main->setProperty("evkloggedindbid", ReplyRow("user_id"));
+    main->setProperty("evkserverversion", ReplyRow("ver"));
+    main->setProperty("evkloggedinisadmin",
+                      EVKArgs::NamedArg(theReplyArgs, QStringLiteral("isadmin"), true).toLower() == QLatin1String("y"));
+    main->setProperty("tzoffsetmins", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("tzoffsetmins"), false));
+    main->setProperty("evkpermitreports", ReplyRow("permit_reports"));
+    if (EVKArgs::HasNamedArg(theReplyArgs, QStringLiteral("computer_id")))
+        main->setProperty("evkloggedincomputerid", EVKArgs::NamedArg(theReplyArgs, QStringLiteral("computer_id"), true));
+}
+
+void EVKLoginRequest::ShowDatabaseName() const
+{
+    if (EVKStatusBar* strip = EVKRequest::theEVKStatusBar[theSessionIndex]) {
+        strip->theDBNameLabel->setText(EVKArgs::NamedArg(theReplyArgs, QStringLiteral("dbname"), true) + QLatin1Char('@')
+                                       + EVKArgs::NamedArg(theReplyArgs, QStringLiteral("servername"), true).toLower());
+    }
+}
+
+// A user whose language differs from this program's gets it, and the main window closes so that
+// the program starts again in it. True when that happened.
+bool EVKLoginRequest::SwitchLanguage(QObject* main, bool mustChangePassword)
+{
+    std::vector<QString> languages;
+    EVKArgs::NamedArg(theReplyArgs, QStringLiteral("current_language"), languages);
+    gChangingLanguage = false;
+    const QString current = EVKSettings::GetUserSetting(QStringLiteral("current_language"), QStringLiteral("en"));
+    if (languages.empty() || languages.front().toLower() == current.toLower())
+        return false;
+    EVKSettings::SetUserSetting(QStringLiteral("current_language"), languages.front());
+    gChangingLanguage = true;
+    if (theLoginDialog)
+        theLoginDialog->_accept();
+    if (mustChangePassword)
+        gChangePasswordAfterLanguageChange = true;
+    if (QMainWindow* window = _EVKGetMainWindow(main))
+        window->close();
+    return true;
+}
+
+// The window's title names the user; the content replaces the login screen.
+void EVKLoginRequest::ShowLoggedIn(QObject* main, EVKMainWindow* framework, bool mustChangePassword)
+{
     if (QMainWindow* window = _EVKGetMainWindow(main)) {
-        QString title = evkProgramCaption + QString::fromUtf8(::tr("  --  User: ")) + row("full_name");
+        QString title = evkProgramCaption + QString::fromUtf8(::tr("  --  User: ")) + ReplyRow("full_name");
         if (EVKInstalledBuildLevel() != QLatin1String("000"))
             title += QStringLiteral(" (") + EVKInstalledBuildLevelName() + QLatin1Char(')');
         window->setWindowTitle(title);
@@ -267,7 +293,7 @@ void EVKLoginRequest::ApplyLogin()
         framework->ShowCorrectScreen();
     }
     if (theLoginDialog) {
-        theLoginDialog->SetMustChangePassword(!numeric || daysLeft <= 0);
+        theLoginDialog->SetMustChangePassword(mustChangePassword);
         theLoginDialog->_accept();
     }
     if (gChangePasswordAfterLanguageChange) {

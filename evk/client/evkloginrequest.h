@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class EVKMainWindow;
 class QObject;
 
 class EVKLoginRequest : public EVKRequest
@@ -48,7 +49,13 @@ public:
     static int theRetryWaitMs;
 
 private:
+    // The steps of a successful login's reply.
     void ApplyLogin();
+    QString ReplyRow(const char* name) const;
+    void StoreLoginProperties(QObject* main) const;
+    void ShowDatabaseName() const;
+    bool SwitchLanguage(QObject* main, bool mustChangePassword);
+    void ShowLoggedIn(QObject* main, EVKMainWindow* framework, bool mustChangePassword);
     void SetLoginScreen(bool shown) const;
     void RunLoginDialog();
     bool RunChangePasswordDialog(const QString& oldPassword) const;
