@@ -20,10 +20,10 @@ struct RunningApplication
 };
 
 // The user's login session and its applications: the Linux counterpart of the AppKit workspace.
-// Linux has no fast user switching nor bundles here, so the system implementation reports the
-// session as always active and no active application, and never delivers a session notice by
-// itself; tests deliver them with postSessionNotice. Web pages open in the desktop's default
-// browser.
+// This plain implementation, for programs without a desktop, reports the session as always
+// active and no active application, and never delivers a notice by itself; the apps install the
+// desktop's (X11Workspace) at start, and tests deliver notices with postSessionNotice. Web pages
+// open in the desktop's default browser.
 class Workspace
 {
 public:

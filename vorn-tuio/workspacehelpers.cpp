@@ -108,7 +108,9 @@ QString activeApplicationBundleName()
     bool found = false;
     for (const RunningApplication& application : Workspace::instance().runningApplications()) {
         if (application.active) {
-            name = QFileInfo(application.bundlePath).fileName();
+            // A desktop application has no bundle: its identity names it.
+            name = application.bundlePath.isEmpty() ? application.bundleIdentifier
+                                                    : QFileInfo(application.bundlePath).fileName();
             found = true;
             break;
         }

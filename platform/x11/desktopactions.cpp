@@ -2,6 +2,7 @@
 
 #include "platform/commandrunner.h"
 #include "platform/platformservice.h"
+#include "platform/x11/ewmh.h"
 #include "platform/x11/xtestconnection.h"
 
 #include <QFileInfo>
@@ -161,7 +162,9 @@ XTestConnection* DesktopActions::connection()
         theConnectTried = true;
         QString reason;
         theConnection = XTestConnection::open(theDisplayName, &reason);
-        if (!theConnection)
+        if (theConnection)
+            theEwmh = std::make_unique<Ewmh>(theConnection->display());
+        else
             qCWarning(lcDesktopActions, "No X server for window actions: %s", qPrintable(reason));
     }
     if (theConnection && !theConnection->alive())
@@ -247,10 +250,25 @@ bool DesktopActions::openFile(const QString& path, QString* reason)
     return true;
 }
 
-bool DesktopActions::quitFrontApplication()
+bool DesktopActions::switchDesktop(int step)
 {
-    qCDebug(lcDesktopActions, "quitting the front application: not available here");
-    return false;
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    if (!x)
+        return false;
+    const Ewmh& ewmh = *theEwmh;
+    long current = 0, count = 0;
+    if (!ewmh.cardinal(ewmh.root(), Ewmh::NetCurrentDesktop, &current)
+        || !ewmh.cardinal(ewmh.root(), Ewmh::NetNumberOfDesktops, &count)) {
+        qCDebug(lcDesktopActions, "desktop switch: the window manager keeps no desktops");
+        return false;
+    }
+    const long wanted = current + (step > 0 ? 1 : -1);
+    if (wanted < 0 || wanted >= count) {
+        qCDebug(lcDesktopActions, "desktop switch: no desktop %ld of %ld", wanted, count);
+        return false;
+    }
+    return ewmh.sendToRoot(ewmh.root(), Ewmh::NetCurrentDesktop, {wanted, CurrentTime});
 }
 
 DesktopActions& DesktopActions::instance()

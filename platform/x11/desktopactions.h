@@ -7,15 +7,15 @@
 
 #include <memory>
 
+class Ewmh;
 class XTestConnection;
 
 // What the apps do to the desktop's windows and files: the Linux counterpart of pressing a
 // window's buttons through Accessibility, the show-desktop key and opening a file through Launch
 // Services. Windows are driven through the window manager by the messages of the EWMH and ICCCM
 // standards, sent to the root window of the X server of the display given ($DISPLAY by default),
-// connecting on first use. Mission Control, Dashboard, Launchpad and quitting the front
-// application have no counterpart: those requests are written to the debug log and answered
-// false. Thread-safe: calls are serialised.
+// connecting on first use. Quitting the front application is the workspace's (Workspace).
+// Thread-safe: calls are serialised.
 class DesktopActions
 {
 public:
@@ -44,8 +44,11 @@ public:
     // root, which neither it nor any folder above it lets anyone else write; false, with the
     // reason in *reason, for any other path or when xdg-open cannot be started.
     virtual bool openFile(const QString& path, QString* reason = nullptr);
-    // Quits the front application: not available here (false).
-    virtual bool quitFrontApplication();
+    // Moves to the next (step 1) or the previous (step -1) virtual desktop of the window manager
+    // (_NET_CURRENT_DESKTOP), staying within _NET_NUMBER_OF_DESKTOPS. False, with nothing sent,
+    // without an X server, without a window manager that keeps desktops, or at the last desktop
+    // in that direction.
+    virtual bool switchDesktop(int step);
 
     // The file check of openFile, for the given user id.
     static bool isSafeToOpen(const QString& path, uint uid, QString* canonical, QString* reason);
@@ -60,5 +63,6 @@ private:
     const QByteArray theDisplayName;
     QMutex theMutex;
     std::unique_ptr<XTestConnection> theConnection;
+    std::unique_ptr<Ewmh> theEwmh; // the connection's atoms
     bool theConnectTried = false;
 };

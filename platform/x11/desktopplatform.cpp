@@ -1,6 +1,8 @@
 #include "platform/x11/desktopplatform.h"
 
+#include "platform/x11/logindsession.h"
 #include "platform/x11/x11accessibility.h"
+#include "platform/x11/x11workspace.h"
 #include "platform/x11/xfixescursorcontrol.h"
 #include "platform/x11/xkbinputsources.h"
 
@@ -12,6 +14,8 @@ struct Installed
     std::unique_ptr<X11Accessibility> accessibility;
     std::unique_ptr<XFixesCursorControl> cursor;
     std::unique_ptr<XkbInputSources> inputSources;
+    std::unique_ptr<LogindSession> session;
+    std::unique_ptr<X11Workspace> workspace;
 };
 
 Installed& installed()
@@ -28,9 +32,12 @@ void DesktopPlatform::install()
     services.accessibility = std::make_unique<X11Accessibility>();
     services.cursor = std::make_unique<XFixesCursorControl>();
     services.inputSources = std::make_unique<XkbInputSources>();
+    services.session = std::make_unique<LogindSession>(QDBusConnection::systemBus());
+    services.workspace = std::make_unique<X11Workspace>(QByteArray(), services.session.get());
     Accessibility::setInstance(services.accessibility.get());
     CursorControl::setInstance(services.cursor.get());
     InputSources::setInstance(services.inputSources.get());
+    Workspace::setInstance(services.workspace.get());
 }
 
 void DesktopPlatform::uninstall()
@@ -43,7 +50,11 @@ void DesktopPlatform::uninstall()
         CursorControl::setInstance(nullptr);
     if (&InputSources::instance() == services.inputSources.get())
         InputSources::setInstance(nullptr);
+    if (&Workspace::instance() == services.workspace.get())
+        Workspace::setInstance(nullptr);
     services.accessibility.reset();
     services.cursor.reset(); // shows the cursor
     services.inputSources.reset();
+    services.workspace.reset();
+    services.session.reset();
 }

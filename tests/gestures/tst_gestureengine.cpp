@@ -72,6 +72,7 @@ private slots:
     void theSwipeAxisSurvivesOnlySwipes();
     void aSwipeStepCarriesItsDirectionBit_data();
     void aSwipeStepCarriesItsDirectionBit();
+    void aSwipeBetweenSpacesSwitchesTheDesktopOncePerDirection();
     void gestureHandlingRules_data();
     void gestureHandlingRules();
     void aFingerStoppingMomentumSuppressesTaps();
@@ -320,6 +321,34 @@ void TestGestureEngine::aSwipeStepCarriesItsDirectionBit()
     QCOMPARE(eventData.motion, motion);
     performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QStringLiteral("tap"), HXGestureData(),
                          OSX_GestureStateBegan, OSX_GestureStateBegan, 0, false);
+    drainQueue();
+}
+
+void TestGestureEngine::aSwipeBetweenSpacesSwitchesTheDesktopOncePerDirection()
+{
+    const TouchMap touches{{1, finger(HXStylusMoved, 100, 100)}};
+    quint32 type = 0;
+    OSX_GestureData eventData;
+    Vector2D cursor;
+    OSX_GestureState previous = OSX_GestureState(0);
+    const auto step = [&](int direction, OSX_GestureState phase) {
+        HXGestureData data;
+        data.swipeDirection = direction;
+        performGestureAction(type, eventData, cursor, touches, QStringLiteral("swipe between spaces"),
+                             QStringLiteral("swipe three fingers left"), data, phase, previous, 0, false);
+        previous = phase;
+    };
+    const int before = theDesktop.requests().size();
+    step(1, OSX_GestureStateBegan); // the direction is not known yet
+    step(1, OSX_GestureStateChanged);
+    step(1, OSX_GestureStateChanged); // the same direction again: no second switch
+    step(2, OSX_GestureStateChanged); // turned back
+    step(0, OSX_GestureStateEnded);
+    QCOMPARE(type, 23u);
+    QCOMPARE(theDesktop.requests().mid(before), (QStringList{"desktop 1", "desktop -1"}));
+    // Another action ends the swipe's state for the next test.
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QString(), HXGestureData(),
+                         OSX_GestureStateBegan, OSX_GestureState(0), 0, false);
     drainQueue();
 }
 

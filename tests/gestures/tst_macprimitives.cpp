@@ -72,6 +72,7 @@ private slots:
     void notificationCenterMenuExtra();
     void withoutAccessibilityOnlyWarnings();
     void filesAndShowDesktopGoToTheDesktop();
+    void quitAndDesktopSwitchesGoToTheDesktop();
 
 private:
     FakeGestureShell theShell;
@@ -79,6 +80,8 @@ private:
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
     RecordingDesktopActions theDesktop;
     ScopedPlatformFake<DesktopActions> theDesktopGuard{&theDesktop};
+    FakeWorkspace theWorkspace;
+    ScopedPlatformFake<Workspace> theWorkspaceGuard{&theWorkspace};
     RecordingCommandRunner theRunner;
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
     RecordingHidEventPoster theHid;
@@ -436,9 +439,28 @@ void TestMacPrimitives::filesAndShowDesktopGoToTheDesktop()
     theDesktop.openResult = true;
     QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 3),
              (QStringList{"showDesktop", "open /home/user/notes.txt", "open /tmp/other.txt"}));
-    QTest::ignoreMessage(QtDebugMsg, "Quitting the front application is not available on this desktop");
-    primitives.quitFrontApplication();
     QVERIFY(theInput.posted().isEmpty());
+}
+
+void TestMacPrimitives::quitAndDesktopSwitchesGoToTheDesktop()
+{
+    MacPrimitives primitives;
+    RunningApplication editor;
+    editor.pid = 4100;
+    RunningApplication front;
+    front.pid = 4200;
+    front.active = true;
+    theWorkspace.applications = {editor, front};
+    primitives.quitFrontApplication();
+    QCOMPARE(theShell.callsNamed("sendQuitAppleEvent"), QStringList{"sendQuitAppleEvent 4200"});
+
+    theWorkspace.applications = {editor}; // nothing in front: nothing to quit
+    primitives.quitFrontApplication();
+    QCOMPARE(theShell.callsNamed("sendQuitAppleEvent").size(), 1);
+
+    primitives.switchDesktop(1);
+    primitives.switchDesktop(-1);
+    QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 2), (QStringList{"desktop 1", "desktop -1"}));
 }
 
 QTEST_GUILESS_MAIN(TestMacPrimitives)

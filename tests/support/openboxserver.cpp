@@ -23,7 +23,7 @@ bool OpenboxServer::start()
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < kStartTimeoutMs) {
-        if (managesDisplay())
+        if (managesDisplay() && mapsWindows(kStartTimeoutMs - int(timer.elapsed())))
             return true;
         if (!theProcess.running()) {
             theError = QStringLiteral("openbox ended before it managed %1").arg(QString::fromLatin1(theDisplay));
@@ -53,4 +53,36 @@ bool OpenboxServer::managesDisplay() const
         XFree(data);
     XCloseDisplay(display);
     return found;
+}
+
+bool OpenboxServer::mapsWindows(int boundMs) const
+{
+    // Openbox names itself before its start-up is over, and a map request made meanwhile can be
+    // lost: it is ready once a window of ours gets mapped. The request is repeated until then.
+    Display* display = XOpenDisplay(theDisplay.constData());
+    if (!display)
+        return false;
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(display, probe, StructureNotifyMask);
+    bool mapped = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!mapped && timer.elapsed() < boundMs) {
+        XMapWindow(display, probe);
+        XSync(display, False);
+        QElapsedTimer round;
+        round.start();
+        while (!mapped && round.elapsed() < 500) {
+            while (!mapped && XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                mapped = event.type == MapNotify;
+            }
+            if (!mapped)
+                QThread::msleep(10);
+        }
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return mapped;
 }

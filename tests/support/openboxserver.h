@@ -23,6 +23,7 @@ public:
 
 private:
     bool managesDisplay() const;
+    bool mapsWindows(int boundMs) const;
 
     const QByteArray theDisplay;
     QTemporaryDir theHome;

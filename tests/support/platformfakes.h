@@ -497,7 +497,7 @@ private:
 };
 
 // The window actions without an X server: each request is recorded as a text ("close 10 20",
-// "showDesktop", "open /path", "quit") and answered with the public results.
+// "showDesktop", "open /path", "desktop 1") and answered with the public results.
 class RecordingDesktopActions : public DesktopActions
 {
 public:
@@ -520,10 +520,10 @@ public:
         record(QStringLiteral("open ") + path);
         return openResult;
     }
-    bool quitFrontApplication() override
+    bool switchDesktop(int step) override
     {
-        record(QStringLiteral("quit"));
-        return false;
+        record(QStringLiteral("desktop %1").arg(step));
+        return true;
     }
     QStringList requests() const
     {

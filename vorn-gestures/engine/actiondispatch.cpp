@@ -111,6 +111,18 @@ const QMap<QString, std::function<void(const TouchMap&, const QString&, const HX
 }
 }
 
+namespace {
+// The desktop's own switch stands in for the dock swipe that X has no form for: fingers to the
+// left bring the next desktop, as they bring the next space on a trackpad.
+void switchDesktopForSwipe(int swipeDirection)
+{
+    if (swipeDirection == QuartzEvent::SwipeLeft)
+        MacPrimitives::instance().switchDesktop(1);
+    else if (swipeDirection == QuartzEvent::SwipeRight)
+        MacPrimitives::instance().switchDesktop(-1);
+}
+}
+
 void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D& cursorPoint, const TouchMap& touches,
                           const QString& action, const QString& gesture, const HXGestureData& data,
                           OSX_GestureState phase, OSX_GestureState previousPhase, int tabletMode, bool web)
@@ -143,6 +155,7 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
     } else if (action == QLatin1String("swipe between spaces")) {
         performSwipeBetweenSpaces(hidType, eventData, gSwipeMotion, gesture, phase, previousPhase, data,
                                   gLastSwipeDirection, web, 23);
+        switchDesktopForSwipe(eventData.swipeDirection);
     } else if (action == QLatin1String("swipe")) {
         performNavigateBetweenPages(hidType, eventData, touches, gSwipeMotion, gesture, data, phase, previousPhase,
                                     gLastSwipeDirection, web);

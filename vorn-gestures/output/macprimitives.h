@@ -98,6 +98,8 @@ public:
     void showDashboard();
     void showLaunchpad();
     void lookUpInDictionary();
+    // The window manager's next (1) or previous (-1) desktop: where a swipe between spaces goes.
+    void switchDesktop(int step);
 
     // ---- Accessibility ----
     void invokeAppSwitcher();

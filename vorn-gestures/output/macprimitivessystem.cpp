@@ -1,11 +1,12 @@
 // The system features of the primitives: the symbolic hot keys and the executables of Mission
-// Control, application windows, Dashboard and Launchpad, show desktop, look up, quitting the front
-// application and opening a file.
+// Control, application windows, Dashboard and Launchpad, show desktop, the desktop switches, look
+// up, quitting the front application and opening a file.
 
 #include "vorn-gestures/output/macprimitives.h"
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
+#include "platform/workspace.h"
 #include "platform/x11/desktopactions.h"
 #include "vorn-gestures/shell/shellprocess.h"
 
@@ -146,8 +147,19 @@ void MacPrimitives::lookUpInDictionary()
 
 void MacPrimitives::quitFrontApplication()
 {
-    if (!DesktopActions::instance().quitFrontApplication())
-        qDebug("Quitting the front application is not available on this desktop");
+    for (const RunningApplication& application : Workspace::instance().runningApplications()) {
+        if (application.active) {
+            GestureShell::instance().sendQuitAppleEvent(application.pid);
+            return;
+        }
+    }
+    qDebug("No front application to quit");
+}
+
+void MacPrimitives::switchDesktop(int step)
+{
+    if (!DesktopActions::instance().switchDesktop(step))
+        qDebug("No desktop to switch to in that direction");
 }
 
 void MacPrimitives::openFile(const QString& path)

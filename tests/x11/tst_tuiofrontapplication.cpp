@@ -1,0 +1,133 @@
+// "VORN TUIO" on a desktop (a private Xvfb with openbox) with "-n" naming an installed
+// application: while that application is in front the driver's mouse posting is off, as the
+// daemon's records show, and it is on again once another application comes to the front.
+
+#include "daemonfixture.h"
+#include "daemonprocess.h"
+#include "librarytarget.h"
+#include "openboxserver.h"
+#include "probeclient.h"
+#include "testwindow.h"
+#include "xvfbserver.h"
+
+#include "vornapi.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const unsigned char kTouch = 7;
+constexpr int kWaitMs = 20000;
+}
+
+class TestTuioFrontApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void mouseEmulationFollowsTheFrontApplication();
+
+private:
+    // The mousePortOff byte of the next digitiser record of the touch device; -1 when none came.
+    int mousePortOff();
+    bool waitForMousePortOff(int value);
+
+    XvfbServer theServer;
+    std::unique_ptr<OpenboxServer> theManager;
+    QTemporaryDir theData;
+    std::unique_ptr<DaemonProcess> theDaemon;
+    ProbeClient theProbe;
+};
+
+void TestTuioFrontApplication::initTestCase()
+{
+    QVERIFY2(theServer.start(), qPrintable(theServer.error()));
+    theManager = std::make_unique<OpenboxServer>(theServer.displayName());
+    QVERIFY2(theManager->start(), qPrintable(theManager->error()));
+    const QString applications = theData.filePath(QStringLiteral("applications"));
+    QVERIFY(QDir().mkpath(applications));
+    for (const char* id : {"org.example.Drawing", "org.example.Other"}) {
+        QFile entry(applications + '/' + id + ".desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(QByteArray("[Desktop Entry]\nType=Application\nName=") + id + "\nExec=/nonexistent/" + id +
+                    "\nStartupWMClass=" + id + "\n");
+    }
+
+    theDaemon.reset(new DaemonProcess);
+    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
+    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
+    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
+                                          "values (7, 2, 'virtual.a')"});
+    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
+    QVERIFY(theDaemon->start());
+    QVERIFY(theProbe.start(theDaemon->port()));
+    QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
+    HXApiOpen();
+    QVERIFY(QTest::qWaitFor([] { return HXApiIsDriverConnected() != 0; }, 15000));
+    QVERIFY(HXApiSetSetting(0, "monitorsetupmetrics", "0:0:1079:1919:0:0:1079:1919", 1));
+    QVERIFY(HXApiSetSettingFromInt(kTouch, "monitor_number", 1, 1));
+}
+
+void TestTuioFrontApplication::cleanupTestCase()
+{
+    HXApiClose();
+    theProbe.stop();
+    if (theDaemon)
+        QVERIFY(theDaemon->stop());
+}
+
+int TestTuioFrontApplication::mousePortOff()
+{
+    const int from = theProbe.records().size();
+    if (!HXApiInjectTouch(kTouch, 30000, 30000, 0, 1) || !HXApiInjectTouch(kTouch, 30000, 30000, 0, 0))
+        return -1;
+    const int index = theProbe.waitForRecord(
+        [](const _PointerEvent& r) { return r.type == _EventTypeDigitiserEvent && r.hDevice == kTouch; }, 10000,
+        from);
+    return index < 0 ? -1 : theProbe.records().at(index).mousePortOff;
+}
+
+bool TestTuioFrontApplication::waitForMousePortOff(int value)
+{
+    return QTest::qWaitFor([this, value] { return mousePortOff() == value; }, kWaitMs);
+}
+
+void TestTuioFrontApplication::mouseEmulationFollowsTheFrontApplication()
+{
+    QProcess tuio;
+    QProcessEnvironment environment = LibraryTarget::environment(*theDaemon);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("DISPLAY", QString::fromLatin1(theServer.displayName()));
+    environment.insert("XDG_DATA_HOME", theData.path());
+    environment.insert("XDG_DATA_DIRS", theData.filePath(QStringLiteral("none")));
+    tuio.setProcessEnvironment(environment);
+    tuio.setProcessChannelMode(QProcess::MergedChannels);
+    // Its cursors go to a port nobody listens on.
+    tuio.start(QStringLiteral(TUIO_PATH),
+               {"-n", "org.example.Drawing", "-p", QString::number(DaemonProcess::freePort())});
+    QVERIFY(tuio.waitForStarted(kWaitMs));
+    QVERIFY(waitForMousePortOff(0)); // nothing in front yet
+
+    TestWindow drawing;
+    QVERIFY(drawing.start(theServer.displayName(), {"--class", "org.example.Drawing"}));
+    QVERIFY2(waitForMousePortOff(1), tuio.readAll().constData());
+    TestWindow other;
+    QVERIFY(other.start(theServer.displayName(), {"--class", "org.example.Other"}));
+    QVERIFY(waitForMousePortOff(0));
+    // Back to the listed one, brought to the front by its window being the only one left.
+    other.stop();
+    QVERIFY(waitForMousePortOff(1));
+    drawing.stop();
+    QVERIFY(waitForMousePortOff(0));
+
+    tuio.terminate();
+    QVERIFY(tuio.waitForFinished(kWaitMs));
+}
+
+QTEST_GUILESS_MAIN(TestTuioFrontApplication)
+#include "tst_tuiofrontapplication.moc"
