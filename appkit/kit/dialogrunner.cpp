@@ -1,6 +1,7 @@
 #include "appkit/kit/dialogrunner.h"
 
 #include "platform/platformservice.h"
+#include "appkit/kit/applicationchooser.h"
 
 #include <QFileDialog>
 
@@ -14,6 +15,11 @@ int DialogRunner::exec(QDialog& dialog)
 QStringList DialogRunner::selectedFiles(QFileDialog& dialog)
 {
     return dialog.selectedFiles();
+}
+
+QStringList DialogRunner::selectedApplications(ApplicationChooser& chooser)
+{
+    return chooser.selectedIds();
 }
 
 DialogRunner& DialogRunner::instance()

@@ -7,6 +7,8 @@ class QFileDialog;
 
 namespace vornkit {
 
+class ApplicationChooser;
+
 // Runs the kit's and the apps' modal dialogs (file pickers, questions). Tests put a runner in its
 // place that answers them without a user.
 class DialogRunner
@@ -18,6 +20,8 @@ public:
     virtual int exec(QDialog& dialog);
     // The files chosen in a file dialog that exec has returned from.
     virtual QStringList selectedFiles(QFileDialog& dialog);
+    // The desktop-file ids chosen in an application chooser that exec has returned from.
+    virtual QStringList selectedApplications(ApplicationChooser& chooser);
 
     static DialogRunner& instance();
     // Null restores the runner that shows the dialogs.

@@ -3,6 +3,7 @@
 // A dialog runner that answers the app's modal dialogs without a user: each dialog is recorded
 // (its class, its texts, the width it would open at) and answered with the next preset answer.
 
+#include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
 
 #include <QAbstractButton>
@@ -49,4 +50,6 @@ public:
         return answers.isEmpty() ? int(QDialog::Rejected) : answers.takeFirst();
     }
     QStringList selectedFiles(QFileDialog&) override { return files; }
+    QStringList selectedApplications(vornkit::ApplicationChooser&) override { return applications; }
+    QStringList applications; // the desktop-file ids an application chooser returns
 };

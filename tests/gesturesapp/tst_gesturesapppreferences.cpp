@@ -135,16 +135,13 @@ int receiversOf(QObject* object, const QMetaMethod& signal)
     return static_cast<SignalReceivers*>(object)->receivers(signature.constData());
 }
 
-void makeApplication(const QString& folder, const QString& bundleId, const QString& name)
+// An installed desktop application: applications/<id>.desktop under the data folder.
+void makeApplication(const QString& dataHome, const QString& id, const QString& name)
 {
-    QDir().mkpath(folder + QStringLiteral("/Contents"));
-    QFile plist(folder + QStringLiteral("/Contents/Info.plist"));
-    QVERIFY(plist.open(QIODevice::WriteOnly));
-    plist.write(QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                               "<key>CFBundleIdentifier</key><string>%1</string>"
-                               "<key>CFBundleName</key><string>%2</string></dict></plist>")
-                    .arg(bundleId, name.toHtmlEscaped())
-                    .toUtf8());
+    QDir().mkpath(dataHome + QStringLiteral("/applications"));
+    QFile entry(dataHome + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=/usr/bin/true\n").arg(name).toUtf8());
 }
 
 // The system's zoom settings as their change notice gives them: panning 1 with zoom 0 allows both.
@@ -937,18 +934,19 @@ void TestGesturesAppPreferences::dependentRules()
 void TestGesturesAppPreferences::applicationLists()
 {
     QTemporaryDir apps;
-    makeApplication(apps.filePath("Zeta.app"), "com.example.zeta", "Zeta");
-    makeApplication(apps.filePath("Paint.app"), "com.example.paint", "Paint/Pro 10");
-    makeApplication(apps.filePath("Paint9.app"), "com.example.paint9", "paint/Pro 9");
-    QDir().mkpath(apps.filePath("Broken.app"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(apps.path()));
+    makeApplication(apps.path(), "com.example.zeta", "Zeta");
+    makeApplication(apps.path(), "com.example.paint", "Paint/Pro 10");
+    makeApplication(apps.path(), "com.example.paint9", "paint/Pro 9");
     auto window = makeWindow();
     Ui::SettingsWindowActions* ui = window->form();
     QSignalSpy changed(window.get(), &SettingsWindow::settingsChanged);
     QVERIFY(!ui->paintingAppsRemoveButton->isEnabled());
 
     theDialogs.answers = QList<int>{QDialog::Accepted};
-    theDialogs.files = QStringList{apps.filePath("Zeta.app"), apps.filePath("Paint.app"), apps.filePath("Broken.app"),
-                        apps.filePath("Paint9.app")};
+    // An id no longer installed is left out.
+    theDialogs.applications = QStringList{"com.example.zeta", "com.example.paint", "com.example.gone",
+                                          "com.example.paint9"};
     ui->paintingAppsAddButton->click();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(writeCount(), 1);
@@ -973,6 +971,7 @@ void TestGesturesAppPreferences::applicationLists()
     ui->webBrowsersAddButton->click();
     QCOMPARE(changed.count(), 3);
     QCOMPARE(ui->webBrowsersListWidget->count(), sortedAppList("web browsers").size());
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestGesturesAppPreferences::helpButtonFollowsItsFile()

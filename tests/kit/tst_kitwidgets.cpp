@@ -1,9 +1,10 @@
-// The kit's undo-aware, self-sizing, elided and adjusted controls, its overlays and the open-file
-// dialog.
+// The kit's undo-aware, self-sizing, elided and adjusted controls, its overlays, the open-file
+// dialog and the application chooser.
 
 #include "screenshot.h"
 
 #include "appkit/kit/adjustedwidgets.h"
+#include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/customundo.h"
 #include "appkit/kit/dialogrunner.h"
 #include "appkit/kit/openfiledialog.h"
@@ -14,7 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +67,7 @@ private slots:
     void highlighterHidesAndCloses();
     void busyIndicatorArcs();
     void openFileDialog();
+    void applicationChooser();
     void screenshots();
 };
 
@@ -424,8 +428,53 @@ void TestKitWidgets::openFileDialog()
     DialogRunner::setInstance(nullptr);
 }
 
+namespace {
+QList<DesktopEntry> someApplications()
+{
+    QList<DesktopEntry> entries;
+    const QList<QStringList> rows{{"org.gnome.gedit", "Text Editor", "accessories-text-editor"},
+                                  {"firefox-esr", "Firefox ESR", "firefox-esr"},
+                                  {"gimp", "GNU Image Manipulation Program", "/nonexistent/gimp.png"},
+                                  {"org.inkscape.Inkscape", "Inkscape", ""}};
+    for (const QStringList& row : rows) {
+        DesktopEntry entry;
+        entry.id = row.at(0);
+        entry.name = row.at(1);
+        entry.icon = row.at(2);
+        entries.append(entry);
+    }
+    return entries;
+}
+}
+
+void TestKitWidgets::applicationChooser()
+{
+    ApplicationChooser chooser(someApplications(), QStringLiteral("Select one or more applications"));
+    auto* list = chooser.findChild<QListWidget*>(QStringLiteral("applicationList"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Firefox ESR"));
+    QPushButton* add = nullptr;
+    for (QPushButton* button : chooser.findChildren<QPushButton*>())
+        add = button->text() == QLatin1String("Add") ? button : add;
+    QVERIFY(add);
+    QVERIFY(!add->isEnabled()); // nothing chosen yet
+    list->item(3)->setSelected(true);
+    list->item(0)->setSelected(true);
+    QVERIFY(add->isEnabled());
+    QCOMPARE(chooser.selectedIds(), (QStringList{"org.gnome.gedit", "org.inkscape.Inkscape"}));
+    QCOMPARE(DialogRunner::instance().selectedApplications(chooser), chooser.selectedIds());
+
+    ApplicationChooser none({}, QStringLiteral("Select one or more applications"));
+    QVERIFY(none.selectedIds().isEmpty());
+}
+
 void TestKitWidgets::screenshots()
 {
+    ApplicationChooser chooser(someApplications(), QStringLiteral("Select one or more applications"));
+    chooser.findChild<QListWidget*>(QStringLiteral("applicationList"))->item(1)->setSelected(true);
+    QVERIFY(!saveScreenshot(chooser, QStringLiteral("kit-applicationchooser")).isEmpty());
+
     QtHighlighterWindow highlighter;
     highlighter.setHighlightRect(QRect(100, 100, 200, 60), 0);
     highlighter.setCircle(QPoint(340, 130));

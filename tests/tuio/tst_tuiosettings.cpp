@@ -12,6 +12,7 @@
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
 
+#include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
 #include "platform/pathmapper.h"
 
@@ -48,6 +49,10 @@ public:
             captions << picker->windowTitle();
             return files.isEmpty() ? QDialog::Rejected : QDialog::Accepted;
         }
+        if (auto* chooser = qobject_cast<vornkit::ApplicationChooser*>(&dialog)) {
+            captions << chooser->windowTitle();
+            return applications.isEmpty() ? QDialog::Rejected : QDialog::Accepted;
+        }
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         captions << box->text();
         for (QAbstractButton* button : box->buttons()) {
@@ -57,6 +62,8 @@ public:
         return box->result();
     }
     QStringList selectedFiles(QFileDialog&) override { return files; }
+    QStringList selectedApplications(vornkit::ApplicationChooser&) override { return applications; }
+    QStringList applications; // desktop-file ids
 };
 
 ProcessInfo gesturesProcess()
@@ -345,13 +352,13 @@ void TestTuioSettings::applicationList()
     QCOMPARE(items(), QStringList({"Mail", "Safari"}));
     QVERIFY(!minus->isEnabled());
 
-    f.dialogs.files = QStringList{"/Applications/Preview.app", "/Applications/Safari.app", "/opt/tools/Painter",
-                       "/Applications/Preview.app"};
+    // The chooser hands desktop-file ids, the identities the front application is matched by.
+    f.dialogs.applications = QStringList{"Preview", "Safari", "Painter", "Preview"};
     f.child<QPushButton>(dialog, "appPlusButton")->click();
     QCOMPARE(f.dialogs.captions.value(0), QStringLiteral("Select one or more applications"));
     QCOMPARE(items(), QStringList({"Mail", "Painter", "Preview", "Safari"}));
 
-    f.dialogs.files.clear(); // cancelled: nothing added
+    f.dialogs.applications.clear(); // cancelled: nothing added
     f.child<QPushButton>(dialog, "appPlusButton")->click();
     QCOMPARE(items(), QStringList({"Mail", "Painter", "Preview", "Safari"}));
 

@@ -16,7 +16,10 @@
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/onscreenkeyboards.h"
 #include "vorn-gestures/services/systemhelpers.h"
+#include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
+#include "platform/desktopentries.h"
+#include "platform/pathmapper.h"
 #include "vorn-gestures/shell/shellcursor.h"
 
 #include <QCloseEvent>
@@ -428,21 +431,19 @@ void SettingsWindowActions::updateWebBrowsersRemoveButtonEnabled()
 
 void SettingsWindowActions::addApplications(const char* name)
 {
-    QFileDialog dialog(this, tr("Select one or more applications"), QStringLiteral("/Applications"),
-                       tr("Applications (*.app)"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    QStringList paths;
-    if (vornkit::DialogRunner::instance().exec(dialog) == QDialog::Accepted)
-        paths = vornkit::DialogRunner::instance().selectedFiles(dialog);
+    DesktopEntries& installed = DesktopEntries::instance();
+    vornkit::ApplicationChooser chooser(installed.applications(), tr("Select one or more applications"), this);
+    QStringList ids;
+    if (vornkit::DialogRunner::instance().exec(chooser) == QDialog::Accepted)
+        ids = vornkit::DialogRunner::instance().selectedApplications(chooser);
 
+    // Keyed by the desktop-file id: the identity the front application is matched by.
     QMap<QString, QString> applications = getAppListPreference(name);
-    for (const QString& path : paths) {
-        QString bundleId;
-        QString appName;
-        bundleIdentifierAndName(bundleId, appName, path);
-        if (bundleId.isEmpty() || appName.isEmpty())
+    for (const QString& id : ids) {
+        DesktopEntry entry;
+        if (!installed.find(id, &entry))
             continue;
-        applications.insert(bundleId, appName.remove(QLatin1Char('/')));
+        applications.insert(id, entry.name.remove(QLatin1Char('/')));
     }
     setAppListPreference(name, applications);
 }

@@ -11,8 +11,10 @@
 #include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 
+#include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
 #include "platform/loginitems.h"
+#include "platform/desktopentries.h"
 #include "platform/pathmapper.h"
 
 #include <QCoreApplication>
@@ -316,12 +318,12 @@ void SettingsDialog::on_appListWidget_currentRowChanged(int currentRow)
 
 void SettingsDialog::on_appPlusButton_clicked()
 {
-    QFileDialog dialog(this, QStringLiteral("Select one or more applications"),
-                       PathMapper::map(QStringLiteral("/Applications")), QStringLiteral("Applications (*.app)"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The front application is matched by its identity: its desktop-file id.
+    vornkit::ApplicationChooser chooser(DesktopEntries::instance().applications(),
+                                        QStringLiteral("Select one or more applications"), this);
     vornkit::DialogRunner& runner = vornkit::DialogRunner::instance();
-    if (runner.exec(dialog) == QDialog::Accepted)
-        appList += applicationNamesOfPaths(runner.selectedFiles(dialog));
+    if (runner.exec(chooser) == QDialog::Accepted)
+        appList += runner.selectedApplications(chooser);
     appList = QSet<QString>(appList.begin(), appList.end()).values();
     refillAppList();
 }
