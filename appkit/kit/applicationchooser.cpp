@@ -15,10 +15,11 @@ constexpr int kIconSize = 24;
 
 QIcon iconOf(const DesktopEntry& entry)
 {
+    const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     // An absolute Icon names a file; any other is a name in the desktop's icon theme.
     if (QFileInfo(entry.icon).isAbsolute())
-        return QFileInfo(entry.icon).isFile() ? QIcon(entry.icon) : QIcon();
-    return QIcon::fromTheme(entry.icon, QIcon::fromTheme(QStringLiteral("application-x-executable")));
+        return QFileInfo(entry.icon).isFile() ? QIcon(entry.icon) : fallback;
+    return QIcon::fromTheme(entry.icon, fallback);
 }
 }
 

@@ -70,7 +70,7 @@ void FrontWindowWatcher::watch()
     QString reason;
     const std::unique_ptr<XConnection> x = XConnection::open(theDisplay, &reason);
     if (!x) {
-        qCWarning(lcFrontWindow, "The front application is not followed: %s", qPrintable(reason));
+        qCDebug(lcFrontWindow, "The front application is not followed: %s", qPrintable(reason));
         return;
     }
     Display* display = x->display();

@@ -32,7 +32,7 @@ X11Workspace::X11Workspace(const QByteArray& display, LogindSession* session)
     if (theConnection)
         theEwmh = std::make_unique<Ewmh>(theConnection->display());
     else
-        qCWarning(lcWorkspace, "No X server for the workspace: %s", qPrintable(reason));
+        qCDebug(lcWorkspace, "No X server for the workspace: %s", qPrintable(reason));
     theWatcher = std::make_unique<FrontWindowWatcher>(
         display, [this](const RunningApplication& front) { frontChanged(front); });
     theWatcher->start();

@@ -174,8 +174,8 @@ void TestX11Workspace::theFrontApplicationFollowsTheActiveWindow()
     painter.stop();
     QTRY_COMPARE_WITH_TIMEOUT(notices.last().pid, window.pid(), kTimeoutMs);
     window.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(theWorkspace->activeApplicationBundleName(), QString(), kTimeoutMs);
-    QCOMPARE(notices.last().pid, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.last().pid, 0, kTimeoutMs);
+    QCOMPARE(theWorkspace->activeApplicationBundleName(), QString());
 }
 
 void TestX11Workspace::activationAndTheRunningList()
@@ -244,8 +244,7 @@ void TestX11Workspace::windowsThatTellLittle()
     QVERIFY(window.start(theServer.displayName(), options));
     QTRY_COMPARE_WITH_TIMEOUT(theWorkspace->activeApplicationBundleName(), identity, kTimeoutMs);
     QCOMPARE(theWorkspace->frontApplication().pid, withPid ? window.pid() : 0);
-    QTRY_VERIFY_WITH_TIMEOUT(notices.count() >= 1, kTimeoutMs);
-    QCOMPARE(notices.last().bundleIdentifier, identity);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.last().bundleIdentifier, identity, kTimeoutMs);
     // Nothing to activate or quit by pid: the running list leaves it out.
     QCOMPARE(theWorkspace->runningApplications().size(), withPid ? 1 : 0);
     window.stop();
