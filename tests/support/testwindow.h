@@ -3,6 +3,7 @@
 // Another application for the workspace tests: the test-window program on the test's display,
 // ended by its pid with the object. Its window id comes once the window is mapped.
 
+#include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -16,6 +17,7 @@ public:
     // waits for its window; false when it did not map one within the bound.
     bool start(const QByteArray& display, const QStringList& options = {})
     {
+        theDisplay = display;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         theProcess.setProcessEnvironment(environment);
@@ -40,10 +42,15 @@ public:
     // Waits until the program ended by itself; false when it still runs after the bound.
     bool waitForExit(int boundMs = 10000) { return theProcess.waitForFinished(boundMs); }
 
+    // Asks the window manager to bring the window to the front, as a pager or a click does; a
+    // window manager may leave a newly mapped window behind the one in front.
+    bool activate() const;
+
     qint64 pid() const { return theProcess.processId(); }
     unsigned long window() const { return theWindow; }
 
 private:
     QProcess theProcess;
+    QByteArray theDisplay;
     unsigned long theWindow = 0;
 };

@@ -115,15 +115,18 @@ void TestTuioFrontApplication::mouseEmulationFollowsTheFrontApplication()
 
     TestWindow drawing;
     QVERIFY(drawing.start(theServer.displayName(), {"--class", "org.example.Drawing"}));
+    QVERIFY(drawing.activate());
     QVERIFY2(waitForMousePortOff(1), tuio.readAll().constData());
     TestWindow other;
     QVERIFY(other.start(theServer.displayName(), {"--class", "org.example.Other"}));
-    QVERIFY(waitForMousePortOff(0));
-    // Back to the listed one, brought to the front by its window being the only one left.
+    QVERIFY(other.activate());
+    QVERIFY2(waitForMousePortOff(0), tuio.readAll().constData());
+    QVERIFY(drawing.activate());
+    QVERIFY2(waitForMousePortOff(1), tuio.readAll().constData());
+    // Nothing in front once the windows have gone.
     other.stop();
-    QVERIFY(waitForMousePortOff(1));
     drawing.stop();
-    QVERIFY(waitForMousePortOff(0));
+    QVERIFY2(waitForMousePortOff(0), tuio.readAll().constData());
 
     tuio.terminate();
     QVERIFY(tuio.waitForFinished(kWaitMs));
