@@ -8,6 +8,7 @@
 #include "platform/pathmapper.h"
 #include "platform/workspace.h"
 #include "platform/x11/desktopactions.h"
+#include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellprocess.h"
 
 #include <QFileInfo>
@@ -149,7 +150,7 @@ void MacPrimitives::quitFrontApplication()
 {
     for (const RunningApplication& application : Workspace::instance().runningApplications()) {
         if (application.active) {
-            GestureShell::instance().sendQuitAppleEvent(application.pid);
+            ShellDesktop::instance().sendQuitAppleEvent(application.pid);
             return;
         }
     }
