@@ -1,8 +1,39 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite and runs every test. Exits non-zero on any failure.
+#   scripts/test.sh          the suite, the smoke run, the sanitizer sets and the fuzzers (CI)
+#   scripts/test.sh --asan   the whole suite built with AddressSanitizer, UndefinedBehaviorSanitizer
+#                            and LeakSanitizer (build-asan), nothing else
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=all
+case "${1:-}" in
+  "") ;;
+  --asan) mode=asan ;;
+  *) echo "usage: scripts/test.sh [--asan]" >&2; exit 2 ;;
+esac
 bash "$root/scripts/install-deps.sh"
+jobs=$(nproc)
+
+# ---- AddressSanitizer -------------------------------------------------------------------------
+# Any memory error, undefined behaviour or leak at exit fails the process that shows it, and so
+# its test (a daemon a test starts inherits the options, and its exit status is checked).
+# tests/lsan.supp names the third-party libraries whose own leaks are not ours.
+export_asan_options() {
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+}
+asan_build=${VORN_ASAN_BUILD:-$root/build-asan}
+asan_configure() {
+  cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=address,undefined
+}
+if [ "$mode" = asan ]; then
+  asan_configure
+  cmake --build "$asan_build" -j "$jobs"
+  export_asan_options
+  (cd "$asan_build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+  exit 0
+fi
 
 # ---- Forms ------------------------------------------------------------------------------------
 # Designer forms are kept one element per line, so a change to a widget is a change to its lines.
@@ -14,7 +45,6 @@ if [ -n "$long_forms" ]; then
   exit 1
 fi
 
-jobs=$(nproc)
 build=${VORN_BUILD:-$root/build}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -65,6 +95,14 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DV
 cmake --build "$tsan_build" -j "$jobs" --target messaging_tests transport_tests gesture_thread_tests
 (cd "$tsan_build" && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp ignore_noninstrumented_modules=1" \
   ctest -L 'messaging|usb|serial|gesturethreads' -E '^tst_usbdaemon$' --output-on-failure -j "$jobs" --timeout 300)
+
+# ---- AddressSanitizer, the tests that meet outside input ----------------------------------------
+# The tests labelled "hostile" (the wire, decoding, TUIO, the file imports, the uninstaller) once
+# more, with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, in a build of their
+# own that makes only what they need. scripts/test.sh --asan runs the whole suite so.
+asan_configure
+cmake --build "$asan_build" -j "$jobs" --target hostile_tests
+(export_asan_options && cd "$asan_build" && ctest -L hostile --output-on-failure -j "$jobs" --timeout 300)
 
 # ---- Fuzzing ----------------------------------------------------------------------------------
 # The libFuzzer targets (tests/fuzz) in a clang build of their own. Each fuzzer runs 30 s from a
