@@ -309,6 +309,13 @@ void Connection::Delete(const QString& connectionId)
     delete Find(connectionId);
 }
 
+void Connection::DeleteAll()
+{
+    EVK_ASSERT(EVKIsPrimaryThread());
+    while (!theConnections.empty())
+        delete theConnections.begin()->second;
+}
+
 void Connection::TouchReport(DataEvent& event)
 {
     const auto entry = theConnections.find(event.bindKey);

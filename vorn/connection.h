@@ -61,6 +61,9 @@ public:
     static void SetDisconnected(const QString& aDeviceHandle);
     // Destroys the connection of the device handle, if any.
     static void Delete(const QString& connectionId);
+    // Destroys every connection: the daemon's end, once the transports and serial threads that
+    // report to them have stopped.
+    static void DeleteAll();
 
     // One decoded contact: to the connection of the event's bind key; dropped when there is none.
     static void TouchReport(DataEvent& event);
@@ -104,7 +107,8 @@ public:
 
     // A new monitor layout was published: the next touch report asks for automatic configuration.
     static bool theAutoconfigureNeeded;
-    // Owns nothing: a connection removes itself when destroyed.
+    // Owns its connections (one may stand under several keys); a connection removes its entries
+    // when destroyed, and DeleteAll destroys what is left.
     static std::map<QString, Connection*> theConnections;
 
     bool connected = false;

@@ -2,6 +2,7 @@
 
 #include "vorn/autoloadfile.h"
 #include "vorn/clientevents.h"
+#include "vorn/connection.h"
 #include "vorn/datasource.h"
 #include "vorn/settings.h"
 #include "vorn/settingsscript.h"
@@ -29,6 +30,8 @@ VORN::~VORN()
     if (DataSource::theInstance)
         DataSource::theInstance->Terminate();
     ClientEvents::TerminateAll();
+    // Nothing reports to the devices any more.
+    Connection::DeleteAll();
     theInstance = nullptr;
 }
 

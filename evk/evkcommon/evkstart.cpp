@@ -24,6 +24,8 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <memory>
+
 QObject* theEVKMainObject = nullptr;
 QObject* theEVKMainObject2 = nullptr;
 ServerSocket* gServerSocket = nullptr;
@@ -38,6 +40,9 @@ QString evkRelease;
 namespace {
 // QCoreApplication keeps a reference to its argument count for its whole life.
 int theApplicationArgc = 0;
+// Started with the program's objects; ended first, so that no backup tick reaches the database
+// as it closes.
+std::unique_ptr<BackupAgent> theBackupAgent;
 
 void createApplication(int argc, char** argv, EVKAppType appType)
 {
@@ -165,13 +170,14 @@ bool start_with_exceptions(bool initialiseDatabase, bool clientComms, bool serve
             client.RequestsStarted(theEVKMainObject2);
     }
     if (backupAgent)
-        new BackupAgent; // lives until the process ends
+        theBackupAgent = std::make_unique<BackupAgent>();
     return true;
 }
 
 void terminate_with_exceptions()
 {
     EVKLog(EVKLog::Trc) << "terminate_with_exceptions()";
+    theBackupAgent.reset();
     EVKClientPart& client = EVKClientPart::Instance();
     client.StopRequests(theEVKMainObject);
     if (theEVKMainObject2)

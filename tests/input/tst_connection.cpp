@@ -70,11 +70,7 @@ void TestConnection::initTestCase()
 // Every test starts with an empty registry; the rows stay, as they do for a daemon.
 void TestConnection::cleanup()
 {
-    std::vector<Connection*> all;
-    for (const auto& entry : Connection::theConnections)
-        all.push_back(entry.second);
-    for (Connection* connection : all)
-        delete connection;
+    Connection::DeleteAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(Connection::theConnections.empty());
 }
