@@ -92,6 +92,23 @@ static int waitFor(volatile int* counter, int target, long timeoutMs)
     return *counter >= target;
 }
 
+/* The registration made before HXApiOpen reaches the daemon from the library's own thread after
+ * the connected record, so a change made before it is in force is not reported: change a setting
+ * until a change is seen. */
+static int settingsChangeSeen(void)
+{
+    long deadline = nowMs() + 20000;
+    int round = 0;
+    char value[16];
+    while (nowMs() < deadline) {
+        snprintf(value, sizeof value, "%d", ++round);
+        HXApiSetSetting(0, "capi.changed", value, 0);
+        if (waitFor(&theSettingsChanged, 1, 250))
+            return 1;
+    }
+    return 0;
+}
+
 int main(void)
 {
     char text[64];
@@ -109,7 +126,7 @@ int main(void)
     memset(text, 'x', sizeof text);
     report("latin1-round-trip", HXApiGetSetting(0, "capi.latin1", text, sizeof text) == 1
                                     && strcmp(text, "caf\xe9") == 0, text);
-    report("settings-changed", waitFor(&theSettingsChanged, 1, 5000), "no settings-changed record");
+    report("settings-changed", settingsChangeSeen(), "no settings-changed record");
 
     /* The library's own application object has no screens. */
     width = 7;

@@ -172,7 +172,7 @@ void TestApiEvents::unregisterByHandleAndContext()
         QVERIFY(theA.call("postpointerevent", {encoded(bytesOf(record(type, 2, 9)))}).ok);
     QVERIFY(client.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeRelative; }) >= 0);
     for (const _PointerEvent& e : client.records())
-        QCOMPARE(e.type, quint64(_EventTypeRelative));
+        QCOMPARE(quint64(e.type), quint64(_EventTypeRelative));
 }
 
 void TestApiEvents::programRegistrations()

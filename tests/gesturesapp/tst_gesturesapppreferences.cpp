@@ -123,7 +123,8 @@ bool nonFlat(const QImage& image)
     return false;
 }
 
-// What QObject keeps to itself: the number of connections of a signal.
+// What QObject keeps to itself: the number of connections of a signal. The member pointer is
+// QObject's own, so it is called on the object as it is (no cast to a class it is not).
 struct SignalReceivers : QObject
 {
     using QObject::receivers;
@@ -132,7 +133,8 @@ struct SignalReceivers : QObject
 int receiversOf(QObject* object, const QMetaMethod& signal)
 {
     const QByteArray signature = "2" + signal.methodSignature();
-    return static_cast<SignalReceivers*>(object)->receivers(signature.constData());
+    int (QObject::*receivers)(const char*) const = &SignalReceivers::receivers;
+    return (object->*receivers)(signature.constData());
 }
 
 // An installed desktop application: applications/<id>.desktop under the data folder.

@@ -364,8 +364,8 @@ void TestHidDecoding::rawRecordsUpTo64Bytes()
             continue;
         const _PointerEvent& record = rig.out.raw.first();
         QCOMPARE(record.hDevice, uint8_t(7));
-        QCOMPARE(record.type, uint64_t(_EventTypeRaw));
-        QCOMPARE(record.length, uint64_t(length));
+        QCOMPARE(uint64_t(record.type), uint64_t(_EventTypeRaw));
+        QCOMPARE(uint64_t(record.length), uint64_t(length));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(record._pe._rawEvent.data), length), packet);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(record._pe._rawEvent.data) + length, 64 - length),
                  QByteArray(64 - length, '\0'));

@@ -192,7 +192,7 @@ void TestInputVerbs::shortPacketsReachRawClients()
     const int at = theClient.waitForRecord([](const _PointerEvent& e) { return e.type == _EventTypeRaw; }, 2000, from);
     QVERIFY(at >= 0);
     const _PointerEvent raw = theClient.records().at(at);
-    QCOMPARE(raw.length, quint64(4));
+    QCOMPARE(quint64(raw.length), quint64(4));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(raw._pe._rawEvent.data), 4), QByteArray::fromHex("02010000"));
 }
 

@@ -188,7 +188,7 @@ void TestTouchEpilog::injectFlags()
     injected(1000, true, 0x27);
     injected(1000, false, 0x27);
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Up, Moved}));
-    const auto& d = Digitisers(theOut).first()._pe._digitiserEvent;
+    const auto d = Digitisers(theOut).first()._pe._digitiserEvent;
     QCOMPARE(d.x, 1000);
     QCOMPARE(d.ix, 1000);
     QCOMPARE(d.iy, 100);
