@@ -39,7 +39,7 @@ unsigned char actual[kAnswerSize];
 
 QByteArray PacketOf(const _PointerEvent* record)
 {
-    const size_t length = std::min<quint64>(record->length, sizeof record->_pe._rawEvent.data);
+    const size_t length = std::min<quint64>(quint64(record->length), sizeof record->_pe._rawEvent.data);
     return QByteArray(reinterpret_cast<const char*>(record->_pe._rawEvent.data), int(length));
 }
 

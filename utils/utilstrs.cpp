@@ -55,7 +55,7 @@ void CBTRSDebug(unsigned long, _PointerEvent* record)
 {
     if (!rununtilctrlc)
         return;
-    const quint64 count = qMin<quint64>(record->length, sizeof record->_pe._rawEvent.data);
+    const quint64 count = qMin<quint64>(quint64(record->length), sizeof record->_pe._rawEvent.data);
     QByteArray text;
     for (quint64 i = 0; i < count; ++i) {
         text += QByteArray::number(record->_pe._rawEvent.data[i], 16).toUpper().rightJustified(2, '0') + ' ';

@@ -195,7 +195,7 @@ bool Connection::ContactTimedOut(const _PointerEvent& record, const DataEvent& e
 
 bool Connection::DeltaUnchanged(const _PointerEvent& record, bool edge)
 {
-    const std::pair<int, int> now(record._pe._digitiserEvent.ix, record._pe._digitiserEvent.iy);
+    const std::pair<int, int> now(int(record._pe._digitiserEvent.ix), int(record._pe._digitiserEvent.iy));
     std::pair<int, int>& last = deltaLast[record.stylus];
     if (!edge && last == now)
         return true;
