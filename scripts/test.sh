@@ -17,9 +17,10 @@ jobs=$(nproc)
 # ---- AddressSanitizer -------------------------------------------------------------------------
 # Any memory error, undefined behaviour or leak at exit fails the process that shows it, and so
 # its test (a daemon a test starts inherits the options, and its exit status is checked).
-# tests/lsan.supp names the third-party libraries whose own leaks are not ours.
+# tests/lsan.supp names the third-party libraries whose own leaks are not ours; Qt keeps no frame
+# pointers, so allocations are unwound the slow way, for its frames to be there to match.
 export_asan_options() {
-  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1"
+  export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 }
