@@ -144,8 +144,11 @@ void TestClientLoad::aClientThatNeverReads()
         ++n;
     }
     QCOMPARE(n, touches);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer keeps freed memory in quarantine: the figure would be its own.)
     const qint64 peak = StatusKiB(pid, "VmHWM");
     QVERIFY2(peak - idle < 64 * 1024, qPrintable(QStringLiteral("idle %1 KiB, peak %2 KiB").arg(idle).arg(peak)));
+#endif
 
     ::kill(pid_t(stopped.processId()), SIGCONT);
     stopped.stop();

@@ -189,9 +189,9 @@ void TestTouchEpilog::injectFlags()
     injected(1000, false, 0x27);
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Up, Moved}));
     const auto d = Digitisers(theOut).first()._pe._digitiserEvent;
-    QCOMPARE(d.x, 1000);
-    QCOMPARE(d.ix, 1000);
-    QCOMPARE(d.iy, 100);
+    QCOMPARE(int(d.x), 1000);
+    QCOMPARE(int(d.ix), 1000);
+    QCOMPARE(int(d.iy), 100);
     QCOMPARE(int(Digitisers(theOut).first().mousePortOff), 0);
     // A device report then is not posted, and its records say the port is off.
     HidEventPoster::instance().clearPosted();
@@ -456,9 +456,9 @@ void TestTouchEpilog::assistedDoubleClick()
     device.Tap({2400});       // too far
     QList<int> xs;
     for (const _PointerEvent& record : Digitisers(theOut))
-        xs << record._pe._digitiserEvent.x;
+        xs << int(record._pe._digitiserEvent.x);
     QCOMPARE(xs, (QList<int>{int(Cal(2000)), int(Cal(2000)), int(Cal(2000)), int(Cal(2000)), int(Cal(2400)), int(Cal(2400))}));
-    QCOMPARE(Digitisers(theOut)[2]._pe._digitiserEvent.sy, Digitisers(theOut)[0]._pe._digitiserEvent.sy);
+    QCOMPARE(int(Digitisers(theOut)[2]._pe._digitiserEvent.sy), int(Digitisers(theOut)[0]._pe._digitiserEvent.sy));
 }
 
 void TestTouchEpilog::deviceOnMonitorTwo()

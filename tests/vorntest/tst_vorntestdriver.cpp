@@ -312,7 +312,7 @@ void TestVorntestDriver::penWithoutPressure()
     waitForLines(2);
     const QList<_PointerEvent> records = probeRecords(kPen, from, 2);
     QCOMPARE(records.size(), 2);
-    QCOMPARE(records.at(1)._pe._digitiserEvent.y, records.at(0)._pe._digitiserEvent.y);
+    QCOMPARE(int(records.at(1)._pe._digitiserEvent.y), int(records.at(0)._pe._digitiserEvent.y));
     QCOMPARE(logTexts().at(0), "VORN device 8 stylus 0 DOWN at coordinates ( " + normalised(records.at(0)) + " )");
     const int y = int(records.at(0)._pe._digitiserEvent.y / 65535.0 * paint->height());
     const int x = int((records.at(0)._pe._digitiserEvent.x + records.at(1)._pe._digitiserEvent.x) / 2 / 65535.0 * paint->width());
