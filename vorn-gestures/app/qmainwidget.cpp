@@ -221,6 +221,7 @@ void QMainWidget::deinitializeApplication()
     if (theTuioInput)
         theTuioInput->stop();
     theTuioInput.reset();
+    removeAllTouchSources();
     if (theGestureActionsInitialized)
         deinitializeGestureActions();
 }

@@ -322,6 +322,14 @@ void removeTouchSource(int touchSourceIndex)
     state.table.erase(found);
 }
 
+void removeAllTouchSources()
+{
+    Sources& state = sources();
+    QMutexLocker lock(&state.mutex);
+    state.table.clear();
+    state.current = -1;
+}
+
 int requestTouchControl(int touchSourceIndex, long interlockReleaseTime)
 {
     Sources& state = sources();

@@ -45,6 +45,9 @@ void releaseAllTouchSources();
 // The source gives up control and its contacts are lifted without reaching the queue.
 void cancelTouchSource(int touchSourceIndex);
 void removeTouchSource(int touchSourceIndex);
+// The app's end: every recogniser goes, with its timers, while the application object still runs
+// the thread they live in (after it, their deferred deletion would never come).
+void removeAllTouchSources();
 // The arbitration; the source's lock state.
 int requestTouchControl(int touchSourceIndex, long interlockReleaseTime);
 int requestTabletControl(int touchSourceIndex, long interlockReleaseTime);
