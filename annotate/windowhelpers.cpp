@@ -16,13 +16,9 @@ namespace vornannotate {
 
 namespace {
 
-// Cocoa values asked of the window server.
-constexpr int kJoinAllSpacesTransientIgnoresCycleFullScreenAuxiliary = 329;
-constexpr int kJoinAllSpaces = 1;
-constexpr int kPopUpMenuWindowLevel = 101;
-constexpr int kScreenSaverWindowLevel = 1000;
-constexpr int kNonactivatingPanelMask = 128;
-constexpr int kAnimationBehaviourNone = 2;
+using WP = WindowProperties;
+// Every desktop, out of the window cycle, beside full-screen windows.
+constexpr int kPaletteBehaviour = WP::CanJoinAllSpaces | WP::Transient | WP::IgnoresCycle | WP::FullScreenAuxiliary;
 
 class QtRunnableTask : public QRunnable
 {
@@ -54,8 +50,8 @@ void paletteSetup(QWidget* window)
 {
     window->setWindowFlags(paletteWindowFlags());
     WindowProperties& properties = WindowProperties::instance();
-    properties.setCollectionBehaviour(window, kJoinAllSpacesTransientIgnoresCycleFullScreenAuxiliary);
-    properties.setLevel(window, kPopUpMenuWindowLevel);
+    properties.setCollectionBehaviour(window, kPaletteBehaviour);
+    properties.setLevel(window, WP::PopUpMenuLevel);
     preventActivation(window);
 }
 
@@ -111,8 +107,8 @@ void platformSpecificPaintWindowSetup(QWidget* window)
 {
     window->setWindowFlags(paintWindowFlags());
     WindowProperties& properties = WindowProperties::instance();
-    properties.setCollectionBehaviour(window, kJoinAllSpacesTransientIgnoresCycleFullScreenAuxiliary);
-    properties.setLevel(window, kPopUpMenuWindowLevel);
+    properties.setCollectionBehaviour(window, kPaletteBehaviour);
+    properties.setLevel(window, WP::PopUpMenuLevel);
     properties.unconstrainPosition(window);
     properties.setIgnoresMouseEvents(window);
     preventActivation(window);
@@ -127,8 +123,8 @@ void platformSpecificSubpaletteWindowSetup(QWidget* window)
 {
     // The sub-palette keeps its own Qt flags; the window server's part is the palette's.
     WindowProperties& properties = WindowProperties::instance();
-    properties.setCollectionBehaviour(window, kJoinAllSpacesTransientIgnoresCycleFullScreenAuxiliary);
-    properties.setLevel(window, kPopUpMenuWindowLevel);
+    properties.setCollectionBehaviour(window, kPaletteBehaviour);
+    properties.setLevel(window, WP::PopUpMenuLevel);
     preventActivation(window);
 }
 
@@ -136,11 +132,11 @@ void platformSpecificPressVisualizationWindowSetup(QWidget* window)
 {
     window->setWindowFlags(pressVisualizationWindowFlags());
     WindowProperties& properties = WindowProperties::instance();
-    properties.setStyleMask(window, kNonactivatingPanelMask);
-    properties.setCollectionBehaviour(window, kJoinAllSpaces);
-    properties.setLevel(window, kScreenSaverWindowLevel);
+    properties.setStyleMask(window, WP::NonactivatingPanel);
+    properties.setCollectionBehaviour(window, WP::CanJoinAllSpaces);
+    properties.setLevel(window, WP::ScreenSaverLevel);
     properties.setIgnoresMouseEvents(window);
-    properties.setAnimationBehaviour(window, kAnimationBehaviourNone);
+    properties.setAnimationBehaviour(window, WP::NoAnimation);
     window->setAttribute(Qt::WA_TranslucentBackground);
     preventActivation(window);
 }

@@ -18,10 +18,8 @@ namespace vorntuio {
 
 namespace {
 
-constexpr int kScreenSaverLevel = 1000;
-constexpr int kNonActivatingPanel = 0x80;
-constexpr int kAllSpacesStationary = 17;
-constexpr int kNoAnimation = 2;
+using WP = WindowProperties;
+constexpr int kAllSpacesStationary = WP::CanJoinAllSpaces | WP::Stationary;
 
 // Waits while the process of $1 exists, then starts $2: no shell word is made from them.
 const QString kRelaunchLoop = QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.5; done; exec \"$2\"");
@@ -174,11 +172,11 @@ void platformSpecificOverlayWindowSetup(QWidget* widget)
 {
     vornkit::makeOverlayWindow(widget);
     WindowProperties& properties = WindowProperties::instance();
-    properties.setStyleMask(widget, kNonActivatingPanel);
+    properties.setStyleMask(widget, WP::NonactivatingPanel);
     properties.setCollectionBehaviour(widget, kAllSpacesStationary);
-    properties.setLevel(widget, kScreenSaverLevel);
+    properties.setLevel(widget, WP::ScreenSaverLevel);
     properties.setIgnoresMouseEvents(widget);
-    properties.setAnimationBehaviour(widget, kNoAnimation);
+    properties.setAnimationBehaviour(widget, WP::NoAnimation);
     properties.unconstrainPosition(widget);
 }
 
@@ -188,7 +186,7 @@ void raiseWindow(QWidget* widget, bool screenSaverLevel)
     window->raise();
     window->activateWindow();
     if (screenSaverLevel)
-        WindowProperties::instance().setLevel(window, kScreenSaverLevel);
+        WindowProperties::instance().setLevel(window, WP::ScreenSaverLevel);
 }
 
 void macosAddChildWindow(QWidget* parent, QWidget* child)

@@ -79,6 +79,11 @@ bool WindowProperties::addChildWindow(QWidget* parent, QWidget* child)
     return notAvailable(child, "child window", parent ? 1 : 0);
 }
 
+bool WindowProperties::shapeToContent(QWidget*, const QRegion&)
+{
+    return false;
+}
+
 WindowProperties::Record WindowProperties::recordFor(const QWidget* window) const
 {
     QMutexLocker lock(&theMutex);

@@ -2,19 +2,31 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QRegion>
 #include <QString>
 
 class QWidget;
 
-// What a window asks of the macOS window server beyond Qt's flags: its collection behaviour
-// (which desktops it joins), its window level, whether it may activate the app, whether the
-// frame may leave the screen's usable area, and which window it follows as a child. X has no
-// such properties for a client to set: the Linux implementation records what was asked, per
-// window, writes it to the debug log and answers false ("not available"); Qt's flags and a
-// transient parent carry what X can do. Thread-safe.
+// What a window asks of the window server beyond Qt's flags: its collection behaviour (which
+// desktops it joins), its window level, whether it may activate the app, whether the frame may
+// leave the screen's usable area, and which window it follows as a child. This implementation
+// only records what was asked, per window, writes it to the debug log and answers false ("not
+// available"); the desktop's (X11WindowProperties) carries out what X can do. Thread-safe.
 class WindowProperties
 {
 public:
+    // The values the apps ask for, in the window server's own numbering.
+    enum Level { NormalLevel = 0, PopUpMenuLevel = 101, ScreenSaverLevel = 1000 };
+    enum CollectionBehaviour {
+        CanJoinAllSpaces = 1 << 0,
+        Transient = 1 << 3,
+        Stationary = 1 << 4,
+        IgnoresCycle = 1 << 6,
+        FullScreenAuxiliary = 1 << 8,
+    };
+    enum StyleMask { NonactivatingPanel = 1 << 7 };
+    enum AnimationBehaviour { NoAnimation = 2 };
+
     // What one window asked for; -1 where it asked nothing.
     struct Record
     {
@@ -40,6 +52,9 @@ public:
     virtual bool unconstrainPosition(QWidget* window);
     // The child follows the parent, ordered below it.
     virtual bool addChildWindow(QWidget* parent, QWidget* child);
+    // Where no compositing manager can show the window translucent, the window shows (and takes
+    // input) only in the region, in its own logical pixels; false where translucency does it.
+    virtual bool shapeToContent(QWidget* window, const QRegion& region);
 
     // What was asked of the window so far (by its address).
     Record recordFor(const QWidget* window) const;
