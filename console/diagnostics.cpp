@@ -4,10 +4,10 @@
 
 #include "utils/diagnosticsbundle.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 int Diagnostics::analysisMs = 15000;
-const char* const Diagnostics::kSupportAddress = "support@vorn.example";
 
 namespace {
 enum Page { kAnalyzing, kPattern, kTwoFingers, kFinished };
@@ -20,7 +20,7 @@ Diagnostics::Diagnostics(QWidget* parent)
 {
     ui->setupUi(this);
     ui->label_4->setText(tr("A file vorn_diagnostics.zip has been created on your desktop. ") + QStringLiteral("\n\n")
-                         + tr("Please email this to ") + QString::fromLatin1(kSupportAddress));
+                         + tr("It was written to %1.").arg(QDir::toNativeSeparators(VornDiagnostics::ArchivePath())));
     ui->btnDone->setEnabled(false);
     ui->stackedWidget->setCurrentIndex(kAnalyzing);
     // Blocks until the report is in the folder; the driver's raw recording and debug log into it

@@ -24,8 +24,6 @@ public:
 
     // How long the "Analyzing" page shows; tests shorten it.
     static int analysisMs;
-    // The address the last page asks the user to send the archive to.
-    static const char* const kSupportAddress;
 
     // The folder the driver writes into.
     QString folder() const { return theFolder.path(); }

@@ -7,6 +7,7 @@
 
 #include "ui_settings.h"
 
+#include "platform/pathmapper.h"
 #include "platform/workspace.h"
 #include "vornapiinternal.h"
 
@@ -16,7 +17,7 @@
 
 #include <algorithm>
 
-const char* const Settings::kManual = "https://www.vorn.example/Documentation";
+const char* const Settings::kManual = "/usr/share/doc/vorn/README.md";
 
 namespace {
 const QString kSerial = QStringLiteral("serial");
@@ -214,7 +215,7 @@ void Settings::OnTest()
 
 void Settings::OnManual()
 {
-    Workspace::instance().openUrl(QUrl(QString::fromLatin1(kManual)));
+    Workspace::instance().openUrl(QUrl::fromLocalFile(PathMapper::map(QString::fromLatin1(kManual))));
 }
 
 void Settings::selectDevice(unsigned char handle)

@@ -20,7 +20,7 @@ public:
     explicit Settings(QWidget* parent);
     ~Settings() override;
 
-    // The documentation page the Manual button opens.
+    // The installed README the Manual button opens (a path the host maps).
     static const char* const kManual;
 
     // Rebuilds the device list (the first entry then current); with no device shows the page of

@@ -170,9 +170,10 @@ void TestDiagnosticsDialog::doneOnTheSecondPatternWritesTheArchive()
     }
     done(*dialog)->click();
     QCOMPARE(page(*dialog), 3);
+    // The last page names the file the user is to send, where it really is.
     QCOMPARE(control<QLabel>(*dialog, "label_4")->text(),
-             QString("A file vorn_diagnostics.zip has been created on your desktop. \n\nPlease email this to "
-                     "support@vorn.example"));
+             QString("A file vorn_diagnostics.zip has been created on your desktop. \n\nIt was written to %1.")
+                 .arg(archive()));
 
     QZipReader zip(archive());
     QCOMPARE(zip.status(), QZipReader::NoError);

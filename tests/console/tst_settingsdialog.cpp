@@ -362,7 +362,9 @@ void TestSettingsDialog::manualAndSupported()
 {
     std::unique_ptr<Settings> dialog = open();
     control<QPushButton>(*dialog, "theManual")->click();
-    QCOMPARE(theFixture->workspace.opened(), QStringList{"https://www.vorn.example/Documentation"});
+    // The suite's own installed README, under the root the host maps, as a file address.
+    const QString readme = PathMapper::map("/usr/share/doc/vorn/README.md");
+    QCOMPARE(theFixture->workspace.opened(), QStringList{QUrl::fromLocalFile(readme).toString()});
 
     // Each press shows a list of its own, owned by the dialog and left open without waiting.
     QPushButton* supported = control<QPushButton>(*dialog, "theBtnSupported");

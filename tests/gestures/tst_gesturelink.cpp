@@ -341,17 +341,16 @@ void TestGestureLink::monitorLayout()
 
 void TestGestureLink::theHelpViewer()
 {
+    // The desktop's viewer opens the mapped file; nothing is started by path.
     RecordingCommandRunner runner;
-    ScopedPlatformFake<CommandRunner> guard(&runner);
-    fakedriver::setSetting(0, "vorn_folder", "/opt/VORN");
+    ScopedPlatformFake<CommandRunner> commands(&runner);
+    FakeWorkspace workspace;
+    ScopedPlatformFake<Workspace> guard(&workspace);
     showHelpTopic("gestures.html");
-    QCOMPARE(runner.calls().size(), 1);
-    const RecordingCommandRunner::Call call = runner.calls().first();
-    QCOMPARE(call.program,
-             PathMapper::map("/Library/Application Support/VORN/leafreader.app/Contents/MacOS/leafreader"));
-    QCOMPARE(call.arguments, QStringList{"/Library/Application Support/VORN/help/gestures.html"});
-    QCOMPARE(call.workingFolder, QString("/opt/VORN"));
-    QVERIFY(call.detached);
+    QCOMPARE(workspace.opened(),
+             QStringList{QUrl::fromLocalFile(PathMapper::map("/Library/Application Support/VORN/help/gestures.html"))
+                             .toString()});
+    QVERIFY(runner.calls().isEmpty());
 
     fakedriver::setSetting(8, "monitor_number", "2");
     QCOMPARE(deviceMonitorIndex(8, true), 1);

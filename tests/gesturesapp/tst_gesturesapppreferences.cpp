@@ -991,11 +991,10 @@ void TestGesturesAppPreferences::helpButtonFollowsItsFile()
     QVERIFY(ui->helpButton->isHidden());
     ui->tabWidget->setCurrentIndex(0);
     QVERIFY(!ui->helpButton->isHidden());
+    // The tab's topic file opens with the desktop's viewer for it.
+    const int before = theWorkspace.opened().size();
     ui->helpButton->click();
-    QCOMPARE(theRunner.calls().size(), 1);
-    QVERIFY(theRunner.calls().first().detached);
-    QCOMPARE(theRunner.calls().first().arguments,
-             QStringList{QStringLiteral("/Library/Application Support/VORN/help/TPhelp.htm")});
+    QCOMPARE(theWorkspace.opened().mid(before), QStringList{QUrl::fromLocalFile(help.fileName()).toString()});
 }
 
 void TestGesturesAppPreferences::globalControlsStore_data()

@@ -1,8 +1,9 @@
 #include "vorn-gestures/input/helpviewer.h"
 
-#include "platform/commandrunner.h"
 #include "platform/pathmapper.h"
-#include "appkit/driver/driverhelpers.h"
+#include "platform/workspace.h"
+
+#include <QUrl>
 
 QString helpFilePath(const QString& topic)
 {
@@ -11,9 +12,5 @@ QString helpFilePath(const QString& topic)
 
 void showHelpTopic(const QString& topic)
 {
-    QString folder;
-    vornGetSetting(0, "vorn_folder", folder);
-    const QString viewer = PathMapper::map(
-        QStringLiteral("/Library/Application Support/VORN/leafreader.app/Contents/MacOS/leafreader"));
-    CommandRunner::instance().startDetached(viewer, {helpFilePath(topic)}, folder);
+    Workspace::instance().openUrl(QUrl::fromLocalFile(PathMapper::map(helpFilePath(topic))));
 }

@@ -4,7 +4,6 @@
 
 // "/Library/Application Support/VORN/help/" and the topic.
 QString helpFilePath(const QString& topic);
-// Starts the help viewer detached (through CommandRunner, its path mapped to this host) with the
-// topic's help file as its one argument, in the folder of the global setting "vorn_folder".
-// Nothing is reported when it cannot be started.
+// Opens the topic's help file (its path mapped to this host) with the desktop's viewer for it.
+// Nothing is reported when it cannot be opened.
 void showHelpTopic(const QString& topic);
