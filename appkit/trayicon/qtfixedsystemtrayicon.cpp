@@ -141,8 +141,9 @@ void QtFixedSystemTrayIcon::setVisible(bool visible)
         QSystemTrayIcon::setContextMenu(d->menu);
     if (d->hasImage)
         putImageOnItem();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        QSystemTrayIcon::setVisible(true);
+    // Visible even while no tray is there: Qt docks the icon once one appears, so a desktop whose
+    // tray starts after the agent still gets its menu.
+    QSystemTrayIcon::setVisible(true);
 }
 
 void QtFixedSystemTrayIcon::show()
@@ -167,7 +168,7 @@ QList<QPixmap> QtFixedSystemTrayIcon::imageRepresentations() const
 
 bool QtFixedSystemTrayIcon::isInSystemTray() const
 {
-    return d->statusItem && QSystemTrayIcon::isVisible();
+    return d->statusItem && QSystemTrayIcon::isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 int QtFixedSystemTrayIcon::menuBarThickness()
