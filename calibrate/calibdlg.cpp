@@ -6,6 +6,7 @@
 #include "calibrate/calibratesettings.h"
 #include "calibrate/exitcode.h"
 #include "calibrate/forceforeground.h"
+#include "calibrate/hidedock.h"
 #include "calibrate/identifydlg.h"
 
 #include "utils/utilsdevices.h"
@@ -144,6 +145,7 @@ CalibDlg::CalibDlg(int device)
     const int segment = std::max(IntSetting(handle, QStringLiteral("monitor_segment")), 1);
     ui->theInfoLabel->setText(Instructions(segment));
     setGeometry(CalibrationArea(theMonitor - 1));
+    CoverScreen(this, theMonitor - 1);
     IdentifyDlg::SetSegmentFrameGeometry(ui->theSegmentFrame, theMonitor - 1, segment - 1);
 
     const int w = ui->theSegmentFrame->width();

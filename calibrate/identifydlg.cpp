@@ -6,6 +6,7 @@
 #include "calibrate/calibratesettings.h"
 #include "calibrate/exitcode.h"
 #include "calibrate/forceforeground.h"
+#include "calibrate/hidedock.h"
 
 #include "ui_identifydlg.h"
 
@@ -88,6 +89,7 @@ IdentifyDlg::IdentifyDlg(int monitorIndex, int segmentIndex)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->theButtonCancel->hide();
     setGeometry(ScreenGeometry(monitorIndex));
+    CoverScreen(this, monitorIndex);
     SetSegmentFrameGeometry(ui->theSegmentFrame, monitorIndex, segmentIndex);
 
     Callback::Setup(this, 0);

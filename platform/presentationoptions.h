@@ -5,9 +5,10 @@
 
 // How the window system presents the running application beside its own furniture: the Linux
 // counterpart of NSApplication's presentation options (hiding the Dock and the menu bar while a
-// full-screen tool runs). Linux desktops have no such switch for one program, so the system
-// implementation only keeps the latest request and writes it to the "vorn.platform.presentation"
-// logging category at debug level.
+// full-screen tool runs). Linux desktops have no such switch for one program: the system
+// implementation keeps the latest request (written to the "vorn.platform.presentation" logging
+// category at debug level), and the program's windows that are to cover the panels read it and
+// go full screen through the window manager.
 class PresentationOptions
 {
 public:
