@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QThreadPool>
+#include <QVector>
 
 #include <cmath>
 
@@ -29,6 +30,49 @@ QtPaintWidget::QtPaintWidget(double devicePixelRatio, QWidget* parent)
     theCanvas = emptyImage(QSize(100, 100));
     theStrokeLayer = emptyImage(QSize(100, 100));
     setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+void QtPaintWidget::repaintArea(const QRect& area)
+{
+    const QRect whole = rect();
+    const QRect changed = area.isNull() ? whole : area.intersected(whole);
+    update(changed);
+    const QRegion painted = thePainted.subtracted(changed).united(paintedIn(changed));
+    if (painted == thePainted)
+        return;
+    thePainted = painted;
+    emit paintedRegionChanged(thePainted);
+}
+
+QRegion QtPaintWidget::paintedIn(const QRect& area) const
+{
+    // One pixel of each image stands for a widget pixel: rows of runs, in order, as QRegion
+    // takes them without merging.
+    QVector<QRect> runs;
+    const auto opaque = [](const QImage& image, int x, int y) {
+        if (x >= image.width() || y >= image.height())
+            return false;
+        if (image.format() == QImage::Format_RGBA8888 || image.format() == QImage::Format_RGBA8888_Premultiplied)
+            return image.constScanLine(y)[4 * x + 3] != 0;
+        return qAlpha(image.pixel(x, y)) != 0;
+    };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int row = int(y * theRatio);
+        int start = -1;
+        for (int x = area.left(); x <= area.right() + 1; ++x) {
+            const int column = int(x * theRatio);
+            const bool shown = x <= area.right() && (opaque(theCanvas, column, row) || opaque(theStrokeLayer, column, row));
+            if (shown && start < 0)
+                start = x;
+            else if (!shown && start >= 0) {
+                runs.append(QRect(start, y, x - start, 1));
+                start = -1;
+            }
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), runs.size());
+    return region;
 }
 
 QImage QtPaintWidget::emptyImage(const QSize& size) const
@@ -88,7 +132,7 @@ void QtPaintWidget::paintLine(const QPointF& from, const QPointF& to, double wid
     }
     const QPoint topLeft(int(std::floor(qMin(from.x(), to.x()) - width)), int(std::floor(qMin(from.y(), to.y()) - width)));
     const QPoint bottomRight(int(std::ceil(qMax(from.x(), to.x()) + width)), int(std::ceil(qMax(from.y(), to.y()) + width)));
-    update(QRect(topLeft, bottomRight));
+    repaintArea(QRect(topLeft, bottomRight));
 }
 
 void QtPaintWidget::compositeAndResetCurrentStroke()
@@ -121,7 +165,7 @@ void QtPaintWidget::clear()
 {
     theCanvas.fill(Qt::transparent);
     theStrokeLayer.fill(Qt::transparent);
-    update();
+    repaintArea();
 }
 
 QImage QtPaintWidget::picture() const
@@ -254,7 +298,7 @@ void QtPaintWidget::restore(const std::shared_ptr<UndoQueueEntry>& entry)
     const QSize size = theCanvas.size();
     entry->retrieveImages(theCanvas, theStrokeLayer);
     resizeImage(size);
-    update();
+    repaintArea();
 }
 
 void QtPaintWidget::undo()

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -68,6 +69,8 @@ public:
 signals:
     void canUndoChanged(bool canUndo);
     void canRedoChanged(bool canRedo);
+    // Where the picture is not transparent, in the widget's pixels: after every change of it.
+    void paintedRegionChanged(const QRegion& painted);
 
 public slots:
     void setColor(QColor newColor);
@@ -85,6 +88,9 @@ protected:
 private:
     void handleTouch(const QtCustomTouchEvent& touch);
     QImage emptyImage(const QSize& size) const;
+    // The painted region is found again in the area (the whole widget when null).
+    void repaintArea(const QRect& area = QRect());
+    QRegion paintedIn(const QRect& area) const;
     // Restores the entry into the images at the size they had.
     void restore(const std::shared_ptr<UndoQueueEntry>& entry);
 
@@ -98,6 +104,7 @@ private:
     UndoQueue theUndoQueue;
     UndoQueue theRedoQueue;
     std::shared_ptr<UndoQueueEntry> theCurrentEntry;
+    QRegion thePainted;
 };
 
 } // namespace vornannotate

@@ -4,6 +4,8 @@
 #include "annotate/qtpaintwidget.h"
 #include "annotate/windowhelpers.h"
 
+#include "platform/x11/windowproperties.h"
+
 #include <QDebug>
 #include <QResizeEvent>
 
@@ -19,6 +21,11 @@ QtPaintWindow::QtPaintWindow(const QRect& geometry, QWidget* parent)
     setGeometry(geometry);
     show();
     createPaintWidget();
+    // Without a compositor the window would cover the desktop in black: it shows only what is
+    // drawn, nothing at first.
+    WindowProperties::instance().shapeToContent(this, QRegion());
+    connect(thePaintWidget, &QtPaintWidget::paintedRegionChanged, this,
+            [this](const QRegion& painted) { WindowProperties::instance().shapeToContent(this, painted); });
 }
 
 void QtPaintWindow::createPaintWidget()

@@ -1,5 +1,7 @@
 #include "appkit/kit/overlaywindow.h"
 
+#include "platform/x11/windowproperties.h"
+
 #include <QWidget>
 
 namespace vornkit {
@@ -10,8 +12,12 @@ void makeOverlayWindow(QWidget* widget)
         return;
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    // Qt's attribute keeps the clicks from its own widgets; the flag gives the window no input
+    // region, so the X server hands them to the window beneath, and the desktop's window
+    // properties keep the window manager's frame from taking them instead.
+    widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+    WindowProperties::instance().setIgnoresMouseEvents(widget);
 }
 
 } // namespace vornkit

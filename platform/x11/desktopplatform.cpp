@@ -1,7 +1,9 @@
 #include "platform/x11/desktopplatform.h"
 
 #include "platform/x11/logindsession.h"
+#include "platform/x11/randrdisplaylist.h"
 #include "platform/x11/x11accessibility.h"
+#include "platform/x11/x11windowproperties.h"
 #include "platform/x11/x11workspace.h"
 #include "platform/x11/xfixescursorcontrol.h"
 #include "platform/x11/xkbinputsources.h"
@@ -16,6 +18,8 @@ struct Installed
     std::unique_ptr<XkbInputSources> inputSources;
     std::unique_ptr<LogindSession> session;
     std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<X11WindowProperties> windows;
+    std::unique_ptr<RandrDisplayList> displays;
 };
 
 Installed& installed()
@@ -34,10 +38,14 @@ void DesktopPlatform::install()
     services.inputSources = std::make_unique<XkbInputSources>();
     services.session = std::make_unique<LogindSession>(QDBusConnection::systemBus());
     services.workspace = std::make_unique<X11Workspace>(QByteArray(), services.session.get());
+    services.windows = std::make_unique<X11WindowProperties>();
+    services.displays = std::make_unique<RandrDisplayList>();
     Accessibility::setInstance(services.accessibility.get());
     CursorControl::setInstance(services.cursor.get());
     InputSources::setInstance(services.inputSources.get());
     Workspace::setInstance(services.workspace.get());
+    WindowProperties::setInstance(services.windows.get());
+    DisplayList::setInstance(services.displays.get());
 }
 
 void DesktopPlatform::uninstall()
@@ -52,9 +60,15 @@ void DesktopPlatform::uninstall()
         InputSources::setInstance(nullptr);
     if (&Workspace::instance() == services.workspace.get())
         Workspace::setInstance(nullptr);
+    if (&WindowProperties::instance() == services.windows.get())
+        WindowProperties::setInstance(nullptr);
+    if (&DisplayList::instance() == services.displays.get())
+        DisplayList::setInstance(nullptr);
     services.accessibility.reset();
     services.cursor.reset(); // shows the cursor
     services.inputSources.reset();
+    services.windows.reset();
+    services.displays.reset();
     services.workspace.reset();
     services.session.reset();
 }

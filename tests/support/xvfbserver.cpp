@@ -70,6 +70,10 @@ bool XvfbServer::startOnce()
         argv.push_back("-fbdir");
         argv.push_back(framebuffer.constData());
     }
+    for (const QByteArray& extension : theDisabledExtensions) {
+        argv.push_back("-extension");
+        argv.push_back(extension.constData());
+    }
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {

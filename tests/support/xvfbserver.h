@@ -4,6 +4,7 @@
 // its local socket only, ended by its process id when the object goes (or at stop()).
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
     // Before start: the screen's pixels are kept in an XWD file in the folder (Xvfb_screen0), so a
     // test sees what the server shows, the software cursor included.
     void setFramebufferDirectory(const QString& folder) { theFramebufferFolder = folder; }
+    // Before start: the server goes without the extension ("RANDR"), as some servers do.
+    void disableExtension(const QByteArray& name) { theDisabledExtensions.append(name); }
     // Ends the server and waits for it.
     void stop();
 
@@ -40,6 +43,7 @@ private:
     pid_t thePid = -1;
     QByteArray theDisplay;
     QString theFramebufferFolder;
+    QList<QByteArray> theDisabledExtensions;
     QString theError;
     bool theEndedEarly = false;
 };

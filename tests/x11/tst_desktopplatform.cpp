@@ -1,12 +1,14 @@
 // The desktop services every app installs at start: the input trust of the X server, and the
-// XFixes cursor, XKB keyboard and trust put in place of the services without a desktop, a test's
-// fake staying on top, and all of it undone at the end.
+// XFixes cursor, XKB keyboard, trust, window behaviour and XRandR displays put in place of the
+// services without a desktop, a test's fake staying on top, and all of it undone at the end.
 
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
 #include "platform/x11/desktopplatform.h"
+#include "platform/x11/randrdisplaylist.h"
 #include "platform/x11/x11accessibility.h"
+#include "platform/x11/x11windowproperties.h"
 #include "platform/x11/xfixescursorcontrol.h"
 #include "platform/x11/xkbinputsources.h"
 
@@ -73,6 +75,8 @@ void TestDesktopPlatform::installedForTheAppsLife()
         QVERIFY(cursor);
         QVERIFY(dynamic_cast<XkbInputSources*>(&InputSources::instance()));
         QCOMPARE(InputSources::instance().currentKeyboardLayout(), QStringLiteral("English (US)"));
+        QVERIFY(dynamic_cast<X11WindowProperties*>(&WindowProperties::instance()));
+        QVERIFY(dynamic_cast<RandrDisplayList*>(&DisplayList::instance()));
         cursor->hideOnDisplay(CursorControl::kMainDisplay);
         QVERIFY(!CursorControl::instance().isVisible());
         // A second install replaces the first, and its hidden cursor shows again.
@@ -82,6 +86,8 @@ void TestDesktopPlatform::installedForTheAppsLife()
     QVERIFY(!dynamic_cast<X11Accessibility*>(&Accessibility::instance()));
     QVERIFY(!Accessibility::instance().isProcessTrusted(false));
     QVERIFY(!dynamic_cast<XFixesCursorControl*>(&CursorControl::instance()));
+    QVERIFY(!dynamic_cast<X11WindowProperties*>(&WindowProperties::instance()));
+    QVERIFY(!dynamic_cast<RandrDisplayList*>(&DisplayList::instance()));
     QCOMPARE(InputSources::instance().currentKeyboardLayout(), QString::fromLatin1(InputSources::kUSLayout));
 }
 
