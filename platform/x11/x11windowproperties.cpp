@@ -117,8 +117,11 @@ bool X11WindowProperties::shapeToContent(QWidget* window, const QRegion& region)
     Kept& kept = keep(window);
     kept.shaped = true;
     kept.shape = region;
-    if (window->testAttribute(Qt::WA_WState_Created))
+    if (window->testAttribute(Qt::WA_WState_Created)) {
         writeShape(window, region);
+        // Done when this returns: another client asking next sees the new shape.
+        theConnection->sync();
+    }
     return true;
 }
 
@@ -233,7 +236,6 @@ void X11WindowProperties::writeShape(QWidget* window, const QRegion& region)
     else
         XShapeCombineRectangles(display, id, ShapeInput, 0, 0, rectangles.data(), rectangles.size(), ShapeSet,
                                 Unsorted);
-    XFlush(display);
 }
 
 void X11WindowProperties::writeNoInput(QWidget* window)
@@ -244,7 +246,6 @@ void X11WindowProperties::writeNoInput(QWidget* window)
     XRectangle outside{-1, -1, 1, 1};
     XShapeCombineRectangles(theConnection->display(), Window(window->winId()), ShapeInput, 0, 0, &outside, 1,
                             ShapeSet, Unsorted);
-    XFlush(theConnection->display());
 }
 
 XConnection* X11WindowProperties::connection()
