@@ -7,10 +7,10 @@
 #include "annotate/qtpaintwindow.h"
 #include "annotate/qtpalettewindow.h"
 #include "annotate/stylusarbitration.h"
+#include "appkit/kit/screenwatcher.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDesktopWidget>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -45,10 +45,9 @@ ApplicationManager::ApplicationManager()
     }
     connect(&theCanUndoTimer, &QTimer::timeout, this, [this] { emit canUndoChanged(canUndo()); });
     connect(&theCanRedoTimer, &QTimer::timeout, this, [this] { emit canRedoChanged(canRedo()); });
-    if (QApplication::desktop()) {
-        connect(QApplication::desktop(), &QDesktopWidget::screenCountChanged, this, &ApplicationManager::setupPaintWindows);
-        connect(QApplication::desktop(), &QDesktopWidget::resized, this, &ApplicationManager::setupPaintWindows);
-    }
+    auto* screens = new ScreenWatcher(this);
+    connect(screens, &ScreenWatcher::screensChanged, this, &ApplicationManager::setupPaintWindows);
+    connect(screens, &ScreenWatcher::geometryChanged, this, &ApplicationManager::setupPaintWindows);
     if (qApp)
         qApp->installEventFilter(this);
 }

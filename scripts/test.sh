@@ -48,7 +48,7 @@ fi
 
 build=${VORN_BUILD:-$root/build}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_WERROR=ON
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 120)
 
@@ -92,7 +92,7 @@ echo "smoke run of scripts/run.sh --demo passed"
 # more, built with -fsanitize=thread in a build of their own that makes only what they need. Any
 # report fails the test that shows it.
 tsan_build=${VORN_TSAN_BUILD:-$root/build-tsan}
-cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=thread
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=thread -DVORN_WERROR=ON
 cmake --build "$tsan_build" -j "$jobs" --target messaging_tests transport_tests gesture_thread_tests
 (cd "$tsan_build" && TSAN_OPTIONS="suppressions=$root/tests/tsan.supp ignore_noninstrumented_modules=1" \
   ctest -L 'messaging|usb|serial|gesturethreads' -E '^tst_usbdaemon$' --output-on-failure -j "$jobs" --timeout 300)

@@ -178,7 +178,7 @@ void TestDiagnosticsDialog::doneOnTheSecondPatternWritesTheArchive()
     QZipReader zip(archive());
     QCOMPARE(zip.status(), QZipReader::NoError);
     const QStringList files = filesIn(archive());
-    for (const QString& name : {"bootlog/vorn.log", "report.txt", "vorn.log", "vorn.raw.txt"})
+    for (const char* name : {"bootlog/vorn.log", "report.txt", "vorn.log", "vorn.raw.txt"})
         QVERIFY2(files.contains(name), qPrintable(files.join(", ")));
     QVERIFY(zip.fileData("report.txt").startsWith("Operating System: \r\n"));
     QVERIFY(zip.fileData("report.txt").contains("> device 7 get *\r\n"));

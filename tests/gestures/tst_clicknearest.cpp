@@ -42,7 +42,7 @@ struct Desktop
         application = ax.add({}, {{"AXRole", "AXApplication"}});
         ax.setPid(application, 20);
         window = ax.add(application, {{"AXRole", "AXWindow"}, {"AXRoleDescription", "standard window"}});
-        workspace.applications = {{20, "com.example.editor", "Editor", false}};
+        workspace.applications = {{20, "com.example.editor", "Editor", false, {}, {}}};
     }
     // An element of the window covering the rectangle; hit tests find it (first added wins).
     AccessibilityElement add(const QRect& area, const QString& role, const QStringList& actions = {"AXPress"},
@@ -248,7 +248,7 @@ void TestClickNearest::windowActivation()
     d.ax.setPid(other, 30);
     const AccessibilityElement otherWindow = d.ax.add(other, {{"AXRole", "AXWindow"}});
     const AccessibilityElement field = d.ax.add(otherWindow, {{"AXRole", "AXTextField"}});
-    d.workspace.applications.append({30, "com.example.other", "Other", true});
+    d.workspace.applications.append({30, "com.example.other", "Other", true, {}, {}});
 
     // Already frontmost: nothing to do, no callback.
     d.ax.setElementAttribute(d.systemWide, "AXFocusedUIElement", button);

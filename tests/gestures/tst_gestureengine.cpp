@@ -150,7 +150,7 @@ void TestGestureEngine::init()
     resetGestureEngine();
     theInput.clearPosted();
     theShell.clearCalls();
-    for (const QString& name : {"reset mouse position", "hide cursor during touches", "APIonly",
+    for (const char* name : {"reset mouse position", "hide cursor during touches", "APIonly",
                                 "gesture mouse wiggle duration"})
         theShell.setGesturePreference(name, QVariant());
     theShell.setPreference(QStringLiteral("gesture mouse wiggle duration"), QVariant());

@@ -89,7 +89,7 @@ void TestGestureFallbacks::keyUp()
     const AccessibilityElement app = ax.add({}, {{"AXRole", "AXApplication"}, {"AXHidden", true}});
     ax.setSettable(app, "AXHidden");
     ax.setApplication(70, app);
-    workspace.applications = {{70, "com.irradiatedsoftware.KeyUp", "KeyUp", false}};
+    workspace.applications = {{70, "com.irradiatedsoftware.KeyUp", "KeyUp", false, {}, {}}};
     QVERIFY(!isKeyUpVisible());
     showKeyUp();
     QVERIFY(isKeyUpVisible());
@@ -112,7 +112,7 @@ void TestGestureFallbacks::notificationCenterWatch()
     theShell.InvokeNotificationCenter([&] { ++closed; });
     QVERIFY(ax.observers.isEmpty());
 
-    workspace.applications = {{80, "com.apple.notificationcenterui", "Notification Center", false}};
+    workspace.applications = {{80, "com.apple.notificationcenterui", "Notification Center", false, {}, {}}};
     const AccessibilityElement app = ax.add({}, {{"AXRole", "AXApplication"}});
     ax.setApplication(80, app);
     const AccessibilityElement panel = ax.add(app, {{"AXRole", "AXWindow"}});

@@ -137,7 +137,7 @@ void TestKeyboardViewer::runViewer(bool withWindow)
     // The application element the viewer's pid gives, with its windows list.
     theAx.setApplication(90, theAx.add({}, {{"AXRole", "AXApplication"}, {"AXWindows", QVariant::fromValue(windows)}}));
     theProcesses.table = {{90, "KeyboardViewer", "", uint(::getuid()), 1}};
-    theWorkspace.setApplications({{90, "com.apple.KeyboardViewer", "Keyboard Viewer", false}});
+    theWorkspace.setApplications({{90, "com.apple.KeyboardViewer", "Keyboard Viewer", false, {}, {}}});
 }
 
 void TestKeyboardViewer::theHelperProgram_data()
@@ -238,7 +238,7 @@ void TestKeyboardViewer::theUserClosingTheWindow()
 {
     writeHelper("#!/bin/sh\nexit 0\n");
     theSources.enabled.clear(); // the process method
-    const RunningApplication launched{90, "com.apple.KeyboardViewer", "Keyboard Viewer", false};
+    const RunningApplication launched{90, "com.apple.KeyboardViewer", "Keyboard Viewer", false, {}, {}};
     theWorkspace.launchable.insert("/System/Library/Input Methods/KeyboardViewer.app", launched);
     runViewer(true);
     theWorkspace.setApplications({});

@@ -257,8 +257,8 @@ void TestShellHelpers::applicationsByBundleIdentifier()
     QTest::ignoreMessage(QtWarningMsg, "Error: wrong number of processes with bundleId: \"com.example.twice\"   Running processes: 0");
     QCOMPARE(pidForBundleIdentifier("com.example.twice"), qint64(0));
     QCOMPARE(activeApplicationPid(), qint64(0));
-    workspace.applications = {{10, "com.example.twice", "Twice", false}, {11, "com.example.once", "Once", true},
-                              {12, "com.example.twice", "Twice", true}};
+    workspace.applications = {{10, "com.example.twice", "Twice", false, {}, {}}, {11, "com.example.once", "Once", true, {}, {}},
+                              {12, "com.example.twice", "Twice", true, {}, {}}};
     QCOMPARE(pidForBundleIdentifier("com.example.once"), qint64(11));
     QTest::ignoreMessage(QtWarningMsg, "Error: wrong number of processes with bundleId: \"com.example.twice\"   Running processes: 2");
     QCOMPARE(pidForBundleIdentifier("com.example.twice"), qint64(0));

@@ -89,7 +89,7 @@ void TestUIFocus::init()
     clearCaches();
     theDevices = 1;
     theShell.clearCalls();
-    theWorkspace.setApplications({{40, "com.example.browser", "Browser", true}});
+    theWorkspace.setApplications({{40, "com.example.browser", "Browser", true, {}, {}}});
 }
 
 void TestUIFocus::cleanup()
@@ -180,7 +180,7 @@ void TestUIFocus::anActivatedApplicationIsObserved()
     const AccessibilityElement text = field("AXTextField");
     theAx.setElementAttribute(theApp, "AXFocusedUIElement", text);
     const int updates = theShell.callsNamed("updateAllTouchInputOutputInterfaces").size();
-    Workspace::postActivationNotice({40, "com.example.browser", "Browser", true});
+    Workspace::postActivationNotice({40, "com.example.browser", "Browser", true, {}, {}});
     QCOMPARE(theShell.callsNamed("updateAllTouchInputOutputInterfaces").size(), updates + 1);
     QCOMPARE(theAx.observers.size(), 1);
     QCOMPARE(theAx.observers.at(0).notification, QString("AXFocusedUIElementChanged"));
@@ -191,7 +191,7 @@ void TestUIFocus::anActivatedApplicationIsObserved()
     QCOMPARE(theAx.observers.size(), 1);
     QTRY_COMPARE(keyboardCalls(), (QStringList{kKeyboardOpened, kKeyboardClosed}));
     // An application without a process: no identifier, no reload.
-    Workspace::postActivationNotice({0, "com.example.ghost", "Ghost", true});
+    Workspace::postActivationNotice({0, "com.example.ghost", "Ghost", true, {}, {}});
     QCOMPARE(theShell.callsNamed("updateAllTouchInputOutputInterfaces").size(), updates + 1);
     enableAppTracking();
     QCOMPARE(frontmostBundleIdentifier(), QString());
@@ -212,7 +212,7 @@ void TestUIFocus::paintingAppsNeedAppTracking()
     enableAppTracking();
     QVERIFY(isPaintingAppFrontmost());
     QCOMPARE(frontmostProcessId(), qint64(40));
-    Workspace::postActivationNotice({41, "com.example.other", "Other", true});
+    Workspace::postActivationNotice({41, "com.example.other", "Other", true, {}, {}});
     QVERIFY(!isPaintingAppFrontmost());
     QCOMPARE(frontmostBundleIdentifier(), QString("com.example.other"));
 }
@@ -264,7 +264,7 @@ void TestUIFocus::webBrowserPositions()
 void TestUIFocus::mapsContent()
 {
     fakedriver::setSetting(0, "gesture web browsers", "com.apple.Maps/Maps");
-    theWorkspace.setApplications({{50, "com.apple.Maps", "Maps", true}});
+    theWorkspace.setApplications({{50, "com.apple.Maps", "Maps", true, {}, {}}});
     FakeAccessibility ax;
     ax.trusted = true;
     ScopedPlatformFake<Accessibility> guard(&ax);

@@ -539,7 +539,7 @@ void TestGesturesAppController::anActivatedApplicationGetsTheCursorHiddenAgain()
     FakeEventTaps taps;
     ScopedPlatformFake<EventTaps> tapsGuard(&taps);
     using R = RecordingCursorControl;
-    const RunningApplication other{4242, QStringLiteral("org.example.other"), QStringLiteral("Other"), true};
+    const RunningApplication other{4242, QStringLiteral("org.example.other"), QStringLiteral("Other"), true, {}, {}};
 
     // Both looks of a notice are over once a task queued after the later one has run.
     const auto activateAndSettle = [&] {

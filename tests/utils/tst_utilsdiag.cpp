@@ -492,7 +492,7 @@ void TestUtilsDiag::analyseHidFiles()
     QTemporaryDir folder;
     const QString path = folder.filePath("screen.hid");
     QVERIFY(WriteFile(path, file));
-    for (const QString& word : {"ah", "analysehid", "analyzehid"}) {
+    for (const QString& word : QStringList{"ah", "analysehid", "analyzehid"}) {
         const Run result = run(*theDaemon, {"diag", word, path});
         QCOMPARE(result.out, out);
         QCOMPARE(result.err, QByteArray());

@@ -179,7 +179,7 @@ void TestUtilsDriver::touchThreshold()
     answer[349] = 0x23;
     theRig->host().command(QString("answer %1 a1 01 03c8 %2").arg(theTpkId).arg(QString::fromLatin1(answer.toHex())));
     theRig->host().clear();
-    for (const QString& command : {"tpkset", "weidaset"}) {
+    for (const QString& command : QStringList{"tpkset", "weidaset"}) {
         const Run result = run(*theDaemon, On(theTpk, {command, "touch_threshold", "300"}));
         QCOMPARE(result.out, QByteArray("Setting threshold to 300\nChecked updated threshold = 291\n"));
         QCOMPARE(result.err, QByteArray());

@@ -74,7 +74,7 @@ HidSystemEvent hidEvent(int type, quint16 code, quint32 flags)
     event.type = type;
     event.data.keyCode = code;
     event.flags = flags;
-    event.options = type == HidSystemEvent::FlagsChanged ? HidSystemEvent::SetGlobalEventFlags : 0;
+    event.options = type == HidSystemEvent::FlagsChanged ? quint32(HidSystemEvent::SetGlobalEventFlags) : 0u;
     return event;
 }
 

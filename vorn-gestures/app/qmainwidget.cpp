@@ -11,12 +11,12 @@
 #include "vorn-gestures/services/systemhelpers.h"
 #include "appkit/kit/changehistorywindow.h"
 #include "appkit/kit/dialogrunner.h"
+#include "appkit/kit/screenwatcher.h"
 
 #include "appkit/trayicon/qtfixedsystemtrayicon.h"
 #include "platform/signalpipe.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QDebug>
 #include <QDir>
 #include <QGridLayout>
@@ -151,7 +151,7 @@ void QMainWidget::initializeApplication()
     stateTimer->start(kDriverStateMs);
     QTimer::singleShot(0, this, &QMainWidget::eventLoopStarted);
 
-    connect(QApplication::desktop(), &QDesktopWidget::resized, this, &QMainWidget::desktopSizeChanged);
+    connect(new ScreenWatcher(this), &ScreenWatcher::geometryChanged, this, &QMainWidget::desktopSizeChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QMainWidget::applicationStateChanged);
     theUptimeTimer.start();
 

@@ -14,6 +14,7 @@
 #include <QtDebug>
 
 #include <cfloat>
+#include <optional>
 
 namespace {
 using Q = QueuedMouseEvent;
@@ -23,14 +24,14 @@ struct ButtonTypes
     int down, up, dragged;
 };
 
-// False for a button without records.
-bool buttonTypes(int button, ButtonTypes* types)
+// Nothing for a button without records.
+std::optional<ButtonTypes> buttonTypes(int button)
 {
     switch (button) {
-    case 0: *types = {Q::LeftMouseDown, Q::LeftMouseUp, Q::LeftMouseDragged}; return true;
-    case 1: *types = {Q::RightMouseDown, Q::RightMouseUp, Q::RightMouseDragged}; return true;
-    case 2: *types = {Q::OtherMouseDown, Q::OtherMouseUp, Q::OtherMouseDragged}; return true;
-    default: return false;
+    case 0: return ButtonTypes{Q::LeftMouseDown, Q::LeftMouseUp, Q::LeftMouseDragged};
+    case 1: return ButtonTypes{Q::RightMouseDown, Q::RightMouseUp, Q::RightMouseDragged};
+    case 2: return ButtonTypes{Q::OtherMouseDown, Q::OtherMouseUp, Q::OtherMouseDragged};
+    default: return std::nullopt;
     }
 }
 
@@ -85,11 +86,10 @@ void queueClick(int button, int tabletMode, int clickLengthMs, const Vector2D& a
     const Vector2D position = at.rounded();
     const bool tablet = tabletMode != 0;
     const bool wiggled = queueClickStart("(wiggling cursor before click for", button, tabletMode, position);
-    ButtonTypes types;
-    if (buttonTypes(button, &types)) {
-        queue(true, Q::mouse(types.down, tablet, false, 2, 1.0, position));
+    if (const std::optional<ButtonTypes> types = buttonTypes(button)) {
+        queue(true, Q::mouse(types->down, tablet, false, 2, 1.0, position));
         queue(true, Q::wait(clickLengthMs, wiggled));
-        queue(true, Q::mouse(types.up, tablet, false, 2, 0, position));
+        queue(true, Q::mouse(types->up, tablet, false, 2, 0, position));
     }
     queueClickEnd(button, tabletMode, clickLengthMs, position);
 }
@@ -100,15 +100,14 @@ void queueDoubleClick(int button, int tabletMode, int clickLengthMs, int interva
     const Vector2D position = at.rounded();
     const bool tablet = tabletMode != 0;
     const bool wiggled = queueClickStart("(wiggling cursor before double lick for", button, tabletMode, position);
-    ButtonTypes types;
-    if (buttonTypes(button, &types)) {
-        queue(true, Q::mouse(types.down, tablet, false, 2, 1.0, position));
+    if (const std::optional<ButtonTypes> types = buttonTypes(button)) {
+        queue(true, Q::mouse(types->down, tablet, false, 2, 1.0, position));
         queue(true, Q::wait(clickLengthMs, wiggled));
-        queue(true, Q::mouse(types.up, tablet, false, 2, 0, position));
+        queue(true, Q::mouse(types->up, tablet, false, 2, 0, position));
         queue(true, Q::wait(intervalMs, true));
-        queue(true, Q::mouse(types.down, tablet, false, 2, 1.0, position));
+        queue(true, Q::mouse(types->down, tablet, false, 2, 1.0, position));
         queue(true, Q::wait(clickLengthMs, true));
-        queue(true, Q::mouse(types.up, tablet, false, 2, 0, position));
+        queue(true, Q::mouse(types->up, tablet, false, 2, 0, position));
     }
     queueClickEnd(button, tabletMode, clickLengthMs, position);
 }
@@ -120,12 +119,12 @@ void queueDragStep(int button, int phase, int tabletMode, bool replace, double p
     const Vector2D start = startAt.rounded();
     const Vector2D current = currentAt.rounded();
     const bool tablet = tabletMode != 0;
-    ButtonTypes types;
-    const bool hasButton = buttonTypes(button, &types);
+    const std::optional<ButtonTypes> types = buttonTypes(button);
+    const bool hasButton = types.has_value();
     if (phase == 4) {
         const double released = pressure == -1 ? 0 : pressure;
         if (hasButton)
-            queue(replace, Q::mouse(types.up, tablet, false, 0, released, lastDragPosition));
+            queue(replace, Q::mouse(types->up, tablet, false, 0, released, lastDragPosition));
         queue(replace, Q::mouse(Q::MouseMoved, tablet, false, 0, released, lastDragPosition));
         restoreSavedMousePosition(tablet, true);
         if (tabletMode == 1) {
@@ -143,9 +142,9 @@ void queueDragStep(int button, int phase, int tabletMode, bool replace, double p
         queueWiggle("(wiggling cursor before drag for", tablet, start, replace);
         queue(replace, Q::mouse(Q::MouseMoved, tablet, false, 0, pressed, start));
         if (hasButton)
-            queue(replace, Q::mouse(types.down, tablet, false, 0, pressed, start));
+            queue(replace, Q::mouse(types->down, tablet, false, 0, pressed, start));
     } else if (current != lastDragPosition && hasButton) {
-        queue(replace, Q::mouse(types.dragged, tablet, false, 0, pressed, current));
+        queue(replace, Q::mouse(types->dragged, tablet, false, 0, pressed, current));
     }
     lastDragPosition = current;
 }
