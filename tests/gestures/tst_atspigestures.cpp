@@ -150,7 +150,7 @@ void TestAtspiGestures::textFocusShowsTheKeyboard()
     focus.connectedDevices = [] { return 1; };
     enableAutoKeyboardToggle();
     const qint64 pid = theDesktop.windowPid();
-    Workspace::postActivationNotice({pid, "org.example.probe", "Probe", true});
+    Workspace::postActivationNotice({pid, "org.example.probe", "Probe", true, {}, {}});
 
     const AccessibilityElement field = copyUIElementAtScreenPosition(kFieldCentre.x(), kFieldCentre.y());
     QCOMPARE(uiElementRole(field), QStringLiteral("AXTextField"));
