@@ -2,11 +2,9 @@
 // application: while that application is in front the driver's mouse posting is off, as the
 // daemon's records show, and it is on again once another application comes to the front.
 
-#include "daemonfixture.h"
-#include "daemonprocess.h"
 #include "librarytarget.h"
+#include "mouseportfixture.h"
 #include "openboxserver.h"
-#include "probeclient.h"
 #include "testwindow.h"
 #include "xvfbserver.h"
 
@@ -20,7 +18,6 @@
 #include <memory>
 
 namespace {
-const unsigned char kTouch = 7;
 constexpr int kWaitMs = 20000;
 }
 
@@ -33,15 +30,12 @@ private slots:
     void mouseEmulationFollowsTheFrontApplication();
 
 private:
-    // The mousePortOff byte of the next digitiser record of the touch device; -1 when none came.
-    int mousePortOff();
     bool waitForMousePortOff(int value);
 
     XvfbServer theServer;
     std::unique_ptr<OpenboxServer> theManager;
     QTemporaryDir theData;
-    std::unique_ptr<DaemonProcess> theDaemon;
-    ProbeClient theProbe;
+    MousePortFixture theFixture;
 };
 
 void TestTuioFrontApplication::initTestCase()
@@ -58,49 +52,23 @@ void TestTuioFrontApplication::initTestCase()
                     "\nStartupWMClass=" + id + "\n");
     }
 
-    theDaemon.reset(new DaemonProcess);
-    QVERIFY2(theDaemon->isValid(), qPrintable(theDaemon->error()));
-    QCOMPARE(theDaemon->run({"-dbinitonly"}), 0);
-    sqlOnFile(theDaemon->databaseFile(), {"insert into vorn_connection (id, id_vorn_controller, connection_key) "
-                                          "values (7, 2, 'virtual.a')"});
-    QVERIFY(LibraryTarget::useInThisProcess(*theDaemon));
-    QVERIFY(theDaemon->start());
-    QVERIFY(theProbe.start(theDaemon->port()));
-    QVERIFY(theProbe.registerEvents(_EventTypeDigitiserEvent, "0"));
-    HXApiOpen();
-    QVERIFY(QTest::qWaitFor([] { return HXApiIsDriverConnected() != 0; }, 15000));
-    QVERIFY(HXApiSetSetting(0, "monitorsetupmetrics", "0:0:1079:1919:0:0:1079:1919", 1));
-    QVERIFY(HXApiSetSettingFromInt(kTouch, "monitor_number", 1, 1));
+    theFixture.start();
 }
 
 void TestTuioFrontApplication::cleanupTestCase()
 {
-    HXApiClose();
-    theProbe.stop();
-    if (theDaemon)
-        QVERIFY(theDaemon->stop());
-}
-
-int TestTuioFrontApplication::mousePortOff()
-{
-    const int from = theProbe.records().size();
-    if (!HXApiInjectTouch(kTouch, 30000, 30000, 0, 1) || !HXApiInjectTouch(kTouch, 30000, 30000, 0, 0))
-        return -1;
-    const int index = theProbe.waitForRecord(
-        [](const _PointerEvent& r) { return r.type == _EventTypeDigitiserEvent && r.hDevice == kTouch; }, 10000,
-        from);
-    return index < 0 ? -1 : theProbe.records().at(index).mousePortOff;
+    theFixture.stop();
 }
 
 bool TestTuioFrontApplication::waitForMousePortOff(int value)
 {
-    return QTest::qWaitFor([this, value] { return mousePortOff() == value; }, kWaitMs);
+    return QTest::qWaitFor([this, value] { return theFixture.mousePortOff() == value; }, kWaitMs);
 }
 
 void TestTuioFrontApplication::mouseEmulationFollowsTheFrontApplication()
 {
     QProcess tuio;
-    QProcessEnvironment environment = LibraryTarget::environment(*theDaemon);
+    QProcessEnvironment environment = LibraryTarget::environment(theFixture.daemon());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("DISPLAY", QString::fromLatin1(theServer.displayName()));
     environment.insert("XDG_DATA_HOME", theData.path());
