@@ -25,14 +25,6 @@ QVariant elementValue(quint64 id)
     return QVariant::fromValue(AccessibilityElement{id});
 }
 
-bool hasState(AtspiAccessible* object, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    const bool found = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return found;
-}
 
 QString text(gchar* owned)
 {
@@ -44,7 +36,7 @@ QString text(gchar* owned)
 AtspiMapping::Role roleOf(AtspiAccessible* object)
 {
     const AtspiRole role = atspi_accessible_get_role(object, nullptr);
-    return AtspiMapping::role(role, role == ATSPI_ROLE_TEXT && hasState(object, ATSPI_STATE_SINGLE_LINE));
+    return AtspiMapping::role(role, role == ATSPI_ROLE_TEXT && AtspiTree::hasState(object, ATSPI_STATE_SINGLE_LINE));
 }
 
 bool isTextRole(const Element& e)
@@ -123,28 +115,28 @@ int readValue(Element& e, QVariant* value)
     }
     const AtspiRole role = atspi_accessible_get_role(e.object, nullptr);
     if (role == ATSPI_ROLE_CHECK_BOX || role == ATSPI_ROLE_TOGGLE_BUTTON || role == ATSPI_ROLE_RADIO_BUTTON)
-        return found(value, hasState(e.object, ATSPI_STATE_CHECKED) ? 1 : 0);
+        return found(value, AtspiTree::hasState(e.object, ATSPI_STATE_CHECKED) ? 1 : 0);
     return found(value, QVariant());
 }
 
 int readEnabled(Element& e, QVariant* value)
 {
-    return found(value, hasState(e.object, ATSPI_STATE_ENABLED) || hasState(e.object, ATSPI_STATE_SENSITIVE));
+    return found(value, AtspiTree::hasState(e.object, ATSPI_STATE_ENABLED) || AtspiTree::hasState(e.object, ATSPI_STATE_SENSITIVE));
 }
 
 int readFocused(Element& e, QVariant* value)
 {
-    return found(value, hasState(e.object, ATSPI_STATE_FOCUSED));
+    return found(value, AtspiTree::hasState(e.object, ATSPI_STATE_FOCUSED));
 }
 
 int readSelected(Element& e, QVariant* value)
 {
-    return found(value, hasState(e.object, ATSPI_STATE_SELECTED));
+    return found(value, AtspiTree::hasState(e.object, ATSPI_STATE_SELECTED));
 }
 
 int readMinimized(Element& e, QVariant* value)
 {
-    return found(value, hasState(e.object, ATSPI_STATE_ICONIFIED));
+    return found(value, AtspiTree::hasState(e.object, ATSPI_STATE_ICONIFIED));
 }
 
 int readFrame(Element& e, QVariant* value, int part)
@@ -289,14 +281,14 @@ int writeValue(Element& e, const QVariant& value)
 
 bool focusSettable(Element& e)
 {
-    return hasState(e.object, ATSPI_STATE_FOCUSABLE);
+    return AtspiTree::hasState(e.object, ATSPI_STATE_FOCUSABLE);
 }
 
 bool valueSettable(Element& e)
 {
     if (AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(e.object)) {
         g_object_unref(editable);
-        return hasState(e.object, ATSPI_STATE_EDITABLE);
+        return AtspiTree::hasState(e.object, ATSPI_STATE_EDITABLE);
     }
     if (AtspiValue* values = atspi_accessible_get_value_iface(e.object)) {
         g_object_unref(values);
@@ -498,7 +490,7 @@ int AtspiAttributes::perform(quint64 element, const QString& action)
             g_object_unref(actions);
         // A window raises by taking the focus, which the window manager gives it.
         if (action == QLatin1String("AXRaise") && QLatin1String(roleOf(object).role) == QLatin1String("AXWindow"))
-            return hasState(object, ATSPI_STATE_ACTIVE) ? Accessibility::Success : writeFocused(e, true);
+            return AtspiTree::hasState(object, ATSPI_STATE_ACTIVE) ? Accessibility::Success : writeFocused(e, true);
         return Accessibility::ActionUnsupported;
     }
     GError* error = nullptr;

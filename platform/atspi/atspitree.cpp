@@ -17,14 +17,6 @@ bool isWindowRole(AtspiRole role)
            || role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
 }
 
-bool hasState(AtspiAccessible* object, AtspiStateType state)
-{
-    AtspiStateSet* states = atspi_accessible_get_state_set(object);
-    const bool found = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return found;
-}
 }
 
 AtspiTree::~AtspiTree()
@@ -133,6 +125,15 @@ int AtspiTree::takeError(GError** error)
     const int code = AtspiMapping::error(QString::fromUtf8((*error)->message));
     g_clear_error(error);
     return code;
+}
+
+bool AtspiTree::hasState(AtspiAccessible* object, int state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(object);
+    const bool found = states && atspi_state_set_contains(states, AtspiStateType(state));
+    if (states)
+        g_object_unref(states);
+    return found;
 }
 
 bool AtspiTree::defunct(AtspiAccessible* object)

@@ -46,6 +46,9 @@ public:
     static int takeError(GError** error);
     // Whether the object is gone or its application does not answer.
     static bool defunct(AtspiAccessible* object);
+    // Whether the object's state set holds the state (an AtspiStateType); false for an object
+    // that cannot answer.
+    static bool hasState(AtspiAccessible* object, int state);
     static QRect extents(AtspiAccessible* object, int* error);
     static qint64 pid(AtspiAccessible* object);
 
