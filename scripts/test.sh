@@ -107,10 +107,13 @@ cmake --build "$asan_build" -j "$jobs" --target hostile_tests
 
 # ---- Fuzzing ----------------------------------------------------------------------------------
 # The libFuzzer targets (tests/fuzz) in a clang build of their own. Each fuzzer runs 30 s from a
-# seed corpus made of its .hex fixtures; a crash, a sanitizer report or a hang fails the script.
+# seed corpus made of its .hex fixtures, all side by side (each takes one core); a crash, a
+# sanitizer report or a hang fails the script.
 fuzz_build=${VORN_FUZZ_BUILD:-$root/build-fuzz}
 CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FUZZ=ON
 cmake --build "$fuzz_build" -j "$jobs" --target fuzzers
+fuzz_pids=()
+fuzz_names=()
 while read -r name exe seeds; do
   [ -n "$name" ] || continue
   corpus="$fuzz_build/corpus/$name"
@@ -119,5 +122,19 @@ while read -r name exe seeds; do
     # "05 0d 09 04 ..." to the bytes themselves.
     printf '%b' "$(tr -cd '0-9a-fA-F' < "$hex" | sed 's/../\\x&/g')" > "$corpus/$(basename "$hex" .hex)"
   done
-  "$exe" -max_total_time=30 -timeout=25 -artifact_prefix="$fuzz_build/$name-" "$corpus" < /dev/null
+  "$exe" -max_total_time=30 -timeout=25 -artifact_prefix="$fuzz_build/$name-" "$corpus" < /dev/null \
+    > "$fuzz_build/$name.log" 2>&1 &
+  fuzz_pids+=($!)
+  fuzz_names+=("$name")
 done < "$fuzz_build/tests/fuzz/fuzzers.txt"
+fuzz_failed=0
+for i in "${!fuzz_pids[@]}"; do
+  if wait "${fuzz_pids[$i]}"; then
+    echo "fuzzer ${fuzz_names[$i]}: $(grep -m1 '^Done' "$fuzz_build/${fuzz_names[$i]}.log")"
+  else
+    echo "fuzzer ${fuzz_names[$i]} failed:" >&2
+    tail -n 60 "$fuzz_build/${fuzz_names[$i]}.log" >&2
+    fuzz_failed=1
+  fi
+done
+[ "$fuzz_failed" = 0 ]
