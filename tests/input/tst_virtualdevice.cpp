@@ -74,6 +74,7 @@ class TestVirtualDevice : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void descriptorFile_data();
     void descriptorFile();
@@ -115,6 +116,13 @@ void TestVirtualDevice::initTestCase()
     theParallel = Connection::theConnections.at(QStringLiteral("virtual.parallel"));
     theHybrid = Connection::theConnections.at(QStringLiteral("virtual.own"));
     theLegacy = Connection::theConnections.at(QStringLiteral("virtual.legacy"));
+}
+
+// The daemon destroys its connections at its end; so does this test, for LeakSanitizer.
+void TestVirtualDevice::cleanupTestCase()
+{
+    Connection::DeleteAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestVirtualDevice::descriptorFile_data()

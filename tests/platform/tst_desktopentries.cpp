@@ -63,7 +63,8 @@ void TestDesktopEntries::oneFile_data()
     QTest::newRow("a link, not an application")
         << QByteArray("[Desktop Entry]\nType=Link\nName=A\nExec=a\nURL=http://127.0.0.1/\n") << false << QString();
     QTest::newRow("no group") << QByteArray("Name=A\nExec=a\n") << false << QString();
-    QTest::newRow("binary bytes") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0garbage", 20) << false << QString();
+    static const char binary[] = "\x7f" "ELF\x02\x01\x01\0\0\0garbage";
+    QTest::newRow("binary bytes") << QByteArray(binary, int(sizeof binary) - 1) << false << QString();
     QTest::newRow("a group line that does not close") << QByteArray("[Desktop Entry\nType=Application\n") << false
                                                       << QString();
     QTest::newRow("over the size bound")
