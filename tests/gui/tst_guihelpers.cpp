@@ -110,8 +110,10 @@ void TestGuiHelpers::raisingByObjectName()
 
 void TestGuiHelpers::readOnlyAndWritableLooks()
 {
+    // A widget does not own the style it is given: the style outlives the edit.
+    guitest::PolishCounter counter;
+    guitest::PolishCounter* style = &counter;
     QLineEdit edit;
-    guitest::PolishCounter* style = new guitest::PolishCounter;
     edit.setStyle(style);
     SetReadonly(&edit);
     QVERIFY(edit.isReadOnly());
