@@ -81,7 +81,12 @@ bool ComeAndGo(quint16 port, qint64 pid)
     header.theBlockCount = 1;
     header.thePayloadSize = payload.size();
     peer.send(header.Encode() + "P" + payload);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitized daemon runs several times slower; the bound is on being served, not on speed.
+    const QDeadlineTimer deadline(5000);
+#else
     const QDeadlineTimer deadline(1000);
+#endif
     WireRecord record;
     while (!deadline.hasExpired() && peer.read(record, int(qMax<qint64>(1, deadline.remainingTime())))) {
         if (record.kind == ControlRecord::kHeader && record.header.theMessageType == quint16(eMsgPointerEvent))
