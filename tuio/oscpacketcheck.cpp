@@ -22,7 +22,8 @@ bool isMultipleOf4(std::uint64_t value)
 }
 
 // The offset after the padded string that starts at offset, or 0 when it is not terminated
-// inside size (a string takes at least four bytes, so no string ends at 0).
+// inside size or its padding is not zero (a string takes at least four bytes, so no string ends
+// at 0).
 std::size_t stringEnd(const unsigned char* data, std::size_t size, std::size_t offset)
 {
     const void* terminator = std::memchr(data + offset, 0, size - offset);
@@ -30,7 +31,15 @@ std::size_t stringEnd(const unsigned char* data, std::size_t size, std::size_t o
         return 0;
     const std::size_t length = std::size_t(static_cast<const unsigned char*>(terminator) - data) - offset;
     const std::size_t end = offset + ((length + 4) & ~std::size_t(3));
-    return end <= size ? end : 0;
+    if (end > size)
+        return 0;
+    // oscpack finds a string's end by the last byte of each four, so padding that is not zero
+    // would make it read another string than this check did.
+    for (std::size_t pad = offset + length; pad < end; ++pad) {
+        if (data[pad] != 0)
+            return 0;
+    }
+    return end;
 }
 
 // The size of the argument's data in the message, from its tag: -1 for a tag that is not OSC's,

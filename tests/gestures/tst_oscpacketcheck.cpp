@@ -110,6 +110,8 @@ void TestOscPacketCheck::datagrams_data()
     QTest::newRow("a TUIO frame") << tuioFrame() << true;
     QTest::newRow("every argument type") << everyArgumentType() << true;
     QTest::newRow("the address alone") << padded("/tuio/2Dcur") << true;
+    // oscpack ends a string at the last byte of a four: padding that is not zero reads on.
+    QTest::newRow("an address padded with a letter") << (QByteArray("/tuio?2D\0\0\0D", 12) + padded(",s") + padded("x")) << false;
     QTest::newRow("no type tags after the comma") << message("/a", ",") << true;
     QTest::newRow("an empty bundle") << bundle({}) << true;
     QTest::newRow("a blob padded to four") << message("/a", ",b", be32(3) + QByteArray("abc", 4)) << true;
