@@ -1,5 +1,7 @@
 #include "platform/atspi/accessibilitybus.h"
 
+#include "platform/dbusproperty.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -33,12 +35,11 @@ AccessibilityBus::State AccessibilityBus::state()
 
 AccessibilityBus::State AccessibilityBus::read()
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
-    get << kStatus << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    QVariant enabled;
+    if (!readDbusProperty(QDBusConnection::sessionBus(), kService, kPath, kStatus, QStringLiteral("IsEnabled"), timeoutMs,
+                          &enabled))
         return Absent;
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool() ? On : Off;
+    return enabled.toBool() ? On : Off;
 }
 
 bool AccessibilityBus::enable(QString* error)

@@ -1,5 +1,7 @@
 #include "platform/atspi/onboardkeyboard.h"
 
+#include "platform/dbusproperty.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -47,12 +49,10 @@ bool OnboardKeyboard::isVisible()
 {
     if (!running())
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("Visible");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, timeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-           && reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    QVariant visible;
+    return readDbusProperty(QDBusConnection::sessionBus(), kService, kPath, kInterface, QStringLiteral("Visible"),
+                            timeoutMs, &visible)
+           && visible.toBool();
 }
 
 bool OnboardKeyboard::start()

@@ -1,5 +1,6 @@
 #include "platform/x11/logindsession.h"
 
+#include "platform/dbusproperty.h"
 #include "platform/workspace.h"
 
 #include <QDBusMessage>
@@ -64,14 +65,12 @@ QString LogindSession::findSession()
 
 bool LogindSession::readActive(bool* active)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, thePath, kProperties, QStringLiteral("Get"));
-    get << kSession << QStringLiteral("Active");
-    const QDBusMessage reply = theBus.call(get, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
-        qCWarning(lcSession) << "cannot read the session's Active property:" << reply.errorMessage();
+    QVariant value;
+    QString error;
+    if (!readDbusProperty(theBus, kService, thePath, kSession, QStringLiteral("Active"), kCallTimeoutMs, &value, &error)) {
+        qCWarning(lcSession) << "cannot read the session's Active property:" << error;
         return false;
     }
-    const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
     if (value.type() != QVariant::Bool)
         return false;
     *active = value.toBool();
