@@ -1,19 +1,11 @@
 #include "xvfbserver.h"
 
-#include "childprocess.h"
-
 #include <QElapsedTimer>
-#include <QStandardPaths>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace {
 constexpr int kStartTimeoutMs = 15000;
@@ -47,53 +39,25 @@ bool XvfbServer::start()
 bool XvfbServer::startOnce()
 {
     theEndedEarly = false;
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        theError = QStringLiteral("Xvfb is not installed");
-        return false;
-    }
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0) {
         theError = QStringLiteral("no pipe: %1").arg(qt_error_string(errno));
         return false;
     }
-    // Everything the child needs is made before the fork: after it only exec-safe calls run.
-    const QByteArray path = program.toLocal8Bit();
-    const QByteArray fd = QByteArray::number(pipe[1]);
+    // The server names its display on standard output, which is the pipe's write end.
     const QByteArray geometry = QByteArray::number(theScreen.width()) + 'x' + QByteArray::number(theScreen.height()) + "x24";
-    const QByteArray framebuffer = theFramebufferFolder.toLocal8Bit();
-    std::vector<const char*> argv = {path.constData()};
-    for (const char* word : {"-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-nolisten", "tcp",
-                             "-noreset"})
-        argv.push_back(word);
-    if (!framebuffer.isEmpty()) {
-        argv.push_back("-fbdir");
-        argv.push_back(framebuffer.constData());
-    }
-    for (const QByteArray& extension : theDisabledExtensions) {
-        argv.push_back("-extension");
-        argv.push_back(extension.constData());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // A test that dies takes its server with it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        fcntl(pipe[1], F_SETFD, 0);
-        const int null = ::open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
+    QList<QByteArray> arguments = {"-displayfd", "1", "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"};
+    if (!theFramebufferFolder.isEmpty())
+        arguments << "-fbdir" << theFramebufferFolder.toLocal8Bit();
+    for (const QByteArray& extension : theDisabledExtensions)
+        arguments << "-extension" << extension;
+    const bool started = theProcess.start(QStringLiteral("Xvfb"), arguments, {}, pipe[1]);
     ::close(pipe[1]);
-    if (pid < 0) {
+    if (!started) {
         ::close(pipe[0]);
-        theError = QStringLiteral("cannot start Xvfb: %1").arg(qt_error_string(errno));
+        theError = theProcess.error();
         return false;
     }
-    thePid = pid;
     const bool named = readDisplay(pipe[0]);
     ::close(pipe[0]);
     if (!named)
@@ -129,10 +93,7 @@ bool XvfbServer::readDisplay(int descriptor)
 
 void XvfbServer::stop()
 {
-    if (thePid <= 0)
-        return;
     // Xvfb ends at once on SIGTERM; one that hangs is killed instead of holding the test.
-    stopChildProcess(thePid, kStopTimeoutMs);
-    thePid = -1;
+    theProcess.stop(kStopTimeoutMs);
     theDisplay.clear();
 }

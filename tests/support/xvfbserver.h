@@ -3,6 +3,8 @@
 // A private X server for a test: an Xvfb on a display it chooses itself (-displayfd), listening on
 // its local socket only, ended by its process id when the object goes (or at stop()).
 
+#include "childprocess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -40,7 +42,7 @@ private:
     bool readDisplay(int descriptor);
 
     const QSize theScreen;
-    pid_t thePid = -1;
+    ChildProcess theProcess;
     QByteArray theDisplay;
     QString theFramebufferFolder;
     QList<QByteArray> theDisabledExtensions;
