@@ -18,8 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/api")
 # What no program links but the suite needs: Qt's SQLite driver for the daemon's database.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
-# killall for the uninstaller's steps; python3 for the gestures app's inking scripts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, python3")
+# killall for the uninstaller's steps and pkexec for its root copy; python3 for the gestures app's
+# inking scripts; the accessibility bus and onboard for the on-screen keyboard and the element under
+# a touch.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, pkexec, python3, at-spi2-core, onboard")
 
 set(VORN_ROOT "${CMAKE_INSTALL_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/postrm.in ${CMAKE_BINARY_DIR}/packaging/postrm @ONLY)

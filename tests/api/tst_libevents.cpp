@@ -213,6 +213,8 @@ void TestLibEvents::runOfRecordsArrivesInOrder()
 
 namespace {
 // Whether an event posted from another thread waits for the calling thread; nothing is run.
+// Asked from inside a callback: GLib's pending check made there keeps a reference to the source
+// it finds ready that no later dispatch returns, so this test runs on Qt's own dispatcher (main).
 bool eventWaitingForThisThread()
 {
     QT_WARNING_PUSH
@@ -312,5 +314,11 @@ void TestLibEvents::callbackClosesWhileTheHostCloses()
     QVERIFY(postThenSentinel({}, theSentinels));
 }
 
-QTEST_GUILESS_MAIN(TestLibEvents)
+int main(int argc, char** argv)
+{
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    TestLibEvents test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_libevents.moc"
