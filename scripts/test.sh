@@ -17,12 +17,16 @@ jobs=$(nproc)
 # ---- AddressSanitizer -------------------------------------------------------------------------
 # Any memory error, undefined behaviour or leak at exit fails the process that shows it, and so
 # its test (a daemon a test starts inherits the options, and its exit status is checked).
-# tests/lsan.supp names the third-party libraries whose own leaks are not ours; Qt keeps no frame
-# pointers, so allocations are unwound the slow way, for its frames to be there to match.
+# tests/lsan.supp names the third-party libraries whose own leaks are not ours. Allocations are
+# unwound by frame pointers: Qt keeps none, so a stack ends at the first Qt frame, but the slow
+# unwinder makes the window tests ten times slower; a leak is placed by running its test again
+# with fast_unwind_on_malloc=0. Qt's xcb windows are made without GL, so Mesa's driver (which keeps
+# its state for the process's life and is unloaded before the leaks are counted) is never loaded.
 export_asan_options() {
-  export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0"
+  export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export QT_XCB_GL_INTEGRATION=none
 }
 asan_build=${VORN_ASAN_BUILD:-$root/build-asan}
 asan_configure() {

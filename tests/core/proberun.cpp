@@ -22,6 +22,9 @@ bool ProbeRun::run(const QStringList& options, const QStringList& execArguments)
     if (!probe.waitForFinished(15000)) {
         probe.kill();
         probe.waitForFinished();
+        // Where it stood, for the failure to be placed.
+        qWarning("the probe did not finish: %s\n%s", probe.readAllStandardError().right(2000).constData(),
+                 qPrintable(logLines().mid(logLines().size() - 20).join(QLatin1Char('\n'))));
         return false;
     }
     theCrashed = probe.exitStatus() == QProcess::CrashExit;

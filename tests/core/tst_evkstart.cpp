@@ -208,7 +208,7 @@ void TestEVKStart::mainWindowPath()
     ProbeRun probe;
     QVERIFY(probe.run(QStringList{"--apptype", "1"} + options));
     QFile::remove(store);
-    QCOMPARE(probe.exitCode(), 0);
+    QVERIFY2(probe.exitCode() == 0, probe.standardError().right(4000).constData());
 
     const QStringList window = probe.printed("window").split('|');
     QCOMPARE(window.size(), 3);

@@ -18,10 +18,18 @@
 
 namespace cuttexts {
 
-struct ComboAccess : QComboBox
+// What QComboBox's own (protected) option holds for its field: its frame, text and icon.
+inline QStyleOptionComboBox comboOption(const QComboBox* box)
 {
-    using QComboBox::initStyleOption;
-};
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    return option;
+}
 
 inline QString describe(const QWidget* widget, const QString& text, const QString& problem)
 {
@@ -86,8 +94,7 @@ inline QString shortfall(QWidget* widget, QString& text)
         text = box->currentText();
         if (text.isEmpty())
             return {};
-        QStyleOptionComboBox option;
-        static_cast<ComboAccess*>(box)->initStyleOption(&option);
+        const QStyleOptionComboBox option = comboOption(box);
         const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
         const int needed = box->fontMetrics().horizontalAdvance(text) + icon;

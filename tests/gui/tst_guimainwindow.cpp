@@ -409,6 +409,7 @@ void TestGuiMainWindow::lineEditRepolishedWhenItsAcceptabilityChanges()
     edit->setText("");
     QCOMPARE(style->polished, before + 2);
     delete edit;
+    delete style; // a widget does not own its style
 }
 
 void TestGuiMainWindow::loginScreenHidesMenusAndStrip()

@@ -48,7 +48,8 @@ void TestInstallPackage::initTestCase()
     cpack.setProcessChannelMode(QProcess::MergedChannels);
     cpack.start(VORN_CPACK_COMMAND, {"-G", "DEB", "--config", InstalledTree::buildDir() + "/CPackConfig.cmake", "-B",
                                      theFolder.path()});
-    QVERIFY(cpack.waitForFinished(28000));
+    // Bounds a hang only: a sanitized build's programs take cpack's strip and shlibdeps a while.
+    QVERIFY(cpack.waitForFinished(150000));
     const QByteArray said = cpack.readAll();
     QVERIFY2(cpack.exitCode() == 0, said.constData());
     const QStringList packages = QDir(theFolder.path()).entryList({"vorn_*.deb"});

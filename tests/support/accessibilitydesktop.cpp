@@ -67,6 +67,9 @@ bool AccessibilityDesktop::start()
     }
     // Before the first session bus connection of this process.
     qputenv("DISPLAY", theXvfb.displayName());
+    // The bus launcher keeps its socket under the runtime folder: one of this desktop's own, so
+    // that two desktops at once never meet there.
+    qputenv("XDG_RUNTIME_DIR", theFolder.path().toUtf8());
     qputenv("DBUS_SESSION_BUS_ADDRESS", theSession.address());
     qunsetenv("AT_SPI_BUS_ADDRESS");
     qputenv("GSETTINGS_BACKEND", "memory"); // the launcher keeps its switch off the user's settings

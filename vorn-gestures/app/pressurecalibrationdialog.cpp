@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace vorngestures {
@@ -79,7 +80,10 @@ PressureCalibrationDialog::PressureCalibrationDialog(quint8 deviceHandle, QWidge
     adjustSize();
     connect(this, &QDialog::finished, this, &PressureCalibrationDialog::onFinished);
     showPage(Blank);
-    ui->progressBar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A widget does not own its style: the dialog does, and frees it after its widgets.
+    QStyle* barStyle = QStyleFactory::create(QStringLiteral("Fusion"));
+    barStyle->setParent(this);
+    ui->progressBar->setStyle(barStyle);
     connect(&theIdleTimer, &QTimer::timeout, this, &PressureCalibrationDialog::timeoutTimerCallback);
     theIdleTimer.start();
 
