@@ -18,7 +18,7 @@
 #include <cmath>
 #include <memory>
 
-#include "xipointerlistener.h"
+#include "xinputlistener.h" // after Qt: Xlib's macros clash with Qt's headers
 
 namespace {
 const unsigned char kDevice = 7;
@@ -83,7 +83,7 @@ private:
     QByteArray theDisplay;
     std::unique_ptr<ConsoleFixture> theFixture;
     std::unique_ptr<SystrayAgent> theAgent;
-    XiPointerListener theListener;
+    XInputListener theListener;
 };
 
 void TestAgentPointer::initTestCase()
@@ -146,9 +146,9 @@ bool TestAgentPointer::tapUntilClicked(const QPointF& at, int timeoutMs)
 
 void TestAgentPointer::verifyClick(const QPoint& press, const QPoint& release)
 {
-    const QList<XiPointerListener::Event> buttons = theListener.buttons(1);
-    QVERIFY2(buttons.size() == 2 && buttons.at(0).kind == XiPointerListener::Event::Press
-                 && buttons.at(1).kind == XiPointerListener::Event::Release,
+    const QList<XInputListener::Event> buttons = theListener.buttons(1);
+    QVERIFY2(buttons.size() == 2 && buttons.at(0).type == XI_RawButtonPress
+                 && buttons.at(1).type == XI_RawButtonRelease,
              qPrintable(theListener.describeButtons()));
     QVERIFY2((buttons.at(0).position - press).manhattanLength() <= kNear, qPrintable(theListener.describeButtons()));
     QVERIFY2((buttons.at(1).position - release).manhattanLength() <= kNear, qPrintable(theListener.describeButtons()));

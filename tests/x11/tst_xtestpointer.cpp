@@ -7,7 +7,7 @@
 
 #include <QtTest>
 
-#include "xipointerlistener.h"
+#include "xinputlistener.h" // after Qt: Xlib's macros clash with Qt's headers
 
 namespace {
 using H = HidMouseEvent;
@@ -27,7 +27,7 @@ private slots:
 
 private:
     XvfbServer theServer;
-    XiPointerListener theListener;
+    XInputListener theListener;
 };
 
 void TestXTestPointer::initTestCase()
