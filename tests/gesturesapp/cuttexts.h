@@ -5,6 +5,8 @@
 // reaches past the left or right edge of a widget it lies in (a scroll area's view included, so a
 // page wider than its view counts). Each is named "object name: text (what is short)".
 
+#include "vorn-gestures/app/windowwidthfitter.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,19 +19,6 @@
 #include <QWidget>
 
 namespace cuttexts {
-
-// What QComboBox's own (protected) option holds for its field: its frame, text and icon.
-inline QStyleOptionComboBox comboOption(const QComboBox* box)
-{
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = box->isEditable();
-    option.frame = box->hasFrame();
-    option.currentText = box->currentText();
-    option.currentIcon = box->itemIcon(box->currentIndex());
-    option.iconSize = box->iconSize();
-    return option;
-}
 
 inline QString describe(const QWidget* widget, const QString& text, const QString& problem)
 {
@@ -94,7 +83,7 @@ inline QString shortfall(QWidget* widget, QString& text)
         text = box->currentText();
         if (text.isEmpty())
             return {};
-        const QStyleOptionComboBox option = comboOption(box);
+        const QStyleOptionComboBox option = vorngestures::currentEntryOption(box);
         const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
         const int needed = box->fontMetrics().horizontalAdvance(text) + icon;

@@ -4,6 +4,8 @@
 // application's would be: it sees the events that what the test drives causes. Include it after
 // the Qt headers: Xlib defines macros that some of them refuse.
 
+#include "xpointer.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -92,14 +94,7 @@ public:
     }
 
     // Where the server has the pointer, in root coordinates.
-    QPoint pointer()
-    {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
-        return QPoint(x, y);
-    }
+    QPoint pointer() { return rootPointer(theDisplay); }
 
     Window window() const { return theWindow; }
     Display* display() const { return theDisplay; }

@@ -7,6 +7,8 @@
 // under the pointer takes motion itself (the pointer tests map none of their own there).
 // Include it after the Qt headers: Xlib defines macros that some of them refuse.
 
+#include "xpointer.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -159,14 +161,7 @@ public:
     }
 
     // Where the server has the pointer now.
-    QPoint pointer()
-    {
-        Window root = 0, child = 0;
-        int x = 0, y = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
-        return QPoint(x, y);
-    }
+    QPoint pointer() { return rootPointer(theDisplay); }
 
     KeyCode keycode(KeySym keysym) { return XKeysymToKeycode(theDisplay, keysym); }
     Display* display() const { return theDisplay; }

@@ -52,13 +52,7 @@ void requireWidth(QWidget* widget, int needed)
 // its widest entry).
 int currentEntryWidth(const QComboBox* box)
 {
-    QStyleOptionComboBox option;
-    option.initFrom(box);
-    option.editable = box->isEditable();
-    option.frame = box->hasFrame();
-    option.currentText = box->currentText();
-    option.currentIcon = box->itemIcon(box->currentIndex());
-    option.iconSize = box->iconSize();
+    const QStyleOptionComboBox option = currentEntryOption(box);
     QSize contents(box->fontMetrics().horizontalAdvance(option.currentText), box->fontMetrics().height());
     if (!option.currentIcon.isNull())
         contents.rwidth() += option.iconSize.width() + 4;
@@ -172,6 +166,18 @@ bool WindowWidthFitter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::LayoutRequest)
         fit();
     return QObject::eventFilter(watched, event);
+}
+
+QStyleOptionComboBox currentEntryOption(const QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    return option;
 }
 
 } // namespace vorngestures

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QStyleOptionComboBox>
 
+class QComboBox;
 class QWidget;
 
 namespace vorngestures {
+
+// The style option a combo box draws its field with (QComboBox's own is protected): its frame,
+// current text and icon.
+QStyleOptionComboBox currentEntryOption(const QComboBox* box);
 
 // Keeps a fixed-width window as wide as its texts need in this desktop's fonts, and never
 // narrower than its form's width. The forms were laid out for the narrow system font of their
