@@ -8,7 +8,7 @@
 // stylusProcessingMutex, the rectangles of the visible palettes and sub-palettes and the canvas
 // of each device, and deletes paint windows only while holding it.
 
-#include "vorn-tuio/stylusidentifiers.h"
+#include "appkit/driver/stylusidentifiers.h"
 #include "vornpointerevent.h"
 
 #include <QList>

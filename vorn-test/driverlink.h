@@ -4,7 +4,7 @@
 // running program, digitiser and gesture records drawn on the paint widget, the unload record
 // ending the program, the mouse-port switch, and the screen of a device's monitor.
 
-#include "vorn-tuio/stylusidentifiers.h"
+#include "appkit/driver/stylusidentifiers.h"
 
 #include <QMap>
 #include <QRect>

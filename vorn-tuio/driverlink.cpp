@@ -1,7 +1,7 @@
 #include "vorn-tuio/driverlink.h"
 
 #include "appkit/driver/driverhelpers.h"
-#include "vorn-tuio/hxevent.h"
+#include "appkit/driver/hxevent.h"
 #include "vorn-tuio/mouseemulation.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuioboxes.h"

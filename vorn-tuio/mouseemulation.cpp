@@ -1,12 +1,12 @@
 #include "vorn-tuio/mouseemulation.h"
 
 #include "appkit/cursorhiding/cursorhiding.h"
+#include "appkit/workspace/workspacehelpers.h"
 #include "vorn-tuio/driverdevices.h"
 #include "vorn-tuio/touchrouting.h"
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
-#include "vorn-tuio/workspacehelpers.h"
 
 #include "vornapi.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn-tuio/stylusidentifiers.h"
+#include "appkit/driver/stylusidentifiers.h"
 #include "vorn-tuio/tuioserver.h"
 
 #include "vornpointerevent.h"

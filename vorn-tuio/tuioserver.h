@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vorn-tuio/tuiobundlewriter.h"
-#include "vorn-tuio/tuiocursormotion.h"
+#include "appkit/tuiosender/tuiobundlewriter.h"
+#include "appkit/tuiosender/tuiocursormotion.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "vorn-tuio/tuiosystem.h"
 
-#include "vorn-tuio/installermodes.h"
+#include "appkit/installer/installermodes.h"
 #include "vorn-tuio/tuioprefs.h"
 
 #include "platform/processtable.h"

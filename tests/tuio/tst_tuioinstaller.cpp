@@ -4,7 +4,7 @@
 
 #include "platformfakes.h"
 
-#include "vorn-tuio/installermodes.h"
+#include "appkit/installer/installermodes.h"
 
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"

@@ -4,7 +4,7 @@
 
 #include "platformfakes.h"
 
-#include "vorn-tuio/workspacehelpers.h"
+#include "appkit/workspace/workspacehelpers.h"
 
 #include "platform/pathmapper.h"
 #include "platform/x11/windowproperties.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn-tuio/installermodes.h"
+#include "appkit/installer/installermodes.h"
 
 namespace vorngestures {
 

@@ -4,9 +4,8 @@
 #include "vorn-gestures/services/mainthreadtasks.h"
 #include "vorn-gestures/services/systemhelpers.h"
 #include "vorn-gestures/shell/shellcursor.h"
-#include "vorn-tuio/tuiosystem.h"
-#include "vorn-tuio/workspacehelpers.h"
 
+#include "appkit/workspace/workspacehelpers.h"
 #include "platform/loginitems.h"
 #include "platform/systemlog.h"
 #include "platform/workspace.h"

@@ -5,8 +5,8 @@
 // sessions and frames itself and sends one bundle sequence per committed frame. It has no lock of
 // its own: its caller serialises every call.
 
-#include "vorn-tuio/tuiobundlewriter.h"
-#include "vorn-tuio/tuiocursormotion.h"
+#include "appkit/tuiosender/tuiobundlewriter.h"
+#include "appkit/tuiosender/tuiocursormotion.h"
 
 #include <QMap>
 #include <QString>

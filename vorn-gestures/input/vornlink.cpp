@@ -4,10 +4,10 @@
 #include "vorn-gestures/input/gesturerecord.h"
 #include "vorn-gestures/input/gesturerecordqueue.h"
 #include "appkit/driver/driverhelpers.h"
+#include "appkit/driver/hxevent.h"
 #include "vorn-gestures/shell/shellcontroller.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 #include "vorn-gestures/shell/shellprocess.h"
-#include "vorn-tuio/hxevent.h"
 #include "vornapi.h"
 
 #include <QCoreApplication>

@@ -9,10 +9,10 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
-#include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/eventtapthreads.h"
 
 #include "appkit/trayicon/qtfixedsystemtrayicon.h"
+#include "appkit/workspace/workspacehelpers.h"
 #include "platform/workspace.h"
 
 #include <QApplication>

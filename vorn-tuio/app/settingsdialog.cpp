@@ -8,11 +8,11 @@
 #include "vorn-tuio/tuiocore.h"
 #include "vorn-tuio/tuioprefs.h"
 #include "vorn-tuio/tuiosystem.h"
-#include "vorn-tuio/workspacehelpers.h"
 #include "vorn-tuio/accessibility/accessibilitytrust.h"
 
 #include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
+#include "appkit/workspace/workspacehelpers.h"
 #include "platform/loginitems.h"
 #include "platform/desktopentries.h"
 #include "platform/pathmapper.h"

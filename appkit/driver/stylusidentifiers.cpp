@@ -1,4 +1,4 @@
-#include "vorn-tuio/stylusidentifiers.h"
+#include "appkit/driver/stylusidentifiers.h"
 
 HXStylusIdentifiers HXStylusIdentifiers::of(const _PointerEvent& event)
 {

@@ -1,4 +1,4 @@
-#include "vorn-tuio/tuiobundlewriter.h"
+#include "appkit/tuiosender/tuiobundlewriter.h"
 
 #include <oscpack/ip/UdpSocket.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vorn-tuio/tuiocursormotion.h"
+#include "appkit/tuiosender/tuiocursormotion.h"
 
 #include <QtGlobal>
 

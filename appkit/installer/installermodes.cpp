@@ -1,4 +1,4 @@
-#include "vorn-tuio/installermodes.h"
+#include "appkit/installer/installermodes.h"
 
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"

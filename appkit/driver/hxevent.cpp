@@ -1,4 +1,4 @@
-#include "vorn-tuio/hxevent.h"
+#include "appkit/driver/hxevent.h"
 
 namespace vorntuio {
 

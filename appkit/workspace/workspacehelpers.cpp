@@ -1,4 +1,4 @@
-#include "vorn-tuio/workspacehelpers.h"
+#include "appkit/workspace/workspacehelpers.h"
 
 #include "appkit/kit/overlaywindow.h"
 

@@ -1,4 +1,4 @@
-#include "vorn-tuio/tuiocursormotion.h"
+#include "appkit/tuiosender/tuiocursormotion.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The TUIO app's questions to the workspace and its window steps: running applications by bundle
-// identifier, the active application's bundle name, file names, the trash, the relaunch, Cocoa
-// screen rectangles (origin at the bottom left of the first screen) as Qt's, and the overlay and
-// window requests of the window server (WindowProperties).
+// The TUIO and gestures apps' questions to the workspace and their window steps: running
+// applications by bundle identifier, the active application's bundle name, file names, the trash,
+// the relaunch, Cocoa screen rectangles (origin at the bottom left of the first screen) as Qt's,
+// and the overlay and window requests of the window server (WindowProperties).
 
 #include "platform/workspace.h"
 
