@@ -1,7 +1,9 @@
 #include "vorn-tuio/tuiosystem.h"
 
-#include "appkit/installer/installermodes.h"
+#include "vorn-tuio/tuioinstallerproduct.h"
 #include "vorn-tuio/tuioprefs.h"
+
+#include "appkit/installer/installermodes.h"
 
 #include "platform/processtable.h"
 #include "platform/useridentity.h"
@@ -46,7 +48,7 @@ void setOSXMinorVersionNumber(int minor)
 
 void runInstallerModes(int argc, char** argv)
 {
-    handleInstallerOptions(argc, argv);
+    handleInstallerOptions(argc, argv, tuioInstallerProduct());
 }
 
 } // namespace vorntuio

@@ -14,8 +14,6 @@
 
 namespace vorntuio {
 
-const char* const kLaunchAgentPlist = "/Library/LaunchAgents/com.brellin.vorntuio.plist";
-
 namespace {
 
 void logLine(const InstallerProduct& product, const QString& message)
@@ -62,12 +60,6 @@ void uninstall(const InstallerProduct& product)
 }
 
 } // namespace
-
-const InstallerProduct& tuioInstallerProduct()
-{
-    static const InstallerProduct product{QStringLiteral("VORN TUIO"), QString::fromLatin1(kLaunchAgentPlist), nullptr};
-    return product;
-}
 
 QString installerLinkPath()
 {

@@ -27,7 +27,6 @@ struct InstallerProduct
     // "-uninstall -phase2", which runs this. Null: the uninstall has no second pass.
     std::function<void()> uninstallUserPass;
 };
-const InstallerProduct& tuioInstallerProduct();
 
 // The mode of the command line: every argument, the program's path included, is compared whole
 // and case-sensitively; the later of "-install" and "-uninstall" wins, "-phase2" alone is none.
@@ -35,13 +34,12 @@ const InstallerProduct& tuioInstallerProduct();
 InstallerMode installerModeOf(int argc, const char* const* argv, bool uninstallHasUserPass = false);
 
 // Performs the mode's steps and returns (None does nothing).
-void performInstallerMode(InstallerMode mode, const InstallerProduct& product = tuioInstallerProduct());
+void performInstallerMode(InstallerMode mode, const InstallerProduct& product);
 
 // The process's first step: returns without a mode, else performs it and exits with 0.
-void handleInstallerOptions(int argc, char** argv, const InstallerProduct& product = tuioInstallerProduct());
+void handleInstallerOptions(int argc, char** argv, const InstallerProduct& product);
 
 // The link the installer makes to the program, as a macOS path.
 QString installerLinkPath();
-extern const char* const kLaunchAgentPlist;
 
 } // namespace vorntuio

@@ -5,6 +5,7 @@
 #include "platformfakes.h"
 
 #include "appkit/installer/installermodes.h"
+#include "vorn-tuio/tuioinstallerproduct.h"
 
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"
@@ -124,7 +125,7 @@ void TestTuioInstaller::installAsRoot()
     theUsers.privileged = true;
     theUsers.users = {{1001, "ann", "/home/ann"}, {1002, "bo", "/home/bo"}};
     theLoginItems.lists[LoginItems::Global] = {{"g.desktop", "VORN TUIO", executable}};
-    performInstallerMode(InstallerMode::Install);
+    performInstallerMode(InstallerMode::Install, tuioInstallerProduct());
 
     QCOMPARE(logLines().value(0), QStringLiteral("Removing old VORN TUIO global login item if it exists"));
     QCOMPARE(theLoginItems.changes, QStringList({"remove Global " + executable}));
@@ -141,19 +142,19 @@ void TestTuioInstaller::installAsRoot()
     QCOMPARE(link.symLinkTarget(), theRoot->filePath("build/VORN TUIO.app"));
 
     // Again: the link is there, the line says so.
-    performInstallerMode(InstallerMode::Install);
+    performInstallerMode(InstallerMode::Install, tuioInstallerProduct());
     QVERIFY(logLines().last().startsWith("Failed to create symbolic link to VORN TUIO. Error: "));
 }
 
 void TestTuioInstaller::installAsAUserStartsNoSudo()
 {
     makeBundle();
-    performInstallerMode(InstallerMode::Install);
+    performInstallerMode(InstallerMode::Install, tuioInstallerProduct());
     QVERIFY(theCommandsFake->calls().isEmpty());
 
     theUsers.uid = 1007;
     theLoginItems.lists[LoginItems::User] = {{"u.desktop", "VORN TUIO", "/x/VORN TUIO"}};
-    performInstallerMode(InstallerMode::InstallPhase2);
+    performInstallerMode(InstallerMode::InstallPhase2, tuioInstallerProduct());
     QCOMPARE(logLines().last(), QStringLiteral("Removing VORN TUIO login item for user id 1007 if it exists"));
     QCOMPARE(theLoginItems.changes, QStringList({"remove User /x/VORN TUIO"}));
 }
@@ -165,10 +166,10 @@ void TestTuioInstaller::uninstallInProcess()
     QFile file(plist);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    performInstallerMode(InstallerMode::Uninstall);
+    performInstallerMode(InstallerMode::Uninstall, tuioInstallerProduct());
     QVERIFY(!QFileInfo::exists(plist));
     QVERIFY(logLines().isEmpty());
-    performInstallerMode(InstallerMode::Uninstall);
+    performInstallerMode(InstallerMode::Uninstall, tuioInstallerProduct());
     QVERIFY(logLines().value(0).startsWith("Failed to remove launch agent plist. Error: "));
     QVERIFY(theLoginItems.changes.isEmpty());
 }
