@@ -320,12 +320,14 @@ void RawInputListener::Worker::run(int wake, std::atomic<bool>& alive, std::atom
         if (fds[0].revents & (POLLHUP | POLLERR))
             XPending(display);
     }
-    if (!theX->alive())
-        qCWarning(lcRawInput, "The X server went away: input is no longer watched until a tap asks again");
+    const bool lost = !theX->alive();
     // Closed on this thread: Xlib leaves a connection that broke while this thread read it to
     // this thread alone.
     theX.reset();
     alive.store(false);
+    // Said once this listener counts as gone, so a tap that asks again on hearing it listens anew.
+    if (lost)
+        qCWarning(lcRawInput, "The X server went away: input is no longer watched until a tap asks again");
 }
 
 RawInputListener::RawInputListener(const QByteArray& display)

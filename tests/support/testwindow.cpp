@@ -1,21 +1,59 @@
 #include "testwindow.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+namespace {
+void askToActivate(Display* display, Window window, Atom active)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = active;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: acted on at once
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
+Window activeWindow(Display* display, Atom active)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window window = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data && count == 1 && format == 32)
+        window = *reinterpret_cast<Window*>(data);
+    if (data)
+        XFree(data);
+    return window;
+}
+}
 
 bool TestWindow::activate() const
 {
     Display* display = XOpenDisplay(theDisplay.constData());
     if (!display)
         return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = theWindow;
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager: acted on at once
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    // Done once the window manager says so on the root, as every other client reads it; a request
+    // that came while the manager was still busy with another window is asked again.
+    const QDeadlineTimer deadline(kStartMs);
+    bool done = false;
+    while (!done && !deadline.hasExpired()) {
+        askToActivate(display, theWindow, active);
+        const QDeadlineTimer retry(500);
+        while (!(done = activeWindow(display, active) == theWindow) && !retry.hasExpired())
+            QThread::msleep(10);
+    }
     XCloseDisplay(display);
-    return sent;
+    return done;
 }

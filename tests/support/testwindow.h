@@ -42,8 +42,9 @@ public:
     // Waits until the program ended by itself; false when it still runs after the bound.
     bool waitForExit(int boundMs = 10000) { return theProcess.waitForFinished(boundMs); }
 
-    // Asks the window manager to bring the window to the front, as a pager or a click does; a
-    // window manager may leave a newly mapped window behind the one in front.
+    // Asks the window manager to bring the window to the front, as a pager or a click does (a
+    // window manager may leave a newly mapped window behind the one in front), and waits until the
+    // root's _NET_ACTIVE_WINDOW names it; false when it did not within the bound.
     bool activate() const;
 
     qint64 pid() const { return theProcess.processId(); }
