@@ -22,10 +22,15 @@ MouseEmulation::MouseEmulation(TuioCore& core)
 {
 }
 
-void MouseEmulation::setMouseEmulation(bool on)
+bool MouseEmulation::setMouseEmulation(bool on)
 {
-    for (unsigned char handle : getDeviceList())
-        HXApiMousePortInterfaceEnable(handle, on ? 1 : 0);
+    const QList<unsigned char> devices = getDeviceList();
+    bool taken = !devices.isEmpty();
+    for (unsigned char handle : devices)
+        taken = HXApiMousePortInterfaceEnable(handle, on ? 1 : 0) != 0 && taken;
+    QMutexLocker lock(&theMutex);
+    theDelivered = taken ? std::optional<bool>(on) : std::nullopt;
+    return taken;
 }
 
 bool MouseEmulation::wantedMouseEmulation() const
@@ -40,8 +45,11 @@ bool MouseEmulation::wantedMouseEmulation() const
 
 void MouseEmulation::applyMouseEmulation()
 {
-    if (isGesturesAppRunning())
+    if (isGesturesAppRunning()) {
+        QMutexLocker lock(&theMutex);
+        theDelivered.reset();
         return;
+    }
     setMouseEmulation(wantedMouseEmulation());
 }
 
@@ -67,13 +75,18 @@ QString MouseEmulation::stripExeSuffix(const QString& name)
 void MouseEmulation::checkFrontProcessChanged()
 {
     const QString name = activeApplicationBundleName();
+    bool changed = false;
+    bool stale = false;
     {
         QMutexLocker lock(&theMutex);
-        if (name == theLastFrontName)
-            return;
+        changed = name != theLastFrontName;
         theLastFrontName = name;
+        stale = !changed && theDelivered != wantedMouseEmulation();
     }
-    frontProcessChanged(name);
+    if (changed)
+        frontProcessChanged(name);
+    else if (stale)
+        applyMouseEmulation();
 }
 
 void MouseEmulation::frontProcessChanged(const QString& name)

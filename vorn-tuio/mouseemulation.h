@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vorntuio {
 
 class TuioCore;
@@ -18,15 +20,17 @@ class MouseEmulation
 public:
     explicit MouseEmulation(TuioCore& core);
 
-    // HXApiMousePortInterfaceEnable for every device the driver knows.
-    void setMouseEmulation(bool on);
+    // HXApiMousePortInterfaceEnable for every device the driver knows; true when every one took
+    // it (false when the driver named none).
+    bool setMouseEmulation(bool on);
     // On while deactivated; off while a reason is inactive or the front application is an
     // exception; else as "tuio mouse emulation" says. Nothing while the gestures app runs.
     void applyMouseEmulation();
     void loadMouseEmulationSettings();
     // The name without a trailing ".exe" in any letter case.
     static QString stripExeSuffix(const QString& name);
-    // The front-application check of the main widget's timer.
+    // The front-application check of the main widget's timer; it also delivers again what the
+    // devices have not taken (a busy driver, no device named yet, the gestures app gone).
     void checkFrontProcessChanged();
     void frontProcessChanged(const QString& name);
     void setActivationReason(const char* name, bool value);
@@ -52,6 +56,9 @@ private:
     QMap<QString, bool> theReasons;
     QString theFrontApplication;
     QString theLastFrontName;
+    // The state every device last took; none after a delivery that failed or while the gestures
+    // app stood in.
+    std::optional<bool> theDelivered;
 };
 
 } // namespace vorntuio

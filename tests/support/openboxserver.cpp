@@ -1,5 +1,7 @@
 #include "openboxserver.h"
 
+#include "xroot.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -41,16 +43,7 @@ bool OpenboxServer::managesDisplay() const
     Display* display = XOpenDisplay(theDisplay.constData());
     if (!display)
         return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       type == XA_WINDOW && count == 1;
-    if (data)
-        XFree(data);
+    const bool found = rootProperty(display, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 0) != 0;
     XCloseDisplay(display);
     return found;
 }

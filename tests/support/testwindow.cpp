@@ -1,5 +1,7 @@
 #include "testwindow.h"
 
+#include "xroot.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -19,23 +21,6 @@ void askToActivate(Display* display, Window window, Atom active)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display);
 }
-
-Window activeWindow(Display* display, Atom active)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window window = 0;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data)
-            == Success
-        && data && count == 1 && format == 32)
-        window = *reinterpret_cast<Window*>(data);
-    if (data)
-        XFree(data);
-    return window;
-}
 }
 
 bool TestWindow::activate() const
@@ -51,7 +36,7 @@ bool TestWindow::activate() const
     while (!done && !deadline.hasExpired()) {
         askToActivate(display, theWindow, active);
         const QDeadlineTimer retry(500);
-        while (!(done = activeWindow(display, active) == theWindow) && !retry.hasExpired())
+        while (!(done = static_cast<Window>(rootProperty(display, active, XA_WINDOW, 0)) == theWindow) && !retry.hasExpired())
             QThread::msleep(10);
     }
     XCloseDisplay(display);

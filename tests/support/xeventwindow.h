@@ -4,7 +4,7 @@
 // application's would be: it sees the events that what the test drives causes. Include it after
 // the Qt headers: Xlib defines macros that some of them refuse.
 
-#include "xpointer.h"
+#include "xroot.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

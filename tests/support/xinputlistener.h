@@ -7,7 +7,7 @@
 // under the pointer takes motion itself (the pointer tests map none of their own there).
 // Include it after the Qt headers: Xlib defines macros that some of them refuse.
 
-#include "xpointer.h"
+#include "xroot.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -127,6 +127,8 @@ private slots:
     void unloadQuits();
     void mouseEmulationRule_data();
     void mouseEmulationRule();
+    void anUntakenStateIsDeliveredAgain_data();
+    void anUntakenStateIsDeliveredAgain();
     void activationStartsAndStopsEachTarget();
     void deactivationLiftsContactsAndStopsTranslating();
     void disconnectRestoresMouseEmulation_data();
@@ -264,6 +266,46 @@ void TestTuioCore::mouseEmulationRule_data()
     QTest::newRow("front application an exception") << "" << "" << "1" << "Other/Game" << "Game.EXE.app" << false << 0;
     QTest::newRow("exceptions compare case") << "" << "" << "1" << "game" << "Game.EXE.app" << false << 1;
     QTest::newRow("deactivated: always on") << "" << "" << "0" << "Game" << "Game.app" << true << 1;
+}
+
+// What the devices did not take (a refusal, no device named yet, the gestures app standing in) is
+// delivered at the next check, though the front application stayed the same.
+void TestTuioCore::anUntakenStateIsDeliveredAgain_data()
+{
+    QTest::addColumn<QString>("hindrance");
+    QTest::newRow("the driver refused") << "refused";
+    QTest::newRow("no device named yet") << "no devices";
+    QTest::newRow("the gestures app ran") << "gestures";
+}
+
+void TestTuioCore::anUntakenStateIsDeliveredAgain()
+{
+    QFETCH(QString, hindrance);
+    CoreFixture f;
+    FakeDriver& driver = FakeDriver::instance();
+    if (hindrance == "no devices")
+        driver.setDevices({}, {});
+    else
+        driver.setDevices({3, 5}, {3, 5});
+    driver.setMousePortResult(hindrance != "refused");
+    if (hindrance == "gestures")
+        f.gesturesAppRuns(getuid());
+    driver.setSetting(0, kTuioNoMouseApps, QStringLiteral("Game"));
+    f.workspace.activeBundle = QStringLiteral("Game.app");
+    MouseEmulation& emulation = f.core.mouseEmulation();
+    emulation.loadMouseEmulationSettings();
+    emulation.checkFrontProcessChanged();
+
+    driver.setDevices({3, 5}, {3, 5});
+    driver.setMousePortResult(true);
+    f.processes.table.clear();
+    driver.clearMousePortCalls();
+    emulation.checkFrontProcessChanged();
+    QCOMPARE(f.mousePortState(), (QMap<int, int>{{3, 0}, {5, 0}}));
+    // Taken: the next check sends nothing.
+    driver.clearMousePortCalls();
+    emulation.checkFrontProcessChanged();
+    QCOMPARE(driver.mousePortCalls().size(), 0);
 }
 
 void TestTuioCore::mouseEmulationRule()

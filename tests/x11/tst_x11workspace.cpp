@@ -19,6 +19,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "xroot.h" // after Qt: Xlib defines names Qt uses
+
 #include <unistd.h>
 
 namespace {
@@ -36,22 +38,7 @@ public:
     }
     bool isOpen() const { return theDisplay != nullptr; }
     // The first 32-bit value of a root property; -1 when absent.
-    long value(const char* name, Atom type)
-    {
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long found = -1;
-        if (XGetWindowProperty(theDisplay, DefaultRootWindow(theDisplay), XInternAtom(theDisplay, name, False), 0, 1,
-                               False, type, &actual, &format, &count, &after, &data)
-                == Success
-            && data && count == 1 && format == 32)
-            found = *reinterpret_cast<long*>(data);
-        if (data)
-            XFree(data);
-        return found;
-    }
+    long value(const char* name, Atom type) { return rootProperty(theDisplay, XInternAtom(theDisplay, name, False), type); }
     unsigned long activeWindow() { return static_cast<unsigned long>(value("_NET_ACTIVE_WINDOW", XA_WINDOW)); }
     // Asks the window manager for a number of desktops, as a pager does.
     void setDesktopCount(long count)
