@@ -38,10 +38,20 @@ QList<DisplayInfo> DisplayList::displays() const
         info.availableGeometry = screen->availableGeometry();
         info.rotation = rotationOf(screen);
         info.physicalSize = screen->physicalSize();
+        if (info.physicalSize.width() <= 0 || info.physicalSize.height() <= 0)
+            info.physicalSize = estimatedPhysicalSize(info.geometry.size());
         info.primary = screen == primary;
         list.append(info);
     }
     return list;
+}
+
+QSizeF DisplayList::estimatedPhysicalSize(const QSize& pixels, const QSizeF& pixelsPerMm)
+{
+    const double at96Dpi = 96 / 25.4;
+    const double x = pixelsPerMm.width() > 0 ? pixelsPerMm.width() : at96Dpi;
+    const double y = pixelsPerMm.height() > 0 ? pixelsPerMm.height() : at96Dpi;
+    return QSizeF(qMax(1, pixels.width()) / x, qMax(1, pixels.height()) / y);
 }
 
 QList<DisplayInfo> DisplayList::activeDisplays() const

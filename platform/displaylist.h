@@ -13,7 +13,7 @@ struct DisplayInfo
     QRect geometry;          // desktop pixels; right() and bottom() are the last pixels inside
     QRect availableGeometry; // without panels and docks
     int rotation = 0;        // degrees clockwise: 0, 90, 180 or 270
-    QSizeF physicalSize;     // millimetres; empty when unknown
+    QSizeF physicalSize;     // millimetres, always positive (estimated where the display tells none)
     bool primary = false;
 };
 
@@ -34,6 +34,12 @@ public:
     // The first kMaxActiveDisplays of displays(): what the display list of the window server
     // gives.
     QList<DisplayInfo> activeDisplays() const;
+
+    // The millimetres of a display of these pixels at the pixels per millimetre of each axis; 96
+    // dots per inch for an axis given none. For a display that reports no size of its own (no EDID
+    // size: Xvfb, virtual machines, some projectors), so that no consumer ever gets a size that is
+    // not positive: every distance in millimetres would come out as nothing.
+    static QSizeF estimatedPhysicalSize(const QSize& pixels, const QSizeF& pixelsPerMm = QSizeF());
 
     static DisplayList& instance();
     // Tests put a fake in place; null restores the system implementation.

@@ -18,6 +18,16 @@ Q_LOGGING_CATEGORY(lcRandr, "vorn.platform.randr", QtWarningMsg)
 // EDID blocks are 128 bytes each; a base block and a few extensions are all a name needs.
 const long kEdidLongs = 256 / 4;
 
+// The X screen's own density (the root window's millimetres), 0 on an axis it gives none of.
+QSizeF pixelsPerMillimetre(Display* display)
+{
+    const int screen = DefaultScreen(display);
+    const int widthMm = DisplayWidthMM(display, screen);
+    const int heightMm = DisplayHeightMM(display, screen);
+    return QSizeF(widthMm > 0 ? double(DisplayWidth(display, screen)) / widthMm : 0,
+                  heightMm > 0 ? double(DisplayHeight(display, screen)) / heightMm : 0);
+}
+
 QByteArray edidOf(Display* display, RROutput output)
 {
     const Atom edid = XInternAtom(display, RR_PROPERTY_RANDR_EDID, True);
@@ -85,7 +95,8 @@ QList<DisplayInfo> RandrDisplayList::displaysOf(const QList<RandrOutput>& output
                 info.availableGeometry = screen.availableGeometry;
         }
         info.rotation = clockwiseDegrees(output.rotation);
-        info.physicalSize = output.millimetres;
+        info.physicalSize = output.millimetres.isEmpty() ? estimatedPhysicalSize(output.geometry.size())
+                                                         : output.millimetres;
         info.primary = output.primary;
         list.append(info);
     }
@@ -161,6 +172,8 @@ QList<RandrOutput> RandrDisplayList::readOutputs() const
     if (!resources)
         return outputs;
     const RROutput primary = XRRGetOutputPrimary(display, root);
+    // Where an output tells no size, the screen's density stands in for it (Xvfb's is set by -dpi).
+    const QSizeF screenDensity = pixelsPerMillimetre(display);
     for (int i = 0; i < resources->noutput; ++i) {
         XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
         if (!info)
@@ -177,6 +190,8 @@ QList<RandrOutput> RandrDisplayList::readOutputs() const
             if (info->mm_width > 0 && info->mm_height > 0)
                 output.millimetres = turned ? QSizeF(info->mm_height, info->mm_width)
                                             : QSizeF(info->mm_width, info->mm_height);
+            else
+                output.millimetres = estimatedPhysicalSize(output.geometry.size(), screenDensity);
             output.primary = resources->outputs[i] == primary;
             outputs.append(output);
         }

@@ -16,7 +16,7 @@ struct RandrOutput
     QByteArray edid;    // its EDID property; empty when it has none
     QRect geometry;     // its CRTC's area in desktop pixels
     int rotation = 1;   // RandR rotation bits (RR_Rotate_0 … RR_Rotate_270, reflections ignored)
-    QSizeF millimetres; // empty when unknown
+    QSizeF millimetres; // the panel's; where it tells none, estimated from the screen's density
     bool primary = false;
 };
 

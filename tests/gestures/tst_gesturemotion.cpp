@@ -77,6 +77,8 @@ private slots:
     void threshold();
     void twoFingerGestures_data();
     void twoFingerGestures();
+    void aDisplayOfUnknownSizeStillMoves_data();
+    void aDisplayOfUnknownSizeStillMoves();
     void squeezeAndSplay();
     void dragThreshold_data();
     void dragThreshold();
@@ -228,6 +230,34 @@ void TestGestureMotion::twoFingerGestures()
         QCOMPARE(last.startPoint1, (Vector2D{0.4, 0.5}));
         QCOMPARE(last.startPoint2, (Vector2D{0.6, 0.5}));
     }
+}
+
+void TestGestureMotion::aDisplayOfUnknownSizeStillMoves_data()
+{
+    QTest::addColumn<double>("widthMm");
+    QTest::addColumn<double>("heightMm");
+    // As a display list hands them on where the output tells no size.
+    QTest::newRow("-1 x -1 mm") << -1.0 << -1.0;
+    QTest::newRow("0 x 0 mm") << 0.0 << 0.0;
+    QTest::newRow("a width only") << 300.0 << 0.0;
+}
+
+// A fast two-finger drag up (0.15 of the screen in 120 ms) on a display whose size is unknown:
+// its pixels stand in for millimetres, so it is a drag, not a Two Finger Tap.
+void TestGestureMotion::aDisplayOfUnknownSizeStillMoves()
+{
+    QFETCH(double, widthMm);
+    QFETCH(double, heightMm);
+    GestureRecorder recorder(RecogniserSettings(), kScreen, widthMm, heightMm);
+    QVector<TouchReport> reports = twoFingers({0.6, 0.6}, {0, -0.0125}, {0.4, 0.6}, {0, -0.0125}, 12);
+    reports.append({1, HXStylusUp, 0.6, 0.45, -1, 125});
+    reports.append({2, HXStylusUp, 0.4, 0.45, -1, 126});
+    recorder.play(reports);
+    recorder.advanceTo(2000);
+    const ReportedGesture* begun = firstBegun(recorder);
+    QVERIFY2(begun, qPrintable(recorder.summary()));
+    QCOMPARE(int(begun->type), int(HXGestureTwoFingerDrag));
+    QVERIFY2(!recorder.summary().contains("Two Finger Tap"), qPrintable(recorder.summary()));
 }
 
 void TestGestureMotion::squeezeAndSplay()

@@ -126,6 +126,9 @@ void TestDisplayList::outputsBecomeDisplays()
     QCOMPARE(displays.at(1).id, qHash(QString("HDMI-1")));
     QCOMPARE(displays.at(1).rotation, 0);
     QCOMPARE(displays.at(1).availableGeometry, QRect(0, 30, 1920, 1050));
+    // Neither output told its size: 96 dots per inch stand in, never an empty size.
+    QCOMPARE(displays.at(1).physicalSize, QSizeF(508, 285.75));
+    QCOMPARE(displays.at(0).physicalSize, QSizeF(285.75, 508));
 }
 
 void TestDisplayList::readsTheServerAndFollowsItsChanges()
@@ -138,10 +141,15 @@ void TestDisplayList::readsTheServerAndFollowsItsChanges()
     QCOMPARE(displays.size(), 1);
     QCOMPARE(displays.at(0).geometry, QRect(0, 0, 1280, 1024));
     QCOMPARE(displays.at(0).rotation, 0);
-
-    // The monitor's EDID arrives (as when one is plugged in): the next read names its model.
+    // Xvfb's output tells 0 mm, as virtual machines' and some projectors' do: the X screen's own
+    // millimetres stand in, as another client reads them.
     Display* x = XOpenDisplay(server.displayName().constData());
     QVERIFY(x);
+    const int screen = DefaultScreen(x);
+    QVERIFY(DisplayWidthMM(x, screen) > 0 && DisplayHeightMM(x, screen) > 0);
+    QCOMPARE(displays.at(0).physicalSize, QSizeF(DisplayWidthMM(x, screen), DisplayHeightMM(x, screen)));
+
+    // The monitor's EDID arrives (as when one is plugged in): the next read names its model.
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
     QVERIFY(resources && resources->noutput == 1);
     const RROutput out = resources->outputs[0];

@@ -44,9 +44,8 @@ void adopt(HXDevice* device)
 
 void setPhysicalSize(double physicalSize[2], const DisplayInfo& display)
 {
-    const bool known = !display.physicalSize.isEmpty();
-    physicalSize[0] = known ? display.physicalSize.width() : -1;
-    physicalSize[1] = known ? display.physicalSize.height() : -1;
+    physicalSize[0] = display.physicalSize.width();
+    physicalSize[1] = display.physicalSize.height();
 }
 
 void deleteDevicesHere()

@@ -4,6 +4,8 @@
 #include "vorn-gestures/shell/shellcontroller.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
+#include "platform/displaylist.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,6 +16,19 @@ const double kAverageVelocityStepMs = 5;
 const double kAverageVelocityAgeMs = 100;
 const double kShortestMotionMm = 0.12;
 const char kPressFeedbackPreference[] = "gesture press visual feedback";
+
+// The display's millimetres as given, or where they are not positive (a display that tells no
+// size) its pixels at 96 dots per inch: every motion in millimetres is a product with them, and
+// with nothing the thresholds would never be met and every moving gesture would be a tap.
+Vector2D usablePhysicalSize(double widthMm, double heightMm, const QRect& screen)
+{
+    if (widthMm > 0 && heightMm > 0)
+        return {widthMm, heightMm};
+    const QSizeF estimate = DisplayList::estimatedPhysicalSize(screen.size());
+    qWarning("Warning: the display's physical size is unknown (%g x %g mm); using %g x %g mm", widthMm, heightMm,
+             estimate.width(), estimate.height());
+    return {estimate.width(), estimate.height()};
+}
 
 // The first, second and third finger of 1 to 3 points: the only one; the left and the right one;
 // the leftmost, the rightmost and the middle one.
@@ -35,7 +50,7 @@ HXGestureAnalyzer::HXGestureAnalyzer(HXPlatformSpecific* platform, GestureCallba
                                      const QRect& screen, double physicalWidthMm, double physicalHeightMm, int sourceIndex)
     : theOrigin{double(screen.left()), double(screen.top())}
     , theSize{double(screen.width()), double(screen.height())}
-    , thePhysicalSize{physicalWidthMm, physicalHeightMm}
+    , thePhysicalSize(usablePhysicalSize(physicalWidthMm, physicalHeightMm, screen))
     , thePlatform(platform)
     , theCallback(callback)
     , theUserValue(userValue)
