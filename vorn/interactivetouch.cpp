@@ -4,6 +4,7 @@
 #include "vorn/globalsettings.h"
 #include "vorn/pipeline/pipelineoutput.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,7 @@ InteractiveTouch::InteractiveTouch(const QString& number)
 {
     std::memset(&heldRecord, 0, sizeof heldRecord);
     timer.setInterval(kTickMs);
+    theClock.start();
     connect(&timer, &QTimer::timeout, this, &InteractiveTouch::OnTimer);
 }
 
@@ -37,8 +39,10 @@ bool InteractiveTouch::ProcessDigitiserEvent(const _PointerEvent& record)
             if (holdContact == -1) {
                 holdContact = record.stylus;
                 if (!active) {
-                    startX = stillX = digitiser.ix;
-                    startY = stillY = digitiser.iy;
+                    startX = digitiser.ix;
+                    startY = digitiser.iy;
+                    theRecent.clear();
+                    RestartStillCount(QPointF(digitiser.sx, digitiser.sy), theClock.elapsed());
                     active = true;
                     timer.start();
                     ticks = 0;
@@ -63,16 +67,53 @@ bool InteractiveTouch::ProcessDigitiserEvent(const _PointerEvent& record)
         output.PostEvent(ProgressRecord(0, 0));
     } else {
         heldRecord = record;
-        if (!fired && (std::abs(qint64(digitiser.ix) - stillX) > kStillLimit
-                       || std::abs(qint64(digitiser.iy) - stillY) > kStillLimit)) {
-            stillX = digitiser.ix;
-            stillY = digitiser.iy;
+        if (!fired && !HeldStill(QPointF(digitiser.sx, digitiser.sy))) {
             if (ticks > 0)
                 output.PostEvent(ProgressRecord(0, 0));
             ticks = 0;
         }
     }
     return !fired;
+}
+
+bool InteractiveTouch::HeldStill(const QPointF& at)
+{
+    const qint64 now = theClock.elapsed();
+    theRecent.append({at, now});
+    while (now - theRecent.first().ms > kStillWindowMs)
+        theRecent.removeFirst();
+    if (!theRestKnown) {
+        theRestSum += at;
+        ++theRestCount;
+        if (now - theCountStartMs >= kStillWindowMs) {
+            theRest = theRestSum / theRestCount;
+            theRestKnown = true;
+        }
+        return true;
+    }
+    QPointF sum;
+    QPointF low = at;
+    QPointF high = at;
+    for (const Sample& sample : theRecent) {
+        sum += sample.at;
+        low = QPointF(std::min(low.x(), sample.at.x()), std::min(low.y(), sample.at.y()));
+        high = QPointF(std::max(high.x(), sample.at.x()), std::max(high.y(), sample.at.y()));
+    }
+    const QPointF drift = sum / theRecent.size() - theRest;
+    const QPointF spread = high - low;
+    if (std::abs(drift.x()) <= kDriftPixels && std::abs(drift.y()) <= kDriftPixels && spread.x() <= kSpreadPixels
+        && spread.y() <= kSpreadPixels)
+        return true;
+    RestartStillCount(at, now);
+    return false;
+}
+
+void InteractiveTouch::RestartStillCount(const QPointF& at, qint64 now)
+{
+    theCountStartMs = now;
+    theRestSum = at;
+    theRestCount = 1;
+    theRestKnown = false;
 }
 
 void InteractiveTouch::OnTimer()

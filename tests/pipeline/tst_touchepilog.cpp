@@ -9,7 +9,10 @@
 #include "vorn/osxtouch.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <cmath>
 
 #include <cstring>
 #include <linux/input-event-codes.h>
@@ -100,6 +103,8 @@ private slots:
     void interactiveTouchRightClick();
     void interactiveTouchCancels();
     void interactiveTouchWaitsForAStillFinger();
+    void interactiveTouchUnderNoise_data();
+    void interactiveTouchUnderNoise();
     void interactiveTouchLatched();
 
 private:
@@ -709,6 +714,59 @@ void TestTouchEpilog::interactiveTouchWaitsForAStillFinger()
     QTRY_COMPARE_WITH_TIMEOUT(DigitisersOf(theOut, device), sent + 3, 15000);
     device.Send(2000, 2000, false, 1);
     control.Send(3000, 3000, false, 1);
+}
+
+void TestTouchEpilog::interactiveTouchUnderNoise_data()
+{
+    QTest::addColumn<double>("noisePixels"); // on every sample, at random, either way
+    QTest::addColumn<double>("pixelsPerSecond");
+    QTest::addColumn<bool>("circle");        // a circle of 12 pixels' radius, else a line
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("held still: a right click") << 0.0 << 0.0 << false << true;
+    QTest::newRow("held with +-2 px of noise: a right click") << 2.0 << 0.0 << false << true;
+    QTest::newRow("a slow drag of 10 px/s: none") << 0.0 << 10.0 << false << false;
+    QTest::newRow("a slow drag with noise: none") << 2.0 << 10.0 << false << false;
+    QTest::newRow("a slow circle of 10 px/s: none") << 0.0 << 10.0 << true << false;
+}
+
+// A finger on a controller that reports every 5 ms for 900 ms with the default hold of 500 ms,
+// moving from its first sample. Positions follow the clock, not the count of samples, so a slow
+// machine sends fewer samples of the same motion. The device's 4096 raw units span the monitor's
+// 1920 x 1080 pixels, so a pixel of noise is more units across than along.
+void TestTouchEpilog::interactiveTouchUnderNoise()
+{
+    QFETCH(double, noisePixels);
+    QFETCH(double, pixelsPerSecond);
+    QFETCH(bool, circle);
+    QFETCH(bool, clicks);
+    SetGlobal(QStringLiteral("interactive_touch"), QStringLiteral("1"));
+    SetGlobal(QStringLiteral("interactive_touch.time_ms"), QString());
+    const QPointF rawPerPixel(4096.0 / 1920, 4096.0 / 1080);
+    const auto raw = [&](const QPointF& pixels) { return QPointF(pixels.x() * rawPerPixel.x(), pixels.y() * rawPerPixel.y()); };
+    const QPointF start(2000, 2000);
+    const double radius = 12;
+    QRandomGenerator noise(7);
+    Device device;
+    int sent = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 900) {
+        const double travelled = pixelsPerSecond * timer.elapsed() / 1000;
+        QPointF at = start;
+        if (circle)
+            at += raw(radius * QPointF(std::cos(travelled / radius) - 1, std::sin(travelled / radius)));
+        else
+            at += raw(QPointF(travelled, 0));
+        at += raw(noisePixels * QPointF(noise.bounded(2.0) - 1, noise.bounded(2.0) - 1));
+        device.Send(int(std::lround(at.x())), int(std::lround(at.y())), true, 1);
+        ++sent;
+        QTest::qWait(5);
+    }
+    device.Send(int(start.x()), int(start.y()), false, 1);
+    bool rightButton = false;
+    for (const _PointerEvent& record : Digitisers(theOut))
+        rightButton = rightButton || (record._pe._digitiserEvent.contactStatus & _DigitiserBarrel);
+    QCOMPARE(rightButton, clicks);
 }
 
 void TestTouchEpilog::interactiveTouchLatched()
