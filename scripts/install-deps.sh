@@ -22,6 +22,8 @@ packages=(
   # windows and displays: XRandR for rotation, the Shape extension for a click-through canvas;
   # openbox as the window manager and a D-Bus session bus (logind, onboard) for the tests
   libxrandr-dev libxext-dev openbox dbus dbus-x11
+  # a system tray for the end-to-end tests' desktop
+  trayer
   # accessibility: the AT-SPI 2 library and its bus, and the on-screen keyboard; the tests' GTK 3
   # window (python3-gi, gir1.2-gtk-3.0) and onboard stand-in (python3-dbus)
   libatspi2.0-dev at-spi2-core onboard python3-gi gir1.2-gtk-3.0 python3-dbus

@@ -18,7 +18,7 @@
 class AccessibilityDesktop
 {
 public:
-    AccessibilityDesktop() = default;
+    explicit AccessibilityDesktop(const QSize& screen = QSize(1024, 768)) : theXvfb(screen) {}
     ~AccessibilityDesktop();
 
     // Why the tests cannot run here (at-spi2-core missing); empty when they can.
@@ -27,6 +27,10 @@ public:
     // Starts everything and points this process at it; false with the reason in error().
     bool start();
     QString error() const { return theError; }
+    QByteArray displayName() const { return theXvfb.displayName(); }
+    QByteArray sessionBusAddress() const { return theSession.address(); }
+    // The desktop's own runtime folder (XDG_RUNTIME_DIR).
+    QString runtimeFolder() const { return theFolder.path(); }
 
     // Starts a test window with extra arguments; its record (clicked, field focused) is window().
     bool startWindow(const QStringList& arguments = {});
@@ -47,7 +51,7 @@ public:
 private:
     bool startAccessibilityBus();
 
-    XvfbServer theXvfb{QSize(1024, 768)};
+    XvfbServer theXvfb;
     DbusSession theSession;
     ChildProcess theLauncher;
     ChildProcess theRegistry;

@@ -1,0 +1,81 @@
+#pragma once
+
+// One end-to-end session: the suite installed for this test, its desktop, the installed daemon
+// with a virtual touch screen (controller type 2, added with vornutils as the README shows) and,
+// as a scenario needs them, the tray agent and "VORN Gestures" as the session's user. Touches
+// come from touchplayer, linked against the installed libvornapi. Include it after the Qt
+// headers: the listener brings Xlib.
+
+#include "installedsuite.h"
+#include "suitedesktop.h"
+#include "suiteprogram.h"
+#include "touchscript.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class XInputListener;
+
+class SuiteSession
+{
+public:
+    enum Programs { DaemonOnly = 0, WithAgent = 1, WithGestures = 2 };
+
+    SuiteSession();
+    ~SuiteSession();
+
+    // Installs, starts the desktop, the daemon and the programs, adds the device and waits until
+    // a tap reaches the recorder window as a click; false with the reason in error().
+    bool start(int programs);
+    QString error() const { return theError; }
+
+    InstalledSuite& suite() { return theSuite; }
+    SuiteDesktop& desktop() { return theDesktop; }
+    SuiteProgram& daemon() { return theDaemon; }
+    SuiteProgram& agent() { return theAgent; }
+    SuiteProgram& gestures() { return theGestures; }
+    XInputListener& listener() { return *theListener; }
+    int device() const { return theDevice; }
+    TouchScript script(int frameMs = 5) const { return TouchScript(theDevice, desktopSize(), frameMs); }
+    static QSize desktopSize() { return QSize(SuiteDesktop::kWidth, SuiteDesktop::kHeight); }
+
+    // Plays the script to its end; false with touchplayer's words in error().
+    bool play(const TouchScript& script);
+    // Taps at the point until the recorder sees a press and a release of the button; false after
+    // the bound.
+    bool tapUntilClicked(const QPointF& at, int button, int timeoutMs);
+
+    // Global driver settings ("name=value") through vornutils, as a user sets them; with the
+    // gestures app running, returns once it has heard of each change. Unset removes them.
+    bool set(const QStringList& settings);
+    bool unset(const QStringList& settings);
+
+    // Starts and stops the daemon; a stopped daemon's clients keep running and reconnect.
+    bool startDaemon();
+    bool stopDaemon();
+    bool startAgent(int uid = -1);
+    bool startGestures();
+
+    // The root window's 32-bit property of that name, -1 when it has none.
+    long rootCardinal(const char* name) const;
+    // Asks the window manager for that desktop, or to show or leave the desktop, and waits for it.
+    bool switchToDesktop(int desktop);
+    bool setShowingDesktop(bool showing);
+
+private:
+    bool addDevice();
+    bool waitForSettingsHeard(int before, int changes);
+    bool sendRootMessage(const char* name, long value) const;
+
+    InstalledSuite theSuite;
+    SuiteDesktop theDesktop;
+    SuiteProgram theDaemon;
+    SuiteProgram theAgent;
+    SuiteProgram theGestures;
+    std::unique_ptr<XInputListener> theListener;
+    int theDevice = 0;
+    QString theError;
+};

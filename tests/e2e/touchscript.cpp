@@ -1,0 +1,100 @@
+#include "touchscript.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+TouchScript::TouchScript(int device, const QSize& screen, int frameMs)
+    : theDevice(device)
+    , theScreen(screen)
+    , theFrameMs(frameMs)
+{
+}
+
+TouchScript& TouchScript::stroke(int contact, QPointF from, QPointF to, int startMs, int durationMs)
+{
+    theTracks.append({contact, startMs, startMs + durationMs, [=](double f) { return from + (to - from) * f; }, 0});
+    return *this;
+}
+
+TouchScript& TouchScript::hold(int contact, QPointF at, int startMs, int durationMs, double jitterPixels)
+{
+    theTracks.append({contact, startMs, startMs + durationMs, [=](double) { return at; }, jitterPixels});
+    return *this;
+}
+
+TouchScript& TouchScript::arc(int contact, QPointF centre, double radius, double fromDegrees, double toDegrees,
+                              int startMs, int durationMs)
+{
+    theTracks.append({contact, startMs, startMs + durationMs,
+                      [=](double f) {
+                          const double angle = qDegreesToRadians(fromDegrees + (toDegrees - fromDegrees) * f);
+                          return centre + radius * QPointF(std::cos(angle), std::sin(angle));
+                      },
+                      0});
+    return *this;
+}
+
+TouchScript& TouchScript::idle(int ms)
+{
+    theIdleMs += ms;
+    return *this;
+}
+
+TouchScript& TouchScript::append(const TouchScript& other, int atMs)
+{
+    for (Track track : other.theTracks) {
+        track.startMs += atMs;
+        track.endMs += atMs;
+        theTracks.append(track);
+    }
+    theIdleMs = std::max(theIdleMs, other.theIdleMs);
+    return *this;
+}
+
+int TouchScript::lengthMs() const
+{
+    int end = 0;
+    for (const Track& track : theTracks)
+        end = std::max(end, track.endMs);
+    return end + theFrameMs + theIdleMs;
+}
+
+int TouchScript::rawOf(double pixel, int pixels)
+{
+    const double raw = std::ceil(std::round(pixel) * 65535.0 / (pixels - 1));
+    return int(std::clamp(raw, 0.0, 65535.0));
+}
+
+QByteArray TouchScript::line(int contact, const QPointF& at, bool touching) const
+{
+    return "touch " + QByteArray::number(theDevice) + ' ' + QByteArray::number(rawOf(at.x(), theScreen.width())) + ' '
+        + QByteArray::number(rawOf(at.y(), theScreen.height())) + ' ' + QByteArray::number(contact) + ' '
+        + (touching ? '1' : '0') + '\n';
+}
+
+QByteArray TouchScript::text() const
+{
+    QByteArray script;
+    QVector<bool> lifted(theTracks.size(), false);
+    const int length = lengthMs();
+    for (int t = 0; t <= length; t += theFrameMs) {
+        for (int i = 0; i < theTracks.size(); ++i) {
+            const Track& track = theTracks.at(i);
+            if (t < track.startMs || lifted.at(i))
+                continue;
+            const double span = std::max(1, track.endMs - track.startMs);
+            const QPointF at = track.at(std::min(1.0, (t - track.startMs) / span));
+            if (t <= track.endMs) {
+                const QPointF noise = track.jitter * QPointF(theNoise.bounded(2.0) - 1, theNoise.bounded(2.0) - 1);
+                script += line(track.contact, at + noise, true);
+            } else {
+                script += line(track.contact, at, false);
+                lifted[i] = true;
+            }
+        }
+        script += "wait " + QByteArray::number(theFrameMs) + '\n';
+    }
+    return script;
+}
