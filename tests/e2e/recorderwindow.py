@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The application a user would see the suite's input arrive in, for the end-to-end tests: a GTK 3
-# window over the whole screen (the size its second and third arguments give), on every desktop,
+# window at the place its arguments give (x y width height after the file), on every desktop,
 # that writes each press, release, scroll and key it gets to the file named by its first
 # argument, one line each:
 #   ready | press <button> <x> <y> | release <button> <x> <y>
@@ -14,7 +14,7 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 record = open(sys.argv[1], "a", buffering=1)
-width, height = int(sys.argv[2]), int(sys.argv[3])
+left, top, width, height = (int(word) for word in sys.argv[2:6])
 
 MODIFIERS = [(Gdk.ModifierType.SHIFT_MASK, "shift"), (Gdk.ModifierType.CONTROL_MASK, "control"),
              (Gdk.ModifierType.MOD1_MASK, "alt"), (Gdk.ModifierType.SUPER_MASK, "super"),
@@ -61,7 +61,7 @@ def on_key(_, event):
 window = Gtk.Window(title="VORN e2e recorder")
 window.set_decorated(False)
 window.set_default_size(width, height)
-window.move(0, 0)
+window.move(left, top)
 area = Gtk.EventBox()
 area.add_events(Gdk.EventMask.BUTTON_PRESS_MASK | Gdk.EventMask.BUTTON_RELEASE_MASK | Gdk.EventMask.SCROLL_MASK
                 | Gdk.EventMask.KEY_PRESS_MASK | Gdk.EventMask.KEY_RELEASE_MASK)

@@ -7,10 +7,14 @@
 #include <QFile>
 #include <QThread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
 constexpr int kStartMs = 20000;
+// Below the tray; not the whole screen, which openbox would take for a full-screen window and keep
+// above the windows that ask to stay above the others.
+const QRect kRecorder(0, 40, SuiteDesktop::kWidth, SuiteDesktop::kHeight - 40);
 }
 
 SuiteDesktop::SuiteDesktop() = default;
@@ -71,8 +75,9 @@ bool SuiteDesktop::startRecorder()
 {
     const QByteArray log = (theFolder.path() + QStringLiteral("/recorder.log")).toUtf8();
     if (!theRecorder.start(QStringLiteral("/usr/bin/python3"),
-                           {QByteArray(VORN_E2E_DIR "/recorderwindow.py"), log, QByteArray::number(kWidth),
-                            QByteArray::number(kHeight)})) {
+                           {QByteArray(VORN_E2E_DIR "/recorderwindow.py"), log, QByteArray::number(kRecorder.x()),
+                            QByteArray::number(kRecorder.y()), QByteArray::number(kRecorder.width()),
+                            QByteArray::number(kRecorder.height())})) {
         theError = theRecorder.error();
         return false;
     }
@@ -104,4 +109,54 @@ bool SuiteDesktop::trayRunning() const
     const bool owned = XGetSelectionOwner(display, selection) != None;
     XCloseDisplay(display);
     return owned;
+}
+
+namespace {
+long pidOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data)
+            == Success
+        && data && type == XA_CARDINAL && format == 32 && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// The windows of pid below window that lie inside a window of the tray's process (trayPid).
+int iconsBelow(Display* display, Window window, long pid, long trayPid, bool insideTray, int depth)
+{
+    const long owner = pidOf(display, window);
+    int found = insideTray && owner == pid ? 1 : 0;
+    insideTray = insideTray || owner == trayPid;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (depth > 0 && XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            found += iconsBelow(display, children[i], pid, trayPid, insideTray, depth - 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+}
+
+int SuiteDesktop::trayIconsOf(qint64 pid) const
+{
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display)
+        return 0;
+    // The tray's panel sits in the window manager's frame; the icons are embedded below it.
+    const Window tray = XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False));
+    const long trayPid = tray != None ? pidOf(display, tray) : -1;
+    const int found = trayPid > 0 ? iconsBelow(display, DefaultRootWindow(display), long(pid), trayPid, false, 10) : 0;
+    XCloseDisplay(display);
+    return found;
 }

@@ -3,8 +3,8 @@
 // The desktop a user of the suite has, private to one end-to-end test: an Xvfb of 1920 x 1080
 // whose output reports 0 mm (as virtual machines and some projectors do), a session bus with the
 // AT-SPI bus and registry (accessibility on), openbox as the window manager with four desktops, a system tray
-// (trayer) and a GTK window over the whole screen on every desktop that records what it gets
-// (recorderwindow.py). This process is pointed at it (DISPLAY, DBUS_SESSION_BUS_ADDRESS,
+// (trayer) and a GTK window over the screen below the tray, on every desktop, that records what
+// it gets (recorderwindow.py). This process is pointed at it (DISPLAY, DBUS_SESSION_BUS_ADDRESS,
 // XDG_RUNTIME_DIR), so the programs it starts are too. Everything is ended by its pid.
 
 #include "accessibilitydesktop.h"
@@ -12,6 +12,7 @@
 #include "openboxserver.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
     QStringList lines(int mark) const { return lines().mid(mark); }
     // Whether the tray's selection (_NET_SYSTEM_TRAY_S0) has an owner.
     bool trayRunning() const;
+    // How many windows of the process (_NET_WM_PID) are docked in the tray.
+    int trayIconsOf(qint64 pid) const;
 
 private:
     bool startTray();

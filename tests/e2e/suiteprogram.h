@@ -2,7 +2,8 @@
 
 // One installed program of the suite started by an end-to-end test, as a user starts it: its
 // standard output and error kept together, ended by its pid (SIGTERM, then SIGKILL after the
-// bound) when the object goes. It runs as another user when given a uid.
+// bound) when the object goes, and killed with the test however the test ends. It runs as
+// another user when given a uid.
 
 #include "userprocess.h"
 
@@ -39,6 +40,12 @@ public:
     int waitForExit(int timeoutMs);
 
 private:
-    UserProcess theProcess;
+    class Child : public UserProcess
+    {
+    protected:
+        void setupChildProcess() override;
+    };
+
+    Child theProcess;
     QByteArray theOutput;
 };

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#include "tuiosender.h"
+
+#include <QElapsedTimer>
+
 #include "xinputlistener.h" // after Qt: Xlib's macros clash with Qt's headers
 #include "xroot.h"
 
@@ -127,7 +131,7 @@ bool SuiteSession::startGestures()
     return true;
 }
 
-bool SuiteSession::play(const TouchScript& script)
+bool SuiteSession::play(const TouchScript& script, QByteArray* records)
 {
     QProcess player;
     QProcessEnvironment environment = theSuite.environment();
@@ -135,7 +139,7 @@ bool SuiteSession::play(const TouchScript& script)
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), theSuite.libraryFolder());
     player.setProcessEnvironment(environment);
     player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(QStringLiteral(VORN_E2E_TOUCHPLAYER), QStringList());
+    player.start(QStringLiteral(VORN_E2E_TOUCHPLAYER), records ? QStringList{QStringLiteral("-r")} : QStringList());
     if (!player.waitForStarted(10000)) {
         theError = QStringLiteral("touchplayer did not start");
         return false;
@@ -150,7 +154,35 @@ bool SuiteSession::play(const TouchScript& script)
         theError = QStringLiteral("touchplayer: ") + QString::fromLocal8Bit(said);
         return false;
     }
+    if (records)
+        *records = said;
     return true;
+}
+
+void SuiteSession::playTuio(const TouchScript& script, int port)
+{
+    tuiotest::TuioSender sender(port);
+    static int frameNumber = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 due = 0;
+    for (const TouchScript::Frame& frame : script.frames()) {
+        QList<int> alive;
+        QList<tuiotest::TuioSender::Cursor> sets;
+        for (const TouchScript::Contact& contact : frame) {
+            if (!contact.touching)
+                continue;
+            alive << contact.id + 1;
+            sets << tuiotest::TuioSender::Cursor{contact.id + 1, float(contact.at.x() / desktopSize().width()),
+                                                 float(contact.at.y() / desktopSize().height())};
+        }
+        sender.sendFrame(alive, sets, ++frameNumber);
+        due += script.frameMs();
+        const qint64 left = due - clock.elapsed();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+    }
+    sender.sendFrame({}, {}, ++frameNumber);
 }
 
 bool SuiteSession::tapUntilClicked(const QPointF& at, int button, int timeoutMs)
@@ -189,6 +221,29 @@ bool SuiteSession::set(const QStringList& settings)
         }
     }
     return waitForSettingsHeard(before, settings.size());
+}
+
+bool SuiteSession::setOnDevice(const QStringList& settings)
+{
+    for (const QString& setting : settings) {
+        QByteArray output;
+        const QStringList arguments{QStringLiteral("device"), QString::number(theDevice), QStringLiteral("set"),
+                                    setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1)};
+        if (theSuite.utils(arguments, &output) != 0) {
+            theError = QStringLiteral("vornutils %1: %2").arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(output));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString SuiteSession::deviceSetting(const QString& name)
+{
+    QByteArray output;
+    // "get" ends with 1 when it found the setting.
+    theSuite.utils({QStringLiteral("device"), QString::number(theDevice), QStringLiteral("get"), name}, &output);
+    const QString line = QString::fromLocal8Bit(output).section(QLatin1Char('\n'), 0, 0);
+    return line.startsWith(name + QStringLiteral(": ")) ? line.mid(name.size() + 2).trimmed() : QString();
 }
 
 bool SuiteSession::unset(const QStringList& settings)

@@ -42,8 +42,13 @@ public:
     TouchScript script(int frameMs = 5) const { return TouchScript(theDevice, desktopSize(), frameMs); }
     static QSize desktopSize() { return QSize(SuiteDesktop::kWidth, SuiteDesktop::kHeight); }
 
-    // Plays the script to its end; false with touchplayer's words in error().
-    bool play(const TouchScript& script);
+    // Plays the script to its end; false with touchplayer's words in error(). With records, the
+    // digitiser records the daemon delivered meanwhile go there, one "record" line each.
+    bool play(const TouchScript& script, QByteArray* records = nullptr);
+    // Sends the script's frames as a TUIO 1.1 source does, at their pace, to the UDP port on the
+    // loopback: a bundle of alive, a set per touching contact (positions over the whole screen)
+    // and fseq per frame, and an empty one after the last.
+    void playTuio(const TouchScript& script, int port);
     // Taps at the point until the recorder sees a press and a release of the button; false after
     // the bound.
     bool tapUntilClicked(const QPointF& at, int button, int timeoutMs);
@@ -52,6 +57,9 @@ public:
     // gestures app running, returns once it has heard of each change. Unset removes them.
     bool set(const QStringList& settings);
     bool unset(const QStringList& settings);
+    // The device's own settings, through vornutils.
+    bool setOnDevice(const QStringList& settings);
+    QString deviceSetting(const QString& name);
 
     // Starts and stops the daemon; a stopped daemon's clients keep running and reconnect.
     bool startDaemon();

@@ -6,7 +6,10 @@
  *   touch <device> <x> <y> <contact> <touching>   one contact of the frame, raw 0..65535
  *   wait <ms>                                      the frame's end: the next starts ms after it
  * Every line is checked before anything is played; a bad line ends the program with 2 and its
- * number on standard error. Exit 1: no driver within 10 s. */
+ * number on standard error. Exit 1: no driver within 10 s.
+ * With -r it also prints each digitiser record the daemon delivers meanwhile, as any client of
+ * the driver gets them: "record <device> <contact> <status> <changed>" (status bit 0 the tip,
+ * bit 1 the right button). */
 #include "vornapi.h"
 
 #include <errno.h>
@@ -36,6 +39,14 @@ static int parse(const char* line, struct Command* command)
         && command->contact <= 255 && command->touching <= 1;
 }
 
+static void printRecord(unsigned long context, _PointerEvent* record)
+{
+    (void)context;
+    printf("record %u %u %u %u\n", record->hDevice, record->stylus, record->_pe._digitiserEvent.contactStatus,
+           record->_pe._digitiserEvent.statusChanged);
+    fflush(stdout);
+}
+
 static void sleepUntil(struct timespec* due, int ms)
 {
     due->tv_nsec += (long)ms * 1000000L;
@@ -47,8 +58,9 @@ static void sleepUntil(struct timespec* due, int ms)
     }
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
+    const int records = argc > 1 && strcmp(argv[1], "-r") == 0;
     static struct Command commands[kMaxLines];
     char line[kLineLength];
     int count = 0;
@@ -73,6 +85,8 @@ int main(void)
         HXApiClose();
         return 1;
     }
+    if (records)
+        HXApiRegisterEvent(0, 0, _EventTypeDigitiserEvent, printRecord);
     struct timespec due;
     clock_gettime(CLOCK_MONOTONIC, &due);
     for (int i = 0; i < count; ++i) {
@@ -83,7 +97,12 @@ int main(void)
             HXApiInjectTouch((unsigned char)command->device, command->x, command->y, command->contact,
                              (unsigned short)command->touching);
     }
-    /* The post thread sends what it holds before the close returns. */
+    /* The post thread sends what it holds before the close returns; the records of the last
+     * frames come meanwhile. */
+    if (records) {
+        struct timespec settle = {0, 300000000L};
+        nanosleep(&settle, NULL);
+    }
     HXApiClose();
     printf("played %d\n", count);
     return 0;

@@ -67,19 +67,20 @@ int TouchScript::rawOf(double pixel, int pixels)
     return int(std::clamp(raw, 0.0, 65535.0));
 }
 
-QByteArray TouchScript::line(int contact, const QPointF& at, bool touching) const
+QByteArray TouchScript::line(const Contact& contact) const
 {
-    return "touch " + QByteArray::number(theDevice) + ' ' + QByteArray::number(rawOf(at.x(), theScreen.width())) + ' '
-        + QByteArray::number(rawOf(at.y(), theScreen.height())) + ' ' + QByteArray::number(contact) + ' '
-        + (touching ? '1' : '0') + '\n';
+    return "touch " + QByteArray::number(theDevice) + ' ' + QByteArray::number(rawOf(contact.at.x(), theScreen.width()))
+        + ' ' + QByteArray::number(rawOf(contact.at.y(), theScreen.height())) + ' ' + QByteArray::number(contact.id)
+        + ' ' + (contact.touching ? '1' : '0') + '\n';
 }
 
-QByteArray TouchScript::text() const
+QVector<TouchScript::Frame> TouchScript::frames() const
 {
-    QByteArray script;
+    QVector<Frame> frames;
     QVector<bool> lifted(theTracks.size(), false);
     const int length = lengthMs();
     for (int t = 0; t <= length; t += theFrameMs) {
+        Frame frame;
         for (int i = 0; i < theTracks.size(); ++i) {
             const Track& track = theTracks.at(i);
             if (t < track.startMs || lifted.at(i))
@@ -88,12 +89,23 @@ QByteArray TouchScript::text() const
             const QPointF at = track.at(std::min(1.0, (t - track.startMs) / span));
             if (t <= track.endMs) {
                 const QPointF noise = track.jitter * QPointF(theNoise.bounded(2.0) - 1, theNoise.bounded(2.0) - 1);
-                script += line(track.contact, at + noise, true);
+                frame.append({track.contact, at + noise, true});
             } else {
-                script += line(track.contact, at, false);
+                frame.append({track.contact, at, false});
                 lifted[i] = true;
             }
         }
+        frames.append(frame);
+    }
+    return frames;
+}
+
+QByteArray TouchScript::text() const
+{
+    QByteArray script;
+    for (const Frame& frame : frames()) {
+        for (const Contact& contact : frame)
+            script += line(contact);
         script += "wait " + QByteArray::number(theFrameMs) + '\n';
     }
     return script;

@@ -30,7 +30,20 @@ public:
     // The other script's contacts too, each begun atMs later than it begins there.
     TouchScript& append(const TouchScript& other, int atMs);
 
+    // What a controller reports in one frame: each contact that touches, and each that lifts.
+    struct Contact
+    {
+        int id = 0;
+        QPointF at; // pixels
+        bool touching = false;
+    };
+    using Frame = QVector<Contact>;
+    // Every frameMs from 0 to lengthMs().
+    QVector<Frame> frames() const;
+    int frameMs() const { return theFrameMs; }
+
     int lengthMs() const;
+    // The frames in touchplayer's words.
     QByteArray text() const;
     // The raw value of a pixel on an axis of the given length, as the daemon maps it back.
     static int rawOf(double pixel, int pixels);
@@ -45,7 +58,7 @@ private:
         double jitter = 0;
     };
 
-    QByteArray line(int contact, const QPointF& at, bool touching) const;
+    QByteArray line(const Contact& contact) const;
 
     int theDevice;
     QSize theScreen;

@@ -6,7 +6,10 @@
 // Each function is one desktop (CTest runs them side by side); each row one thing a user does.
 
 #include "scenario.h"
+#include "screenimage.h"
 #include "suitesession.h"
+#include "tuioreceiver.h"
+#include "udpports.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -108,6 +111,21 @@ std::function<void(TouchScript&)> then(std::function<void(TouchScript&)> first, 
     };
 }
 
+// A picture of the screen for a person to look at, in the build folder's screenshots/.
+void saveScreen(const QImage& image, const char* name)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("VORN_BUILD_DIR")) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+Seen recorded(const QStringList& lines)
+{
+    Seen seen;
+    seen.recorder = lines;
+    return seen;
+}
+
 const QString kTwoFingerNatural = QStringLiteral("gesture action option Two Finger Drag scroll direction natural");
 const QString kDoubleTap = QStringLiteral("gesture double tap enabled=1");
 // Command T, stored one higher as the keystroke recorder stores its key and modifiers.
@@ -183,6 +201,35 @@ QList<Scenario> threeFingerRows()
     };
 }
 
+// Gestures whose contacts come as TUIO cursors, with no driver in their path.
+QList<Scenario> tuioRows()
+{
+    return {
+        {"TUIO tap: a click", {}, tapsOf(1, 1), clickAt(1, QPointF(700, 500))},
+        {"TUIO drag: click and drag", {}, drag({600, 400}, {900, 500}, 600), dragged(1, {600, 400}, {900, 500})},
+        {"TUIO two-finger drag up: a scroll", {}, together(2, kCentre, {0, -300}, 300), scrolled("down", 3)},
+        {"TUIO fast two-finger drag: a scroll, not a tap", {}, together(2, kCentre, {0, -150}, 100), scrolled("down", 1)},
+        {"TUIO spread: zoom in", {}, pinch(200, 700, 400), scrolled("up", 3, "control")},
+        {"TUIO three-finger swipe left: the next desktop", {}, together(3, kCentre, {-500, 0}, 400), desktopMoved(1)},
+    };
+}
+
+// The tray agent alone turns touches into the pointer's moves and the left button.
+QList<Scenario> pointerRows()
+{
+    return {
+        {"a tap clicks where the finger was", {}, tapsOf(1, 1), clickAt(1, QPointF(700, 500))},
+        {"a drag drags", {}, drag({600, 400}, {900, 500}, 600), dragged(1, {600, 400}, {900, 500})},
+        // Were it taken for a hold, the hold's right click would lift the button half a second in.
+        {"a slow drag (10 px/s) holds the button to its end", {}, drag({600, 400}, {615, 400}, 1500),
+         dragged(1, {600, 400}, {615, 400})},
+        {"a slow circle (10 px/s) holds the button to its end", {},
+         [](TouchScript& script) { script.arc(0, {700, 500}, 12, 0, 72, 0, 1500); },
+         dragged(1, {712, 500}, QPointF(700, 500) + 12 * QPointF(std::cos(qDegreesToRadians(72.0)),
+                                                                   std::sin(qDegreesToRadians(72.0))))},
+    };
+}
+
 QList<Scenario> fourFingerRows()
 {
     return {
@@ -217,26 +264,48 @@ private slots:
     void threeFingers() { gesture(); }
     void fourFingers_data() { rows(fourFingerRows()); }
     void fourFingers() { gesture(); }
+    // The same gestures as TUIO cursors sent straight to "VORN Gestures".
+    void tuioGestures_data() { rows(tuioRows()); }
+    void tuioGestures();
+
+    // The daemon and the tray agent without the gestures app.
+    void pointer_data() { rows(pointerRows()); }
+    void pointer();
+    void pressAndHold_data();
+    void pressAndHold();
+    void pointerAfterTheDaemonRestarts();
+    void trayAgentAsANormalUser();
+
+    // The tools a user starts from the menu.
+    void calibration();
+    void annotation();
+    void touchTest();
+    void tuioOutput();
 
 private:
     static void rows(const QList<Scenario>& list);
     void gesture();
-    SuiteSession& session(int programs);
+    // Runs "VORN Calibrate" without words as the menu does, holding each cross it shows where it
+    // shows it; its exit status, -1 when a cross did not come or it did not end.
+    int calibrateByTheCrosses(int crosses, QString* why);
+    // The function's session, started at its first row; false when it could not start.
+    bool startSession(int programs);
     void play(const Scenario& row);
     // Waits until the recorder got nothing new for kQuietMs (at most boundMs).
     void waitForQuiet(int boundMs = 10000);
 
     std::unique_ptr<SuiteSession> theSession;
+    bool theSessionStarted = false;
+    int theTuioPort = 0; // the rows' contacts go there as TUIO when set, else through the driver
 };
 
-SuiteSession& TestEndToEnd::session(int programs)
+bool TestEndToEnd::startSession(int programs)
 {
     if (!theSession) {
         theSession = std::make_unique<SuiteSession>();
-        if (!theSession->start(programs))
-            qFatal("the end-to-end session did not start: %s", qPrintable(theSession->error()));
+        theSessionStarted = theSession->start(programs);
     }
-    return *theSession;
+    return theSessionStarted;
 }
 
 void TestEndToEnd::waitForQuiet(int boundMs)
@@ -267,7 +336,10 @@ void TestEndToEnd::play(const Scenario& row)
     const int logMark = s.gestures().mark();
     TouchScript script = s.script();
     row.touches(script);
-    QVERIFY2(s.play(script), qPrintable(s.error()));
+    if (theTuioPort != 0)
+        s.playTuio(script, theTuioPort);
+    else
+        QVERIFY2(s.play(script), qPrintable(s.error()));
     const auto look = [&] {
         seen.recorder = s.desktop().lines(mark);
         seen.log = s.gestures().output().mid(logMark);
@@ -299,8 +371,270 @@ void TestEndToEnd::rows(const QList<Scenario>& list)
 void TestEndToEnd::gesture()
 {
     QFETCH(Scenario, row);
-    session(SuiteSession::WithAgent | SuiteSession::WithGestures);
+    QVERIFY2(startSession(SuiteSession::WithAgent | SuiteSession::WithGestures), qPrintable(theSession->error()));
     play(row);
+}
+
+void TestEndToEnd::tuioGestures()
+{
+    QFETCH(Scenario, row);
+    QVERIFY2(startSession(SuiteSession::WithGestures), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    if (theTuioPort == 0) {
+        const int port = freeUdpPort();
+        QVERIFY(port > 0);
+        QVERIFY2(s.set({QStringLiteral("gesture receive touches from tuio=1"),
+                        QStringLiteral("gesture tuio client port=%1").arg(port)}),
+                 qPrintable(s.error()));
+        theTuioPort = port;
+    }
+    play(row);
+}
+
+void TestEndToEnd::pointer()
+{
+    QFETCH(Scenario, row);
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    play(row);
+}
+
+void TestEndToEnd::pressAndHold_data()
+{
+    QTest::addColumn<double>("noisePixels");
+    QTest::addColumn<double>("pixelsPerSecond");
+    QTest::addColumn<bool>("rightClick");
+    QTest::newRow("held still: the right click") << 0.0 << 0.0 << true;
+    QTest::newRow("held with +-2 px of noise on every 5 ms sample: the right click") << 2.0 << 0.0 << true;
+    QTest::newRow("a slow drag of 10 px/s: none") << 0.0 << 10.0 << false;
+}
+
+// The driver's press and hold as its clients get it: the right button's records while the finger
+// is still down (the tray agent posts no right click; the gestures app's own Press does).
+void TestEndToEnd::pressAndHold()
+{
+    QFETCH(double, noisePixels);
+    QFETCH(double, pixelsPerSecond);
+    QFETCH(bool, rightClick);
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    waitForQuiet();
+    const QPointF from(800, 600);
+    TouchScript script = s.script();
+    if (pixelsPerSecond > 0)
+        script.stroke(0, from, from + QPointF(pixelsPerSecond * 0.9, 0), 0, 900);
+    else
+        script.hold(0, from, 0, 900, noisePixels);
+    QByteArray records;
+    QVERIFY2(s.play(script, &records), qPrintable(s.error()));
+    bool rightButton = false;
+    for (const QByteArray& line : records.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.value(0) == "record" && words.value(1).toInt() == s.device())
+            rightButton = rightButton || (words.value(3).toInt() & 2);
+    }
+    QVERIFY2(rightButton == rightClick, records.constData());
+    waitForQuiet();
+}
+
+void TestEndToEnd::pointerAfterTheDaemonRestarts()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    QVERIFY(s.stopDaemon());
+    QVERIFY2(s.startDaemon(), qPrintable(s.error()));
+    // The agent reconnects by itself and registers anew.
+    QVERIFY2(s.tapUntilClicked(QPointF(500, 700), 1, 30000), qPrintable(QString::fromLocal8Bit(s.agent().output())));
+}
+
+// A user who is not root: the agent's icon docks into the desktop's tray, and touches move the
+// pointer and click.
+void TestEndToEnd::trayAgentAsANormalUser()
+{
+    const int nobody = 65534;
+    QVERIFY2(startSession(SuiteSession::DaemonOnly), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    QVERIFY2(s.startAgent(nobody), qPrintable(s.error()));
+    QVERIFY2(s.tapUntilClicked(QPointF(500, 700), 1, 30000), qPrintable(QString::fromLocal8Bit(s.agent().output())));
+    QTRY_VERIFY2_WITH_TIMEOUT(s.desktop().trayIconsOf(s.agent().pid()) > 0, qPrintable(QString::fromLocal8Bit(s.agent().output())), 20000);
+}
+
+int TestEndToEnd::calibrateByTheCrosses(int crosses, QString* why)
+{
+    SuiteSession& s = *theSession;
+    SuiteProgram tool;
+    if (!tool.start(s.suite().program(InstalledSuite::Calibrate), {}, s.suite().environment())) {
+        *why = QStringLiteral("the calibration tool did not start");
+        return -1;
+    }
+    // The cross's centre is a red dot.
+    const auto red = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80; };
+    QPoint last(-1000, -1000);
+    for (int i = 0; i < crosses; ++i) {
+        QPoint cross;
+        bool shown = false;
+        const QDeadlineTimer deadline(20000);
+        while (!shown && !deadline.hasExpired()) {
+            const std::optional<QPoint> centre = screenimage::centreOf(screenimage::grab(s.desktop().displayName()), red);
+            shown = centre.has_value() && (centre.value() - last).manhattanLength() > 40;
+            if (shown)
+                cross = centre.value();
+            else
+                QThread::msleep(50);
+        }
+        if (!shown) {
+            *why = QStringLiteral("cross %1 did not show: %2").arg(i + 1).arg(QString::fromLocal8Bit(tool.output()));
+            return -1;
+        }
+        last = cross;
+        if (!s.play(s.script().hold(0, cross, 0, 1000).idle(200))) {
+            *why = s.error();
+            return -1;
+        }
+    }
+    const int status = tool.waitForExit(20000);
+    if (status != 0)
+        *why = QStringLiteral("the calibration tool ended with %1: %2").arg(status).arg(QString::fromLocal8Bit(tool.output()));
+    return status;
+}
+
+// The device begins with a calibration that puts every touch at twice its place. "VORN Calibrate"
+// binds it to the one screen at once and shows four crosses, each held until taken; after it, a
+// touch lands where the finger is.
+void TestEndToEnd::calibration()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    QVERIFY2(s.setOnDevice({"calibration_points=2", "calibration_margin=0", "calx0=0", "caly0=0", "calx1=32767",
+                            "caly1=32767"}),
+             qPrintable(s.error()));
+    int mark = s.desktop().mark();
+    QVERIFY2(s.tapUntilClicked(QPointF(400, 300), 1, 20000), qPrintable(s.desktop().lines(mark).join(" | ")));
+    QVERIFY2(clickAt(1, QPointF(800, 600))(recorded(s.desktop().lines(mark).mid(0, 2))).isEmpty(),
+             qPrintable(s.desktop().lines(mark).join(" | ")));
+
+    QVERIFY2(s.setOnDevice({"calibration_points=4"}), qPrintable(s.error()));
+    QString why;
+    QVERIFY2(calibrateByTheCrosses(4, &why) == 0, qPrintable(why));
+    QCOMPARE(s.deviceSetting("calibration_points"), QStringLiteral("4"));
+
+    waitForQuiet();
+    mark = s.desktop().mark();
+    QVERIFY2(s.tapUntilClicked(QPointF(600, 400), 1, 20000), qPrintable(s.desktop().lines(mark).join(" | ")));
+    const QString wrong = clickAt(1, QPointF(600, 400))(recorded(s.desktop().lines(mark).mid(0, 2)));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// "VORN Annotate" over the device's monitor: a finger's stroke is drawn on the screen, and a tap
+// on the canvas clicks the window beneath it.
+void TestEndToEnd::annotation()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    // As the calibration tool binds a device on a desktop of one screen.
+    QVERIFY2(s.setOnDevice({"monitor_number=1", "monitor_segment=1"}), qPrintable(s.error()));
+    SuiteProgram annotate;
+    QVERIFY(annotate.start(s.suite().program(InstalledSuite::Annotate), {}, s.suite().environment()));
+    QVERIFY2(annotate.waitForOutput("Adding paint window for monitor: 1", 20000), annotate.output().constData());
+    waitForQuiet();
+    const QImage before = screenimage::grab(s.desktop().displayName());
+    saveScreen(before, "e2e-annotate-before");
+
+    const QPointF from(500, 500), to(1100, 700);
+    QVERIFY2(s.play(s.script().stroke(0, from, to, 0, 600).idle(300)), qPrintable(s.error()));
+    // The stroke: pixels along its line change, those far from it do not.
+    const auto drawnAlong = [&](const QImage& now) {
+        int changed = 0;
+        for (int i = 1; i < 10; ++i) {
+            const QPoint at = (from + (to - from) * (i / 10.0)).toPoint();
+            changed += now.pixel(at) != before.pixel(at) ? 1 : 0;
+        }
+        return changed;
+    };
+    QImage after;
+    const bool drawn = QTest::qWaitFor([&] { return drawnAlong(after = screenimage::grab(s.desktop().displayName())) >= 8; }, 10000);
+    saveScreen(after, "e2e-annotate-stroke");
+    QVERIFY2(drawn, qPrintable(QString::fromLocal8Bit(annotate.output())));
+    QCOMPARE(after.pixel(QPoint(1500, 300)), before.pixel(QPoint(1500, 300)));
+
+    const int mark = s.desktop().mark();
+    QVERIFY2(s.tapUntilClicked(QPointF(1400, 400), 1, 20000),
+             qPrintable(s.desktop().lines(mark).join(" | ") + QString::fromLocal8Bit(annotate.output())));
+    const QString wrong = clickAt(1, QPointF(1400, 400))(recorded(s.desktop().lines(mark).mid(0, 2)));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    annotate.stop();
+}
+
+// "VORN Test" on the device's monitor draws a finger's path.
+void TestEndToEnd::touchTest()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    QVERIFY2(s.setOnDevice({"monitor_number=1", "monitor_segment=1"}), qPrintable(s.error()));
+    SuiteProgram tool;
+    QVERIFY(tool.start(s.suite().program(InstalledSuite::Test), {"-d", QString::number(s.device())},
+                       s.suite().environment()));
+    // Full screen on the monitor once the driver is connected.
+    const auto full = [&] {
+        const QImage now = screenimage::grab(s.desktop().displayName(), QRect(0, 0, 1920, 40));
+        return screenimage::count(now, now.rect(), [](QRgb pixel) { return qGray(pixel) < 40; }) < 100;
+    };
+    QVERIFY2(QTest::qWaitFor(full, 20000), tool.output().constData());
+    waitForQuiet();
+    const QImage before = screenimage::grab(s.desktop().displayName());
+    const QPointF from(500, 300), to(1300, 800);
+    QVERIFY2(s.play(s.script().stroke(0, from, to, 0, 600).hold(0, to, 600, 400)), qPrintable(s.error()));
+    QImage after;
+    const auto drawnAlong = [&] {
+        after = screenimage::grab(s.desktop().displayName());
+        int changed = 0;
+        for (int i = 1; i < 10; ++i) {
+            const QPoint at = (from + (to - from) * (i / 10.0)).toPoint();
+            changed += after.pixel(at) != before.pixel(at) ? 1 : 0;
+        }
+        return changed >= 8;
+    };
+    const bool drawn = QTest::qWaitFor(drawnAlong, 10000);
+    saveScreen(after, "e2e-vorntest-path");
+    QVERIFY2(drawn, tool.output().constData());
+    tool.stop();
+}
+
+// "VORN TUIO" sends the finger's drag as a TUIO cursor to a UDP listener: one session, set along
+// the path in the screen's units, and gone from the alive list once lifted.
+void TestEndToEnd::tuioOutput()
+{
+    QVERIFY2(startSession(SuiteSession::DaemonOnly), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    tuiotest::TuioReceiver receiver;
+    QVERIFY(receiver.isValid());
+    SuiteProgram tuio;
+    QVERIFY(tuio.start(s.suite().program(InstalledSuite::Tuio),
+                       {"-b", "127.0.0.1", "-p", QString::number(receiver.port())}, s.suite().environment()));
+    // Its empty object bundle comes each second once it serves.
+    QVERIFY2(receiver.waitFor([](const tuiotest::TuioDatagram&) { return true; }, 20000) >= 0, tuio.output().constData());
+    const int from = receiver.count();
+    const QPointF start(400, 300), end(1400, 800);
+    QVERIFY2(s.play(s.script().stroke(0, start, end, 0, 600).idle(300)), qPrintable(s.error()));
+    const int lifted = receiver.waitFor(
+        [](const tuiotest::TuioDatagram& datagram) {
+            return datagram.isCursorBundle() && datagram.alive().isEmpty() && datagram.sets().isEmpty();
+        },
+        10000, from);
+    QVERIFY2(lifted >= 0, tuio.output().constData());
+    QList<QPointF> path;
+    QSet<int> sessions;
+    for (const tuiotest::TuioDatagram& datagram : receiver.datagrams().mid(from, lifted - from)) {
+        for (const tuiotest::OscMessage& set : datagram.sets()) {
+            sessions << set.arguments.value(1).toInt();
+            path << QPointF(set.arguments.value(2).toDouble(), set.arguments.value(3).toDouble());
+        }
+    }
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(path.size() >= 10);
+    const QPointF first(start.x() / 1920, start.y() / 1080), last(end.x() / 1920, end.y() / 1080);
+    QVERIFY2((path.first() - first).manhattanLength() < 0.02, qPrintable(QStringLiteral("%1,%2").arg(path.first().x()).arg(path.first().y())));
+    QVERIFY2((path.last() - last).manhattanLength() < 0.02, qPrintable(QStringLiteral("%1,%2").arg(path.last().x()).arg(path.last().y())));
+    tuio.stop();
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
