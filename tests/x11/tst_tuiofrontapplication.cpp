@@ -1,11 +1,14 @@
 // "VORN TUIO" on a desktop (a private Xvfb with openbox) with "-n" naming an installed
 // application: while that application is in front the driver's mouse posting is off, as the
-// daemon's records show, and it is on again once another application comes to the front.
+// daemon's records show, and it is on again once another application comes to the front. It runs
+// as a user of its own: it leaves mouse emulation alone while a "VORN Gestures" of its user runs,
+// and the suite's other tests start theirs as this one's user.
 
 #include "librarytarget.h"
 #include "mouseportfixture.h"
 #include "openboxserver.h"
 #include "testwindow.h"
+#include "userprocess.h"
 #include "xvfbserver.h"
 
 #include "vornapi.h"
@@ -17,8 +20,16 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 constexpr int kWaitMs = 20000;
+constexpr int kNobody = 65534;
+
+bool openToAll(const QString& path)
+{
+    return QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther);
+}
 }
 
 class TestTuioFrontApplication : public QObject
@@ -35,6 +46,8 @@ private:
     XvfbServer theServer;
     std::unique_ptr<OpenboxServer> theManager;
     QTemporaryDir theData;
+    QTemporaryDir theUserRoot; // the app's root: the daemon's port in its ini
+    QTemporaryDir theHome;
     MousePortFixture theFixture;
 };
 
@@ -53,6 +66,18 @@ void TestTuioFrontApplication::initTestCase()
     }
 
     theFixture.start();
+    const QString ini = theUserRoot.filePath(QStringLiteral("Library/Preferences/vorn/vorn.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[server]\nport=" + QByteArray::number(theFixture.daemon().port()) + "\n");
+    file.close();
+    for (const QString& path : {theData.path(), theData.filePath(QStringLiteral("applications")), theUserRoot.path(),
+                                theUserRoot.filePath(QStringLiteral("Library")),
+                                theUserRoot.filePath(QStringLiteral("Library/Preferences")),
+                                QFileInfo(ini).path(), ini})
+        QVERIFY(openToAll(path));
+    QVERIFY(::chown(QFile::encodeName(theHome.path()).constData(), kNobody, kNobody) == 0);
 }
 
 void TestTuioFrontApplication::cleanupTestCase()
@@ -67,8 +92,13 @@ bool TestTuioFrontApplication::waitForMousePortOff(int value)
 
 void TestTuioFrontApplication::mouseEmulationFollowsTheFrontApplication()
 {
-    QProcess tuio;
+    UserProcess tuio;
+    tuio.setUser(kNobody);
     QProcessEnvironment environment = LibraryTarget::environment(theFixture.daemon());
+    environment.insert("VORN_ROOT", theUserRoot.path());
+    environment.insert("HOME", theHome.path());
+    environment.insert("XDG_CONFIG_HOME", theHome.filePath(QStringLiteral("config")));
+    environment.insert("XDG_RUNTIME_DIR", theHome.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("DISPLAY", QString::fromLatin1(theServer.displayName()));
     environment.insert("XDG_DATA_HOME", theData.path());
