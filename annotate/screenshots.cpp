@@ -102,6 +102,10 @@ UniqueFd openCaptureFolder(const QString& path)
     struct stat info {};
     if (!folder.isValid() || ::fstat(folder.get(), &info) != 0 || info.st_uid != uid || !(info.st_mode & S_IWUSR))
         return {};
+    // TrustedPath lets a sticky root folder (as /tmp) pass on the way: no one else can replace what
+    // lies in it. Others could still read the captures that land in it.
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return {};
     return folder;
 }
 

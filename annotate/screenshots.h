@@ -19,9 +19,9 @@ QString saveScreenshots(const QPoint& pos);
 QList<int> sorted(const QList<int>& list);
 
 // The folder opened for the captures when it may safely take them: an existing folder owned by
-// the user running the tool, which it may write and no one else may (another user could read what
-// lands there), reached only through folders and links that no other user can change
-// (TrustedPath). Invalid otherwise.
+// the user running the tool, which it may write and no one else may, sticky or not (another user
+// could read what lands there), reached only through folders and links that no other user can
+// change (TrustedPath). Invalid otherwise.
 UniqueFd openCaptureFolder(const QString& path);
 
 } // namespace vornannotate

@@ -123,6 +123,9 @@ void TestAnnotateCapture::refusedFolders_data()
     const QString denied = "Error: do not have permission to save to screen capture path:";
     QTest::newRow("missing") << QStringList() << "missing" << "Error: the screen capture save path does not exist:" << "";
     QTest::newRow("writable by others") << QStringList{"shared 0777"} << "shared" << denied << "shared";
+    // A sticky folder keeps others from replacing what lies in it, not from reading what lands there.
+    QTest::newRow("writable by others, sticky") << QStringList{"shared 01777"} << "shared" << denied << "shared";
+    QTest::newRow("writable by the group, sticky") << QStringList{"team 01770"} << "team" << denied << "team";
     QTest::newRow("a private folder in a parent others write")
         << QStringList{"open 0777", "open/mine 0700"} << "open/mine" << denied << "open/mine";
     QTest::newRow("a link another user owns") << QStringList{"good 0700", "theirs -> good"} << "theirs" << denied << "good";
