@@ -1,4 +1,5 @@
 #include "platform/desktopentries.h"
+#include "platform/plainfile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -149,21 +150,13 @@ QStringList DesktopEntries::splitExec(const QString& exec)
 
 bool DesktopEntries::read(const QString& path, const QString& id, DesktopEntry* entry, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        *error = QStringLiteral("not a regular file");
+    // Checked on the descriptor, not the name: a FIFO put in the file's place after a check would
+    // hold the caller, and the index's lock with it, in open() until someone writes.
+    struct stat info {};
+    const UniqueFd fd = PlainFile::open(AT_FDCWD, QFile::encodeName(path), kMaxFileBytes, &info, error);
+    QByteArray bytes;
+    if (!fd.isValid() || !PlainFile::readAll(fd.get(), kMaxFileBytes, &bytes, error))
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        *error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
-        return false;
-    }
     QHash<QString, QString> keys;
     if (!entryGroup(bytes, &keys)) {
         *error = QStringLiteral("no [Desktop Entry] group, or a line that is not a key");

@@ -35,9 +35,9 @@ public:
     QString idForWindowClass(const QString& windowClass);
     QString idForExecutable(const QString& executable);
 
-    // Reads one file. False, with the reason in *error, for a file that is not a regular file,
-    // larger than kMaxFileBytes, without a [Desktop Entry] group, not of type Application, or
-    // without Name or Exec.
+    // Reads one file, without blocking and without following a link in its place. False, with the
+    // reason in *error, for a link, a file that is not a regular file, larger than kMaxFileBytes,
+    // without a [Desktop Entry] group, not of type Application, or without Name or Exec.
     static bool read(const QString& path, const QString& id, DesktopEntry* entry, QString* error);
     // Exec's words by the quoting rules of the desktop-entry format, with the field codes (%f,
     // %U, ...) dropped and %% kept as %; empty for a line whose quotes do not close.

@@ -1,12 +1,22 @@
-// The installed desktop applications: what one desktop file gives, the files refused, and the
-// index over the data folders (precedence, subfolder ids, lookups by program and window class).
+// The installed desktop applications: what one desktop file gives, the files refused (a FIFO or a
+// link in a file's place among them, which must not keep the reader waiting), and the index over
+// the data folders (precedence, subfolder ids, lookups by program and window class).
 
 #include "platform/desktopentries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -20,6 +30,25 @@ QByteArray entry(const QByteArray& name, const QByteArray& exec, const QByteArra
 {
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
 }
+
+// Runs work on a thread of its own and waits a few seconds at most. Then work is told to stop, and
+// a reader still stuck opening the FIFO is let go by a writer that comes and goes, so that the
+// test fails instead of hanging.
+bool endsWithoutAWriter(const std::function<void(const std::atomic<bool>& stop)>& work, const QString& fifo)
+{
+    std::atomic<bool> stop{false};
+    std::unique_ptr<QThread> thread(QThread::create([&] { work(stop); }));
+    thread->start();
+    if (thread->wait(5000))
+        return true;
+    stop = true;
+    do {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    } while (!thread->wait(10));
+    return false;
+}
 }
 
 class TestDesktopEntries : public QObject
@@ -29,6 +58,9 @@ private slots:
     void init();
     void oneFile_data();
     void oneFile();
+    void whatIsNoFileIsSkippedAtOnce_data();
+    void whatIsNoFileIsSkippedAtOnce();
+    void aFileSwappedForAFifoIsSkippedAtOnce();
     void execWords_data();
     void execWords();
     void theIndexOverTheDataFolders();
@@ -89,6 +121,84 @@ void TestDesktopEntries::oneFile()
         QCOMPARE(read.id, QStringLiteral("a"));
         QCOMPARE(read.path, path);
     }
+}
+
+void TestDesktopEntries::whatIsNoFileIsSkippedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO no one writes") << "fifo";
+    QTest::newRow("a link to an entry elsewhere") << "link";
+}
+
+// Another user's folder among the data folders may hold anything by a desktop file's name.
+void TestDesktopEntries::whatIsNoFileIsSkippedAtOnce()
+{
+    QFETCH(QString, kind);
+    const QString path = home() + QStringLiteral("/a.desktop");
+    const QString fifo = theRoot->filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(home()));
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        QVERIFY(writeFile(theRoot->filePath(QStringLiteral("elsewhere/a.desktop")), entry("Elsewhere", "elsewhere")));
+        QVERIFY(QFile::link(theRoot->filePath(QStringLiteral("elsewhere/a.desktop")), path));
+    }
+    QVERIFY(writeFile(home() + QStringLiteral("/b.desktop"), entry("B", "b")));
+
+    bool read = true;
+    QString error;
+    QStringList ids;
+    const bool ended = endsWithoutAWriter(
+        [&](const std::atomic<bool>&) {
+            DesktopEntry found;
+            read = DesktopEntries::read(path, QStringLiteral("a"), &found, &error);
+            DesktopEntries entries;
+            for (const DesktopEntry& application : entries.applications(true))
+                ids << application.id;
+        },
+        kind == "fifo" ? path : fifo);
+    QVERIFY2(ended, "the reader waited for a writer");
+    QVERIFY(!read);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ids, QStringList{"b"});
+}
+
+// The name is a plain file at one moment and a FIFO the next, over and over: whichever the reader
+// opens, it never waits for a writer.
+void TestDesktopEntries::aFileSwappedForAFifoIsSkippedAtOnce()
+{
+    const QString path = home() + QStringLiteral("/a.desktop");
+    const QByteArray file = QFile::encodeName(theRoot->filePath(QStringLiteral("file")));
+    const QByteArray fifo = QFile::encodeName(theRoot->filePath(QStringLiteral("fifo")));
+    const QByteArray swap = QFile::encodeName(home() + QStringLiteral("/.swap"));
+    const QByteArray target = QFile::encodeName(path);
+    QVERIFY(writeFile(QFile::decodeName(file), entry("A", "a")));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(home()));
+    QVERIFY(::link(file.constData(), target.constData()) == 0);
+
+    const int kReads = 30000;
+    std::atomic<bool> reading{true};
+    std::unique_ptr<QThread> swapper(QThread::create([&] {
+        for (bool plain = false; reading; plain = !plain) {
+            if (::link(plain ? file.constData() : fifo.constData(), swap.constData()) == 0)
+                ::rename(swap.constData(), target.constData());
+        }
+    }));
+    swapper->start();
+    const bool ended = endsWithoutAWriter(
+        [&](const std::atomic<bool>& stop) {
+            for (int i = 0; i < kReads && !stop; ++i) {
+                DesktopEntry found;
+                QString error;
+                DesktopEntries::read(path, QStringLiteral("a"), &found, &error);
+            }
+        },
+        QFile::decodeName(fifo));
+    reading = false;
+    swapper->wait();
+    QVERIFY2(ended, "the reader waited for a writer");
 }
 
 void TestDesktopEntries::execWords_data()
