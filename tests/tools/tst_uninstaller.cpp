@@ -72,6 +72,8 @@ private slots:
     void removalsFollowTheRulesOfRm_data();
     void removalsFollowTheRulesOfRm();
     void theInstallListNamesOnlyPathsOfTheRoot();
+    void theInstallListIsReadOnlyWhenOnlyRootCouldWriteIt_data();
+    void theInstallListIsReadOnlyWhenOnlyRootCouldWriteIt();
     void pagesScreenshots();
 
 private:
@@ -562,6 +564,92 @@ void TestUninstaller::theInstallListNamesOnlyPathsOfTheRoot()
     QVERIFY(writeFile(rooted("/elsewhere"), "/usr/local/bin/vornutils\n"));
     QVERIFY(QFile::link(rooted("/elsewhere"), list));
     QVERIFY(InstalledFiles::read().isEmpty());
+}
+
+void TestUninstaller::theInstallListIsReadOnlyWhenOnlyRootCouldWriteIt_data()
+{
+    QTest::addColumn<bool>("present");   // a list is there at all
+    QTest::addColumn<QString>("weak");   // below the root: the folder or file made weak, or empty
+    QTest::addColumn<int>("mode");       // its new permission bits, or -1
+    QTest::addColumn<bool>("stranger");  // weak is given to another user
+    QTest::addColumn<QString>("link");   // "Application Support" replaced by a link: "theirs", "root's" or ""
+    QTest::addColumn<QString>("refusal"); // why the list is not read, "<root>" for the root; empty: not refused
+
+    const QString list = "/Library/Application Support/VORN/installed-files";
+    QTest::newRow("root's list in root's folders: read") << true << "" << -1 << false << "" << "";
+    QTest::newRow("no list: nothing said") << false << "" << -1 << false << "" << "";
+    QTest::newRow("the list writable by others") << true << list << 0666 << false << ""
+                                                 << "<root>" + list + " is writable by others";
+    QTest::newRow("the list writable by the group") << true << list << 0664 << false << ""
+                                                    << "<root>" + list + " is writable by others";
+    QTest::newRow("the list another user's") << true << list << -1 << true << ""
+                                             << "<root>" + list + " is owned by another user";
+    QTest::newRow("a folder on the way writable by others")
+        << true << "/Library/Application Support" << 0777 << false << ""
+        << "<root>/Library/Application Support is writable by others";
+    QTest::newRow("a sticky folder on the way") << true << "/Library" << 01777 << false << ""
+                                                << "<root>/Library is writable by others";
+    QTest::newRow("another user's link in a folder all may write") << true << "/Library" << 0777 << false << "theirs"
+                                                                   << "<root>/Library is writable by others";
+    QTest::newRow("another user's link") << true << "" << -1 << false << "theirs"
+                                         << "<root>/Library/Application Support is a link";
+    QTest::newRow("root's own link") << true << "" << -1 << false << "root's"
+                                     << "<root>/Library/Application Support is a link";
+}
+
+// Read as root, a list another user could have written or put in place would let that user have
+// any file of root's removed: such a list names nothing, and the uninstaller says why.
+void TestUninstaller::theInstallListIsReadOnlyWhenOnlyRootCouldWriteIt()
+{
+    QFETCH(bool, present);
+    QFETCH(QString, weak);
+    QFETCH(int, mode);
+    QFETCH(bool, stranger);
+    QFETCH(QString, link);
+    QFETCH(QString, refusal);
+    if ((stranger || link == "theirs") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString named = "/usr/local/lib/libother.so.1";
+    const QString outsideFile = outside.path() + "/keep";
+    QVERIFY(writeFile(rooted(named)) && writeFile(outsideFile));
+    // A listed path outside the root names the path of that name below it, never the one outside.
+    const QByteArray lines = QFile::encodeName(named + "\n" + outsideFile + "\n");
+    const QString support = "/Library/Application Support";
+    const QString list = rooted(QString::fromLatin1(InstalledFiles::kListPath));
+    QVERIFY(present ? writeFile(list, lines) : QDir().mkpath(rooted(support)));
+    if (!link.isEmpty()) {
+        const QString linked = outside.path() + "/support";
+        QVERIFY(writeFile(linked + "/VORN/installed-files", lines));
+        QVERIFY(QDir(rooted(support)).removeRecursively());
+        QVERIFY(QFile::link(linked, rooted(support)));
+        if (link == "theirs") {
+            for (const QString& path : {rooted(support), linked, linked + "/VORN", linked + "/VORN/installed-files"})
+                QVERIFY(::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        }
+    }
+    if (mode >= 0)
+        QVERIFY(setMode(rooted(weak), mode));
+    if (stranger)
+        QVERIFY(::chown(QFile::encodeName(rooted(weak)).constData(), 65534, 65534) == 0);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    const QList<UninstallCommand> removals = finalRemovals();
+    qInstallMessageHandler(previous);
+    const bool read = present && refusal.isEmpty();
+    QCOMPARE(removals.first(), read ? (UninstallCommand{"rm", {named, outsideFile}}) : partRemovals().first());
+    refusal.replace("<root>", theRoot->path());
+    QCOMPARE(warnings, refusal.isEmpty() ? QStringList()
+                                         : QStringList{"VORN Uninstall: not using the install's list: " + refusal
+                                                       + "; only the fixed removals run, what it lists stays"});
+
+    for (const UninstallCommand& command : removals)
+        runUninstallCommand(command);
+    QCOMPARE(pathExists(rooted(named)), !read);
+    QVERIFY(pathExists(outsideFile));
 }
 
 QTEST_MAIN(TestUninstaller)

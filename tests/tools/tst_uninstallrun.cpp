@@ -84,6 +84,10 @@ void TestUninstallRun::initTestCase()
     }
     for (const QString& path : kSentinels)
         QVERIFY(writeFile(theRoot.path() + path));
+    // The install's list: what it names goes too, and a path outside the root names the one below it.
+    QVERIFY(writeFile(theRoot.path() + "/usr/local/share/vorn/extra"));
+    QVERIFY(writeFile(theRoot.path() + "/Library/Application Support/VORN/installed-files",
+                      "/usr/local/share/vorn/extra\n" + QFile::encodeName(theOutside.path()) + "/shared/keep\n"));
     // A link inside a removed folder to a folder outside the root: removed, its target kept.
     QVERIFY(writeFile(theOutside.path() + "/shared/keep"));
     QVERIFY(QFile::link(theOutside.path() + "/shared", theRoot.path() + "/Library/Application Support/VORN/shared"));
@@ -111,12 +115,15 @@ void TestUninstallRun::layHostileRoot()
     for (const QString& path : {planted, root + "/Applications/Utilities/VORN TUIO.app"})
         QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
 
+    // The list behind that link names a file of root's that is no part of the suite.
     QVERIFY(writeFile(outside + "/theirs/VORN/keep"));
+    QVERIFY(writeFile(outside + "/theirs/VORN/installed-files", "/etc/roots-own\n"));
+    QVERIFY(writeFile(root + "/etc/roots-own"));
     QVERIFY(QDir().mkpath(root + "/Library"));
     QVERIFY(setMode(root + "/Library", 0777));
     QVERIFY(QFile::link(outside + "/theirs", root + "/Library/Application Support"));
     for (const QString& path : {root + "/Library/Application Support", outside + "/theirs", outside + "/theirs/VORN",
-                                outside + "/theirs/VORN/keep"})
+                                outside + "/theirs/VORN/keep", outside + "/theirs/VORN/installed-files"})
         QVERIFY(::lchown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
 }
 
@@ -175,6 +182,9 @@ void TestUninstallRun::silentRunLeavesWhatOthersCouldChange()
                                                + "/Applications/Utilities/VORN TUIO.app/Contents/MacOS/VORN TUIO: ")),
              errors.constData());
     QVERIFY2(errors.contains(QFile::encodeName("could not remove " + root + "/Library/Application Support/VORN: ")),
+             errors.constData());
+    QVERIFY(pathExists(root + "/etc/roots-own"));
+    QVERIFY2(errors.contains(QFile::encodeName("not using the install's list: " + root + "/Library is writable by others; ")),
              errors.constData());
 }
 

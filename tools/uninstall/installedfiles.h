@@ -18,9 +18,13 @@ extern const char* const kRemoveWithPackageManager;
 bool installedByPackage();
 
 // The paths of the list: absolute, without "." or ".." parts or control characters, each once;
-// other lines are skipped. Empty when there is no list, or when it is no regular file of at most
-// kMaxListBytes (a longer one is refused whole: it is no list this install wrote).
-QStringList read();
+// other lines are skipped. Read as root, the list could otherwise have root remove any file: it
+// is read only when the way to the root passes TrustedPath and, below the root, every folder and
+// the list itself are root's (or this process's user's) and writable by no one else, reached
+// through no link; and only as a regular file of at most kMaxListBytes (a longer one is refused
+// whole: it is no list this install wrote). Empty when there is no list, or with why it was not
+// read in *refusal (which is empty when nothing was refused).
+QStringList read(QString* refusal = nullptr);
 constexpr qint64 kMaxListBytes = 1 << 20;
 
 } // namespace InstalledFiles

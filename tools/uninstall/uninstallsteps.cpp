@@ -87,7 +87,11 @@ QList<UninstallCommand> finalRemovals()
     // What this host's install laid besides the bundles and folders below (the library, the
     // service unit, autostart and menu entries, icons, man pages); the list is read before the
     // support folder that holds it goes.
-    const QStringList installed = InstalledFiles::read();
+    QString refusal;
+    const QStringList installed = InstalledFiles::read(&refusal);
+    if (!refusal.isEmpty())
+        qWarning("VORN Uninstall: not using the install's list: %s; only the fixed removals run, what it lists stays",
+                 qPrintable(refusal));
     QList<UninstallCommand> removals;
     if (!installed.isEmpty())
         removals << UninstallCommand{QStringLiteral("rm"), installed};
