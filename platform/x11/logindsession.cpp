@@ -1,11 +1,11 @@
 #include "platform/x11/logindsession.h"
 
-#include "platform/dbusproperty.h"
 #include "platform/workspace.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -23,58 +23,67 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 LogindSession::LogindSession(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
     , theBus(bus)
+    , theActiveReader(bus, kService, kSession, QStringLiteral("Active"), kCallTimeoutMs,
+                      [this](bool ok, const QVariant& value, const QString& error) { activeRead(ok, value, error); })
 {
     if (!theBus.isConnected()) {
         qCDebug(lcSession) << "no bus: the session counts as active";
         return;
     }
-    thePath = findSession();
-    if (thePath.isEmpty())
-        return;
-    // Connected before the first reading, so no change falls between the two.
-    theBus.connect(kService, thePath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                   SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    bool active = true;
-    if (readActive(&active))
-        theActive.store(active);
+    askSession(QStringLiteral("GetSessionByPID"), quint32(::getpid()));
 }
 
-QString LogindSession::findSession()
+void LogindSession::askSession(const QString& method, const QVariant& argument)
 {
-    QDBusMessage byPid = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetSessionByPID"));
-    byPid << quint32(::getpid());
-    QDBusMessage reply = theBus.call(byPid, QDBus::Block, kCallTimeoutMs);
+    QDBusMessage request = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, method);
+    request << argument;
+    const bool byPid = method == QLatin1String("GetSessionByPID");
+    auto* watcher = new QDBusPendingCallWatcher(theBus.asyncCall(request, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, byPid](QDBusPendingCallWatcher* call) { sessionAnswered(call, byPid); });
+}
+
+void LogindSession::sessionAnswered(QDBusPendingCallWatcher* call, bool byPid)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (!reply.isError()) {
+        sessionFound(reply.argumentAt<0>().path());
+        return;
+    }
     // A program started by the user's service manager lies outside the session's processes:
     // the session the login named, else logind's own choice for this user.
-    if (reply.type() != QDBusMessage::ReplyMessage && reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")) {
+    if (byPid && reply.error().type() != QDBusError::ServiceUnknown) {
         QString id = QString::fromLocal8Bit(qgetenv("XDG_SESSION_ID"));
         if (id.isEmpty())
             id = QStringLiteral("auto");
-        QDBusMessage byId = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetSession"));
-        byId << id;
-        reply = theBus.call(byId, QDBus::Block, kCallTimeoutMs);
+        askSession(QStringLiteral("GetSession"), id);
+        return;
     }
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1
-        || !reply.arguments().first().canConvert<QDBusObjectPath>()) {
-        qCDebug(lcSession) << "no logind session:" << reply.errorName() << reply.errorMessage()
-                           << "- the session counts as active";
-        return QString();
-    }
-    return reply.arguments().first().value<QDBusObjectPath>().path();
+    qCDebug(lcSession) << "no logind session:" << reply.error().name() << reply.error().message()
+                       << "- the session counts as active";
 }
 
-bool LogindSession::readActive(bool* active)
+void LogindSession::sessionFound(const QString& path)
 {
-    QVariant value;
-    QString error;
-    if (!readDbusProperty(theBus, kService, thePath, kSession, QStringLiteral("Active"), kCallTimeoutMs, &value, &error)) {
+    if (path.isEmpty())
+        return;
+    thePath = path;
+    // Connected before the first reading, so no change falls between the two.
+    theBus.connect(kService, thePath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                   SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    theActiveReader.setPath(thePath);
+    theActiveReader.read();
+}
+
+void LogindSession::activeRead(bool ok, const QVariant& value, const QString& error)
+{
+    if (!ok) {
         qCWarning(lcSession) << "cannot read the session's Active property:" << error;
-        return false;
+        return;
     }
-    if (value.type() != QVariant::Bool)
-        return false;
-    *active = value.toBool();
-    return true;
+    if (value.type() == QVariant::Bool)
+        setActive(value.toBool());
 }
 
 void LogindSession::setActive(bool active)
@@ -95,7 +104,6 @@ void LogindSession::propertiesChanged(const QString& interface, const QVariantMa
             setActive(value->toBool());
         return;
     }
-    bool active = true;
-    if (invalidated.contains(QStringLiteral("Active")) && readActive(&active))
-        setActive(active);
+    if (invalidated.contains(QStringLiteral("Active")))
+        theActiveReader.read();
 }

@@ -1,6 +1,7 @@
 // The login session from a logind stand-in on a private session bus: the session found by this
 // process's pid, its Active property read at start, and the workspace's session notices as the
-// stand-in turns it inactive and active again. Without logind on the bus, always active.
+// stand-in turns it inactive and active again; a stand-in that answers late and floods its
+// change signals, while the event loop runs on. Without logind on the bus, always active.
 
 #include "dbussession.h"
 
@@ -10,12 +11,31 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
 
 namespace {
 constexpr int kTimeoutMs = 10000;
 const char kSessionPath[] = "/org/freedesktop/login1/session/_31";
+const QString kSessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+
+// Sends a reply after the stand-in's delay, as a slow peer does; on the stand-in's thread.
+void answerLater(const QDBusConnection& bus, const QDBusMessage& reply, int delayMs, QObject* context,
+                 std::function<void()> sent = {})
+{
+    QTimer::singleShot(delayMs, context, [bus, reply, sent] {
+        QDBusConnection(bus).send(reply);
+        if (sent)
+            sent();
+    });
+}
 
 // logind's manager: the session of any pid, or none.
 class StandInManager : public QObject
@@ -24,44 +44,67 @@ class StandInManager : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
     bool knowsProcess = true;
+    int delayMs = 0;
+    std::atomic<int> calls{0};
+    QDBusConnection* theBus = nullptr;
 
 public slots:
     QDBusObjectPath GetSessionByPID(uint pid, const QDBusMessage& message)
     {
         Q_UNUSED(pid);
-        if (!knowsProcess) {
-            message.setDelayedReply(true);
-            theBus->send(message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
-                                                  QStringLiteral("PID does not belong to any known session")));
-            return QDBusObjectPath();
-        }
-        return QDBusObjectPath(QString::fromLatin1(kSessionPath));
+        answer(message, knowsProcess ? message.createReply(QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kSessionPath))))
+                                     : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
+                                                                QStringLiteral("PID does not belong to any known session")));
+        return QDBusObjectPath();
     }
     QDBusObjectPath GetSession(const QString& id, const QDBusMessage& message)
     {
         Q_UNUSED(id);
-        message.setDelayedReply(true);
-        theBus->send(message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
-                                              QStringLiteral("No session")));
+        answer(message, message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
+                                                 QStringLiteral("No session")));
         return QDBusObjectPath();
     }
 
-public:
-    QDBusConnection* theBus = nullptr;
+private:
+    void answer(const QDBusMessage& message, const QDBusMessage& reply)
+    {
+        message.setDelayedReply(true);
+        answerLater(*theBus, reply, delayMs, this, [this] { ++calls; });
+    }
 };
 
-// A session object whose Active property the test turns.
-class StandInSession : public QObject
+// A session object whose Active property the test turns. Its Properties.Get is its own, so that
+// it answers as late as the test asks and counts what it was asked.
+class StandInSession : public QDBusVirtualObject
 {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
-    Q_PROPERTY(bool Active READ active)
 public:
-    bool active() const { return theActive; }
     QDBusConnection* theBus = nullptr;
     bool theActive = true;
+    int delayMs = 0;
+    std::atomic<int> gets{0};
+    std::atomic<int> outstanding{0};
+    std::atomic<int> mostOutstanding{0};
 
-public slots:
+    QString introspect(const QString&) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")
+            || message.member() != QLatin1String("Get") || message.arguments().size() != 2)
+            return false;
+        if (message.arguments().at(0).toString() != kSessionInterface
+            || message.arguments().at(1).toString() != QLatin1String("Active")) {
+            theBus->send(message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("no such property")));
+            return true;
+        }
+        ++gets;
+        mostOutstanding = std::max(mostOutstanding.load(), ++outstanding);
+        // The value as it is when the call comes: by the time the answer goes, it may be old.
+        const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusVariant(theActive)));
+        answerLater(*theBus, reply, delayMs, this, [this] { --outstanding; });
+        return true;
+    }
+
     // On the stand-in's thread: the value changes and logind's signal goes out.
     void turn(bool active, bool invalidateOnly)
     {
@@ -75,7 +118,7 @@ public slots:
             invalidated << QStringLiteral("Active");
         else
             changed.insert(QStringLiteral("Active"), active);
-        signal << QStringLiteral("org.freedesktop.login1.Session") << changed << invalidated;
+        signal << kSessionInterface << changed << invalidated;
         theBus->send(signal);
     }
 };
@@ -85,7 +128,8 @@ public slots:
 class StandIn
 {
 public:
-    bool start(const QByteArray& address, bool knowsProcess)
+    // Every answer goes delayMs after its call came; the session starts active or not.
+    bool start(const QByteArray& address, bool knowsProcess, int delayMs = 0, bool active = true)
     {
         theThread.start();
         bool ok = false;
@@ -95,22 +139,27 @@ public:
                 theBus = std::make_unique<QDBusConnection>(
                     QDBusConnection::connectToBus(QString::fromLatin1(address), QStringLiteral("standin")));
                 theManager.knowsProcess = knowsProcess;
+                theManager.delayMs = delayMs;
                 theManager.theBus = theBus.get();
                 theSession.theBus = theBus.get();
+                theSession.delayMs = delayMs;
+                theSession.theActive = active;
                 ok = theBus->isConnected() && theBus->registerService(QStringLiteral("org.freedesktop.login1"))
                     && theBus->registerObject(QStringLiteral("/org/freedesktop/login1"), &theManager,
                                               QDBusConnection::ExportAllSlots)
-                    && theBus->registerObject(QString::fromLatin1(kSessionPath), &theSession,
-                                              QDBusConnection::ExportAllProperties);
+                    && theBus->registerVirtualObject(QString::fromLatin1(kSessionPath), &theSession);
             },
             Qt::BlockingQueuedConnection);
         return ok;
     }
     void turn(bool active, bool invalidateOnly = false)
     {
-        QMetaObject::invokeMethod(&theSession, "turn", Qt::BlockingQueuedConnection, Q_ARG(bool, active),
-                                  Q_ARG(bool, invalidateOnly));
+        QMetaObject::invokeMethod(
+            &theSession, [&] { theSession.turn(active, invalidateOnly); }, Qt::BlockingQueuedConnection);
     }
+    // The manager's calls answered so far.
+    int sessionCalls() const { return theManager.calls; }
+    const StandInSession& session() const { return theSession; }
     ~StandIn()
     {
         QMetaObject::invokeMethod(
@@ -138,6 +187,45 @@ private:
     std::unique_ptr<QDBusConnection> theBus;
 };
 
+// The longest time this thread's event loop went without running a 10 ms timer.
+class EventLoopGaps
+{
+public:
+    EventLoopGaps()
+    {
+        theClock.start();
+        theTicker.setInterval(10);
+        QObject::connect(&theTicker, &QTimer::timeout, [this] { tick(); });
+        theTicker.start();
+    }
+    qint64 longest()
+    {
+        tick();
+        return theLongest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = theClock.elapsed();
+        theLongest = std::max(theLongest, now - theLast);
+        theLast = now;
+    }
+    QTimer theTicker;
+    QElapsedTimer theClock;
+    qint64 theLast = 0;
+    qint64 theLongest = 0;
+};
+
+// Once a call's reply is back on a connection, whatever the bus sent it before has come too.
+void settle(const QDBusConnection& connection)
+{
+    QDBusConnection(connection).call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    QCoreApplication::processEvents();
+}
+
 struct SessionNotices
 {
     SessionNotices()
@@ -157,6 +245,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void theSessionFollowsLogind();
+    void aSlowLogindNeverHoldsTheEventLoop();
     void withoutASessionAlwaysActive_data();
     void withoutASessionAlwaysActive();
 
@@ -186,7 +275,8 @@ void TestLogindSession::theSessionFollowsLogind()
     QVERIFY(logind.start(theBus.address(), true));
     SessionNotices notices;
     LogindSession session(client());
-    QCOMPARE(session.sessionPath(), QString::fromLatin1(kSessionPath));
+    QTRY_COMPARE_WITH_TIMEOUT(session.sessionPath(), QString::fromLatin1(kSessionPath), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(logind.session().gets.load(), 1, kTimeoutMs);
     QVERIFY(session.isActive());
 
     logind.turn(false);
@@ -201,9 +291,36 @@ void TestLogindSession::theSessionFollowsLogind()
     logind.turn(false);
     QTRY_COMPARE_WITH_TIMEOUT(notices.list, (QList<bool>{false, true, false}), kTimeoutMs);
 
-    // A session that starts inactive reads so at once.
+    // A session that starts inactive is read so, and told like a change.
     LogindSession later(client());
-    QVERIFY(!later.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!later.isActive(), kTimeoutMs);
+    QCOMPARE(notices.list, (QList<bool>{false, true, false, false}));
+}
+
+void TestLogindSession::aSlowLogindNeverHoldsTheEventLoop()
+{
+    // Every answer comes 1.5 s late, within the call's bound.
+    StandIn logind;
+    QVERIFY(logind.start(theBus.address(), true, 1500));
+    const StandInSession& standIn = logind.session();
+    SessionNotices notices;
+    EventLoopGaps gaps;
+    LogindSession session(client());
+    QVERIFY(session.isActive()); // until logind says otherwise
+    QTRY_COMPARE_WITH_TIMEOUT(standIn.gets.load(), 1, kTimeoutMs);
+
+    // While that first reading is out, logind names Active as changed twenty times, ending inactive.
+    for (int i = 0; i < 20; ++i)
+        logind.turn(i % 2 == 0, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.isActive() && standIn.outstanding == 0, kTimeoutMs);
+    settle(client());
+    QVERIFY(!session.isActive());
+    QCOMPARE(notices.list.last(), false);
+
+    // The event loop ran on; one read was out at a time, the twenty merged into one or two.
+    QVERIFY2(gaps.longest() < 500, qPrintable(QString::number(gaps.longest())));
+    QCOMPARE(standIn.mostOutstanding.load(), 1);
+    QVERIFY2(standIn.gets <= 3, qPrintable(QString::number(standIn.gets)));
 }
 
 void TestLogindSession::withoutASessionAlwaysActive_data()
@@ -228,15 +345,15 @@ void TestLogindSession::withoutASessionAlwaysActive()
     SessionNotices notices;
     LogindSession session(connection);
     QVERIFY(session.isActive());
+    // The session by pid, then the login's.
+    if (logind)
+        QTRY_COMPARE_WITH_TIMEOUT(logind->sessionCalls(), 2, kTimeoutMs);
+    if (connection.isConnected())
+        settle(connection);
     QCOMPARE(session.sessionPath(), QString());
     if (logind) {
         logind->turn(false);
-        // The bus keeps its messages in order: once a call's reply is back, the signal sent
-        // before it has come too.
-        QDBusConnection(connection).call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
-        QCoreApplication::processEvents();
+        settle(connection);
     }
     QVERIFY(notices.list.isEmpty());
     QVERIFY(session.isActive());
