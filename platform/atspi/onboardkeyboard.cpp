@@ -113,5 +113,9 @@ bool OnboardKeyboard::hide()
 
 bool OnboardKeyboard::toggle()
 {
+    // onboard shows itself when it starts: a toggle that has to start it is a show, or the
+    // keyboard it started would be hidden again at once.
+    if (!running())
+        return call("Show");
     return call("ToggleVisible");
 }

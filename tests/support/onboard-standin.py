@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # Stands in for onboard on the session bus: org.onboard.Onboard with Show, Hide, ToggleVisible
-# and the Visible property, each call appended to the file named by VORN_TEST_ONBOARD_LOG.
+# and the Visible property, each call appended to the file named by VORN_TEST_ONBOARD_LOG. As
+# onboard does, it shows itself when it starts and tells each change of Visible by
+# PropertiesChanged.
 import os
 
 import dbus
@@ -13,11 +15,13 @@ record = open(os.environ["VORN_TEST_ONBOARD_LOG"], "a", buffering=1)
 
 
 class Keyboard(dbus.service.Object):
-    visible = False
+    visible = True
 
     def note(self, call, visible):
-        self.visible = visible
         record.write(call + "\n")
+        if visible != self.visible:
+            self.visible = visible
+            self.PropertiesChanged(IFACE, {"Visible": dbus.Boolean(visible)}, ["Visible"])
 
     @dbus.service.method(IFACE)
     def Show(self):
@@ -36,6 +40,10 @@ class Keyboard(dbus.service.Object):
         if interface != IFACE or name != "Visible":
             raise dbus.exceptions.DBusException("no such property", name="org.freedesktop.DBus.Error.UnknownProperty")
         return dbus.Boolean(self.visible)
+
+    @dbus.service.signal(dbus.PROPERTIES_IFACE, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
 
 
 DBusGMainLoop(set_as_default=True)

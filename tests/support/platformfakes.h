@@ -156,6 +156,7 @@ class FakeInputSources : public InputSources
 public:
     QStringList enabled;
     QStringList selected;
+    bool selectFails = false; // an enabled source that cannot be reached (a keyboard that does not answer)
 
     QStringList enabledSources(const QString& sourceId) const override
     {
@@ -164,7 +165,7 @@ public:
     bool select(const QString& sourceId) override
     {
         selected.append(sourceId);
-        return enabled.contains(sourceId);
+        return enabled.contains(sourceId) && !selectFails;
     }
 
     // The keyboard: the current and ASCII-capable layouts, layouts without key texts, texts of
