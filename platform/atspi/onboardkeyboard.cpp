@@ -1,11 +1,10 @@
 #include "platform/atspi/onboardkeyboard.h"
 
-#include "platform/dbusproperty.h"
+#include "platform/atspi/onboardwatcher.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -19,6 +18,25 @@ const QString kService = QStringLiteral("org.onboard.Onboard");
 const QString kPath = QStringLiteral("/org/onboard/Onboard/Keyboard");
 const QString kInterface = QStringLiteral("org.onboard.Onboard.Keyboard");
 constexpr int kStartPollMs = 50;
+
+bool onMainThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+}
+
+OnboardKeyboard::OnboardKeyboard()
+    : theWatcher(std::make_unique<OnboardWatcher>(timeoutMs))
+{
+    theRequests.setMaxThreadCount(1);
+}
+
+OnboardKeyboard::~OnboardKeyboard()
+{
+    // What has not begun is dropped; what has is bounded by its calls' limits.
+    theRequests.clear();
+    theRequests.waitForDone();
 }
 
 bool OnboardKeyboard::installed() const
@@ -26,15 +44,22 @@ bool OnboardKeyboard::installed() const
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// Asked of the bus itself, within the call's bound: off the main thread only.
 bool OnboardKeyboard::running() const
 {
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(kService).value();
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("NameHasOwner"));
+    hasOwner << kService;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(hasOwner, QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+           && reply.arguments().first().toBool();
 }
 
 bool OnboardKeyboard::isAvailable()
 {
-    if (running() || installed())
+    if (installed() || theWatcher->running())
         return true;
     QMutexLocker lock(&theLogMutex);
     if (!theMissingLogged) {
@@ -47,12 +72,7 @@ bool OnboardKeyboard::isAvailable()
 
 bool OnboardKeyboard::isVisible()
 {
-    if (!running())
-        return false;
-    QVariant visible;
-    return readDbusProperty(QDBusConnection::sessionBus(), kService, kPath, kInterface, QStringLiteral("Visible"),
-                            timeoutMs, &visible)
-           && visible.toBool();
+    return theWatcher->visible();
 }
 
 bool OnboardKeyboard::start()
@@ -100,22 +120,43 @@ bool OnboardKeyboard::call(const char* method)
     return false;
 }
 
+bool OnboardKeyboard::request(Request request)
+{
+    if (!onMainThread())
+        return perform(request);
+    if (!isAvailable())
+        return false;
+    theRequests.start([this, request] { perform(request); });
+    return true;
+}
+
+bool OnboardKeyboard::perform(Request request)
+{
+    switch (request) {
+    case Show:
+        return call("Show");
+    case Hide:
+        // Nothing to hide when it does not run: no need to start it.
+        return !running() || call("Hide");
+    case Toggle:
+        // onboard shows itself when it starts: a toggle that has to start it is a show, or the
+        // keyboard it started would be hidden again at once.
+        return running() ? call("ToggleVisible") : call("Show");
+    }
+    return false;
+}
+
 bool OnboardKeyboard::show()
 {
-    return call("Show");
+    return request(Show);
 }
 
 bool OnboardKeyboard::hide()
 {
-    // Nothing to hide when it does not run: no need to start it.
-    return !running() || call("Hide");
+    return request(Hide);
 }
 
 bool OnboardKeyboard::toggle()
 {
-    // onboard shows itself when it starts: a toggle that has to start it is a show, or the
-    // keyboard it started would be hidden again at once.
-    if (!running())
-        return call("Show");
-    return call("ToggleVisible");
+    return request(Toggle);
 }

@@ -1,9 +1,11 @@
 // The accessibility interface over AT-SPI on a private accessible desktop with a GTK window:
 // the switch of the session's bus, hit tests to the deepest element, attributes, actions, focus
 // and its notice, and the bad input (a hung or vanished application, a huge tree, a bus that
-// goes away); onboard shown, hidden and toggled through a stand-in on the bus.
+// goes away); onboard shown, hidden and toggled through a stand-in on the bus, and a hung one
+// that the main thread never waits for.
 
 #include "accessibilitydesktop.h"
+#include "eventloopgaps.h"
 #include "screenshot.h"
 
 #include "platform/atspi/accessibilitynotice.h"
@@ -11,17 +13,36 @@
 #include "platform/atspi/onboardkeyboard.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QMessageBox>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 
 namespace {
 const QPoint kButtonCentre(80, 40);
 const QRectF kButton(20, 20, 120, 40);
 const QPoint kFieldCentre(100, 115);
 constexpr int kGenerousMs = 10000;
+
+// Runs requests that wait for their answer on a thread of their own, as the apps' workers do,
+// while this thread's event loop runs on.
+bool onWorker(std::function<bool()> work)
+{
+    bool result = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = work(); }));
+    worker->start();
+    if (!QTest::qWaitFor([&] { return worker->isFinished(); }, 3 * kGenerousMs))
+        qWarning() << "a request went on past its bounds";
+    worker->wait();
+    return result;
+}
 }
 
 class TestAtspiAccessibility : public QObject
@@ -44,6 +65,7 @@ private slots:
     void aBusThatGoesAway();
     void withoutOnboard();
     void onboardShownHiddenAndToggled();
+    void aHungOnboardNeverHoldsTheMainThread();
     void kbdviewerTogglesTheKeyboard();
 
 private:
@@ -372,18 +394,48 @@ void TestAtspiAccessibility::onboardShownHiddenAndToggled()
         OnboardKeyboard keyboard;
         QVERIFY(keyboard.isAvailable());
         QVERIFY(!keyboard.isVisible());
-        QVERIFY(keyboard.hide()); // nothing runs: nothing is started for it
+        QVERIFY(onWorker([&] { return keyboard.hide(); })); // nothing runs: nothing is started for it
         QCOMPARE(theDesktop.onboardRecord(), QStringList());
-        QVERIFY(keyboard.show()); // starts it first
-        QVERIFY(keyboard.isVisible());
-        QVERIFY(keyboard.show());
-        QVERIFY(keyboard.toggle());
-        QVERIFY(!keyboard.isVisible());
-        QVERIFY(keyboard.toggle());
-        QVERIFY(keyboard.hide());
+        QVERIFY(onWorker([&] { return keyboard.show(); })); // starts it first
+        QTRY_VERIFY_WITH_TIMEOUT(keyboard.isVisible(), kGenerousMs);
+        QVERIFY(onWorker([&] { return keyboard.show(); }));
+        QVERIFY(onWorker([&] { return keyboard.toggle(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!keyboard.isVisible(), kGenerousMs);
+        QVERIFY(onWorker([&] { return keyboard.toggle(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(keyboard.isVisible(), kGenerousMs);
+        QVERIFY(onWorker([&] { return keyboard.hide(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!keyboard.isVisible(), kGenerousMs);
         QCOMPARE(theDesktop.onboardRecord(), (QStringList{"Show", "Show", "ToggleVisible", "ToggleVisible", "Hide"}));
     }
     qputenv("PATH", path);
+}
+
+void TestAtspiAccessibility::aHungOnboardNeverHoldsTheMainThread()
+{
+    // onboard runs from the test before, hidden; now it stops answering.
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.onboard.Onboard"));
+    QVERIFY(pid.isValid());
+    OnboardKeyboard keyboard;
+    keyboard.timeoutMs = 3000;
+    QVERIFY(keyboard.isAvailable());
+    const int before = theDesktop.onboardRecord().size();
+    EventLoopGaps gaps;
+    QVERIFY(::kill(pid.value(), SIGSTOP) == 0);
+    // Each request made here is handed on at once, and what is asked answers from what onboard
+    // last told.
+    QVERIFY(keyboard.show());
+    QVERIFY(keyboard.toggle());
+    QVERIFY(keyboard.show());
+    QVERIFY(!keyboard.isVisible());
+    QVERIFY(keyboard.isAvailable());
+    QVERIFY(::kill(pid.value(), SIGCONT) == 0);
+    // Once it answers again, the requests reach it in their order.
+    QTRY_COMPARE_WITH_TIMEOUT(theDesktop.onboardRecord().mid(before), (QStringList{"Show", "ToggleVisible", "Show"}),
+                              kGenerousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(keyboard.isVisible(), kGenerousMs);
+    QVERIFY2(gaps.longest() < 500, qPrintable(QString::number(gaps.longest())));
+    QVERIFY(onWorker([&] { return keyboard.hide(); }));
 }
 
 void TestAtspiAccessibility::withoutOnboard()

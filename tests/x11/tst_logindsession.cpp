@@ -4,6 +4,7 @@
 // change signals, while the event loop runs on. Without logind on the bus, always active.
 
 #include "dbussession.h"
+#include "eventloopgaps.h"
 
 #include "platform/workspace.h"
 #include "platform/x11/logindsession.h"
@@ -12,7 +13,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -185,36 +185,6 @@ private:
     StandInManager theManager;
     StandInSession theSession;
     std::unique_ptr<QDBusConnection> theBus;
-};
-
-// The longest time this thread's event loop went without running a 10 ms timer.
-class EventLoopGaps
-{
-public:
-    EventLoopGaps()
-    {
-        theClock.start();
-        theTicker.setInterval(10);
-        QObject::connect(&theTicker, &QTimer::timeout, [this] { tick(); });
-        theTicker.start();
-    }
-    qint64 longest()
-    {
-        tick();
-        return theLongest;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = theClock.elapsed();
-        theLongest = std::max(theLongest, now - theLast);
-        theLast = now;
-    }
-    QTimer theTicker;
-    QElapsedTimer theClock;
-    qint64 theLast = 0;
-    qint64 theLongest = 0;
 };
 
 // Once a call's reply is back on a connection, whatever the bus sent it before has come too.
