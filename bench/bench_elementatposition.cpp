@@ -85,14 +85,25 @@ int main(int argc, char** argv)
     }
 
     AtspiAccessibility ax;
-    QString error;
-    if (!ax.bus().enable(&error)) {
+    QString error = QStringLiteral("the accessibility bus did not come on");
+    ax.bus().switchOn([&error](bool switched, const QString& why) {
+        if (!switched)
+            error = why;
+    });
+    // The switch is read and set on this thread's event loop.
+    for (int wait = 0; wait < 500 && ax.bus().state() != AccessibilityBus::On; ++wait) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    if (ax.bus().state() != AccessibilityBus::On) {
         std::fprintf(stderr, "bench_elementatposition: %s\n", qPrintable(error));
         return 1;
     }
     AccessibilityElement element;
-    for (int wait = 0; wait < 500 && ax.elementAtPosition(QPointF(80, 40), &element) != Accessibility::Success; ++wait)
+    for (int wait = 0; wait < 500 && ax.elementAtPosition(QPointF(80, 40), &element) != Accessibility::Success; ++wait) {
+        QCoreApplication::processEvents();
         QThread::msleep(20);
+    }
     if (element.isNull()) {
         std::fprintf(stderr, "bench_elementatposition: the service found no element\n");
         return 1;

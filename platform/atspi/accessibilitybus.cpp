@@ -1,11 +1,13 @@
 #include "platform/atspi/accessibilitybus.h"
 
-#include "platform/dbusproperty.h"
-
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
+#include <QThread>
 
 namespace {
 Q_LOGGING_CATEGORY(lcBus, "vorn.platform.accessibility", QtWarningMsg)
@@ -16,41 +18,97 @@ const QString kStatus = QStringLiteral("org.a11y.Status");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 }
 
+AccessibilityBus::AccessibilityBus()
+    : theContext(std::make_unique<QObject>())
+{
+    theReader = std::make_unique<DbusPropertyReader>(
+        QDBusConnection::sessionBus(), kService, kStatus, QStringLiteral("IsEnabled"), timeoutMs,
+        [this](bool ok, const QVariant& value, const QString&) { answered(ok, value); });
+    theReader->setPath(kPath);
+    QMutexLocker lock(&theMutex);
+    ask();
+}
+
+AccessibilityBus::~AccessibilityBus()
+{
+    theContext.reset(); // no answer comes after this
+    theReader.reset();
+}
+
+// Under the lock.
+void AccessibilityBus::ask()
+{
+    if (theAsked)
+        return;
+    theAsked = true;
+    QMetaObject::invokeMethod(theContext.get(), [this] { theReader->read(); });
+}
+
 AccessibilityBus::State AccessibilityBus::state()
 {
+    QMutexLocker lock(&theMutex);
+    if (!theLastRead.isValid() || theLastRead.elapsed() >= recheckMs)
+        ask();
+    // Only a thread that may wait waits, and only for the first answer.
+    if (!theAnswered && QThread::currentThread() != theContext->thread())
+        theFirstAnswer.wait(&theMutex, unsigned(timeoutMs));
+    return theState;
+}
+
+void AccessibilityBus::answered(bool ok, const QVariant& value)
+{
+    State now = Absent;
+    if (ok)
+        now = value.toBool() ? On : Off;
     {
         QMutexLocker lock(&theMutex);
-        if (theLastRead.isValid() && theLastRead.elapsed() < recheckMs)
-            return theState;
+        if (now != theState)
+            qCDebug(lcBus) << "the accessibility bus is" << (now == On ? "on" : now == Off ? "off" : "absent");
+        theState = now;
+        theAnswered = true;
+        theAsked = false;
+        theLastRead.start();
+        theFirstAnswer.wakeAll();
     }
-    // Asked without the lock: no caller waits on the bus for another's question.
-    const State now = read();
-    QMutexLocker lock(&theMutex);
-    if (now != theState)
-        qCDebug(lcBus) << "the accessibility bus is" << (now == On ? "on" : now == Off ? "off" : "absent");
-    theState = now;
-    theLastRead.start();
-    return now;
+    if (theSwitchOns.isEmpty())
+        return;
+    if (now == Off)
+        setEnabled();
+    else
+        theSwitchOns.clear();
 }
 
-AccessibilityBus::State AccessibilityBus::read()
+void AccessibilityBus::switchOn(Done done)
 {
-    QVariant enabled;
-    if (!readDbusProperty(QDBusConnection::sessionBus(), kService, kPath, kStatus, QStringLiteral("IsEnabled"), timeoutMs,
-                          &enabled))
-        return Absent;
-    return enabled.toBool() ? On : Off;
+    QMetaObject::invokeMethod(theContext.get(), [this, done = std::move(done)] {
+        theSwitchOns.append(done);
+        // A fresh reading decides; one already out may be older than the question.
+        theReader->read();
+    });
 }
 
-bool AccessibilityBus::enable(QString* error)
+void AccessibilityBus::setEnabled()
 {
     QDBusMessage set = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
     set << kStatus << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(set, QDBus::Block, timeoutMs);
-    QMutexLocker lock(&theMutex);
-    theLastRead.invalidate();
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    *error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-    return false;
+    const QList<Done> waiting = theSwitchOns;
+    theSwitchOns.clear();
+    auto* call = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(set, timeoutMs), theContext.get());
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, theContext.get(),
+                     [this, waiting](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        const QDBusPendingReply<> reply = *answer;
+        {
+            QMutexLocker lock(&theMutex);
+            theLastRead.invalidate();
+        }
+        theReader->read();
+        const QString error = reply.isError() ? (reply.error().message().isEmpty() ? reply.error().name()
+                                                                                   : reply.error().message())
+                                              : QString();
+        for (const Done& done : waiting) {
+            if (done)
+                done(!reply.isError(), error);
+        }
+    });
 }

@@ -64,12 +64,14 @@ AtspiAccessibility::~AtspiAccessibility()
 bool AtspiAccessibility::isProcessTrusted(bool prompt)
 {
     const bool trusted = X11Accessibility::isProcessTrusted(prompt);
-    if (prompt && theBus.state() == AccessibilityBus::Off) {
-        QString error;
-        if (theBus.enable(&error))
-            AccessibilityNotice::show();
-        else
-            qCWarning(lcAtspi) << "cannot switch accessibility on:" << error;
+    // Switched on in the background: the notice comes once the bus has said yes.
+    if (prompt) {
+        theBus.switchOn([](bool switched, const QString& error) {
+            if (switched)
+                AccessibilityNotice::show();
+            else
+                qCWarning(lcAtspi) << "cannot switch accessibility on:" << error;
+        });
     }
     return trusted;
 }

@@ -10,8 +10,9 @@ class AtspiLoop;
 // The accessibility interface over AT-SPI 2: elements, attributes, actions and notifications of
 // the applications on the session's accessibility bus (libatspi, on an AtspiLoop thread of its
 // own). Trust stays the X desktop's (X11Accessibility). Element queries answer APIDisabled while
-// the accessibility bus is off or absent; asking for trust with a prompt switches an off bus on
-// and tells the user that running applications may need a restart. Every AT-SPI call waits at
+// the accessibility bus is off or absent (AccessibilityBus, read without waiting); asking for
+// trust with a prompt switches an off bus on in the background and then tells the user that
+// running applications may need a restart. Every AT-SPI call waits at
 // most callTimeoutMs for its application and every query at most queryTimeoutMs for its answer
 // (CannotComplete after that), so a hung application costs a gesture a bounded delay. A bus
 // missing at start is looked for again every reconnectMs; once the bus connected to goes away,

@@ -62,6 +62,7 @@ private slots:
     void aHungApplicationCostsABoundedWait();
     void aVanishedApplication();
     void aHugeTreeIsWalkedWithinItsBounds();
+    void aHungSwitchNeverHoldsTheMainThread();
     void aBusThatGoesAway();
     void withoutOnboard();
     void onboardShownHiddenAndToggled();
@@ -133,7 +134,7 @@ void TestAtspiAccessibility::restartWindow(const QStringList& arguments)
 void TestAtspiAccessibility::anOffBusIsSwitchedOnByTheTrustPrompt()
 {
     AccessibilityElement element;
-    QCOMPARE(theAx->bus().state(), AccessibilityBus::Off);
+    QTRY_COMPARE(theAx->bus().state(), AccessibilityBus::Off);
     QCOMPARE(theAx->elementAtPosition(kButtonCentre, &element), int(Accessibility::APIDisabled));
     QVERIFY(element.isNull());
     QVERIFY(theAx->systemWideElement().isNull());
@@ -142,7 +143,7 @@ void TestAtspiAccessibility::anOffBusIsSwitchedOnByTheTrustPrompt()
     // Trust is the X server's; the prompt switches the bus on and tells the user.
     QVERIFY(theAx->isProcessTrusted(true));
     QCOMPARE(theAx->prompts(), 0);
-    QCOMPARE(theAx->bus().state(), AccessibilityBus::On);
+    QTRY_COMPARE(theAx->bus().state(), AccessibilityBus::On);
     QVERIFY(theAx->isAPIEnabled());
     QTRY_VERIFY(visibleNotice());
     QMessageBox* notice = visibleNotice();
@@ -368,6 +369,26 @@ void TestAtspiAccessibility::aHugeTreeIsWalkedWithinItsBounds()
     QCOMPARE(theAx->copyAttributeValue(element, "AXChildren", &children), int(Accessibility::Success));
     QVERIFY(children.value<QList<AccessibilityElement>>().size() <= 1);
     restartWindow();
+}
+
+void TestAtspiAccessibility::aHungSwitchNeverHoldsTheMainThread()
+{
+    QTRY_COMPARE(theAx->bus().state(), AccessibilityBus::On);
+    // The launcher that answers for the switch stops answering: every check here answers from
+    // the last reading at once, while the next one is out.
+    QVERIFY(::kill(theDesktop.launcherPid(), SIGSTOP) == 0);
+    EventLoopGaps gaps;
+    for (int check = 0; check < 20; ++check) {
+        QCOMPARE(theAx->bus().state(), AccessibilityBus::On);
+        QVERIFY(theAx->isAPIEnabled());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(theAx->isProcessTrusted(true));
+    const qint64 longest = gaps.longest();
+    QVERIFY(::kill(theDesktop.launcherPid(), SIGCONT) == 0);
+    QVERIFY2(longest < 300, qPrintable(QString::number(longest)));
+    QTRY_COMPARE_WITH_TIMEOUT(theAx->bus().state(), AccessibilityBus::On, kGenerousMs);
+    QVERIFY(!visibleNotice()); // it was on: nothing to tell
 }
 
 void TestAtspiAccessibility::aBusThatGoesAway()

@@ -44,6 +44,8 @@ public:
     QString onboardFolder() const;
     QStringList onboardRecord() const;
 
+    // The launcher that answers for the accessibility switch (org.a11y.Bus).
+    pid_t launcherPid() const { return theLauncher.pid(); }
     // Ends the accessibility bus (its launcher), as when the session's bus goes away.
     void stopAccessibilityBus();
     bool restartAccessibilityBus();
