@@ -100,6 +100,7 @@ void TestAtspiGestures::initTestCase()
 void TestAtspiGestures::cleanupTestCase()
 {
     disableAutoKeyboardToggle();
+    stopUIFocusQueries(); // before the accessibility service goes
     theShell.reset();
     OnScreenKeyboard::setInstance(nullptr);
     Accessibility::setInstance(nullptr);

@@ -245,17 +245,17 @@ void TestKeyboardViewer::theUserClosingTheWindow()
     theWorkspace.launchable.insert("/System/Library/Input Methods/KeyboardViewer.app", launched);
     QSignalSpy closed(theManager.get(), &KeyboardViewerManager::keyboardViewerClosed);
     QSignalSpy terminated(theManager.get(), &KeyboardViewerManager::keyboardViewerTerminated);
-    theAx.observers.clear();
+    theAx.clearObservers();
     // Not open (no process of the viewer yet): the show launches it and watches its window.
     theProcesses.table.clear();
     QVERIFY(theManager->displayKeyboardViewer());
     QVERIFY(messageSeen("NB: Using process method to toggle Keyboard Viewer"));
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
     theProcesses.table = {{90, "KeyboardViewer", "", uint(::getuid()), 1}};
-    QTRY_COMPARE(theAx.observers.size(), 1);
+    QTRY_COMPARE(theAx.observerCount(), 1);
     QCOMPARE(theAx.observers.at(0).notification, QString("AXUIElementDestroyed"));
     const int before = terminated.size();
-    theAx.observers.takeFirst().callback(); // the user closed it
+    theAx.takeObserver().callback(); // the user closed it
     QCOMPARE(closed.size(), 1);
     theWorkspace.setApplications({}); // the process goes
     QTRY_COMPARE(terminated.size(), before + 1);

@@ -1,8 +1,10 @@
 // Following the frontmost application and the focused element on a fake desktop: the automatic
-// on-screen keyboard (debounced focus changes, menus, secure fields, no touch device), the
+// on-screen keyboard (debounced focus changes, menus, secure fields, no touch device, a slow
+// application that the main thread never waits for), the
 // painting-app and web-browser tests with their 40-point and Maps rules, and the swipe-between-
 // pages override.
 
+#include "eventloopgaps.h"
 #include "fakedriver.h"
 #include "fakegestureshell.h"
 #include "platformfakes.h"
@@ -38,6 +40,7 @@ class TestUIFocus : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +49,7 @@ private slots:
     void secureFieldsOnly();
     void noTouchDeviceCloses();
     void anActivatedApplicationIsObserved();
+    void aSlowApplicationNeverHoldsTheMainThread();
     void paintingAppsNeedAppTracking();
     void webBrowserPositions_data();
     void webBrowserPositions();
@@ -81,6 +85,12 @@ void TestUIFocus::initTestCase()
     theAx.setPid(theApp, 40);
     theAx.setApplication(40, theApp);
     theWindow = theAx.add(theApp, {{"AXRole", "AXWindow"}, {"AXPosition", QPointF(100, 100)}, {"AXSize", QSizeF(800, 600)}});
+}
+
+void TestUIFocus::cleanupTestCase()
+{
+    // Its queries end before the fake does.
+    stopUIFocusQueries();
 }
 
 void TestUIFocus::init()
@@ -176,19 +186,20 @@ void TestUIFocus::anActivatedApplicationIsObserved()
     UIFocusManager::instance().pollMs = 100000;
     disableAutoKeyboardToggle(); // restart the poll with the long interval
     enableAutoKeyboardToggle();
-    theAx.observers.clear();
+    theAx.clearObservers();
     const AccessibilityElement text = field("AXTextField");
     theAx.setElementAttribute(theApp, "AXFocusedUIElement", text);
     const int updates = theShell.callsNamed("updateAllTouchInputOutputInterfaces").size();
     Workspace::postActivationNotice({40, "com.example.browser", "Browser", true, {}, {}});
     QCOMPARE(theShell.callsNamed("updateAllTouchInputOutputInterfaces").size(), updates + 1);
-    QCOMPARE(theAx.observers.size(), 1);
-    QCOMPARE(theAx.observers.at(0).notification, QString("AXFocusedUIElementChanged"));
+    QTRY_COMPARE(theAx.observerCount(), 1);
     QTRY_COMPARE(keyboardCalls(), QStringList{kKeyboardOpened}); // the focus found on activation
     // The observer's notice: the next focus, and the next notice is observed again.
     theAx.setElementAttribute(theApp, "AXFocusedUIElement", field("AXButton"));
-    theAx.observers.takeFirst().callback();
-    QCOMPARE(theAx.observers.size(), 1);
+    const FakeAccessibility::Observer first = theAx.takeObserver();
+    QCOMPARE(first.notification, QString("AXFocusedUIElementChanged"));
+    first.callback();
+    QTRY_COMPARE(theAx.observerCount(), 1);
     QTRY_COMPARE(keyboardCalls(), (QStringList{kKeyboardOpened, kKeyboardClosed}));
     // An application without a process: no identifier, no reload.
     Workspace::postActivationNotice({0, "com.example.ghost", "Ghost", true, {}, {}});
@@ -196,10 +207,31 @@ void TestUIFocus::anActivatedApplicationIsObserved()
     enableAppTracking();
     QCOMPARE(frontmostBundleIdentifier(), QString());
     // A removed observer's late notice does nothing.
-    QCOMPARE(theAx.observers.size(), 1);
-    theAx.observers.takeFirst().callback();
-    QVERIFY(theAx.observers.isEmpty());
+    QCOMPARE(theAx.observerCount(), 1);
+    theAx.takeObserver().callback();
+    QCOMPARE(theAx.observerCount(), 0);
     UIFocusManager::instance().pollMs = 10;
+}
+
+void TestUIFocus::aSlowApplicationNeverHoldsTheMainThread()
+{
+    // Every read of the focused application's elements takes half a second, and the focus is
+    // polled every 10 ms.
+    enableAutoKeyboardToggle();
+    const int before = theAx.attributeReads;
+    theAx.mostReadsAtOnce = 0;
+    theAx.answerDelayMs = 500;
+    EventLoopGaps gaps;
+    focus(field("AXTextField"));
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardCalls(), QStringList{kKeyboardOpened}, 10000);
+    disableAutoKeyboardToggle();
+    const qint64 longest = gaps.longest();
+    const int reads = theAx.attributeReads - before;
+    theAx.answerDelayMs = 0;
+    // The main thread ran on; the reads went one at a time, the polls that came meanwhile merged.
+    QVERIFY2(longest < 300, qPrintable(QString::number(longest)));
+    QCOMPARE(theAx.mostReadsAtOnce.load(), 1);
+    QVERIFY2(reads < 20, qPrintable(QString::number(reads)));
 }
 
 void TestUIFocus::paintingAppsNeedAppTracking()

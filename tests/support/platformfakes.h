@@ -30,8 +30,10 @@
 #include <QSet>
 #include <QStringList>
 #include <QSemaphore>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -564,41 +566,80 @@ public:
     std::atomic<bool> trusted{false}; // read by tap threads while a test grants it
     bool apiEnabled = false;     // the pre-10.9 global switch
     int failingAction = Success; // what performAction answers when not Success
+    // How long each attribute read waits first, as one asked of a slow application does (ms);
+    // the reads made so far, and the most made at once (every method may be called on any thread).
+    std::atomic<int> answerDelayMs{0};
+    std::atomic<int> attributeReads{0};
+    std::atomic<int> mostReadsAtOnce{0};
+    // The observers added; a test on one thread may read them while another adds.
     QList<Observer> observers;
+    int observerCount() const
+    {
+        QMutexLocker lock(&theLock);
+        return observers.size();
+    }
+    Observer takeObserver()
+    {
+        QMutexLocker lock(&theLock);
+        return observers.takeFirst();
+    }
+    void clearObservers()
+    {
+        QMutexLocker lock(&theLock);
+        observers.clear();
+    }
     // Hit tests made, in order (the probes of a search).
     QList<QPointF> hitTests;
 
-    bool isAPIEnabled() override { return apiEnabled; }
+    bool isAPIEnabled() override
+    {
+        QMutexLocker lock(&theLock);
+        return apiEnabled;
+    }
     void setActions(const AccessibilityElement& element, const QStringList& actions)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].actions = actions;
     }
-    void setPid(const AccessibilityElement& element, qint64 pid) { theNodes[element.id].pid = pid; }
+    void setPid(const AccessibilityElement& element, qint64 pid)
+    {
+        QMutexLocker lock(&theLock);
+        theNodes[element.id].pid = pid;
+    }
     // Windows of processes at desktop areas, the first match winning.
-    void setWindowOwner(const QRect& area, qint64 pid) { theOwners.append({area, pid}); }
+    void setWindowOwner(const QRect& area, qint64 pid)
+    {
+        QMutexLocker lock(&theLock);
+        theOwners.append({area, pid});
+    }
     int copyActionNames(const AccessibilityElement& element, QStringList* names) override
     {
+        QMutexLocker lock(&theLock);
         *names = theNodes.value(element.id).actions;
         return theNodes.contains(element.id) ? int(Success) : int(InvalidUIElement);
     }
     int copyActionDescription(const AccessibilityElement& element, const QString& action,
                               QString* description) override
     {
+        QMutexLocker lock(&theLock);
         *description = theNodes.value(element.id).actionDescriptions.value(action);
         return theNodes.value(element.id).actionDescriptions.contains(action) ? int(Success) : int(ActionUnsupported);
     }
     void setActionDescription(const AccessibilityElement& element, const QString& action, const QString& text)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].actionDescriptions.insert(action, text);
     }
     // Unset: the names of the values the element has; an empty list makes the names unreadable.
     void setAttributeNames(const AccessibilityElement& element, const QStringList& names)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].attributeNames = names;
         theNodes[element.id].hasAttributeNames = true;
     }
     int copyAttributeNames(const AccessibilityElement& element, QStringList* names) override
     {
+        QMutexLocker lock(&theLock);
         names->clear();
         const Node node = theNodes.value(element.id);
         if (!theNodes.contains(element.id) || (node.hasAttributeNames && node.attributeNames.isEmpty()))
@@ -608,18 +649,25 @@ public:
     }
     void retainElement(const AccessibilityElement& element) override
     {
+        QMutexLocker lock(&theLock);
         if (!element.isNull())
             ++theRetains[element.id];
     }
     void releaseElement(const AccessibilityElement& element) override
     {
+        QMutexLocker lock(&theLock);
         if (!element.isNull())
             --theRetains[element.id];
     }
     // Retains handed out and not yet released (negative: released too often).
-    int retains(const AccessibilityElement& element) const { return theRetains.value(element.id); }
+    int retains(const AccessibilityElement& element) const
+    {
+        QMutexLocker lock(&theLock);
+        return theRetains.value(element.id);
+    }
     int outstanding() const
     {
+        QMutexLocker lock(&theLock);
         int sum = 0;
         for (int count : theRetains)
             sum += count;
@@ -628,16 +676,19 @@ public:
     // One more child of parent that keeps its own AXParent (a child list leading back up).
     void link(const AccessibilityElement& parent, const AccessibilityElement& child)
     {
+        QMutexLocker lock(&theLock);
         theNodes[parent.id].children.append(child);
     }
     void setParent(const AccessibilityElement& element, const AccessibilityElement& parent)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].parent = parent;
     }
     // AXRole reads of each element, to see that a walk visits every element once.
     QMap<quint64, int> roleReads;
     int elementPid(const AccessibilityElement& element, qint64* pid) override
     {
+        QMutexLocker lock(&theLock);
         // An element without a pid of its own belongs to its nearest ancestor's process.
         for (quint64 id = element.id; theNodes.contains(id); id = theNodes.value(id).parent.id) {
             if (theNodes.value(id).pid != 0) {
@@ -650,6 +701,7 @@ public:
     }
     qint64 windowOwnerAtPosition(const QPointF& point) override
     {
+        QMutexLocker lock(&theLock);
         for (const auto& owner : qAsConst(theOwners)) {
             if (owner.first.contains(point.toPoint()))
                 return owner.second;
@@ -658,6 +710,7 @@ public:
     }
     int elementAtPosition(const AccessibilityElement& root, const QPointF& point, AccessibilityElement* element) override
     {
+        QMutexLocker lock(&theLock);
         if (root.isNull()) {
             *element = AccessibilityElement();
             return IllegalArgument;
@@ -667,6 +720,7 @@ public:
 
     bool isProcessTrusted(bool prompt) override
     {
+        QMutexLocker lock(&theLock);
         if (prompt)
             recordPrompt();
         return trusted;
@@ -675,6 +729,7 @@ public:
     // A new element under parent (null: a root, an application or the system-wide element).
     AccessibilityElement add(const AccessibilityElement& parent, const QVariantMap& values = QVariantMap())
     {
+        QMutexLocker lock(&theLock);
         const AccessibilityElement element{++theLastId};
         theNodes[element.id].values = values;
         theNodes[element.id].parent = parent;
@@ -685,35 +740,57 @@ public:
     void setElementAttribute(const AccessibilityElement& element, const QString& attribute,
                              const AccessibilityElement& value)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].elements.insert(attribute, value);
     }
     void setSettable(const AccessibilityElement& element, const QString& attribute)
     {
+        QMutexLocker lock(&theLock);
         theNodes[element.id].settable.insert(attribute);
     }
-    void setApplication(qint64 pid, const AccessibilityElement& element) { theApplications.insert(pid, element); }
-    void setSystemWide(const AccessibilityElement& element) { theSystemWide = element; }
+    void setApplication(qint64 pid, const AccessibilityElement& element)
+    {
+        QMutexLocker lock(&theLock);
+        theApplications.insert(pid, element);
+    }
+    void setSystemWide(const AccessibilityElement& element)
+    {
+        QMutexLocker lock(&theLock);
+        theSystemWide = element;
+    }
     // Points inside area hit element.
-    void setHit(const QRect& area, const AccessibilityElement& element) { theHits.append({area, element}); }
+    void setHit(const QRect& area, const AccessibilityElement& element)
+    {
+        QMutexLocker lock(&theLock);
+        theHits.append({area, element});
+    }
     QVariant value(const AccessibilityElement& element, const QString& attribute) const
     {
+        QMutexLocker lock(&theLock);
         return theNodes.value(element.id).values.value(attribute);
     }
-    QStringList performed() const { return thePerformed; }
+    QStringList performed() const
+    {
+        QMutexLocker lock(&theLock);
+        return thePerformed;
+    }
 
     AccessibilityElement applicationElement(qint64 pid) override
     {
+        QMutexLocker lock(&theLock);
         const AccessibilityElement element = theApplications.value(pid);
         retainElement(element);
         return element;
     }
     AccessibilityElement systemWideElement() override
     {
+        QMutexLocker lock(&theLock);
         retainElement(theSystemWide);
         return theSystemWide;
     }
     int elementAtPosition(const QPointF& point, AccessibilityElement* element) override
     {
+        QMutexLocker lock(&theLock);
         hitTests.append(point);
         for (const auto& hit : qAsConst(theHits)) {
             if (hit.first.contains(point.toPoint())) {
@@ -727,6 +804,14 @@ public:
     }
     int copyAttributeValue(const AccessibilityElement& element, const QString& attribute, QVariant* value) override
     {
+        ++attributeReads;
+        if (answerDelayMs > 0) {
+            // Waited without the lock, so that the test's own calls go on meanwhile.
+            mostReadsAtOnce = std::max(mostReadsAtOnce.load(), ++theReadsAtOnce);
+            QThread::msleep(answerDelayMs);
+            --theReadsAtOnce;
+        }
+        QMutexLocker lock(&theLock);
         *value = QVariant();
         if (!theNodes.contains(element.id))
             return InvalidUIElement;
@@ -749,11 +834,13 @@ public:
     }
     int isAttributeSettable(const AccessibilityElement& element, const QString& attribute, bool* settable) override
     {
+        QMutexLocker lock(&theLock);
         *settable = theNodes.value(element.id).settable.contains(attribute);
         return theNodes.contains(element.id) ? int(Success) : int(InvalidUIElement);
     }
     int setAttributeValue(const AccessibilityElement& element, const QString& attribute, const QVariant& value) override
     {
+        QMutexLocker lock(&theLock);
         if (!theNodes.value(element.id).settable.contains(attribute))
             return CannotComplete;
         theNodes[element.id].values.insert(attribute, value);
@@ -762,6 +849,7 @@ public:
     }
     int performAction(const AccessibilityElement& element, const QString& action) override
     {
+        QMutexLocker lock(&theLock);
         if (!theNodes.contains(element.id))
             return InvalidUIElement;
         if (failingAction != Success)
@@ -772,6 +860,7 @@ public:
     int addNotificationObserver(qint64 pid, const AccessibilityElement& element, const QString& notification, QObject*,
                                 std::function<void()> callback) override
     {
+        QMutexLocker lock(&theLock);
         observers.append({pid, element, notification, std::move(callback)});
         return Success;
     }
@@ -790,6 +879,8 @@ private:
         bool hasAttributeNames = false;
         qint64 pid = 0;
     };
+    mutable QRecursiveMutex theLock;
+    std::atomic<int> theReadsAtOnce{0};
     QMap<quint64, int> theRetains;
     QList<QPair<QRect, qint64>> theOwners;
     quint64 theLastId = 0;

@@ -9,6 +9,7 @@
 #include "vorn-gestures/input/vornlink.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/services/systemhelpers.h"
+#include "vorn-gestures/services/uifocusmanager.h"
 #include "appkit/kit/changehistorywindow.h"
 #include "appkit/kit/dialogrunner.h"
 #include "appkit/kit/screenwatcher.h"
@@ -224,6 +225,10 @@ void QMainWidget::deinitializeApplication()
     removeAllTouchSources();
     if (theGestureActionsInitialized)
         deinitializeGestureActions();
+    // The focus manager's queries end before the Accessibility service does.
+    disableAutoKeyboardToggle();
+    disableAppTracking();
+    stopUIFocusQueries();
 }
 
 void QMainWidget::appMessageReceived(const QString& message)

@@ -34,13 +34,51 @@ UIFocusManager& UIFocusManager::instance()
 
 UIFocusManager::UIFocusManager()
     : connectedDevices(connectedDeviceCount)
+    , theQueryContext(std::make_unique<QObject>())
 {
+    theQueryThread.setObjectName(QStringLiteral("UIFocusQueries"));
+    theQueryContext->moveToThread(&theQueryThread);
 }
 
 UIFocusManager::~UIFocusManager()
 {
     stopFocusTracking();
     stopFrontmostAppTracking();
+    stopQueries();
+    theQueryContext.reset();
+}
+
+void UIFocusManager::stopQueries()
+{
+    ++theObserverGeneration;
+    theQueryThread.quit();
+    theQueryThread.wait();
+    thePollOut = false;
+}
+
+void UIFocusManager::query(std::function<void()> work)
+{
+    if (!theQueryThread.isRunning())
+        theQueryThread.start();
+    QMetaObject::invokeMethod(theQueryContext.get(), std::move(work), Qt::QueuedConnection);
+}
+
+void UIFocusManager::answer(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+UIFocusManager::FocusReading UIFocusManager::readFocus(const AccessibilityElement& element,
+                                                       const AccessibilityElement& known)
+{
+    FocusReading reading{element, QString()};
+    if (element.isNull() || element == known)
+        return reading;
+    QVariant role;
+    if (Accessibility::instance().copyAttributeValue(element, QStringLiteral("AXRole"), &role) == Accessibility::Success
+        && role.userType() == QMetaType::QString)
+        reading.role = role.toString();
+    return reading;
 }
 
 void UIFocusManager::enableAutoKeyboardToggle()
@@ -149,34 +187,57 @@ void UIFocusManager::frontmostApplicationActivated(const RunningApplication& app
 
 void UIFocusManager::observeFocusInApplication(qint64 pid)
 {
-    Accessibility& ax = Accessibility::instance();
-    const AccessibilityElement application = ax.applicationElement(pid);
-    if (application.isNull()) {
-        qWarning() << "Warning: AXUIElementCreateApplication failed for pid:" << pid;
-        return;
-    }
-    const int added = watchFocus(pid, application, ++theObserverGeneration);
-    if (added != Accessibility::Success) {
-        qWarning().nospace() << "Warning: AXObserverAddNotification failed in UIFocusManager. error = " << added
-                             << ", pid = " << pid;
-        return;
-    }
-    theObservedPid = pid;
-    theObservedApplication = application;
-    const AccessibilityElement focused = elementAttribute(application, QStringLiteral("AXFocusedUIElement"));
-    if (!focused.isNull())
-        focusedUIElementChanged(focused);
+    const int generation = ++theObserverGeneration;
+    query([this, pid, generation] {
+        if (generation != theObserverGeneration)
+            return;
+        const AccessibilityElement application = Accessibility::instance().applicationElement(pid);
+        if (application.isNull()) {
+            qWarning() << "Warning: AXUIElementCreateApplication failed for pid:" << pid;
+            return;
+        }
+        const int added = watchFocus(pid, application, generation);
+        if (added != Accessibility::Success) {
+            qWarning().nospace() << "Warning: AXObserverAddNotification failed in UIFocusManager. error = " << added
+                                 << ", pid = " << pid;
+            return;
+        }
+        const FocusReading focused =
+            readFocus(elementAttribute(application, QStringLiteral("AXFocusedUIElement")), AccessibilityElement());
+        answer([this, pid, application, generation, focused] {
+            if (generation != theObserverGeneration)
+                return;
+            theObservedPid = pid;
+            theObservedApplication = application;
+            focusedUIElementChanged(focused);
+        });
+    });
 }
 
+// On the query thread.
 int UIFocusManager::watchFocus(qint64 pid, const AccessibilityElement& application, int generation)
 {
     // One notice per observation: each notice observes the next, until the observer is removed.
     return Accessibility::instance().addNotificationObserver(pid, application, kFocusChanged, this,
                                                              [this, pid, application, generation] {
+        focusNoticed(pid, application, generation);
+    });
+}
+
+void UIFocusManager::focusNoticed(qint64 pid, const AccessibilityElement& application, int generation)
+{
+    if (generation != theObserverGeneration)
+        return;
+    const AccessibilityElement known = theFocusedElement;
+    query([this, pid, application, generation, known] {
         if (generation != theObserverGeneration)
             return;
         watchFocus(pid, application, generation);
-        focusedUIElementChanged(elementAttribute(application, QStringLiteral("AXFocusedUIElement")));
+        const FocusReading focused = readFocus(elementAttribute(application, QStringLiteral("AXFocusedUIElement")), known);
+        answer([this, generation, focused] {
+            if (generation == theObserverGeneration)
+                focusedUIElementChanged(focused);
+        });
     });
 }
 
@@ -186,6 +247,7 @@ void UIFocusManager::removeFocusObserver()
     theObservedPid = 0;
     theObservedApplication = AccessibilityElement();
     theFocusedElement = AccessibilityElement();
+    thePollAgain = false;
 }
 
 void UIFocusManager::startFocusTracking()
@@ -210,23 +272,40 @@ void UIFocusManager::stopFocusTracking()
 
 void UIFocusManager::pollFocusedUIElement()
 {
-    const AccessibilityElement focused = copyFocusedUIElement();
-    if (!focused.isNull())
-        focusedUIElementChanged(focused);
+    if (thePollOut) {
+        thePollAgain = true;
+        return;
+    }
+    thePollOut = true;
+    const int generation = theObserverGeneration;
+    const AccessibilityElement known = theFocusedElement;
+    query([this, generation, known] {
+        const FocusReading focused = generation == theObserverGeneration ? readFocus(copyFocusedUIElement(), known)
+                                                                         : FocusReading();
+        answer([this, generation, focused] { pollAnswered(generation, focused); });
+    });
 }
 
-void UIFocusManager::focusedUIElementChanged(const AccessibilityElement& element)
+void UIFocusManager::pollAnswered(int generation, const FocusReading& focused)
 {
-    if (element.isNull() || element == theFocusedElement)
+    thePollOut = false;
+    if (generation != theObserverGeneration)
         return;
-    QVariant role;
-    if (Accessibility::instance().copyAttributeValue(element, QStringLiteral("AXRole"), &role) != Accessibility::Success
-        || role.userType() != QMetaType::QString)
+    focusedUIElementChanged(focused);
+    if (thePollAgain) {
+        thePollAgain = false;
+        pollFocusedUIElement();
+    }
+}
+
+void UIFocusManager::focusedUIElementChanged(const FocusReading& focused)
+{
+    if (focused.element.isNull() || focused.element == theFocusedElement || focused.role.isEmpty())
         return;
-    const QString text = role.toString();
+    const QString& text = focused.role;
     if (text == QLatin1String("AXMenu") || text == QLatin1String("AXMenuBar") || text == QLatin1String("AXMenuItem"))
         return;
-    theFocusedElement = element;
+    theFocusedElement = focused.element;
     theDebounceTimer = mainThreadTimer(debounceMs, true);
     connect(theDebounceTimer.get(), &QTimer::timeout, this, &UIFocusManager::handleNewFocusedUIElement);
     theDebounceTimer->start();
@@ -241,20 +320,32 @@ void UIFocusManager::handleNewFocusedUIElement()
         qWarning() << "Error: focusedUIElement is NULL in handleNewFocusedUIElement";
         return;
     }
-    QVariant role;
-    if (Accessibility::instance().copyAttributeValue(theFocusedElement, QStringLiteral("AXRole"), &role)
-            != Accessibility::Success
-        || role.userType() != QMetaType::QString)
-        return;
-    const bool textField = role.toString() == QLatin1String("AXTextField") || role.toString() == QLatin1String("AXTextArea");
-    const bool secure = textField && textAttribute(theFocusedElement, QStringLiteral("AXSubrole"))
-                                         == QLatin1String("AXSecureTextField");
-    const bool wanted =
-        getGesturePreference("only toggle keyboard for secure", HXPrefTypeBool).toBool() ? secure : textField;
-    if (wanted && connectedDevices() > 0)
-        MacPrimitives::instance().openOnScreenKeyboard();
-    else
-        MacPrimitives::instance().closeOnScreenKeyboard();
+    const AccessibilityElement element = theFocusedElement;
+    const int generation = theObserverGeneration;
+    const bool secureOnly = getGesturePreference("only toggle keyboard for secure", HXPrefTypeBool).toBool();
+    query([this, element, generation, secureOnly] {
+        if (generation != theObserverGeneration)
+            return;
+        QVariant role;
+        if (Accessibility::instance().copyAttributeValue(element, QStringLiteral("AXRole"), &role)
+                != Accessibility::Success
+            || role.userType() != QMetaType::QString)
+            return;
+        const bool textField =
+            role.toString() == QLatin1String("AXTextField") || role.toString() == QLatin1String("AXTextArea");
+        const bool secure =
+            textField && textAttribute(element, QStringLiteral("AXSubrole")) == QLatin1String("AXSecureTextField");
+        const bool wanted = secureOnly ? secure : textField;
+        answer([this, element, generation, wanted] {
+            // A later focus decides for itself.
+            if (generation != theObserverGeneration || element != theFocusedElement)
+                return;
+            if (wanted && connectedDevices() > 0)
+                MacPrimitives::instance().openOnScreenKeyboard();
+            else
+                MacPrimitives::instance().closeOnScreenKeyboard();
+        });
+    });
 }
 
 bool UIFocusManager::frontmostIsIn(const char* listName) const
@@ -330,6 +421,7 @@ void enableAutoKeyboardToggle() { UIFocusManager::instance().enableAutoKeyboardT
 void disableAutoKeyboardToggle() { UIFocusManager::instance().disableAutoKeyboardToggle(); }
 void enableAppTracking() { UIFocusManager::instance().enableAppTracking(); }
 void disableAppTracking() { UIFocusManager::instance().disableAppTracking(); }
+void stopUIFocusQueries() { UIFocusManager::instance().stopQueries(); }
 QString frontmostBundleIdentifier() { return UIFocusManager::instance().frontmostBundleIdentifier(); }
 qint64 frontmostProcessId() { return UIFocusManager::instance().frontmostProcessId(); }
 bool isPaintingAppFrontmost() { return UIFocusManager::instance().isPaintingAppFrontmost(); }

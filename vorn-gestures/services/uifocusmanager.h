@@ -5,7 +5,10 @@
 // automatic on-screen keyboard is on, the focused element: a text field or area taking the focus
 // with a touch device connected opens the on-screen keyboard, anything else closes it. Focus
 // changes within the debounce interval lead to one decision on the last element; menus taking the
-// focus change nothing. Runs on the main thread; the application tests may be called anywhere.
+// focus change nothing. Runs on the main thread, which never waits for an application: the
+// Accessibility queries of the focus run on a thread of the manager's own, one after another, and
+// their answers come back to the main thread; a poll that comes while the last is out is merged
+// into one that follows it. The application tests may be called anywhere.
 
 #include "platform/accessibility.h"
 #include "vorn-gestures/recognition/vector2d.h"
@@ -13,6 +16,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -32,6 +36,9 @@ public:
     void disableAutoKeyboardToggle();
     void enableAppTracking();
     void disableAppTracking();
+    // Drops the queries not begun and waits for the one under way (bounded by the Accessibility
+    // limits): at quit, before the Accessibility service goes. A later query starts them again.
+    void stopQueries();
     QString frontmostBundleIdentifier() const;
     qint64 frontmostProcessId() const;
     bool isPaintingAppFrontmost() const;
@@ -53,12 +60,25 @@ private:
     void startFrontmostAppTracking();
     void stopFrontmostAppTracking();
     void frontmostApplicationActivated(const RunningApplication& application);
+    // A focused element and its role, as the query thread read them; an empty role: unchanged
+    // (the element known already) or unreadable.
+    struct FocusReading
+    {
+        AccessibilityElement element;
+        QString role;
+    };
+    // Runs work on the query thread; answer hands a result back to the manager's thread.
+    void query(std::function<void()> work);
+    void answer(std::function<void()> work);
+    static FocusReading readFocus(const AccessibilityElement& element, const AccessibilityElement& known);
     void observeFocusInApplication(qint64 pid);
     int watchFocus(qint64 pid, const AccessibilityElement& application, int generation);
+    void focusNoticed(qint64 pid, const AccessibilityElement& application, int generation);
+    void pollAnswered(int generation, const FocusReading& focused);
     void removeFocusObserver();
     void startFocusTracking();
     void stopFocusTracking();
-    void focusedUIElementChanged(const AccessibilityElement& element);
+    void focusedUIElementChanged(const FocusReading& focused);
     bool screenPositionInMapsContent(const Vector2D& position) const;
     bool frontmostIsIn(const char* listName) const;
 
@@ -66,11 +86,16 @@ private:
     std::atomic<bool> theAppTracking{false};
     int theActivationObserver = 0; // 0: not tracking
     qint64 theObservedPid = 0;     // 0: no focus observer
-    int theObserverGeneration = 0; // a removed observer's late notices are ignored
+    // A removed observer's late notices and the queries of an earlier focus are dropped.
+    std::atomic<int> theObserverGeneration{0};
     AccessibilityElement theObservedApplication;
     AccessibilityElement theFocusedElement;
+    bool thePollOut = false;   // a poll's queries are on the query thread
+    bool thePollAgain = false; // a poll came meanwhile
     std::unique_ptr<QTimer> theDebounceTimer;
     std::unique_ptr<QTimer> thePollTimer;
+    QThread theQueryThread;
+    std::unique_ptr<QObject> theQueryContext; // lives on the query thread
     mutable QMutex theFrontmostMutex;
     QString theFrontmostBundle;
     qint64 theFrontmostPid = 0;
@@ -81,6 +106,7 @@ void enableAutoKeyboardToggle();
 void disableAutoKeyboardToggle();
 void enableAppTracking();
 void disableAppTracking();
+void stopUIFocusQueries();
 QString frontmostBundleIdentifier();
 qint64 frontmostProcessId();
 bool isPaintingAppFrontmost();
