@@ -4,7 +4,8 @@
 // org.freedesktop.DBus.Properties.Get, at most one out at a time, and the reads asked for while
 // one is out become a single read once it answers, so a peer that floods its change signals
 // while it answers slowly costs one call in flight and its answer comes on the event loop.
-// Header-only, like dbusproperty.h, so that only the libraries that link Qt D-Bus take it in.
+// Header-only, so that only the libraries that link Qt D-Bus take it in; the daemon's platform
+// layer does not.
 
 #include <QDBusConnection>
 #include <QDBusMessage>

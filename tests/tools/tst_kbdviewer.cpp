@@ -4,11 +4,10 @@
 #include "dbussession.h"
 #include "platformfakes.h"
 
-#include "platform/dbusproperty.h"
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QtTest>
 
@@ -85,9 +84,11 @@ public:
     QString record() const { return theFolder.path() + "/onboard.log"; }
     bool visible()
     {
-        QVariant value;
-        return readDbusProperty(bus(), kOnboard, kOnboardPath, kOnboardInterface, "Visible", kGenerousMs, &value)
-               && value.toBool();
+        QDBusMessage get = QDBusMessage::createMethodCall(kOnboard, kOnboardPath, "org.freedesktop.DBus.Properties", "Get");
+        get << kOnboardInterface << "Visible";
+        const QDBusMessage reply = bus().call(get, QDBus::Block, kGenerousMs);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               && reply.arguments().first().value<QDBusVariant>().variant().toBool();
     }
 
 private:
