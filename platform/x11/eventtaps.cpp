@@ -17,6 +17,8 @@ namespace {
 Q_LOGGING_CATEGORY(tapsLog, "vorn.platform.eventtaps", QtWarningMsg)
 }
 
+// Shared with the taps, which hold it weakly: a tap that outlives the service finds it gone, or
+// closed, and touches nothing of it.
 struct EventTaps::State
 {
     explicit State(const QByteArray& display)
@@ -25,11 +27,16 @@ struct EventTaps::State
     {
     }
 
+    void listen();
+    void forget(RawTap* tap);
+    void close();
+
     const QByteArray displayName;
     QMutex mutex;
     std::unique_ptr<RawInputListener> listener;
     QList<RawTap*> taps;
     bool failureLogged = false;
+    bool closed = false;
     KeyboardGrab keyboard;
 };
 
@@ -37,19 +44,25 @@ struct EventTaps::State
 class EventTaps::RawTap : public QObject, public EventTaps::Tap, public RawInputListener::Sink
 {
 public:
-    RawTap(EventTaps* owner, quint64 mask, Callback callback)
-        : theOwner(owner)
+    RawTap(std::weak_ptr<State> state, quint64 mask, Callback callback)
+        : theState(std::move(state))
         , theMask(mask)
         , theCallback(std::move(callback))
     {
     }
-    ~RawTap() override { theOwner->forget(this); }
+    ~RawTap() override
+    {
+        if (const std::shared_ptr<State> state = theState.lock())
+            state->forget(this);
+    }
 
     void setEnabled(bool enabled) override
     {
         theEnabled.store(enabled);
-        if (enabled)
-            theOwner->listen();
+        if (!enabled)
+            return;
+        if (const std::shared_ptr<State> state = theState.lock())
+            state->listen();
     }
     bool isEnabled() const override { return theEnabled.load(); }
     quint64 typeMask() const override { return theMask; }
@@ -57,63 +70,88 @@ public:
     void deliver(const QuartzEvent& event) override
     {
         // Queued with the tap as context: a tap destroyed before its turn gets nothing, and one
-        // disabled meanwhile misses it.
+        // disabled or let go by the service meanwhile misses it.
         QMetaObject::invokeMethod(
             this,
             [this, event] {
-                if (theEnabled.load())
+                if (theEnabled.load() && !theLetGo.load())
                     theCallback(event);
             },
             Qt::QueuedConnection);
     }
 
+    // By the service's end, under its lock.
+    void letGo() { theLetGo.store(true); }
+
 private:
-    EventTaps* const theOwner;
+    const std::weak_ptr<State> theState;
     const quint64 theMask;
     const Callback theCallback;
     std::atomic<bool> theEnabled{true};
+    std::atomic<bool> theLetGo{false};
 };
 
 EventTaps::EventTaps(const QByteArray& display)
-    : theState(std::make_unique<State>(display))
+    : theState(std::make_shared<State>(display))
 {
 }
 
-EventTaps::~EventTaps() = default;
+EventTaps::~EventTaps()
+{
+    theState->close();
+}
 
 // Starts the listener when none runs (or its server went away) and gives it every tap.
-void EventTaps::listen()
+void EventTaps::State::listen()
 {
     std::unique_ptr<RawInputListener> gone;
-    QMutexLocker lock(&theState->mutex);
-    if (theState->listener && theState->listener->alive())
+    QMutexLocker lock(&mutex);
+    if (closed || (listener && listener->alive()))
         return;
-    gone = std::move(theState->listener);
-    auto listener = std::make_unique<RawInputListener>(theState->displayName);
+    gone = std::move(listener);
+    auto started = std::make_unique<RawInputListener>(displayName);
     QString reason;
-    if (!listener->start(&reason)) {
-        if (!theState->failureLogged)
+    if (!started->start(&reason)) {
+        if (!failureLogged)
             qCWarning(tapsLog, "No event taps: %s", qPrintable(reason));
-        theState->failureLogged = true;
+        failureLogged = true;
         return;
     }
-    theState->failureLogged = false;
-    for (RawTap* tap : qAsConst(theState->taps))
-        listener->add(tap);
-    theState->listener = std::move(listener);
+    failureLogged = false;
+    for (RawTap* tap : qAsConst(taps))
+        started->add(tap);
+    listener = std::move(started);
 }
 
-void EventTaps::forget(RawTap* tap)
+void EventTaps::State::forget(RawTap* tap)
 {
     std::unique_ptr<RawInputListener> last;
     {
-        QMutexLocker lock(&theState->mutex);
-        theState->taps.removeAll(tap);
-        if (theState->listener)
-            theState->listener->remove(tap);
+        QMutexLocker lock(&mutex);
+        taps.removeAll(tap);
+        if (listener)
+            listener->remove(tap);
         // The last tap ends the listening thread; joined outside the lock.
-        if (theState->taps.isEmpty())
-            last = std::move(theState->listener);
+        if (taps.isEmpty())
+            last = std::move(listener);
+    }
+}
+
+// The service's end, whatever the order of the process's end: the listener calls no tap again and
+// stops, and the taps still held elsewhere are let go, to hear nothing more.
+void EventTaps::State::close()
+{
+    std::unique_ptr<RawInputListener> last;
+    {
+        QMutexLocker lock(&mutex);
+        closed = true;
+        for (RawTap* tap : qAsConst(taps)) {
+            if (listener)
+                listener->remove(tap);
+            tap->letGo();
+        }
+        taps.clear();
+        last = std::move(listener);
     }
 }
 
@@ -123,13 +161,14 @@ std::unique_ptr<EventTaps::Tap> EventTaps::createTap(quint64 typeMask, Option op
         qCDebug(tapsLog) << "filtering tap for mask" << Qt::hex << typeMask << "refused: X lets no client drop another's events";
         return nullptr;
     }
-    listen();
-    auto tap = std::make_unique<RawTap>(this, typeMask, std::move(callback));
+    theState->listen();
+    auto tap = std::make_unique<RawTap>(theState, typeMask, std::move(callback));
     QMutexLocker lock(&theState->mutex);
     if (!theState->listener)
         return nullptr; // no X server with XInput 2.2: logged by listen()
     theState->taps.append(tap.get());
     theState->listener->add(tap.get());
+    qCDebug(tapsLog, "listen-only tap made for the types %#llx", static_cast<unsigned long long>(typeMask));
     return tap;
 }
 

@@ -36,7 +36,9 @@ public:
         virtual bool isEnabled() const = 0;
     };
 
-    // Taps of the display (empty: $DISPLAY). Every tap must go before the object that made it.
+    // Taps of the display (empty: $DISPLAY). A tap may outlive the object that made it (a holder
+    // of its own that the process's end destroys later): from the object's end on it hears nothing
+    // and its own end touches nothing of the object.
     explicit EventTaps(const QByteArray& display = QByteArray());
     virtual ~EventTaps();
 
@@ -65,8 +67,5 @@ private:
     class RawTap;
     struct State;
 
-    void listen();
-    void forget(RawTap* tap);
-
-    std::unique_ptr<State> theState;
+    std::shared_ptr<State> theState;
 };

@@ -76,6 +76,16 @@ void ChildProcess::stop(int boundMs)
     thePid = -1;
 }
 
+void ChildProcess::kill()
+{
+    if (thePid <= 0)
+        return;
+    ::kill(thePid, SIGKILL);
+    int status = 0;
+    waitpid(thePid, &status, 0);
+    thePid = -1;
+}
+
 void stopChildProcess(pid_t pid, int boundMs)
 {
     kill(pid, SIGTERM);

@@ -27,6 +27,8 @@ public:
                const QList<QPair<QByteArray, QByteArray>>& environment = {}, int outputDescriptor = -1);
     // Sends SIGTERM and waits up to the bound, then kills; does nothing when not running.
     void stop(int boundMs = 5000);
+    // Kills it at once (SIGKILL, as a crash ends it) and reaps it; does nothing when not running.
+    void kill();
     // True while the child has not ended (reaps it when it has).
     bool running();
 

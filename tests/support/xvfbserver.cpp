@@ -97,3 +97,9 @@ void XvfbServer::stop()
     theProcess.stop(kStopTimeoutMs);
     theDisplay.clear();
 }
+
+void XvfbServer::kill()
+{
+    theProcess.kill();
+    theDisplay.clear();
+}

@@ -31,6 +31,9 @@ public:
     void disableExtension(const QByteArray& name) { theDisabledExtensions.append(name); }
     // Ends the server and waits for it.
     void stop();
+    // Kills the server at once (SIGKILL): its clients' connections break, as when a session's
+    // server crashes.
+    void kill();
 
     // The display name for XOpenDisplay and DISPLAY (":N"); empty until started.
     QByteArray displayName() const { return theDisplay; }

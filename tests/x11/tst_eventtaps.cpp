@@ -1,7 +1,7 @@
 // Listen-only event taps on a private X server: what another client's XTest input (the user's
 // mouse and keyboard) and this process's own posts look like to a tap; filtering taps refused;
-// two taps of the same kind; the keyboard taken from the desktop's shortcuts and given back; a
-// lost connection, and no server at all.
+// two taps of the same kind; a tap that outlives the service; the keyboard taken from the
+// desktop's shortcuts and given back; a lost connection, and no server at all.
 
 #include "messagelog.h"
 #include "platformfakes.h"
@@ -78,6 +78,7 @@ private slots:
     void thisProcesssOwnPostsAreMarked();
     void filteringTapsAreRefused();
     void twoTapsOfOneKindAndADisabledOne();
+    void aTapOutlivesTheTapsThatMadeIt();
     void theKeyboardTakenFromTheShortcuts();
     void aKeyboardHeldElsewhereIsRefused();
     void aLostConnectionAndTapsWithoutAServer();
@@ -241,6 +242,28 @@ void TestEventTaps::twoTapsOfOneKindAndADisabledOne()
     QTRY_COMPARE_WITH_TIMEOUT(second.events.size(), 4, kTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(off.types(), (QList<int>{E::RightMouseDown, E::RightMouseUp}), kTimeoutMs);
     QCOMPARE(first.events.size(), 2);
+}
+
+// As a holder that the process's end destroys after the service: the tap hears nothing from the
+// service's end on, and neither enabling it again nor its own end reaches the service.
+void TestEventTaps::aTapOutlivesTheTapsThatMadeIt()
+{
+    Seen orphan, witness;
+    auto taps = std::make_unique<EventTaps>(theServer.displayName());
+    std::unique_ptr<EventTaps::Tap> tap = taps->createTap(kMouseTypes, EventTaps::ListenOnly, orphan.callback());
+    QVERIFY(tap);
+    theUser.click(1);
+    QTRY_COMPARE_WITH_TIMEOUT(orphan.events.size(), 2, kTimeoutMs);
+
+    taps.reset();
+    tap->setEnabled(true);
+    const std::unique_ptr<EventTaps::Tap> listening =
+        theTaps->createTap(kMouseTypes, EventTaps::ListenOnly, witness.callback());
+    theUser.click(1);
+    QTRY_COMPARE_WITH_TIMEOUT(witness.events.size(), 2, kTimeoutMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(orphan.events.size(), 2);
+    tap.reset();
 }
 
 void TestEventTaps::theKeyboardTakenFromTheShortcuts()
