@@ -19,10 +19,14 @@ public:
     static void set(Service* fake) { override().store(fake); }
 
 private:
+    // Made at the first use and never destroyed: the process's end (also Qt's exit() when its X
+    // connection breaks) destroys the statics while threads of the program still run, and no
+    // thread or holder's end may find the service gone. What a service holds goes with the process
+    // (the X server lets go of a client's grabs and XTest keys when it closes).
     static Service& system()
     {
-        static Service instance;
-        return instance;
+        static Service* const instance = new Service;
+        return *instance;
     }
 
     static std::atomic<Service*>& override()

@@ -22,10 +22,12 @@ struct Installed
     std::unique_ptr<RandrDisplayList> displays;
 };
 
+// Never destroyed: only uninstall ends the services. A process ended without it (Qt's exit()
+// when its X connection breaks) keeps them in place for the threads that still run.
 Installed& installed()
 {
-    static Installed services;
-    return services;
+    static Installed* const services = new Installed;
+    return *services;
 }
 }
 
