@@ -16,10 +16,13 @@
 #include <QtDebug>
 
 namespace {
+// Never destroyed: the devices are deleted at the app's end (deleteDevicesHere), and a process
+// ended without it (Qt's exit() when its X connection breaks) keeps them for the receiving thread,
+// which still runs.
 QMap<unsigned char, HXDevice*>& table()
 {
-    static QMap<unsigned char, HXDevice*> devices;
-    return devices;
+    static QMap<unsigned char, HXDevice*>* const devices = new QMap<unsigned char, HXDevice*>;
+    return *devices;
 }
 
 struct TouchSourceDevices
