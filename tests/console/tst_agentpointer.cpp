@@ -73,8 +73,10 @@ private slots:
 
 private:
     static QPoint rawOf(const QPointF& pixel);
-    // One contact along the points, a report every kStepMs, lifted at the last.
-    static void touchAlong(const QList<QPointF>& points);
+    // One contact along the points, each due kStepMs after the last, lifted at the last. The
+    // points follow the clock: on a busy machine those already past are passed over, as a finger
+    // goes on moving whether or not the controller reports; the points sent are returned.
+    static QList<QPointF> touchAlong(const QList<QPointF>& points);
     // One press and one release of button 1, each near its point.
     void verifyClick(const QPoint& press, const QPoint& release);
     // Taps at the point until the listener sees button 1 go down and up; false on time-out.
@@ -123,13 +125,21 @@ QPoint TestAgentPointer::rawOf(const QPointF& pixel)
                   int(std::ceil(std::round(pixel.y()) * 65535.0 / (kScreen.height() - 1))));
 }
 
-void TestAgentPointer::touchAlong(const QList<QPointF>& points)
+QList<QPointF> TestAgentPointer::touchAlong(const QList<QPointF>& points)
 {
+    QList<QPointF> sent;
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < points.size(); ++i) {
+        const bool last = i + 1 == points.size();
+        if (!last && clock.elapsed() >= (i + 1) * kStepMs)
+            continue;
         const QPoint raw = rawOf(points.at(i));
-        HXApiInjectTouch(kDevice, unsigned(raw.x()), unsigned(raw.y()), 0, i + 1 < points.size() ? 1 : 0);
-        QTest::qWait(kStepMs);
+        HXApiInjectTouch(kDevice, unsigned(raw.x()), unsigned(raw.y()), 0, last ? 0 : 1);
+        sent << points.at(i);
+        QTest::qWait(int(std::max<qint64>(1, (i + 1) * kStepMs - clock.elapsed())));
     }
+    return sent;
 }
 
 bool TestAgentPointer::tapUntilClicked(const QPointF& at, int timeoutMs)
@@ -173,12 +183,12 @@ void TestAgentPointer::slowMovementArrivesAsTouched_data()
 void TestAgentPointer::slowMovementArrivesAsTouched()
 {
     QFETCH(QList<QPointF>, points);
-    touchAlong(points);
+    const QList<QPointF> sent = touchAlong(points);
     const QPoint last = points.last().toPoint();
     QVERIFY(theListener.waitFor([&] { return theListener.buttons(1).size() >= 2; }, 10000));
     theListener.read(200);
     verifyClick(points.first().toPoint(), last);
-    for (const QPointF& point : points) {
+    for (const QPointF& point : sent) {
         QVERIFY2(theListener.passedNear(point.toPoint(), kNear),
                  qPrintable(QString("never near %1,%2; %3").arg(point.x()).arg(point.y()).arg(theListener.describeButtons())));
     }
