@@ -38,12 +38,16 @@ constexpr KeyEntry kKeys[] = {
 
 // By the HID system's special-key number; the others (Caps Lock, the power key, the arrows of old
 // keyboards, contrast, video mirroring) have no XF86 key or a key of their own.
+// The HID system's special keys by their key type; contrast (11, 12) has no key on X.
 constexpr KeyEntry kAuxKeys[] = {
     {0, XF86XK_AudioRaiseVolume},   {1, XF86XK_AudioLowerVolume},    {2, XF86XK_MonBrightnessUp},
-    {3, XF86XK_MonBrightnessDown},  {7, XF86XK_AudioMute},           {13, XF86XK_LaunchB},
-    {14, XF86XK_Eject},             {16, XF86XK_AudioPlay},          {17, XF86XK_AudioNext},
-    {18, XF86XK_AudioPrev},         {19, XF86XK_AudioForward},       {20, XF86XK_AudioRewind},
-    {21, XF86XK_KbdBrightnessUp},   {22, XF86XK_KbdBrightnessDown},  {23, XF86XK_KbdLightOnOff},
+    {3, XF86XK_MonBrightnessDown},  {4, XK_Caps_Lock},               {5, XK_Help},
+    {6, XF86XK_PowerOff},           {7, XF86XK_AudioMute},           {8, XK_Up},
+    {9, XK_Down},                   {10, XK_Num_Lock},               {13, XF86XK_LaunchB},
+    {14, XF86XK_Eject},             {15, XF86XK_Display},            {16, XF86XK_AudioPlay},
+    {17, XF86XK_AudioNext},         {18, XF86XK_AudioPrev},          {19, XF86XK_AudioForward},
+    {20, XF86XK_AudioRewind},       {21, XF86XK_KbdBrightnessUp},    {22, XF86XK_KbdBrightnessDown},
+    {23, XF86XK_KbdLightOnOff},
 };
 
 struct ModifierEntry

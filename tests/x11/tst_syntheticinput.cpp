@@ -478,7 +478,14 @@ void TestSyntheticInput::hidKeysReachTheServer_data()
     QTest::newRow("play, a special key") << auxKey(16) << true << QList<quint32>{} << quint32(XF86XK_AudioPlay);
     QTest::newRow("eject, a special key") << auxKey(14) << true << QList<quint32>{} << quint32(XF86XK_Eject);
     QTest::newRow("Fn: not in the table") << keystroke(63, 0).mid(1, 2) << false << QList<quint32>{} << quint32(0);
-    QTest::newRow("Caps Lock as a special key: no XF86 key") << auxKey(4) << false << QList<quint32>{} << quint32(0);
+    QTest::newRow("help, a special key") << auxKey(5) << true << QList<quint32>{} << quint32(XK_Help);
+    QTest::newRow("power, a special key") << auxKey(6) << true << QList<quint32>{} << quint32(XF86XK_PowerOff);
+    QTest::newRow("video mirroring: the display key") << auxKey(15) << true << QList<quint32>{} << quint32(XF86XK_Display);
+    QTest::newRow("up arrow, a special key") << auxKey(8) << true << QList<quint32>{} << quint32(XK_Up);
+    // The lock keys twice, so the lock is as it was for the rows after.
+    QTest::newRow("Caps Lock as a special key") << auxKey(4) + auxKey(4) << true << QList<quint32>{} << quint32(XK_Caps_Lock);
+    QTest::newRow("Num Lock as a special key") << auxKey(10) + auxKey(10) << true << QList<quint32>{} << quint32(XK_Num_Lock);
+    QTest::newRow("contrast up: no key on X") << auxKey(11) << false << QList<quint32>{} << quint32(0);
 }
 
 void TestSyntheticInput::hidKeysReachTheServer()
