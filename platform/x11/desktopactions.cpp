@@ -213,6 +213,29 @@ bool DesktopActions::toggleShowingDesktop()
     return sendToRoot(display, DefaultRootWindow(display), property, {showingDesktop(display, property) ? 0 : 1});
 }
 
+bool DesktopActions::hideFrontApplication()
+{
+    QMutexLocker lock(&theMutex);
+    XTestConnection* x = connection();
+    if (!x)
+        return false;
+    Display* display = x->display();
+    const QList<Ewmh::WindowId> active = theEwmh->windows(theEwmh->root(), Ewmh::NetActiveWindow);
+    long pid = 0;
+    if (active.isEmpty() || active.first() == 0 || !theEwmh->cardinal(active.first(), Ewmh::NetWmPid, &pid) || pid <= 0) {
+        qCDebug(lcDesktopActions, "hide application: no active window of a known process");
+        return false;
+    }
+    const Atom changeState = atom(display, "WM_CHANGE_STATE");
+    bool any = false;
+    for (const Ewmh::WindowId window : theEwmh->windows(theEwmh->root(), Ewmh::NetClientList)) {
+        long owner = 0;
+        if (theEwmh->cardinal(window, Ewmh::NetWmPid, &owner) && owner == pid)
+            any = sendToRoot(display, window, changeState, {IconicState}) || any;
+    }
+    return any;
+}
+
 bool DesktopActions::isSafeToOpen(const QString& path, uint uid, QString* canonical, QString* reason)
 {
     const QFileInfo file(path);

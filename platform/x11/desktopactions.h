@@ -49,6 +49,11 @@ public:
     // without an X server, without a window manager that keeps desktops, or at the last desktop
     // in that direction.
     virtual bool switchDesktop(int step);
+    // Hides the front application as a window manager can: minimises (WM_CHANGE_STATE to the
+    // iconic state) every window of the client list (_NET_CLIENT_LIST) whose _NET_WM_PID is the
+    // active window's. False, with nothing sent, without an X server or a window manager that
+    // names an active window, or when that window tells no process.
+    virtual bool hideFrontApplication();
 
     // The file check of openFile, for the given user id.
     static bool isSafeToOpen(const QString& path, uint uid, QString* canonical, QString* reason);

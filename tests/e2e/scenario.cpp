@@ -142,6 +142,14 @@ Verdict desktopShown()
     };
 }
 
+Verdict recorderMinimised()
+{
+    return [](const Seen& seen) {
+        return seen.recorderState == 3 ? noPresses(seen)
+                                       : QStringLiteral("the recorder window's state is %1, not minimised").arg(seen.recorderState);
+    };
+}
+
 Verdict nothingButLogged(const QByteArray& text)
 {
     return [=](const Seen& seen) {

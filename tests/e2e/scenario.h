@@ -18,6 +18,7 @@ struct Seen
     long desktopBefore = -1;
     long desktopAfter = -1;
     long showingDesktop = -1;
+    long recorderState = -1; // the recorder window's WM_STATE: 1 normal, 3 iconic (minimised)
 };
 
 // Empty when what was seen is what the user should see, else what was wrong.
@@ -50,6 +51,8 @@ Verdict keyedAmong(const QString& key, const QString& modifiers);
 Verdict desktopMoved(int delta);
 // The desktop shown (_NET_SHOWING_DESKTOP).
 Verdict desktopShown();
+// The recorder window, the front application's, minimised by the window manager.
+Verdict recorderMinimised();
 // Nothing reached the recorder, and the gestures app's log has the text.
 Verdict nothingButLogged(const QByteArray& text);
 // Both hold.

@@ -160,3 +160,29 @@ int SuiteDesktop::trayIconsOf(qint64 pid) const
     XCloseDisplay(display);
     return found;
 }
+
+unsigned long SuiteDesktop::recorderWindow() const
+{
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                           4096, False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data && type == XA_WINDOW && format == 32) {
+        const auto* windows = reinterpret_cast<const Window*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) {
+            if (pidOf(display, windows[i]) == long(theRecorder.pid()))
+                found = windows[i];
+        }
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return found;
+}

@@ -42,6 +42,8 @@ public:
     bool trayRunning() const;
     // How many windows of the process (_NET_WM_PID) are docked in the tray.
     int trayIconsOf(qint64 pid) const;
+    // The recorder's window among the window manager's clients (_NET_CLIENT_LIST); 0 when absent.
+    unsigned long recorderWindow() const;
 
 private:
     bool startTray();

@@ -15,6 +15,7 @@
 #include "xroot.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace {
 constexpr int kStartMs = 20000;
@@ -285,12 +286,36 @@ long SuiteSession::rootCardinal(const char* name) const
     return rootProperty(display, XInternAtom(display, name, False), XA_CARDINAL, -1);
 }
 
-bool SuiteSession::sendRootMessage(const char* name, long value) const
+long SuiteSession::windowState(unsigned long window) const
+{
+    Display* display = theListener->display();
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, Window(window), state, 0, 2, False, state, &type, &format, &count, &after, &data)
+            == Success
+        && data && type == state && format == 32 && count >= 1)
+        value = reinterpret_cast<const long*>(data)[0];
+    if (data)
+        XFree(data);
+    return value;
+}
+
+bool SuiteSession::activate(unsigned long window)
+{
+    sendRootMessage("_NET_ACTIVE_WINDOW", 2, window);
+    return theListener->waitFor([&] { return windowState(window) == NormalState; }, 5000);
+}
+
+bool SuiteSession::sendRootMessage(const char* name, long value, unsigned long about) const
 {
     Display* display = theListener->display();
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = DefaultRootWindow(display);
+    event.xclient.window = about ? Window(about) : DefaultRootWindow(display);
     event.xclient.message_type = XInternAtom(display, name, False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = value;

@@ -72,11 +72,16 @@ public:
     // Asks the window manager for that desktop, or to show or leave the desktop, and waits for it.
     bool switchToDesktop(int desktop);
     bool setShowingDesktop(bool showing);
+    // A window's WM_STATE (1 normal, 3 iconic), -1 when it has none; asks the window manager to
+    // make it the active window (which also brings a minimised one back) and waits for it.
+    long windowState(unsigned long window) const;
+    bool activate(unsigned long window);
 
 private:
     bool addDevice();
     bool waitForSettingsHeard(int before, int changes);
-    bool sendRootMessage(const char* name, long value) const;
+    // A client message to the root window about the window (the root when 0), as pagers send.
+    bool sendRootMessage(const char* name, long value, unsigned long about = 0) const;
 
     InstalledSuite theSuite;
     SuiteDesktop theDesktop;

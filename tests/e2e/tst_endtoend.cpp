@@ -198,6 +198,8 @@ QList<Scenario> threeFingerRows()
          keyed("Down", "super")},
         {"three-finger tap bound to the application switcher", {"gesture action Three Finger Tap=app switcher"},
          tapsOf(3, 1), keyed("Tab", "control")},
+        {"three-finger tap bound to hide application: the front application's window is minimised",
+         {"gesture action Three Finger Tap=hide application"}, tapsOf(3, 1), recorderMinimised()},
     };
 }
 
@@ -345,6 +347,7 @@ void TestEndToEnd::play(const Scenario& row)
         seen.log = s.gestures().output().mid(logMark);
         seen.desktopAfter = s.rootCardinal("_NET_CURRENT_DESKTOP");
         seen.showingDesktop = s.rootCardinal("_NET_SHOWING_DESKTOP");
+        seen.recorderState = s.windowState(s.desktop().recorderWindow());
         return row.verdict(seen);
     };
     const QDeadlineTimer deadline(kVerdictMs);
@@ -358,6 +361,8 @@ void TestEndToEnd::play(const Scenario& row)
         QVERIFY(s.switchToDesktop(0));
     if (seen.showingDesktop == 1)
         QVERIFY(s.setShowingDesktop(false));
+    if (seen.recorderState == 3)
+        QVERIFY(s.activate(s.desktop().recorderWindow()));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral("\nthe gestures app said:\n") + QString::fromLocal8Bit(seen.log)));
 }
 

@@ -414,7 +414,7 @@ void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
                                "Error: cannot toggle Notification Center if Accessibility is disabled",
                                "Cannot perform window action if Accessibility is disabled.",
                                "Cannot toggle full screen if Accessibility is disabled.",
-                               "Cannot hide current application if Accessibility is disabled.",
+                               "Could not hide the current application: the window manager names no front application",
                                "Opening the on-screen keyboard requires Accessibility; cannot continue"};
     for (const QString& warning : warnings)
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));

@@ -500,7 +500,7 @@ private:
 };
 
 // The window actions without an X server: each request is recorded as a text ("close 10 20",
-// "showDesktop", "open /path", "desktop 1") and answered with the public results.
+// "showDesktop", "open /path", "desktop 1", "hideFront") and answered with the public results.
 class RecordingDesktopActions : public DesktopActions
 {
 public:
@@ -527,6 +527,11 @@ public:
     {
         record(QStringLiteral("desktop %1").arg(step));
         return true;
+    }
+    bool hideFrontApplication() override
+    {
+        record(QStringLiteral("hideFront"));
+        return windowResult;
     }
     QStringList requests() const
     {

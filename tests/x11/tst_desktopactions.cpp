@@ -59,6 +59,19 @@ public:
                         reinterpret_cast<const unsigned char*>(state), 2);
         XSync(theDisplay, False);
     }
+    // A root window property of 32-bit values of the type.
+    void setRootProperty(const char* name, Atom type, const QVector<long>& values)
+    {
+        XChangeProperty(theDisplay, DefaultRootWindow(theDisplay), atom(name), type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values.constData()), values.size());
+        XSync(theDisplay, False);
+    }
+    void setPid(Window window, long pid)
+    {
+        XChangeProperty(theDisplay, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
+        XSync(theDisplay, False);
+    }
     void setShowingDesktop(long showing)
     {
         XChangeProperty(theDisplay, DefaultRootWindow(theDisplay), atom("_NET_SHOWING_DESKTOP"), XA_CARDINAL, 32,
@@ -119,6 +132,7 @@ private slots:
     void theClientInsideAFrameIsNamed();
     void noWindowAtThePointSendsNothing();
     void showDesktopToggles();
+    void hidingTheFrontApplicationMinimisesItsWindows();
     void onlyGuardedFilesAreOpened_data();
     void onlyGuardedFilesAreOpened();
 
@@ -206,6 +220,37 @@ void TestDesktopActions::showDesktopToggles()
         QCOMPARE(received.message_type, theManager.atom("_NET_SHOWING_DESKTOP"));
         QCOMPARE(received.data.l[0], showing ? 0L : 1L);
     }
+}
+
+// Every window of the active window's process goes to the iconic state, and no other.
+void TestDesktopActions::hidingTheFrontApplicationMinimisesItsWindows()
+{
+    const Window front = theManager.window(QRect(600, 100, 100, 100));
+    const Window second = theManager.window(QRect(600, 300, 100, 100));
+    const Window other = theManager.window(QRect(600, 500, 100, 100));
+    theManager.setPid(front, 4242);
+    theManager.setPid(second, 4242);
+    theManager.setPid(other, 5151);
+    theManager.setRootProperty("_NET_CLIENT_LIST", XA_WINDOW, {long(other), long(front), long(second)});
+    theManager.setRootProperty("_NET_ACTIVE_WINDOW", XA_WINDOW, {long(front)});
+    QVERIFY(theActions->hideFrontApplication());
+    QList<XClientMessageEvent> received;
+    QTRY_VERIFY_WITH_TIMEOUT((received += theManager.messages()).size() >= 2, kEventTimeoutMs);
+    QSet<Window> minimised;
+    for (const XClientMessageEvent& message : received) {
+        QCOMPARE(message.message_type, theManager.atom("WM_CHANGE_STATE"));
+        QCOMPARE(message.data.l[0], long(IconicState));
+        minimised.insert(message.window);
+    }
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(minimised, (QSet<Window>{front, second}));
+
+    // No active window, or one that tells no process: nothing is sent.
+    theManager.setRootProperty("_NET_ACTIVE_WINDOW", XA_WINDOW, {0});
+    QVERIFY(!theActions->hideFrontApplication());
+    theManager.setRootProperty("_NET_ACTIVE_WINDOW", XA_WINDOW, {long(theWindow)});
+    QVERIFY(!theActions->hideFrontApplication());
+    QVERIFY(theManager.messages().isEmpty());
 }
 
 void TestDesktopActions::onlyGuardedFilesAreOpened_data()

@@ -258,14 +258,8 @@ void MacPrimitives::toggleFullScreenAt(const Vector2D& point)
 
 void MacPrimitives::hideFrontApplication()
 {
-    if (!accessibilityEnabled()) {
-        qWarning("Cannot hide current application if Accessibility is disabled.");
-        return;
-    }
-    Accessibility& accessibility = Accessibility::instance();
-    const AccessibilityElement front =
-        elementAttribute(accessibility.systemWideElement(), QStringLiteral("AXFocusedApplication"));
-    const int set = accessibility.setAttributeValue(front, QStringLiteral("AXHidden"), true);
-    if (set != Accessibility::Success)
-        qWarning() << "Could not hide application. Error code:" << set;
+    // The window manager hides an application by minimising its windows: the accessibility bus
+    // has no attribute that hides one.
+    if (!DesktopActions::instance().hideFrontApplication())
+        qWarning("Could not hide the current application: the window manager names no front application");
 }
