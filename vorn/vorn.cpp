@@ -1,6 +1,5 @@
 #include "vorn/vorn.h"
 
-#include "vorn/autoloadfile.h"
 #include "vorn/clientevents.h"
 #include "vorn/connection.h"
 #include "vorn/datasource.h"
@@ -12,6 +11,7 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkprimarythread.h"
 #include "platform/pathmapper.h"
+#include "platform/rootownedfile.h"
 
 bool gAutoLogging = false;
 VORN* VORN::theInstance = nullptr;
@@ -41,7 +41,8 @@ QString VORN::GetVORNUtilsFolder()
 }
 
 // A failed load is logged and the start goes on: the flag stays unset, so the file is tried
-// again at the next start, and a bad file cannot keep the driver from running.
+// again at the next start, and a bad file cannot keep the driver from running. The file runs
+// with no caller, so it is read only when root owns it and nobody else may write it.
 void VORN::Autoload()
 {
     if (Settings::GetControllerSetting(*this, QStringLiteral("0"), QStringLiteral("autoload_settings.done")).toInt() != 0)
@@ -51,7 +52,7 @@ void VORN::Autoload()
         return;
     QByteArray bytes;
     QString refusal;
-    if (!AutoloadFile::Read(PathMapper::map(path), bytes, refusal)) {
+    if (!RootOwnedFile::Read(PathMapper::map(path), bytes, refusal)) {
         if (!refusal.isEmpty())
             EVKLog(EVKLog::Err) << "Autoload of " << path << " refused: " << refusal;
         return;
