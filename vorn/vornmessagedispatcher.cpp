@@ -66,22 +66,28 @@ void VORNMessageDispatcher::Dispatch(const EVKMessageType& aMsgType)
     (this->*(found->second))();
 }
 
+// Reads: anyone local. Changes, Injects, Posts: root and the active session's user.
 const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::DispatchThreadVerbs()
 {
+    using R = VerbRights;
     static const VerbTable verbs = {
-        {QStringLiteral("getdriverversion"), &VORNMessageDispatcher::GetDriverVersion},
-        {QStringLiteral("postpointerevent"), &VORNMessageDispatcher::PostPointerEvent},
-        {QStringLiteral("register"), &VORNMessageDispatcher::PostPointerEvent},
-        {QStringLiteral("registerevent"), &VORNMessageDispatcher::RegisterEvent},
-        {QStringLiteral("unregisterevent"), &VORNMessageDispatcher::UnregisterEvent},
-        {QStringLiteral("filedebug"), &VORNMessageDispatcher::FileDebug},
-        {QStringLiteral("mouseportinterfaceenable"), &VORNMessageDispatcher::MousePortInterfaceEnable},
-        {QStringLiteral("vornutilsunload"), &VORNMessageDispatcher::UtilsUnload},
-        {QStringLiteral("registerprogram"), &VORNMessageDispatcher::RegisterProgram},
-        {QStringLiteral("gethistory"), &VORNMessageDispatcher::GetHistory},
-        {QStringLiteral("api_uninstall"), &VORNMessageDispatcher::ApiUninstall},
-        {QStringLiteral("notify"), &VORNMessageDispatcher::Notify},
-        {QStringLiteral("bootlog"), &VORNMessageDispatcher::BootLog},
+        {QStringLiteral("getdriverversion"), &VORNMessageDispatcher::GetDriverVersion, R::Reads},
+        {QStringLiteral("postpointerevent"), &VORNMessageDispatcher::PostPointerEvent, R::Posts},
+        {QStringLiteral("register"), &VORNMessageDispatcher::PostPointerEvent, R::Posts},
+        {QStringLiteral("registerevent"), &VORNMessageDispatcher::RegisterEvent, R::Reads},
+        {QStringLiteral("unregisterevent"), &VORNMessageDispatcher::UnregisterEvent, R::Reads},
+        // The daemon's one log, moved into the caller's folder.
+        {QStringLiteral("filedebug"), &VORNMessageDispatcher::FileDebug, R::Changes},
+        // A client's switch holds every touch off the pointer.
+        {QStringLiteral("mouseportinterfaceenable"), &VORNMessageDispatcher::MousePortInterfaceEnable, R::Changes},
+        {QStringLiteral("vornutilsunload"), &VORNMessageDispatcher::UtilsUnload, R::Posts},
+        // A name held is what other programs step aside for ("VORN Calibrate" holds the pointer
+        // still); signalling its holder posts to it.
+        {QStringLiteral("registerprogram"), &VORNMessageDispatcher::RegisterProgram, R::Changes},
+        {QStringLiteral("gethistory"), &VORNMessageDispatcher::GetHistory, R::Reads},
+        {QStringLiteral("api_uninstall"), &VORNMessageDispatcher::ApiUninstall, R::Changes},
+        {QStringLiteral("notify"), &VORNMessageDispatcher::Notify, R::Posts},
+        {QStringLiteral("bootlog"), &VORNMessageDispatcher::BootLog, R::Changes},
     };
     return verbs;
 }
@@ -89,49 +95,55 @@ const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::DispatchThreadVer
 // The device verbs join this table as the device side is built.
 const VORNMessageDispatcher::VerbTable& VORNMessageDispatcher::PrimaryThreadVerbs()
 {
+    using R = VerbRights;
     static const VerbTable verbs = {
-        {QStringLiteral("posted"), &VORNMessageDispatcher::APIOperationPosted},
-        {QStringLiteral("diagnostics"), &VORNMessageDispatcher::Diagnostics},
-        {QStringLiteral("postpacketbytes"), &VORNMessageDispatcher::PostPacketBytes},
-        {QStringLiteral("recordraw"), &VORNMessageDispatcher::RecordRaw},
-        {QStringLiteral("recordrawend"), &VORNMessageDispatcher::RecordRawEnd},
-        {QStringLiteral("getmaxz"), &VORNMessageDispatcher::GetMaxZ},
-        {QStringLiteral("display_change"), &VORNMessageDispatcher::DisplayChange},
-        {QStringLiteral("deldevice"), &VORNMessageDispatcher::DeleteDevice},
-        {QStringLiteral("wait4install"), &VORNMessageDispatcher::DisplayChange},
-        {QStringLiteral("getusbinfo"), &VORNMessageDispatcher::GetUsbInfo},
-        {QStringLiteral("adddevice"), &VORNMessageDispatcher::AddDevice},
-        {QStringLiteral("getcontrollersetting"), &VORNMessageDispatcher::GetControllerSetting},
-        {QStringLiteral("getsetting"), &VORNMessageDispatcher::GetSetting},
-        {QStringLiteral("setsetting"), &VORNMessageDispatcher::SetSetting},
-        {QStringLiteral("getrelativedevice"), &VORNMessageDispatcher::GetRelativeDevice},
-        {QStringLiteral("getrelativedevicefromhandle"), &VORNMessageDispatcher::GetRelativeDeviceFromHandle},
-        {QStringLiteral("vornutilsget"), &VORNMessageDispatcher::UtilsGet},
-        {QStringLiteral("isdeviceconnected"), &VORNMessageDispatcher::IsDeviceConnected},
-        {QStringLiteral("dumpsettings"), &VORNMessageDispatcher::DumpSettings},
-        {QStringLiteral("loadsettings"), &VORNMessageDispatcher::LoadSettings},
-        {QStringLiteral("injecttouch"), &VORNMessageDispatcher::InjectTouch},
-        {QStringLiteral("getsettings"), &VORNMessageDispatcher::GetSettings},
-        {QStringLiteral("gethelp"), &VORNMessageDispatcher::GetHelp},
-        {QStringLiteral("calibrate"), &VORNMessageDispatcher::Calibrate},
-        {QStringLiteral("hidgetfeature"), &VORNMessageDispatcher::HidGetFeature},
-        {QStringLiteral("hidsetfeature"), &VORNMessageDispatcher::HidSetFeature},
-        {QStringLiteral("sendlegacymacrosynchronous"), &VORNMessageDispatcher::SendLegacyMacroSynchronous},
-        {QStringLiteral("sendmacrosynchronous"), &VORNMessageDispatcher::SendMacroSynchronous},
-        {QStringLiteral("sendrs232"), &VORNMessageDispatcher::SendRS232},
-        {QStringLiteral("setcooltouchthreshold"), &VORNMessageDispatcher::SetCoolTouchThreshold},
-        {QStringLiteral("usbdevices"), &VORNMessageDispatcher::UsbDevices},
-        {QStringLiteral("device_change"), &VORNMessageDispatcher::DeviceChange},
-        {QStringLiteral("usbattach"), &VORNMessageDispatcher::UsbAttach},
+        {QStringLiteral("posted"), &VORNMessageDispatcher::APIOperationPosted, R::Injects},
+        {QStringLiteral("diagnostics"), &VORNMessageDispatcher::Diagnostics, R::Reads},
+        {QStringLiteral("postpacketbytes"), &VORNMessageDispatcher::PostPacketBytes, R::Injects},
+        // The driver's one raw capture, which anyone's end would end.
+        {QStringLiteral("recordraw"), &VORNMessageDispatcher::RecordRaw, R::Changes},
+        {QStringLiteral("recordrawend"), &VORNMessageDispatcher::RecordRawEnd, R::Changes},
+        {QStringLiteral("getmaxz"), &VORNMessageDispatcher::GetMaxZ, R::Reads},
+        {QStringLiteral("display_change"), &VORNMessageDispatcher::DisplayChange, R::Changes},
+        {QStringLiteral("deldevice"), &VORNMessageDispatcher::DeleteDevice, R::Changes},
+        // Asks whether an install runs.
+        {QStringLiteral("wait4install"), &VORNMessageDispatcher::DisplayChange, R::Reads},
+        {QStringLiteral("getusbinfo"), &VORNMessageDispatcher::GetUsbInfo, R::Reads},
+        {QStringLiteral("adddevice"), &VORNMessageDispatcher::AddDevice, R::Changes},
+        {QStringLiteral("getcontrollersetting"), &VORNMessageDispatcher::GetControllerSetting, R::Reads},
+        {QStringLiteral("getsetting"), &VORNMessageDispatcher::GetSetting, R::Reads},
+        {QStringLiteral("setsetting"), &VORNMessageDispatcher::SetSetting, R::Changes},
+        {QStringLiteral("getrelativedevice"), &VORNMessageDispatcher::GetRelativeDevice, R::Reads},
+        {QStringLiteral("getrelativedevicefromhandle"), &VORNMessageDispatcher::GetRelativeDeviceFromHandle, R::Reads},
+        {QStringLiteral("vornutilsget"), &VORNMessageDispatcher::UtilsGet, R::Reads},
+        {QStringLiteral("isdeviceconnected"), &VORNMessageDispatcher::IsDeviceConnected, R::Reads},
+        // Written with the caller's own rights.
+        {QStringLiteral("dumpsettings"), &VORNMessageDispatcher::DumpSettings, R::Reads},
+        {QStringLiteral("loadsettings"), &VORNMessageDispatcher::LoadSettings, R::Changes},
+        {QStringLiteral("injecttouch"), &VORNMessageDispatcher::InjectTouch, R::Injects},
+        {QStringLiteral("getsettings"), &VORNMessageDispatcher::GetSettings, R::Reads},
+        {QStringLiteral("gethelp"), &VORNMessageDispatcher::GetHelp, R::Reads},
+        // Asks the tray agent to calibrate.
+        {QStringLiteral("calibrate"), &VORNMessageDispatcher::Calibrate, R::Posts},
+        {QStringLiteral("hidgetfeature"), &VORNMessageDispatcher::HidGetFeature, R::Reads},
+        {QStringLiteral("hidsetfeature"), &VORNMessageDispatcher::HidSetFeature, R::Changes},
+        // Commands to the controller, which may change what it does.
+        {QStringLiteral("sendlegacymacrosynchronous"), &VORNMessageDispatcher::SendLegacyMacroSynchronous, R::Changes},
+        {QStringLiteral("sendmacrosynchronous"), &VORNMessageDispatcher::SendMacroSynchronous, R::Changes},
+        {QStringLiteral("sendrs232"), &VORNMessageDispatcher::SendRS232, R::Changes},
+        {QStringLiteral("setcooltouchthreshold"), &VORNMessageDispatcher::SetCoolTouchThreshold, R::Changes},
+        {QStringLiteral("usbdevices"), &VORNMessageDispatcher::UsbDevices, R::Reads},
+        {QStringLiteral("device_change"), &VORNMessageDispatcher::DeviceChange, R::Changes},
+        {QStringLiteral("usbattach"), &VORNMessageDispatcher::UsbAttach, R::Changes},
     };
     return verbs;
 }
 
-VORNMessageDispatcher::Verb VORNMessageDispatcher::FindVerb(const VerbTable& table, const QString& mode)
+const VORNMessageDispatcher::VerbEntry* VORNMessageDispatcher::FindVerb(const VerbTable& table, const QString& mode)
 {
-    for (const auto& entry : table) {
-        if (entry.first == mode)
-            return entry.second;
+    for (const VerbEntry& entry : table) {
+        if (entry.mode == mode)
+            return &entry;
     }
     return nullptr;
 }
@@ -139,13 +151,16 @@ VORNMessageDispatcher::Verb VORNMessageDispatcher::FindVerb(const VerbTable& tab
 void VORNMessageDispatcher::APIOperationCmd()
 {
     const QString& mode = theArgs.NamedScalar(QStringLiteral("mode"), false);
-    if (Verb verb = FindVerb(DispatchThreadVerbs(), mode)) {
-        (this->*verb)(theArgs);
+    if (const VerbEntry* entry = FindVerb(DispatchThreadVerbs(), mode)) {
+        VerbRights::Check(theNode, mode, entry->access);
+        (this->*entry->verb)(theArgs);
         return;
     }
-    // Refused here, so an unknown verb never holds up the primary thread.
-    if (!FindVerb(PrimaryThreadVerbs(), mode))
+    // Refused here, so an unknown or refused verb never holds up the primary thread.
+    const VerbEntry* entry = FindVerb(PrimaryThreadVerbs(), mode);
+    if (!entry)
         EVKThrow(QStringLiteral("Unknown mode: ") + mode);
+    VerbRights::Check(theNode, mode, entry->access);
     ApiDispatchObject handOver(*this);
     if (mode != QLatin1String("posted")) {
         handOver.Run();
@@ -177,10 +192,10 @@ void VORNMessageDispatcher::APIOperationCmd()
 void VORNMessageDispatcher::APIOperationCmdPrimaryThread()
 {
     const QString& mode = theArgs.NamedScalar(QStringLiteral("mode"), false);
-    Verb verb = FindVerb(PrimaryThreadVerbs(), mode);
-    if (!verb)
+    const VerbEntry* entry = FindVerb(PrimaryThreadVerbs(), mode);
+    if (!entry)
         EVKThrow(QStringLiteral("Unknown mode: ") + mode);
-    (this->*verb)(theArgs);
+    (this->*entry->verb)(theArgs);
 }
 
 void VORNMessageDispatcher::APIOperationPosted(const EVKParsedArgs& args)

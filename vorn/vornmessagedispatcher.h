@@ -7,6 +7,7 @@
 // fails by throwing an EVKError, whose message the client gets as its error.
 
 #include "evk/evkcommon/messagedispatcher.h"
+#include "vorn/verbrights.h"
 
 #include <QFile>
 #include <QString>
@@ -25,7 +26,15 @@ public:
     typedef void (VORNMessageDispatcher::*Handler)();
     // A verb reads its arguments from the request (or from one element of a "posted" batch).
     typedef void (VORNMessageDispatcher::*Verb)(const EVKParsedArgs& args);
-    typedef std::vector<std::pair<QString, Verb>> VerbTable;
+    // The verb catalogue: a mode, its handler, and whether it reads or changes, injects or
+    // posts (VerbRights: the latter only for root and the active session's user).
+    struct VerbEntry
+    {
+        QString mode;
+        Verb verb;
+        VerbRights::Access access;
+    };
+    typedef std::vector<VerbEntry> VerbTable;
 
     VORNMessageDispatcher(const EVKParsedArgs& args, std::vector<QString>& response, const QString& peerAddress,
                           const EVKNODE& node, EVKDispatchThread& thread);
@@ -77,7 +86,7 @@ private:
         EVKError failure;
     };
 
-    static Verb FindVerb(const VerbTable& table, const QString& mode);
+    static const VerbEntry* FindVerb(const VerbTable& table, const QString& mode);
     // Reads the slice that starts at first; never throws, a fault is the slice's failure.
     void ReadPostedSlice(size_t first, PostedSlice& slice) const;
     // The slice the primary thread runs next; null: the batch is read there, whole.

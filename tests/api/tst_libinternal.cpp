@@ -48,6 +48,7 @@ private slots:
     void notifications();
     void settingsFilesWhereTheCallerSays();
     void settingsFilesWithTheCallersRights();
+    void changesAreForTheActiveSessionsUser();
     void bytesToASerialDevice();
     void touchesTowardAnotherDriver();
     void pathJoins_data();
@@ -192,6 +193,34 @@ void TestLibInternal::settingsFilesWithTheCallersRights()
     // The same file loaded by its owner is run.
     QCOMPARE(HXApiLoadSettings(dump), 1);
     QCOMPARE(ReadSetting("apitest.marker"), QString("dumped"));
+}
+
+// With logind's seat file naming another user active, a caller who is neither root nor that
+// user gets the daemon's refusal of a load as the library's last error; a dump, which reads, is
+// still written.
+void TestLibInternal::changesAreForTheActiveSessionsUser()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to run a client as another user");
+    QTemporaryDir files;
+    QVERIFY(QFile::setPermissions(files.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString dump = files.filePath("settings.sql");
+    QCOMPARE(HXApiSetSetting(0, "apitest.rights", "dumped", 0), 1);
+    QCOMPARE(HXApiDumpSettings(dump), 1);
+    QCOMPARE(HXApiSetSetting(0, "apitest.rights", "kept", 0), 1);
+    QVERIFY(writeText(theDaemon->seatFile(), "ACTIVE=c1\nACTIVE_UID=4242\n"));
+
+    ApiStep nobody;
+    QVERIFY(nobody.start(theDaemon->port(), int(kNobody)));
+    const ApiStep::Done loaded = nobody.run({"load", dump});
+    QCOMPARE(loaded.result, 0);
+    QCOMPARE(loaded.error, QString("Not permitted: loadsettings is for root and the user of the active session"));
+    QCOMPARE(ReadSetting("apitest.rights"), QString("kept"));
+    const ApiStep::Done dumped = nobody.run({"dump", nobody.folder() + "/mine.sql"});
+    QCOMPARE(dumped.result, 1);
+    QVERIFY(QFile::exists(nobody.folder() + "/mine.sql"));
+    QVERIFY(QFile::remove(theDaemon->seatFile()));
 }
 
 void TestLibInternal::bytesToASerialDevice()

@@ -34,7 +34,8 @@ DaemonProcess::DaemonProcess(const QByteArray& extraIni)
     thePort = freePort();
     QDir().mkpath(dataStore());
     QFile ini(iniFile());
-    const QByteArray text = "[vorn]\nlisteningport=" + QByteArray::number(thePort) + "\n" + extraIni;
+    const QByteArray text = "[vorn]\nlisteningport=" + QByteArray::number(thePort) + "\nseatfile="
+                            + QFile::encodeName(seatFile()) + "\n" + extraIni;
     if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
         theError = QStringLiteral("cannot write ") + iniFile();
 }
@@ -65,6 +66,11 @@ QString DaemonProcess::logFile() const
 QString DaemonProcess::iniFile() const
 {
     return dataStore() + QStringLiteral("/vorn.ini");
+}
+
+QString DaemonProcess::seatFile() const
+{
+    return root() + QStringLiteral("/seat0");
 }
 
 QString DaemonProcess::program()

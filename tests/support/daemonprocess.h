@@ -15,7 +15,9 @@
 class DaemonProcess
 {
 public:
-    // Lays the root; extraIni is added to the [vorn] section after listeningport.
+    // Lays the root; extraIni is added to the [vorn] section after listeningport. The daemon
+    // takes seatFile() for logind's seat file, which is not there until a test writes it (as
+    // without logind), so that the host's own sessions change nothing.
     explicit DaemonProcess(const QByteArray& extraIni = QByteArray());
     // Stops a running daemon (SIGINT, then SIGKILL after a wait).
     ~DaemonProcess();
@@ -43,6 +45,7 @@ public:
     QString databaseFile() const; // <dataStore>/db/vorn.db
     QString logFile() const;      // <dataStore>/vorn.log
     QString iniFile() const;
+    QString seatFile() const;     // <root>/seat0
 
     static QString program();     // the daemon's executable
     // Runs this executable instead: a test build of the daemon.
