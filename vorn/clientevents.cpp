@@ -182,7 +182,7 @@ void ClientEvents::AppendEncodedItem(EVKWireBuilder& wire, unsigned index, const
 // A client that does not read loses its oldest records rather than the daemon its memory.
 void ClientEvents::Enqueue(ClientEvents& client, const _PointerEvent& event)
 {
-    if (client.queue.size() >= kMaxQueuedRecords) {
+    if (client.queue.size() >= (client.registered ? kMaxQueuedRecords : kGoneQueuedRecords)) {
         client.queue.pop_front();
         ++client.dropped;
     }
@@ -332,6 +332,19 @@ bool ClientEvents::AnyConnected()
     return theAnyRegistered.load();
 }
 
+size_t ClientEvents::ClientCount()
+{
+    QMutexLocker lock(&theMutex);
+    return theRegisteredClients.size();
+}
+
+size_t ClientEvents::QueuedRecords(const EVKNODE& aNode)
+{
+    QMutexLocker lock(&theMutex);
+    const ClientEvents* client = LockedFind(aNode);
+    return client ? client->queue.size() : 0;
+}
+
 void ClientEvents::OnStarted()
 {
     connect(this, &QThread::finished, this, &ClientEvents::OnFinished, Qt::DirectConnection);
@@ -413,6 +426,7 @@ void ClientEvents::Disconnected()
 {
     registered = false;
     LockedUpdateSummary();
+    dropped += queue.keepNewest(kGoneQueuedRecords);
     if (programs.count(kRawRecordProgram))
         DataSource::RecordRawEnd();
     StartHousekeeping();
@@ -420,10 +434,19 @@ void ClientEvents::Disconnected()
 
 void ClientEvents::StartHousekeeping()
 {
-    if (QThread::currentThread() == this && housekeepTimer)
-        housekeepTimer->start();
+    // Nothing is sent to a client that has gone (PrepareMessage), so nothing is built for it
+    // until it registers again.
+    const auto start = [this] {
+        sending = std::vector<_PointerEvent>();
+        prepared = QByteArray();
+        wire = EVKWireBuilder();
+        if (housekeepTimer)
+            housekeepTimer->start();
+    };
+    if (QThread::currentThread() == this)
+        start();
     else
-        QMetaObject::invokeMethod(this, [this] { if (housekeepTimer) housekeepTimer->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, start, Qt::QueuedConnection);
 }
 
 void ClientEvents::StopHousekeeping()

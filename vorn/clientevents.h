@@ -6,7 +6,8 @@
 // The queue is bounded: a client that does not read loses its oldest records (one log line an
 // episode), and the daemon keeps its memory. A registry keyed by the client's node holds them;
 // one recursive mutex guards the registry and every client's members. A client that disconnects
-// is removed housekeepInterval (2 s) later, unless it comes back.
+// is removed housekeepInterval (2 s) later, unless it comes back; meanwhile it keeps only the
+// newest kGoneQueuedRecords for its return, and nothing of what its messages were built in.
 
 #include "api/include/vornpointerevent.h"
 #include "evk/evkcommon/evknode.h"
@@ -58,6 +59,9 @@ public:
     // A registered client holds the program name "VORN Calibrate".
     static bool IsCalibrateRunning();
     static bool AnyConnected();
+    // The clients the registry holds, and the records queued for one (0 for an unknown node).
+    static size_t ClientCount();
+    static size_t QueuedRecords(const EVKNODE& node);
 
     static void ClientDisconnected(const EVKNODE& node);
     // Stops and deletes every client thread; the service's end.
@@ -67,6 +71,10 @@ public:
     static int theHousekeepIntervalMs;
     // The records a client's queue holds at most: 16 MiB of them.
     static constexpr size_t kMaxQueuedRecords = size_t(16) * 1024 * 1024 / sizeof(_PointerEvent);
+    // What a client that has gone holds at most until it comes back or is removed: about two
+    // seconds of a finger's records. Dozens of clients that leave while touches flow would
+    // otherwise each fill a whole queue that no one reads.
+    static constexpr size_t kGoneQueuedRecords = 1024;
     // The records of one message 5120 at most: a client far behind is sent its queue in parts, so
     // that the encoded message stays small too.
     static constexpr size_t kMaxRecordsPerMessage = 2048;
@@ -107,7 +115,7 @@ private:
     // Recomputes registeredTypes; after every change of registrations, theMutex held.
     void UpdateRegisteredTypes();
     void Disconnected();
-    // Runs on the object's thread, whichever thread asks.
+    // Runs on the object's thread, whichever thread asks; lets the send buffers go too.
     void StartHousekeeping();
     void StopHousekeeping();
 

@@ -32,17 +32,34 @@ void RecordQueue::take(size_t count, std::vector<_PointerEvent>& out)
         std::vector<_PointerEvent>().swap(theRing);
 }
 
+size_t RecordQueue::keepNewest(size_t count)
+{
+    const size_t dropped = theSize > count ? theSize - count : 0;
+    if (dropped > 0) {
+        theHead = (theHead + dropped) % theRing.size();
+        theSize -= dropped;
+    }
+    if (theRing.size() > kKeptRecords)
+        Reallocate(std::max<size_t>(64, theSize));
+    return dropped;
+}
+
 void RecordQueue::Grow()
 {
-    std::vector<_PointerEvent> grown;
     size_t capacity = std::min(theMost, std::max<size_t>(64, theRing.size() * 2));
     // An owner past the bound still loses nothing.
     if (capacity <= theSize)
         capacity = std::max<size_t>(64, theSize * 2);
-    grown.reserve(capacity);
+    Reallocate(capacity);
+}
+
+void RecordQueue::Reallocate(size_t capacity)
+{
+    std::vector<_PointerEvent> ring;
+    ring.reserve(capacity);
     for (size_t i = 0; i < theSize; ++i)
-        grown.push_back(theRing[(theHead + i) % theRing.size()]);
-    grown.resize(grown.capacity());
-    theRing.swap(grown);
+        ring.push_back(theRing[(theHead + i) % theRing.size()]);
+    ring.resize(ring.capacity());
+    theRing.swap(ring);
     theHead = 0;
 }

@@ -26,9 +26,14 @@ public:
     void pop_front();
     // The oldest count records (at most size()) replace what out held and leave the queue.
     void take(size_t count, std::vector<_PointerEvent>& out);
+    // Drops the oldest records beyond the newest count, and trades a ring grown past
+    // kKeptRecords for one that fits what is left; how many were dropped.
+    size_t keepNewest(size_t count);
 
 private:
     void Grow();
+    // The records, oldest first, into a ring of that many slots (at least size()).
+    void Reallocate(size_t capacity);
 
     const size_t theMost;
     std::vector<_PointerEvent> theRing;

@@ -1,7 +1,8 @@
 // A client's record queue against a plain deque driven through the same steps: pushes that wrap
 // the ring and make it grow with its oldest records in the middle, drops from the front, takes
 // that cross the ring's end or ask for more than it holds, a backlog past the ring's most that
-// still loses nothing, and a burst whose ring is let go.
+// still loses nothing, a burst whose ring is let go, and backlogs cut to their newest records
+// (a client that has gone).
 
 #include "vorn/recordqueue.h"
 
@@ -54,6 +55,13 @@ void TestRecordQueue::keepsTheOrderOfAPlainQueue()
             queue.pop_front();
             if (!model.empty())
                 model.pop_front();
+        }
+        if (random() % 10 == 0) {
+            const size_t kept = random() % 2000;
+            const size_t before = model.size();
+            while (model.size() > kept)
+                model.pop_front();
+            QCOMPARE(queue.keepNewest(kept), before - model.size());
         }
         const size_t count = random() % 3 == 0 ? model.size() + 5 : random() % 300;
         queue.take(count, taken);
