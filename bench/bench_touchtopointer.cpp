@@ -82,18 +82,13 @@ void print(const char* figure, double value, double baseline)
     std::printf("%-24s %12.3f %12.3f %8.2f  ms\n", figure, value, baseline, value / std::max(baseline, 1e-9));
 }
 
-void defaultEnvironment(const char* name, const char* value)
-{
-    if (qEnvironmentVariableIsEmpty(name))
-        qputenv(name, value);
-}
 }
 
 int main(int argc, char** argv)
 {
-    defaultEnvironment("QT_QPA_PLATFORM", "offscreen");
-    defaultEnvironment("VORN_BUILD_DIR", VORN_BENCH_BUILD_DIR);
-    defaultEnvironment("VORN_SOURCE_DIR", VORN_BENCH_SOURCE_DIR);
+    DefaultEnvironment("QT_QPA_PLATFORM", "offscreen");
+    DefaultEnvironment("VORN_BUILD_DIR", VORN_BENCH_BUILD_DIR);
+    DefaultEnvironment("VORN_SOURCE_DIR", VORN_BENCH_SOURCE_DIR);
     QGuiApplication app(argc, argv);
 
     XvfbServer server(kScreen);

@@ -178,11 +178,6 @@ int addVirtualDevice(const DaemonProcess& daemon)
     return handle;
 }
 
-void defaultEnvironment(const char* name, const char* value)
-{
-    if (qEnvironmentVariableIsEmpty(name))
-        qputenv(name, value);
-}
 
 void print(const char* figure, double value, double baseline, const char* unit)
 {
@@ -193,8 +188,8 @@ void print(const char* figure, double value, double baseline, const char* unit)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    defaultEnvironment("VORN_BUILD_DIR", VORN_BENCH_BUILD_DIR);
-    defaultEnvironment("VORN_SOURCE_DIR", VORN_BENCH_SOURCE_DIR);
+    DefaultEnvironment("VORN_BUILD_DIR", VORN_BENCH_BUILD_DIR);
+    DefaultEnvironment("VORN_SOURCE_DIR", VORN_BENCH_SOURCE_DIR);
 
     DaemonProcess daemon;
     if (!daemon.isValid() || daemon.run({QStringLiteral("-dbinitonly")}) != 0) {

@@ -1,5 +1,6 @@
 #include "benchstats.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 
 #include <chrono>
@@ -36,4 +37,10 @@ void PrintAgainstHandWritten(const char* what, int width, const char* unit, doub
 {
     std::printf("%-*s %10.0f %s/s (%.2f us each)   hand-written %10.0f %s/s   ratio %.2f   target %.0f%s\n", width, what, rate,
                 unit, 1e6 / rate, baseline, unit, baseline / rate, target, note);
+}
+
+void DefaultEnvironment(const char* name, const char* value)
+{
+    if (qEnvironmentVariableIsEmpty(name))
+        qputenv(name, QByteArray(value));
 }

@@ -34,3 +34,7 @@ T Percentile(std::vector<T> samples, int percent)
 // the target, and the note.
 void PrintAgainstHandWritten(const char* what, int width, const char* unit, double rate, double baseline, double target,
                              const char* note);
+
+// Sets the environment variable when it is empty: the build's own folders, for a benchmark that
+// runs the daemon and is started by hand.
+void DefaultEnvironment(const char* name, const char* value);

@@ -2,16 +2,12 @@
 // bounded amount of memory, and delays none of the records of the others; clients that come and
 // go by the hundred while touches flow never stop it serving the rest.
 
+#include "churnclients.h"
 #include "daemonfixture.h"
 #include "daemonprocess.h"
-#include "identrecord.h"
 #include "probeclient.h"
-#include "rawpeer.h"
-
-#include "evk/evkcommon/evkmessagetype.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,77 +19,13 @@
 #include <vector>
 
 namespace {
-const quint64 kTouchRecords = _EventTypeXY | _EventTypeXYNoMask | _EventTypeDigitiserEvent;
-const int kRecordsPerTouch = 3; // one of each type above
+using churn::kRecordsPerTouch;
+using churn::kTouchRecords;
+using churn::StatusKiB;
+using churn::ThreadCount;
+using churn::Touches;
+using churn::ComeAndGo;
 const int kTouchesPerBatch = 2000;
-
-// A figure of /proc/<pid>/status ("VmRSS", "VmHWM"), in KiB; -1 when it cannot be read.
-qint64 StatusKiB(qint64 pid, const char* name)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// One "posted" request of injected touches, each a move to another place of the device.
-QStringList Touches(const QString& device, int first, int count)
-{
-    QStringList items;
-    for (int i = 0; i < count; ++i) {
-        const int n = first + i;
-        items << QStringLiteral("args:%1=mode=injecttouch%2id=%3%2x=%4%2y=%5%2st=1%2inject_flags=12%2touching=1")
-                     .arg(i)
-                     .arg(QChar(0x05))
-                     .arg(device)
-                     .arg(100 + n % 30000)
-                     .arg(100 + n / 30000);
-    }
-    return items;
-}
-
-// The daemon's threads now.
-int ThreadCount(qint64 pid)
-{
-    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// One short-lived client: it identifies itself, registers for the touch records as its first
-// command, and leaves as soon as the daemon starts to push records to it, without answering.
-// False when the daemon did not take the client on (no answering ident within the bound).
-bool ComeAndGo(quint16 port, qint64 pid)
-{
-    RawPeer peer(port);
-    if (!peer.connected() || !peer.identify(pid, QStringLiteral("churn-computer"), 2))
-        return false;
-    std::vector<QString> args{QStringLiteral("mode=registerevent"), QStringLiteral("types=%1").arg(kTouchRecords),
-                              QStringLiteral("handle=1"), QStringLiteral("context=0")};
-    const QByteArray payload = RawPeer::payloadOf(args);
-    HeaderMessage header;
-    header.theSequence = 1;
-    header.theCounter = 1;
-    header.theMessageType = quint16(eMsgAPIOperation);
-    header.theBlockCount = 1;
-    header.thePayloadSize = payload.size();
-    peer.send(header.Encode() + "P" + payload);
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitized daemon runs several times slower; the bound is on being served, not on speed.
-    const QDeadlineTimer deadline(5000);
-#else
-    const QDeadlineTimer deadline(1000);
-#endif
-    WireRecord record;
-    while (!deadline.hasExpired() && peer.read(record, int(qMax<qint64>(1, deadline.remainingTime())))) {
-        if (record.kind == ControlRecord::kHeader && record.header.theMessageType == quint16(eMsgPointerEvent))
-            break;
-    }
-    return true;
-}
 }
 
 class TestClientLoad : public QObject
