@@ -4,6 +4,7 @@
 
 #include "vorn/blowfishcommand.h"
 #include "vorn/daemonlog.h"
+#include "vorn/daemonmemory.h"
 #include "vorn/datasource.h"
 #include "vorn/shutdownsignal.h"
 #include "vorn/vorn.h"
@@ -104,12 +105,14 @@ bool EVKAppCreatedCallback()
 {
     DataSource::Factory();
     ShutdownSignal::Install();
+    new DaemonMemory(gServerSocket, QCoreApplication::instance());
     return true;
 }
 
 namespace {
 int run(int argc, char** argv)
 {
+    DaemonMemory::ConfigureAllocator();
     QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
     if (!ProcessArgs(argc, argv))
         return 0;
