@@ -41,17 +41,24 @@ const LogindSeat& VerbRights::Seat()
 void VerbRights::LogChange(const LogindSeat::Reading& seat)
 {
     static std::atomic<int> logged{-1};
-    const int state = seat.state == LogindSeat::Active ? LogindSeat::NoneActive : seat.state;
-    if (logged.exchange(state) == state)
+    if (logged.exchange(seat.state) == seat.state)
         return;
     const QString path = Seat().path();
-    if (seat.state == LogindSeat::NoLogind)
+    switch (seat.state) {
+    case LogindSeat::NoLogind:
         EVKLog(EVKLog::Always) << "No logind seat file " << path
                                << ": there is no active session, every local user may change the driver";
-    else if (seat.state == LogindSeat::Unusable)
-        EVKLog(EVKLog::Err) << "The seat file " << path << " is not used (" << seat.reason
-                            << "): only root may change the driver";
-    else
+        break;
+    case LogindSeat::NoneActive:
+        EVKLog(EVKLog::Always) << "The seat file " << path << " names no active session: only root may change the driver";
+        break;
+    case LogindSeat::Active:
         EVKLog(EVKLog::Always) << "The seat file " << path
                                << " names the active session: root and its user may change the driver";
+        break;
+    case LogindSeat::Unusable:
+        EVKLog(EVKLog::Err) << "The seat file " << path << " is not used (" << seat.reason
+                            << "): only root may change the driver";
+        break;
+    }
 }
