@@ -73,6 +73,7 @@ private slots:
     void aSwipeStepCarriesItsDirectionBit_data();
     void aSwipeStepCarriesItsDirectionBit();
     void aSwipeBetweenSpacesSwitchesTheDesktopOncePerDirection();
+    void aSwipeEndingAfterItsBeganStepStillSwitches();
     void gestureHandlingRules_data();
     void gestureHandlingRules();
     void aFingerStoppingMomentumSuppressesTaps();
@@ -347,6 +348,30 @@ void TestGestureEngine::aSwipeBetweenSpacesSwitchesTheDesktopOncePerDirection()
     QCOMPARE(type, 23u);
     QCOMPARE(theDesktop.requests().mid(before), (QStringList{"desktop 1", "desktop -1"}));
     // Another action ends the swipe's state for the next test.
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QString(), HXGestureData(),
+                         OSX_GestureStateBegan, OSX_GestureState(0), 0, false);
+    drainQueue();
+}
+
+// A swipe whose changed steps the event-posting thread merged away, or one so quick that its end
+// came right after its began step: the end names the direction, and the desktop switches once.
+void TestGestureEngine::aSwipeEndingAfterItsBeganStepStillSwitches()
+{
+    const TouchMap touches{{1, finger(HXStylusMoved, 100, 100)}};
+    quint32 type = 0;
+    OSX_GestureData eventData;
+    Vector2D cursor;
+    HXGestureData left;
+    left.swipeDirection = _SwipeDirectionLeft;
+    const int before = theDesktop.requests().size();
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("swipe between spaces"),
+                         QStringLiteral("swipe three fingers left"), left, OSX_GestureStateBegan, OSX_GestureState(0), 0,
+                         false);
+    performGestureAction(type, eventData, cursor, touches, QStringLiteral("swipe between spaces"),
+                         QStringLiteral("swipe three fingers left"), HXGestureData(), OSX_GestureStateEnded,
+                         OSX_GestureStateBegan, 0, false);
+    QCOMPARE(eventData.swipeDirection, 4);
+    QCOMPARE(theDesktop.requests().mid(before), QStringList{"desktop 1"});
     performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QString(), HXGestureData(),
                          OSX_GestureStateBegan, OSX_GestureState(0), 0, false);
     drainQueue();

@@ -145,7 +145,12 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
     } else if (motion != OSX_GestureMotionNone) {
         type = quint32(gestureType);
         eventData.motion = motion;
-        eventData.swipeDirection = 0;
+        // A swipe that ends right after its began step (its changed steps merged into one on a
+        // busy event-posting thread, or a short quick swipe) has named no direction yet: the end
+        // names the one it began with, so the swipe is not lost.
+        const bool unnamed = state == OSX_GestureStateEnded && previousState == OSX_GestureStateBegan
+                          && lastSwipeDirection != _SwipeDirectionNone;
+        eventData.swipeDirection = unnamed ? navigationSwipeBit(lastSwipeDirection) : 0;
     }
     if (state == OSX_GestureStateEnded)
         finishOneShotAction();
