@@ -1,5 +1,6 @@
 // Reading and writing the driver's settings for the selected device.
 
+#include "utils/knownsettings.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsmonitors.h"
 #include "utils/utilsoutput.h"
@@ -21,15 +22,17 @@ bool IsPattern(const QByteArray& name)
     return name.contains('*') || name.contains('?');
 }
 
-// A write creates a name the driver has no row for in any scope: said on standard error, as a
-// typing error would go unnoticed otherwise. The driver answers its help request for every name
-// it holds.
-void NoteIfNew(const QByteArray& name)
+// A write of a name that no part of the suite reads, and that the driver holds in no scope, is
+// said on standard error: a misspelt name would go unnoticed otherwise. The driver answers its
+// help request for every name it holds.
+void NoteIfUnread(const QByteArray& name)
 {
+    if (KnownSettings::IsRead(TextOf(name)))
+        return;
     std::vector<QString> items = RequestItems(QStringLiteral("gethelp"));
     EVKArgs::MakeArg(items, QStringLiteral("name"), TextOf(name).toLower());
     if (!GenericRequest(items))
-        ErrLine("Note: the driver has no setting named " + name + "; it is created");
+        ErrLine("Note: no part of VORN reads a setting named " + name + "; it is created");
 }
 
 int Written(bool ok)
@@ -106,7 +109,7 @@ int DoSet(const Words& words)
     QByteArray value = words.at(2);
     if (words.at(1) == "monitor_number" && value.startsWith('(') && !MonitorNumberValue(value))
         return -1;
-    NoteIfNew(words.at(1));
+    NoteIfUnread(words.at(1));
     return Written(HXApiSetSetting(gSelectedDevice, words.at(1).constData(), value.constData(), 1));
 }
 
@@ -114,7 +117,7 @@ int DoSetPlus(const Words& words)
 {
     if (!WordCountIs(words, 3))
         return -1;
-    NoteIfNew(words.at(1));
+    NoteIfUnread(words.at(1));
     return WriteLines(words.at(1), LinesOf(words.at(1)) << TextOf(words.at(2)));
 }
 
@@ -122,7 +125,7 @@ int DoSetMinus(const Words& words)
 {
     if (!WordCountIs(words, 3))
         return -1;
-    NoteIfNew(words.at(1));
+    NoteIfUnread(words.at(1));
     QStringList lines = LinesOf(words.at(1));
     lines.removeAll(TextOf(words.at(2)));
     return WriteLines(words.at(1), lines);
@@ -139,7 +142,7 @@ int DoSetAll(const Words& words)
 {
     if (!WordCountIs(words, 3) || !SelectedDeviceFound())
         return -1;
-    NoteIfNew(words.at(1));
+    NoteIfUnread(words.at(1));
     return Written(HXApiSetSetting(gSelectedDevice, words.at(1).constData(), words.at(2).constData(), 0));
 }
 

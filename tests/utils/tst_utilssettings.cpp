@@ -31,7 +31,7 @@ QString Setting(unsigned char handle, const char* name)
 
 QByteArray NewName(const char* name)
 {
-    return "Note: the driver has no setting named " + QByteArray(name) + "; it is created\n";
+    return "Note: no part of VORN reads a setting named " + QByteArray(name) + "; it is created\n";
 }
 
 void ExpectQuiet(const Run& result, int status)
@@ -51,6 +51,9 @@ private slots:
 
     void getByPattern();
     void set();
+    void setNamesTheSuiteReads_data();
+    void setNamesTheSuiteReads();
+    void setConnectionKey();
     void setMonitorNumberByPosition_data();
     void setMonitorNumberByPosition();
     void setMonitorNumberOnTwoScreens();
@@ -102,7 +105,8 @@ void TestUtilsSettings::getByPattern()
 
 void TestUtilsSettings::set()
 {
-    // A name the driver holds nowhere is created, and said so: a misspelt name shows.
+    // A name that nothing reads and the driver holds nowhere is created, and said so: a misspelt
+    // name shows.
     Run result = run(*theDaemon, OnDevice({"set", "tag.c", "three words here"}));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(result.err, NewName("tag.c"));
@@ -120,6 +124,41 @@ void TestUtilsSettings::set()
     QCOMPARE(HXApiRemove(kDevice, "calibration_points"), 1);
     QCOMPARE(Setting(kDevice, "calibration_points"), QStringLiteral("2"));
     QCOMPARE(Setting(kSibling, "tag.c"), QStringLiteral("x"));
+}
+
+// Names that the daemon, the library or an app reads, before anything stored them: no note.
+void TestUtilsSettings::setNamesTheSuiteReads_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("the EEPROM switch") << "eeprom.calibration_on";
+    QTest::newRow("a pipeline name") << "monitor_segment";
+    QTest::newRow("a calibration point") << "calx2";
+    QTest::newRow("a segment selector's name") << "logical desktop segment";
+    QTest::newRow("the driver's release") << "release";
+    QTest::newRow("a monitor's layout name") << "monitorsetupname-3";
+    QTest::newRow("a monitor's segment map") << "monitor_segment_map.2";
+    QTest::newRow("in capitals") << "Monitor_Segment";
+}
+
+void TestUtilsSettings::setNamesTheSuiteReads()
+{
+    QFETCH(QString, name);
+    QCOMPARE(Setting(kDevice, name.toLatin1().constData()), QString());
+    QCOMPARE(Setting(0, name.toLatin1().constData()), QString());
+    ExpectQuiet(run(*theDaemon, OnDevice({"set", name, "1"})), 0);
+    QCOMPARE(Setting(kDevice, name.toLatin1().constData()), QStringLiteral("1"));
+    QCOMPARE(HXApiRemove(kDevice, name.toLatin1().constData()), 1);
+}
+
+// The key is read only: said, and only that.
+void TestUtilsSettings::setConnectionKey()
+{
+    const Run result = run(*theDaemon, OnDevice({"set", "connection_key", "x"}));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err, QByteArray("Read only value\n"));
+    QCOMPARE(result.status, 255);
+    QCOMPARE(Setting(kDevice, "connection_key"), QStringLiteral("virtual.three"));
 }
 
 void TestUtilsSettings::setMonitorNumberByPosition_data()
