@@ -115,7 +115,7 @@ void VORNMessageDispatcher::SetSetting(const EVKParsedArgs& args)
         Connection::theAutoconfigureNeeded = true;
     if ((name == QLatin1String("calibration_points") || name == QLatin1String("calibration_points.next"))
         && !isCalibrationPointCount(value))
-        EVKThrow(tr("Invalid value; must be 4,9 or 25"));
+        EVKThrow(tr("Invalid value; must be 2, 4, 9 or 25"));
     WriteSetting(name, value, id, isInt, isDevice);
 }
 

@@ -261,7 +261,7 @@ void TestApiSettings::daemonErrorsBecomeTheLastError_data()
 
     QTest::newRow("read-only") << int(kDevice) << "connection_key" << "x" << true << "Read only value";
     QTest::newRow("calibration points") << int(kDevice) << "calibration_points" << "3" << true
-                                        << "Invalid value; must be 4,9 or 25";
+                                        << "Invalid value; must be 2, 4, 9 or 25";
     QTest::newRow("controller of an unknown device") << 200 << "apitest.x" << "y" << false << "Device not found";
 }
 

@@ -218,7 +218,7 @@ void TestApiSettings::setSettingBroadcastsFirst_data()
         QTest::newRow(qPrintable(QString("calibration points %1").arg(good))) << "calibration_points" << good << "";
     for (const char* bad : {"3", "0", "-4", "abc"})
         QTest::newRow(qPrintable(QString("calibration points %1").arg(bad)))
-            << "calibration_points.next" << bad << "Invalid value; must be 4,9 or 25";
+            << "calibration_points.next" << bad << "Invalid value; must be 2, 4, 9 or 25";
 }
 
 void TestApiSettings::setSettingBroadcastsFirst()

@@ -118,7 +118,7 @@ void TestUtilsSettings::set()
     ExpectQuiet(run(*theDaemon, OnDevice({"set", "calibration_points", "4"})), 0);
     // A refused write is a failure.
     result = run(*theDaemon, OnDevice({"set", "calibration_points", "7"}));
-    QCOMPARE(result.err, QByteArray("Invalid value; must be 4,9 or 25\n"));
+    QCOMPARE(result.err, QByteArray("Invalid value; must be 2, 4, 9 or 25\n"));
     QCOMPARE(result.status, 255);
     QCOMPARE(Setting(kDevice, "calibration_points"), QStringLiteral("4"));
     QCOMPARE(HXApiRemove(kDevice, "calibration_points"), 1);
