@@ -259,7 +259,8 @@ void TestGesturesAppPreferences::frameAndNamedConnections()
     QCOMPARE(window.maximumWidth(), window.width());
     QCOMPARE(window.maximumHeight(), 16777215);
     QCOMPARE(window.windowTitle(), localizedTitleForKey(QStringLiteral("settings")));
-    QVERIFY(window.windowTitle() != QLatin1String("VORN Gestures Preferences"));
+    // A window's title, not a menu entry's text.
+    QCOMPARE(window.windowTitle(), QStringLiteral("VORN Gestures Settings"));
     QVERIFY(!(window.windowFlags() & Qt::WindowFullscreenButtonHint));
     QStringList titles;
     for (int k = 0; k < ui->tabWidget->count(); ++k)
