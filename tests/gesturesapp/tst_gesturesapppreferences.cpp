@@ -431,6 +431,7 @@ void TestGesturesAppPreferences::everyFormLoads()
     };
     SettingsWindowActions window; // its resources
     QCOMPARE(QDir(QStringLiteral(":/forms/actions")).entryList().size(), 24);
+    int clickLengths = 0;
     for (auto it = names.begin(); it != names.end(); ++it) {
         QFile file(QStringLiteral(":/forms/actions/") + it.key());
         QVERIFY2(file.open(QFile::ReadOnly), qPrintable(it.key()));
@@ -442,7 +443,13 @@ void TestGesturesAppPreferences::everyFormLoads()
             QVERIFY2(form->findChild<QObject*>(name), qPrintable(it.key() + ": " + name));
         for (QSlider* slider : form->findChildren<QSlider*>())
             QCOMPARE(qMakePair(slider->minimum(), slider->maximum()), qMakePair(1, 100));
+        // The click length reads as one sentence with its field: "Each click lasts 40 milliseconds".
+        if (const QLabel* lasts = form->findChild<QLabel*>(QStringLiteral("clickLastsLabel1"))) {
+            QCOMPARE(lasts->text(), QStringLiteral("Each click lasts"));
+            ++clickLengths;
+        }
     }
+    QCOMPARE(clickLengths, 4);
 }
 
 void TestGesturesAppPreferences::panelControlsStore_data()
