@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -74,6 +75,7 @@ private slots:
     void init();
     void cleanup();
 
+    void saysWhatItIs();
     void showsTheDeviceValues_data();
     void showsTheDeviceValues();
     void selectingADeviceWritesNothing();
@@ -137,6 +139,15 @@ int TestSettingsDialog::changes()
     if (!theFixture->drain())
         qWarning("the records were not drained");
     return theFixture->takeSettingsChanges();
+}
+
+// What the dialog is, not what might come one day.
+void TestSettingsDialog::saysWhatItIs()
+{
+    std::unique_ptr<Settings> dialog = open();
+    QCOMPARE(control<QLabel>(*dialog, "label")->text(),
+             QStringLiteral("The settings of each touch device that are changed most often.\n"
+                            "Every change is stored at once; vornutils reads and writes all the others."));
 }
 
 void TestSettingsDialog::showsTheDeviceValues_data()
