@@ -5,6 +5,7 @@
 #include "apitest.h"
 #include "calibratefixture.h"
 #include "platformfakes.h"
+#include "screenshot.h"
 
 #include "calibrate/calibdlg.h"
 #include "calibrate/callback.h"
@@ -60,6 +61,7 @@ private slots:
     void fourTargetsInOrder();
     void nineTargetsFollowTheirRows();
     void earlyLiftLeavesTheTarget();
+    void targetShowsTheTouch();
     void pendingCountAndMargin();
     void crossesStayWhole_data();
     void crossesStayWhole();
@@ -198,6 +200,33 @@ void TestCalibDlg::earlyLiftLeavesTheTarget()
     CalibDlg::Calibrate(kFirst);
     QVERIFY(!script.failed);
     QCOMPARE(CalibrationPoints(kFirst, 4), Raws(4));
+}
+
+// What the instructions tell: a cross, a circle round it while the touch is held, and that circle
+// dark blue once the touch has been held long enough. A person sees both in the screenshots.
+void TestCalibDlg::targetShowsTheTouch()
+{
+    Callback callback;
+    RecordFeeder feeder;
+    DialogScript script;
+    script.then([&](QDialog& dialog) {
+        const calibrate::TargetImages images(48);
+        const auto shows = [&](const QPixmap& image) { return WaitFor([&] { return Shown(dialog) == image.toImage(); }); };
+        Callback::theSampleMs = 5000;
+        feeder.feed(Position(kFirst, QPoint(1, 1), QPoint()));
+        feeder.feed(Physical(kFirst, true));
+        const bool touched = shows(images.touched) && !saveScreenshot(dialog, QStringLiteral("calibrate-calibdlg-touched")).isEmpty();
+        feeder.feed(Physical(kFirst, false));
+        const bool idleAgain = shows(images.idle);
+        Callback::theSampleMs = 20;
+        feeder.feed(Physical(kFirst, true));
+        const bool taken = shows(images.taken) && !saveScreenshot(dialog, QStringLiteral("calibrate-calibdlg-taken")).isEmpty();
+        feeder.feed(Physical(kFirst, false));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return touched && idleAgain && taken;
+    });
+    CalibDlg::Calibrate(kFirst);
+    QVERIFY(!script.failed);
 }
 
 // The pending count and margin run; they become the current ones and stay pending.
