@@ -1,8 +1,9 @@
 // The Debian package made by "cpack -G DEB" from this build: it holds every program the code
 // starts by path at its place under the configured prefix (the root of an installed suite
 // without VORN_ROOT), the service unit, autostart and menu entries where systemd and the desktop
-// read them, the scripts that enable the service and stop it, and dependencies found by shlibdeps.
-#include "installedtree.h"
+// read them, the scripts that enable the service and stop it, dependencies found by shlibdeps,
+// and man pages as Debian's tools lay them.
+#include "builtpackage.h"
 
 #include "console/agentlauncher.h"
 #include "platform/pathmapper.h"
@@ -18,53 +19,35 @@ private slots:
     void programsLieUnderTheConfiguredRoot();
     void theSystemFindsTheServiceAndTheEntries();
     void theScriptsEnableAndStopTheService();
+    void theManPagesAreCompressedAndDated_data();
+    void theManPagesAreCompressedAndDated();
 
 private:
-    QByteArray run(const QString& program, const QStringList& arguments);
+    QByteArray controlFile(const QString& name) const { return thePackage.controlFile(name); }
+    QString tree() const { return thePackage.tree(); }
 
-    QTemporaryDir theFolder;
-    QString thePackage;
+    BuiltPackage thePackage;
     QStringList theContents;    // paths as "./opt/vorn/..."
     QMap<QString, QString> theLinks; // link path -> target
 };
 
-QByteArray TestInstallPackage::run(const QString& program, const QStringList& arguments)
+namespace {
+QByteArray readAll(const QString& path)
 {
-    QProcess process;
-    process.setWorkingDirectory(theFolder.path());
-    process.start(program, arguments);
-    if (!process.waitForFinished(25000) || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return QByteArray();
-    }
-    return process.readAllStandardOutput();
+    return BuiltPackage::readAll(path);
+}
+
+QByteArray gunzip(const QByteArray& compressed)
+{
+    return BuiltPackage::output("gzip", {"-dc"}, compressed);
+}
 }
 
 void TestInstallPackage::initTestCase()
 {
-    QVERIFY(theFolder.isValid());
-    QProcess cpack;
-    cpack.setWorkingDirectory(theFolder.path());
-    cpack.setProcessChannelMode(QProcess::MergedChannels);
-    cpack.start(VORN_CPACK_COMMAND, {"-G", "DEB", "--config", InstalledTree::buildDir() + "/CPackConfig.cmake", "-B",
-                                     theFolder.path()});
-    // Bounds a hang only: a sanitized build's programs take cpack's strip and shlibdeps a while.
-    QVERIFY(cpack.waitForFinished(150000));
-    const QByteArray said = cpack.readAll();
-    QVERIFY2(cpack.exitCode() == 0, said.constData());
-    const QStringList packages = QDir(theFolder.path()).entryList({"vorn_*.deb"});
-    QCOMPARE(packages.size(), 1);
-    thePackage = theFolder.filePath(packages.first());
-
-    // "-rwxr-xr-x root/root 1234 2026-01-01 00:00 ./path[ -> target]"
-    for (const QString& line : QString::fromUtf8(run("dpkg-deb", {"-c", thePackage})).split('\n', Qt::SkipEmptyParts)) {
-        const QString entry = line.section(' ', 5, -1, QString::SectionSkipEmpty);
-        const QString path = entry.section(" -> ", 0, 0);
-        theContents << path;
-        if (line.startsWith('l'))
-            theLinks.insert(path, entry.section(" -> ", 1));
-    }
-    QVERIFY(theContents.size() > 40);
+    QVERIFY2(thePackage.make(), qPrintable(thePackage.error()));
+    theContents = thePackage.contents();
+    theLinks = thePackage.links();
 }
 
 void TestInstallPackage::programsLieUnderTheConfiguredRoot()
@@ -100,8 +83,7 @@ void TestInstallPackage::theSystemFindsTheServiceAndTheEntries()
     // systemd reads its own folder: a file there, naming the daemon under the root.
     QVERIFY(theContents.contains("./lib/systemd/system/vorn.service"));
     QVERIFY(!theLinks.contains("./lib/systemd/system/vorn.service"));
-    const QString tree = theFolder.filePath("tree");
-    run("dpkg-deb", {"-x", thePackage, tree});
+    const QString tree = this->tree();
     const QString unit = tree + "/lib/systemd/system/vorn.service";
     QCOMPARE(InstalledTree::programOf(InstalledTree::valueOf(unit, "ExecStart")),
              root + "/Library/Application Support/VORN/vorn");
@@ -118,7 +100,7 @@ void TestInstallPackage::theSystemFindsTheServiceAndTheEntries()
     const QStringList linked{"./usr/share/applications/vorn-test.desktop", "./usr/share/applications/vorn-calibrate.desktop",
                              "./usr/share/applications/vorn-annotate.desktop", "./usr/share/applications/vorn-status.desktop",
                              "./usr/share/applications/vorn-settings.desktop", "./usr/bin/vornutils",
-                             "./usr/share/man/man8/vorn.8", "./usr/share/man/man1/vornutils.1",
+                             "./usr/share/man/man8/vorn.8.gz", "./usr/share/man/man1/vornutils.1.gz",
                              "./usr/share/icons/hicolor/128x128/apps/vorn-daemon.png"};
     for (const QString& link : linked) {
         QVERIFY2(theLinks.contains(link), qPrintable(link));
@@ -129,21 +111,42 @@ void TestInstallPackage::theSystemFindsTheServiceAndTheEntries()
 
 void TestInstallPackage::theScriptsEnableAndStopTheService()
 {
-    const QString control = theFolder.filePath("control");
-    run("dpkg-deb", {"--control", thePackage, control});
-    auto text = [&](const char* name) {
-        QFile file(control + '/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QVERIFY(text("postinst").contains("enable vorn.service"));
-    QVERIFY(text("postinst").contains("systemctl restart vorn.service"));
-    QVERIFY(text("prerm").contains("systemctl stop vorn.service"));
-    QVERIFY(text("postrm").contains("disable vorn.service"));
-    QVERIFY(QFileInfo(control + "/postinst").isExecutable());
+    QVERIFY(controlFile("postinst").contains("enable vorn.service"));
+    QVERIFY(controlFile("postinst").contains("systemctl restart vorn.service"));
+    QVERIFY(controlFile("prerm").contains("systemctl stop vorn.service"));
+    QVERIFY(controlFile("postrm").contains("disable vorn.service"));
+    QVERIFY(QFileInfo(thePackage.controlPath("postinst")).isExecutable());
     // shlibdeps named the libraries the programs link, and the SQLite driver is named by hand.
-    const QByteArray fields = text("control");
+    const QByteArray fields = controlFile("control");
     QVERIFY2(fields.contains("libqt5core5a") && fields.contains("libusb-1.0-0") && fields.contains("libqt5sql5-sqlite"),
              fields.constData());
+}
+
+void TestInstallPackage::theManPagesAreCompressedAndDated_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("vorn(8)") << "/usr/share/man/man8/vorn.8.gz";
+    QTest::newRow("vornutils(1)") << "/usr/share/man/man1/vornutils.1.gz";
+}
+
+void TestInstallPackage::theManPagesAreCompressedAndDated()
+{
+    QFETCH(QString, page);
+    const QString root = PathMapper::installRoot();
+    QCOMPARE(theLinks.value('.' + page), root + page);
+    const QByteArray compressed = readAll(tree() + root + page);
+    // gzip -9n, as dh_compress: no file name (flag 0x08) and no time in the header.
+    QVERIFY(compressed.size() > 10 && compressed.startsWith("\x1f\x8b\x08"));
+    QCOMPARE(compressed.at(3) & 0x08, 0);
+    QCOMPARE(compressed.mid(4, 4), QByteArray(4, '\0'));
+    const QString text = QString::fromUtf8(gunzip(compressed));
+    const QRegularExpression header(R"re(^\.TH "[^"]+" "[0-9]" "([^"]*)")re", QRegularExpression::MultilineOption);
+    QVERIFY2(QRegularExpression("^[0-9]{4}-[0-9]{2}-[0-9]{2}$").match(header.match(text).captured(1)).hasMatch(),
+             qPrintable(text.left(2000)));
+    // The page names what the package installs, not files of a source tree.
+    QVERIFY(!text.contains("scripts/") && !text.contains("docs/"));
+    QVERIFY(text.contains(root + "/usr/share/doc/vorn/"));
+    QVERIFY(theContents.contains('.' + root + "/usr/share/doc/vorn/README.md"));
 }
 
 QTEST_GUILESS_MAIN(TestInstallPackage)
