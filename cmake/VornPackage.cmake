@@ -4,8 +4,9 @@ set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR "VORN")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Touch screen driver suite: daemon, client library, tray agent and tools")
-set(CPACK_PACKAGE_DESCRIPTION "A driver for USB and RS-232 touch controllers that moves the pointer and serves
-touches to its clients, with a tray agent, gestures, TUIO output, calibration, annotation and test tools.")
+set(CPACK_PACKAGE_DESCRIPTION "A driver for USB and RS-232 touch controllers that moves the pointer and
+serves touches to its clients, with a tray agent, gestures, TUIO output,
+calibration, annotation and test tools.")
 # DESTDIR staging: the install steps see the real prefix, which the entries name.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
@@ -23,15 +24,23 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
 # a touch.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, pkexec, python3, at-spi2-core, onboard")
 
+# The maintainer scripts: the package's own steps, into which dh_installsystemd's rules for the
+# service go (VornPackageDebhelper.cmake.in), and the conffiles list of dh_installdeb.
 set(VORN_ROOT "${CMAKE_INSTALL_PREFIX}")
-configure_file(${CMAKE_SOURCE_DIR}/packaging/postrm.in ${CMAKE_BINARY_DIR}/packaging/postrm @ONLY)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/prerm ${CMAKE_BINARY_DIR}/packaging/postrm)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/postrm.in ${CMAKE_BINARY_DIR}/packaging/vorn.postrm @ONLY)
+set(VORN_PACKAGE_CONTROL_DIR ${CMAKE_BINARY_DIR}/packaging/control)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA)
+foreach(name postinst prerm postrm conffiles)
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${VORN_PACKAGE_CONTROL_DIR}/${name})
+endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# After the install into the package's tree: the system's own folders get their entries.
-set(VORN_PACKAGE_LINKS_SCRIPT ${CMAKE_BINARY_DIR}/packaging/VornPackageLinks.cmake)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/VornPackageLinks.cmake.in ${VORN_PACKAGE_LINKS_SCRIPT} @ONLY)
-set(CPACK_PRE_BUILD_SCRIPTS ${VORN_PACKAGE_LINKS_SCRIPT})
+# After the install into the package's tree: the system's own folders get their entries, then
+# Debian's tools make the maintainer scripts, the conffiles list and the documentation.
+foreach(script VornPackageLinks VornPackageDebhelper)
+  set(VORN_${script}_SCRIPT ${CMAKE_BINARY_DIR}/packaging/${script}.cmake)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/${script}.cmake.in ${VORN_${script}_SCRIPT} @ONLY)
+endforeach()
+set(CPACK_PRE_BUILD_SCRIPTS ${VORN_VornPackageLinks_SCRIPT} ${VORN_VornPackageDebhelper_SCRIPT})
 
 include(CPack)

@@ -1,8 +1,9 @@
 // The Debian package made by "cpack -G DEB" from this build: it holds every program the code
 // starts by path at its place under the configured prefix (the root of an installed suite
 // without VORN_ROOT), the service unit, autostart and menu entries where systemd and the desktop
-// read them, the scripts that enable the service and stop it, dependencies found by shlibdeps,
-// and man pages as Debian's tools lay them.
+// read them, debhelper's rules for the service and its conffiles list, dependencies found by
+// shlibdeps, a copyright file, a changelog and man pages as Debian's tools lay them, and nothing
+// lintian calls an error but its place under /opt. What dpkg does with it: tst_installdpkg.
 #include "builtpackage.h"
 
 #include "console/agentlauncher.h"
@@ -19,8 +20,11 @@ private slots:
     void programsLieUnderTheConfiguredRoot();
     void theSystemFindsTheServiceAndTheEntries();
     void theScriptsEnableAndStopTheService();
+    void everyFileUnderEtcIsAConffile();
+    void theCopyrightAndChangelogAreDebians();
     void theManPagesAreCompressedAndDated_data();
     void theManPagesAreCompressedAndDated();
+    void lintianFindsNoErrorButThoseOfTheOptLayout();
 
 private:
     QByteArray controlFile(const QString& name) const { return thePackage.controlFile(name); }
@@ -111,15 +115,56 @@ void TestInstallPackage::theSystemFindsTheServiceAndTheEntries()
 
 void TestInstallPackage::theScriptsEnableAndStopTheService()
 {
-    QVERIFY(controlFile("postinst").contains("enable vorn.service"));
-    QVERIFY(controlFile("postinst").contains("systemctl restart vorn.service"));
-    QVERIFY(controlFile("prerm").contains("systemctl stop vorn.service"));
-    QVERIFY(controlFile("postrm").contains("disable vorn.service"));
-    QVERIFY(QFileInfo(thePackage.controlPath("postinst")).isExecutable());
+    // The service's rules are dh_installsystemd's, block for block as debhelper writes them for
+    // a unit enabled at install, started then, restarted by an upgrade and stopped by removal.
+    const QList<QPair<QString, QString>> blocks{{"postinst", "postinst-systemd-enable"},
+                                                {"postinst", "postinst-systemd-restart"},
+                                                {"prerm", "prerm-systemd-restart"},
+                                                {"postrm", "postrm-systemd-reload-only"},
+                                                {"postrm", "postrm-systemd"}};
+    for (const auto& block : blocks) {
+        QByteArray rule = readAll("/usr/share/debhelper/autoscripts/" + block.second);
+        QVERIFY2(!rule.isEmpty(), qPrintable(block.second + ": debhelper is not installed (scripts/install-deps.sh)"));
+        rule.replace("#UNITFILE#", "'vorn.service'").replace("#UNITFILES#", "'vorn.service'");
+        rule.replace("#RESTART_ACTION#", "restart");
+        QVERIFY2(controlFile(block.first).contains(rule), qPrintable(block.first + " lacks " + block.second));
+    }
+    for (const char* script : {"postinst", "prerm", "postrm"})
+        QVERIFY2(QFileInfo(thePackage.controlPath(script)).isExecutable(), script);
     // shlibdeps named the libraries the programs link, and the SQLite driver is named by hand.
     const QByteArray fields = controlFile("control");
     QVERIFY2(fields.contains("libqt5core5a") && fields.contains("libusb-1.0-0") && fields.contains("libqt5sql5-sqlite"),
              fields.constData());
+}
+
+void TestInstallPackage::everyFileUnderEtcIsAConffile()
+{
+    QStringList underEtc;
+    for (const QString& path : qAsConst(theContents)) {
+        if (path.startsWith("./etc/") && !path.endsWith('/') && !theLinks.contains(path))
+            underEtc << path.mid(1);
+    }
+    QVERIFY(underEtc.contains("/etc/xdg/autostart/vorn-daemon.desktop"));
+    QStringList conffiles = QString::fromUtf8(controlFile("conffiles")).split('\n', Qt::SkipEmptyParts);
+    conffiles.sort();
+    underEtc.sort();
+    QCOMPARE(conffiles, underEtc);
+}
+
+void TestInstallPackage::theCopyrightAndChangelogAreDebians()
+{
+    for (const char* path : {"./usr/share/doc/vorn/copyright", "./usr/share/doc/vorn/changelog.gz"})
+        QVERIFY2(theContents.contains(path) && !theLinks.contains(path), path);
+    const QByteArray copyright = readAll(tree() + "/usr/share/doc/vorn/copyright");
+    QVERIFY2(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+             copyright.constData());
+    QVERIFY(copyright.contains("\nFiles: *\nCopyright: ") && copyright.contains("\nLicense: "));
+    // A version without a Debian revision is a native package's, whose changelog is "changelog".
+    const QRegularExpression version("^Version: (\\S+)$", QRegularExpression::MultilineOption);
+    const QString packaged = version.match(QString::fromUtf8(controlFile("control"))).captured(1);
+    QVERIFY(!packaged.isEmpty() && !packaged.contains('-'));
+    const QByteArray changelog = gunzip(readAll(tree() + "/usr/share/doc/vorn/changelog.gz"));
+    QVERIFY2(changelog.startsWith("vorn (" + packaged.toUtf8() + ") "), changelog.constData());
 }
 
 void TestInstallPackage::theManPagesAreCompressedAndDated_data()
@@ -147,6 +192,24 @@ void TestInstallPackage::theManPagesAreCompressedAndDated()
     QVERIFY(!text.contains("scripts/") && !text.contains("docs/"));
     QVERIFY(text.contains(root + "/usr/share/doc/vorn/"));
     QVERIFY(theContents.contains('.' + root + "/usr/share/doc/vorn/README.md"));
+}
+
+void TestInstallPackage::lintianFindsNoErrorButThoseOfTheOptLayout()
+{
+    QProcess lintian;
+    lintian.setProcessChannelMode(QProcess::MergedChannels);
+    lintian.start("lintian", {"--tag-display-limit", "0", thePackage.file()});
+    QVERIFY2(lintian.waitForStarted(), "lintian is not installed (scripts/install-deps.sh)");
+    QVERIFY(lintian.waitForFinished(90000));
+    // "E: vorn: tag [detail]"; a suite under /opt is what Debian's own packages never are.
+    const QString said = QString::fromUtf8(lintian.readAll());
+    QVERIFY2(said.contains("E: vorn: dir-or-file-in-opt"), qPrintable(said));
+    QStringList errors;
+    for (const QString& line : said.split('\n')) {
+        if (line.startsWith("E: ") && line.section(' ', 2, 2) != "dir-or-file-in-opt")
+            errors << line;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestInstallPackage)
