@@ -27,20 +27,25 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, pkexec, python3, at-spi2-core, onbo
 # The maintainer scripts: the package's own steps, into which dh_installsystemd's rules for the
 # service go (VornPackageDebhelper.cmake.in), and the conffiles list of dh_installdeb.
 set(VORN_ROOT "${CMAKE_INSTALL_PREFIX}")
+get_filename_component(VORN_ROOT_PARENT "${VORN_ROOT}" DIRECTORY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/preinst.in ${CMAKE_BINARY_DIR}/packaging/vorn.preinst @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/postrm.in ${CMAKE_BINARY_DIR}/packaging/vorn.postrm @ONLY)
 set(VORN_PACKAGE_CONTROL_DIR ${CMAKE_BINARY_DIR}/packaging/control)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA)
-foreach(name postinst prerm postrm conffiles)
+foreach(name preinst postinst prerm postrm conffiles)
   list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${VORN_PACKAGE_CONTROL_DIR}/${name})
 endforeach()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # After the install into the package's tree: the system's own folders get their entries, then
 # Debian's tools make the maintainer scripts, the conffiles list and the documentation.
-foreach(script VornPackageLinks VornPackageDebhelper)
+foreach(script VornPackageLinks VornPackageDebhelper VornPackageParents)
   set(VORN_${script}_SCRIPT ${CMAKE_BINARY_DIR}/packaging/${script}.cmake)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/${script}.cmake.in ${VORN_${script}_SCRIPT} @ONLY)
 endforeach()
 set(CPACK_PRE_BUILD_SCRIPTS ${VORN_VornPackageLinks_SCRIPT} ${VORN_VornPackageDebhelper_SCRIPT})
+# After the package is made: the folders above the suite's leave its list.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+set(CPACK_POST_BUILD_SCRIPTS ${VORN_VornPackageParents_SCRIPT})
 
 include(CPack)

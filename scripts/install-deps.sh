@@ -32,9 +32,9 @@ packages=(
   # the sqlite3 shell and ps/pgrep for tests and scripts
   sqlite3 procps
   # the man pages from docs/ (pandoc); the Debian package (dpkg-shlibdeps; debhelper's tools for
-  # its maintainer scripts, conffiles and documentation) with lintian to check it, and the checks
-  # of its service unit and desktop entries; killall for the uninstaller
-  pandoc dpkg-dev debhelper lintian systemd desktop-file-utils psmisc
+  # its maintainer scripts, conffiles and documentation; binutils' ar to lay it anew) with lintian
+  # to check it, and the checks of its service unit and desktop entries; killall for the uninstaller
+  pandoc dpkg-dev debhelper binutils lintian systemd desktop-file-utils psmisc
 )
 
 missing=()

@@ -129,7 +129,7 @@ void TestInstallPackage::theScriptsEnableAndStopTheService()
         rule.replace("#RESTART_ACTION#", "restart");
         QVERIFY2(controlFile(block.first).contains(rule), qPrintable(block.first + " lacks " + block.second));
     }
-    for (const char* script : {"postinst", "prerm", "postrm"})
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(thePackage.controlPath(script)).isExecutable(), script);
     // shlibdeps named the libraries the programs link, and the SQLite driver is named by hand.
     const QByteArray fields = controlFile("control");
