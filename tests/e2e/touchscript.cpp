@@ -1,5 +1,6 @@
 #include "touchscript.h"
 
+#include <QMap>
 #include <QtMath>
 
 #include <algorithm>
@@ -76,24 +77,34 @@ QByteArray TouchScript::line(const Contact& contact) const
 
 QVector<TouchScript::Frame> TouchScript::frames() const
 {
+    // Per contact: the track that covers the frame (the later one where two meet, so a stroke
+    // that follows a hold of the same contact goes on without a lift), else a lift once.
+    QMap<int, QPointF> touching;
     QVector<Frame> frames;
-    QVector<bool> lifted(theTracks.size(), false);
     const int length = lengthMs();
     for (int t = 0; t <= length; t += theFrameMs) {
+        QMap<int, const Track*> covering;
+        for (const Track& track : theTracks) {
+            if (t >= track.startMs && t <= track.endMs
+                && (!covering.contains(track.contact) || covering[track.contact]->startMs <= track.startMs))
+                covering[track.contact] = &track;
+        }
         Frame frame;
-        for (int i = 0; i < theTracks.size(); ++i) {
-            const Track& track = theTracks.at(i);
-            if (t < track.startMs || lifted.at(i))
-                continue;
+        for (auto it = covering.cbegin(); it != covering.cend(); ++it) {
+            const Track& track = *it.value();
             const double span = std::max(1, track.endMs - track.startMs);
             const QPointF at = track.at(std::min(1.0, (t - track.startMs) / span));
-            if (t <= track.endMs) {
-                const QPointF noise = track.jitter * QPointF(theNoise.bounded(2.0) - 1, theNoise.bounded(2.0) - 1);
-                frame.append({track.contact, at + noise, true});
-            } else {
-                frame.append({track.contact, at, false});
-                lifted[i] = true;
+            const QPointF noise = track.jitter * QPointF(theNoise.bounded(2.0) - 1, theNoise.bounded(2.0) - 1);
+            frame.append({track.contact, at + noise, true});
+            touching[track.contact] = at;
+        }
+        for (auto it = touching.begin(); it != touching.end();) {
+            if (covering.contains(it.key())) {
+                ++it;
+                continue;
             }
+            frame.append({it.key(), it.value(), false});
+            it = touching.erase(it);
         }
         frames.append(frame);
     }

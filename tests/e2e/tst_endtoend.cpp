@@ -619,7 +619,9 @@ void TestEndToEnd::tuioOutput()
     QVERIFY2(receiver.waitFor([](const tuiotest::TuioDatagram&) { return true; }, 20000) >= 0, tuio.output().constData());
     const int from = receiver.count();
     const QPointF start(400, 300), end(1400, 800);
-    QVERIFY2(s.play(s.script().stroke(0, start, end, 0, 600).idle(300)), qPrintable(s.error()));
+    // Held a moment at both ends: the server sends what it last saw at its own rate.
+    QVERIFY2(s.play(s.script().hold(0, start, 0, 200).stroke(0, start, end, 200, 600).hold(0, end, 800, 300).idle(300)),
+             qPrintable(s.error()));
     const int lifted = receiver.waitFor(
         [](const tuiotest::TuioDatagram& datagram) {
             return datagram.isCursorBundle() && datagram.alive().isEmpty() && datagram.sets().isEmpty();

@@ -74,6 +74,7 @@ private slots:
     void aSwipeStepCarriesItsDirectionBit();
     void aSwipeBetweenSpacesSwitchesTheDesktopOncePerDirection();
     void aSwipeEndingAfterItsBeganStepStillSwitches();
+    void aMergedScrollStepScrollsAsFarAsItsSteps();
     void gestureHandlingRules_data();
     void gestureHandlingRules();
     void aFingerStoppingMomentumSuppressesTaps();
@@ -374,6 +375,28 @@ void TestGestureEngine::aSwipeEndingAfterItsBeganStepStillSwitches()
     QCOMPARE(theDesktop.requests().mid(before), QStringList{"desktop 1"});
     performGestureAction(type, eventData, cursor, touches, QStringLiteral("click"), QString(), HXGestureData(),
                          OSX_GestureStateBegan, OSX_GestureState(0), 0, false);
+    drainQueue();
+}
+
+// The event-posting queue merges a scroll's updates when it is behind: the merged one scrolls as
+// far as the updates it stands for, as their velocities are averaged.
+void TestGestureEngine::aMergedScrollStepScrollsAsFarAsItsSteps()
+{
+    const TouchMap touches{{1, finger(HXStylusMoved, 100, 100)}, {2, finger(HXStylusMoved, 200, 100)}};
+    const auto deltaOf = [&](int steps) {
+        quint32 type = 0;
+        OSX_GestureData eventData;
+        Vector2D cursor;
+        HXGestureData data;
+        data.velocity = {0, 0.5};
+        data.steps = steps;
+        performGestureAction(type, eventData, cursor, touches, QStringLiteral("scroll"), QStringLiteral("two finger drag"),
+                             data, OSX_GestureStateChanged, OSX_GestureStateBegan, 0, false);
+        return eventData.deltaY;
+    };
+    const float one = deltaOf(1);
+    QVERIFY(one != 0);
+    QCOMPARE(deltaOf(3), 3 * one);
     drainQueue();
 }
 

@@ -210,6 +210,8 @@ void TestGestureVocabulary::mergeKeepsEveryStep()
     QCOMPARE(merged.displacement, (Vector2D{7, 8}));
     QCOMPARE(merged.startPixel1, (Vector2D{1, 1}));
     QCOMPARE(merged.pixel2, kZeroVector);
+    QCOMPARE(merged.steps, 2);
+    QCOMPARE(mergeGestureData(newer, merged).steps, 3);
 }
 
 void TestGestureVocabulary::tapFinger_data()

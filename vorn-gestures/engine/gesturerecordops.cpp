@@ -27,6 +27,7 @@ HXGestureData mergeGestureData(const HXGestureData& newer, const HXGestureData& 
     merged.rotationDelta = newer.rotationDelta + older.rotationDelta;
     merged.velocity.x = (newer.velocity.x + older.velocity.x) / 2;
     merged.velocity.y = (newer.velocity.y + older.velocity.y) / 2;
+    merged.steps = newer.steps + older.steps;
     return merged;
 }
 

@@ -14,6 +14,7 @@
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -88,7 +89,8 @@ void performScroll(quint32& type, OSX_GestureData& eventData, const Vector2D& po
     const double factor = speedFactor(gesture, web, 0.2, 5);
     const double signedFactor = naturalDirection(gesture, web) ? factor : -factor;
     trackScrollGesture(state, signedFactor, data);
-    gScrollSum += data.velocity * (kScrollScale * signedFactor);
+    // A merged record scrolls as far as the updates it stands for.
+    gScrollSum += data.velocity * (kScrollScale * signedFactor * std::max(1, data.steps));
     if (state == OSX_GestureStateChanged && gScrollSum.length() < kScrollMinimum)
         return;
     type = 6;

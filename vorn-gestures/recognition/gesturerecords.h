@@ -84,6 +84,9 @@ struct HXGestureData
     Vector2D velocity;     // millimetres per millisecond
     Vector2D displacement; // millimetres from the start positions
     double elapsed = 0;    // milliseconds since the touch-down of the current touch
+    // The recogniser's updates this record stands for: more than one once the event-posting
+    // queue merged them, so that what adds up per update (a scroll's steps) is not lost.
+    qint32 steps = 1;
 };
 
 // The name the recogniser logs for a type: "Pinch and Spread" ... "Force Drag"; an empty text
