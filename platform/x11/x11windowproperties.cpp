@@ -9,14 +9,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <qpa/qplatformnativeinterface.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
 // Xlib's event number, not Qt's event type of the same name.
 #undef Expose
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 Q_LOGGING_CATEGORY(lcX11Windows, "vorn.platform.x11windows", QtWarningMsg)
@@ -26,6 +30,17 @@ const unsigned long kAllDesktops = 0xFFFFFFFFul;
 bool onX()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// What Qt's own connection asked for is done on the X server once this returns. A round trip of
+// its own, not QGuiApplication::sync(): that runs the event loop, and so whatever work was queued,
+// in the middle of a window's set-up.
+void syncQtConnection()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* xcb = native ? static_cast<xcb_connection_t*>(native->nativeResourceForIntegration("connection")) : nullptr;
+    if (xcb)
+        std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr));
 }
 
 // The region in the window's device pixels, as X rectangles.
@@ -189,7 +204,7 @@ void X11WindowProperties::apply(QWidget* window, const Kept& kept, bool mapped)
     if (!window->testAttribute(Qt::WA_WState_Created) || !connection())
         return;
     // Qt's own connection has to have made the window before this one names it.
-    QGuiApplication::sync();
+    syncQtConnection();
     if (kept.allDesktops)
         writeAllDesktops(window, mapped);
     if (kept.shaped)

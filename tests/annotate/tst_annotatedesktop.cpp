@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 #include "xeventwindow.h"
@@ -27,6 +28,7 @@
 #include <X11/extensions/shape.h>
 
 #include <functional>
+#include <memory>
 
 using namespace vornannotate;
 
@@ -113,6 +115,7 @@ private slots:
     void palettesAreOnEveryDesktopAboveAndTakeNoFocus();
     void canvasShowsOnlyWhatIsDrawn();
     void canvasStaysTranslucentWithACompositor();
+    void makingACanvasRunsNoQueuedWork();
 
 private:
     Display* theDisplay = nullptr;
@@ -286,6 +289,33 @@ void TestAnnotateDesktop::canvasStaysTranslucentWithACompositor()
     QCoreApplication::sendPostedEvents();
     QVERIFY(!shapeOf(theDisplay, Window(window.winId()), ShapeBounding));
     compositor.close();
+}
+
+// The tool rebuilds its canvases on each configuration change it queued: a canvas whose making
+// ran them would be made again under the one being made, and stay on the screen with it.
+void TestAnnotateDesktop::makingACanvasRunsNoQueuedWork()
+{
+    int ran = 0;
+    int ranWhileMaking = -1;
+    std::unique_ptr<QtPaintWindow> window;
+    QObject queue; // a call still queued when the test ends goes with it
+    // Made as the tool makes it, from its running loop (before it, Qt runs the queue when a
+    // splash-screen window shows).
+    QTimer::singleShot(0, &queue, [&] {
+        QMetaObject::invokeMethod(&queue, [&ran] { ++ran; }, Qt::QueuedConnection);
+        window = std::make_unique<QtPaintWindow>(QRect(0, 0, 640, 400));
+        ranWhileMaking = ran;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QCOMPARE(ranWhileMaking, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ran, 1, kWaitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), kWaitMs));
+    // Set up on the X server all the same: on every desktop, shaped to nothing drawn.
+    const Window id = Window(window->winId());
+    QCOMPARE(cardinals(theDisplay, id, "_NET_WM_DESKTOP", XA_CARDINAL), QList<unsigned long>{0xFFFFFFFFul});
+    const std::optional<QList<QRect>> bounding = shapeOf(theDisplay, id, ShapeBounding);
+    QVERIFY(bounding && bounding->isEmpty());
 }
 
 int main(int argc, char** argv)

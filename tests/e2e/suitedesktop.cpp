@@ -146,6 +146,26 @@ int iconsBelow(Display* display, Window window, long pid, long trayPid, bool ins
         XFree(children);
     return found;
 }
+
+// The viewable windows of pid of that size below window (its frame's children included).
+int mappedBelow(Display* display, Window window, long pid, const QSize& size, int depth)
+{
+    XWindowAttributes attributes{};
+    int found = 0;
+    if (pidOf(display, window) == pid && XGetWindowAttributes(display, window, &attributes)
+        && attributes.map_state == IsViewable && QSize(attributes.width, attributes.height) == size)
+        found = 1;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (depth > 0 && XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            found += mappedBelow(display, children[i], pid, size, depth - 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
 }
 
 int SuiteDesktop::trayIconsOf(qint64 pid) const
@@ -183,6 +203,16 @@ unsigned long SuiteDesktop::recorderWindow() const
     }
     if (data)
         XFree(data);
+    XCloseDisplay(display);
+    return found;
+}
+
+int SuiteDesktop::mappedWindowsOf(qint64 pid, const QSize& size) const
+{
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display)
+        return 0;
+    const int found = mappedBelow(display, DefaultRootWindow(display), long(pid), size, 10);
     XCloseDisplay(display);
     return found;
 }

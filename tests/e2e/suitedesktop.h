@@ -44,6 +44,8 @@ public:
     int trayIconsOf(qint64 pid) const;
     // The recorder's window among the window manager's clients (_NET_CLIENT_LIST); 0 when absent.
     unsigned long recorderWindow() const;
+    // How many windows of the process (_NET_WM_PID) of that size are mapped and viewable.
+    int mappedWindowsOf(qint64 pid, const QSize& size) const;
 
 private:
     bool startTray();

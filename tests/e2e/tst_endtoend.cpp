@@ -529,8 +529,8 @@ void TestEndToEnd::calibration()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-// "VORN Annotate" over the device's monitor: a finger's stroke is drawn on the screen, and a tap
-// on the canvas clicks the window beneath it.
+// "VORN Annotate" over the device's monitor: one canvas, a finger's stroke drawn on the screen,
+// and a tap on the canvas clicks the window beneath it.
 void TestEndToEnd::annotation()
 {
     QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
@@ -560,6 +560,8 @@ void TestEndToEnd::annotation()
     saveScreen(after, "e2e-annotate-stroke");
     QVERIFY2(drawn, qPrintable(QString::fromLocal8Bit(annotate.output())));
     QCOMPARE(after.pixel(QPoint(1500, 300)), before.pixel(QPoint(1500, 300)));
+    // One canvas over the monitor, however many configuration changes came while it was made.
+    QCOMPARE(s.desktop().mappedWindowsOf(annotate.pid(), SuiteSession::desktopSize()), 1);
 
     const int mark = s.desktop().mark();
     QVERIFY2(s.tapUntilClicked(QPointF(1400, 400), 1, 20000),
