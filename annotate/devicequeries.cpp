@@ -16,6 +16,41 @@ namespace {
 QMutex cacheMutex;
 QMap<unsigned char, QRect> cachedDeviceDisplayBounds;
 
+// The fields of "monitorsetupmetrics"; none when it cannot be read.
+QStringList layoutFields()
+{
+    QString text;
+    if (!vornGetSetting(0, "monitorsetupmetrics", text))
+        text.clear();
+    return text.split(QLatin1Char(':'));
+}
+
+// Group n of the fields (left, top, bottom, right, the last two inclusive); null without it.
+QRect layoutGroup(const QStringList& fields, int monitor)
+{
+    // A negative monitor has no group; the count check runs in 64 bits so no number overflows it.
+    if (monitor < 0 || qint64(fields.size()) < 4 * qint64(monitor) + 4)
+        return QRect();
+    const int left = fields.at(4 * monitor).trimmed().toInt();
+    const int top = fields.at(4 * monitor + 1).trimmed().toInt();
+    const int bottom = fields.at(4 * monitor + 2).trimmed().toInt();
+    const int right = fields.at(4 * monitor + 3).trimmed().toInt();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The monitor that group 0, the primary screen, describes; 0 when no other group has its
+// rectangle.
+int primaryMonitor()
+{
+    const QStringList fields = layoutFields();
+    const QRect primary = layoutGroup(fields, 0);
+    for (int monitor = 1; !primary.isNull() && 4 * monitor + 4 <= fields.size(); ++monitor) {
+        if (layoutGroup(fields, monitor) == primary)
+            return monitor;
+    }
+    return 0;
+}
+
 } // namespace
 
 QList<unsigned char> vornConnectedDevices()
@@ -36,8 +71,10 @@ int vornDeviceMonitor(unsigned char device)
 {
     int monitor = 0;
     if (!HXApiGetSettingAsInt(device, "monitor_number", &monitor))
-        return 0;
-    return monitor;
+        monitor = 0;
+    // Not bound yet (a number below 1 the driver takes as 0): the driver puts the device's screen
+    // points in group 0, so its touches land on the primary screen and the strokes have to as well.
+    return monitor > 0 ? monitor : primaryMonitor();
 }
 
 QScreen* screenForVORNMonitorNumber(int monitor)
@@ -50,24 +87,12 @@ QScreen* screenForVORNMonitorNumber(int monitor)
 
 QRect vornDisplayBounds(int monitor)
 {
-    QString text;
-    if (!vornGetSetting(0, "monitorsetupmetrics", text))
-        text.clear();
-    const QStringList fields = text.split(QLatin1Char(':'));
-    // A negative monitor has no group; the count check runs in 64 bits so no number overflows it.
-    if (monitor < 0 || qint64(fields.size()) < 4 * qint64(monitor) + 4)
-        return QRect();
-    const int left = fields.at(4 * monitor).trimmed().toInt();
-    const int top = fields.at(4 * monitor + 1).trimmed().toInt();
-    const int bottom = fields.at(4 * monitor + 2).trimmed().toInt();
-    const int right = fields.at(4 * monitor + 3).trimmed().toInt();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return layoutGroup(layoutFields(), monitor);
 }
 
 QRect vornDeviceDisplayBounds(unsigned char device)
 {
-    const int monitor = vornDeviceMonitor(device);
-    return monitor != 0 ? vornDisplayBounds(monitor) : QRect();
+    return vornDisplayBounds(vornDeviceMonitor(device));
 }
 
 QRect vornDeviceCachedDisplayBounds(unsigned char device)

@@ -23,6 +23,7 @@
 
 #include "vornapi.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +79,8 @@ private slots:
     void init();
 
     void eachDeviceDrawsOnItsOwnMonitor();
+    void aDeviceBoundToNoMonitor_data();
+    void aDeviceBoundToNoMonitor();
     void contacts_data();
     void contacts();
     void secondFingerDrawsWhileTheFirstWaits();
@@ -252,6 +255,56 @@ void TestAnnotateDriver::eachDeviceDrawsOnItsOwnMonitor()
     QVERIFY2(qAbs(width - ApplicationManager::get()->currentLineWidth()) < 0.5, qPrintable(QString::number(width)));
     QCOMPARE(first.pixelColor(column, row).alpha(), 0);
     QVERIFY(theInput.quartzEvents().isEmpty());
+}
+
+void TestAnnotateDriver::aDeviceBoundToNoMonitor_data()
+{
+    QTest::addColumn<QString>("metrics");
+    QTest::addColumn<QString>("monitor"); // the touch device's "monitor_number"; empty: none
+    QTest::addColumn<QList<int>>("canvases");
+    QTest::addColumn<int>("drawnOn");
+    // Group 0, the primary screen, is monitor 2 here: the pen's canvas serves both devices.
+    const QString primarySecond = QStringLiteral("1920:0:1079:3839:0:0:1079:1919:1920:0:1079:3839");
+    QTest::newRow("new device, monitor 0: on the primary screen") << kMetrics << "0" << QList<int>{1, 2} << 1;
+    QTest::newRow("no monitor setting: the same") << kMetrics << "" << QList<int>{1, 2} << 1;
+    QTest::newRow("a monitor below 1, which the driver takes as 0: the same")
+        << kMetrics << "-1" << QList<int>{1, 2} << 1;
+    QTest::newRow("the primary screen second: the canvas already there")
+        << primarySecond << "0" << QList<int>{2} << 2;
+}
+
+// The driver puts the touches of a device bound to no monitor on the primary screen (group 0 of
+// the layout): the strokes go there too, on that monitor's one canvas.
+void TestAnnotateDriver::aDeviceBoundToNoMonitor()
+{
+    QFETCH(QString, metrics);
+    QFETCH(QString, monitor);
+    QFETCH(QList<int>, canvases);
+    QFETCH(int, drawnOn);
+    // Bound again however the row ends, as the other functions expect it.
+    const auto rebind = qScopeGuard([this] {
+        HXApiSetSettingFromInt(kTouch, "monitor_number", 1, 1);
+        HXApiSetSetting(0, "monitorsetupmetrics", kMetrics.toUtf8().constData(), 1);
+        if (!QTest::qWaitFor([this] { return canvas(1) && canvas(2); }, 10000))
+            qWarning("the touch device's canvas did not come back");
+    });
+    vornSetMouseEnabled(false);
+    if (monitor.isEmpty())
+        QVERIFY(HXApiRemove(kTouch, "monitor_number"));
+    else
+        QVERIFY(HXApiSetSetting(kTouch, "monitor_number", monitor.toUtf8().constData(), 1));
+    QVERIFY(HXApiSetSetting(0, "monitorsetupmetrics", metrics.toUtf8().constData(), 1));
+    settle();
+    QCOMPARE(ApplicationManager::get()->paintWindows().keys(), canvases);
+    QCOMPARE(vornConnectedDevices(), (QList<unsigned char>{kTouch, kPen}));
+    clearCanvases();
+    touch(600, 500, true);
+    touch(900, 500, true);
+    touch(900, 500, false);
+    settle();
+    for (int shown : canvases)
+        QCOMPARE(paintedPixels(canvas(shown)->picture()) > 0, shown == drawnOn);
+    QVERIFY(!messages().contains("Warning: trying to draw for VORN device that does not have a painting window"));
 }
 
 void TestAnnotateDriver::contacts_data()

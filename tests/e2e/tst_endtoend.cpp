@@ -529,14 +529,16 @@ void TestEndToEnd::calibration()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-// "VORN Annotate" over the device's monitor: one canvas, a finger's stroke drawn on the screen,
-// and a tap on the canvas clicks the window beneath it.
+// "VORN Annotate" as a new user starts it, with the device bound to no monitor yet: one canvas
+// over the screen the driver puts its touches on, a finger's stroke drawn there, and a tap on the
+// canvas clicks the window beneath it.
 void TestEndToEnd::annotation()
 {
     QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
     SuiteSession& s = *theSession;
-    // As the calibration tool binds a device on a desktop of one screen.
-    QVERIFY2(s.setOnDevice({"monitor_number=1", "monitor_segment=1"}), qPrintable(s.error()));
+    QByteArray devices;
+    s.suite().utils({QStringLiteral("devices")}, &devices);
+    QVERIFY2(devices.contains("Unassigned"), devices.constData());
     SuiteProgram annotate;
     QVERIFY(annotate.start(s.suite().program(InstalledSuite::Annotate), {}, s.suite().environment()));
     QVERIFY2(annotate.waitForOutput("Adding paint window for monitor: 1", 20000), annotate.output().constData());
@@ -560,6 +562,7 @@ void TestEndToEnd::annotation()
     saveScreen(after, "e2e-annotate-stroke");
     QVERIFY2(drawn, qPrintable(QString::fromLocal8Bit(annotate.output())));
     QCOMPARE(after.pixel(QPoint(1500, 300)), before.pixel(QPoint(1500, 300)));
+    QVERIFY2(!annotate.output().contains("does not have a painting window"), annotate.output().constData());
     // One canvas over the monitor, however many configuration changes came while it was made.
     QCOMPARE(s.desktop().mappedWindowsOf(annotate.pid(), SuiteSession::desktopSize()), 1);
 
