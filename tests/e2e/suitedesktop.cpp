@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 
+#include "xroot.h" // after Qt: Xlib's macros clash with Qt's headers
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -114,19 +116,7 @@ bool SuiteDesktop::trayRunning() const
 namespace {
 long pidOf(Display* display, Window window)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data)
-            == Success
-        && data && type == XA_CARDINAL && format == 32 && count == 1)
-        pid = *reinterpret_cast<long*>(data);
-    if (data)
-        XFree(data);
-    return pid;
+    return windowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
 }
 
 // The windows of pid below window that lie inside a window of the tray's process (trayPid).

@@ -290,18 +290,7 @@ long SuiteSession::windowState(unsigned long window) const
 {
     Display* display = theListener->display();
     const Atom state = XInternAtom(display, "WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, Window(window), state, 0, 2, False, state, &type, &format, &count, &after, &data)
-            == Success
-        && data && type == state && format == 32 && count >= 1)
-        value = reinterpret_cast<const long*>(data)[0];
-    if (data)
-        XFree(data);
-    return value;
+    return windowProperty(display, Window(window), state, state);
 }
 
 bool SuiteSession::activate(unsigned long window)
