@@ -19,6 +19,7 @@
 #include "evk/evkcommon/evksettings.h"
 #include "evk/evkcommon/evksql.h"
 #include "evk/evkcommon/evkstart.h"
+#include "evk/evkcommon/qtservice.h"
 #include "evk/evkcomms/commonsocket.h"
 #include "evk/evkcomms/serversocket.h"
 
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 const char* const BUILD = "463";
@@ -61,6 +64,30 @@ int qapp_exec()
 {
     return QCoreApplication::exec();
 }
+
+// The command line the service shell gets: that of the process without the words the daemon
+// acts on itself before the service starts.
+class ShellCommandLine
+{
+public:
+    ShellCommandLine(int argc, char** argv)
+    {
+        for (int i = 0; i < argc; ++i) {
+            if (i == 0 || (std::strcmp(argv[i], "testdbupdate") != 0 && std::strcmp(argv[i], "-dbinitonly") != 0)) {
+                theArgv.push_back(argv[i]);
+                theWords << QString::fromLocal8Bit(argv[i]);
+            }
+        }
+        theArgv.push_back(nullptr);
+    }
+    int argc() const { return int(theArgv.size()) - 1; }
+    char** argv() { return theArgv.data(); }
+    const QStringList& words() const { return theWords; }
+
+private:
+    std::vector<char*> theArgv;
+    QStringList theWords;
+};
 }
 
 // False ends the process with status 0. The first "-blowfish" or "-bootstrap" ends the scan.
@@ -116,6 +143,10 @@ int run(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
     if (!ProcessArgs(argc, argv))
         return 0;
+    ShellCommandLine shell(argc, argv);
+    // Help, and an option the service shell does not take, before the database is touched.
+    if (const std::optional<int> answer = QtServiceBase::answerCommandLine(QStringLiteral("vorn"), shell.words()))
+        return *answer;
     setIdentity();
     if (DaemonLog::Options() == 0) {
         gAutoLogging = true;
@@ -140,7 +171,7 @@ int run(int argc, char** argv)
     }
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
     ShutdownSignal::Catch();
-    return EVKExec(argc, argv, true, false, true, eEVKAppWindowless, true, true, false, qapp_exec);
+    return EVKExec(shell.argc(), shell.argv(), true, false, true, eEVKAppWindowless, true, true, false, qapp_exec);
 }
 }
 

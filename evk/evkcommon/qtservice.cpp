@@ -5,6 +5,7 @@
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/qtservicesysprivate.h"
 #include "platform/commandrunner.h"
+#include "platform/commandwords.h"
 #include "platform/pathmapper.h"
 #include "platform/systemlog.h"
 
@@ -29,9 +30,26 @@ QByteArray latin1(const QString& text)
     return text.toLatin1();
 }
 
-void printUsage(const QString& program)
+// The options exec() acts on, each in its short and its long form.
+const char* const kOptions[] = {
+    "-i", "-install", "-u", "-uninstall", "-v", "-version", "-e", "-exec", "-t", "-terminate",
+    "-stop", "-p", "-pause", "-r", "-resume", "-c", "-command", "-s", "-start",
+};
+
+bool isOption(const QString& word)
 {
-    std::fputs(QtServiceBasePrivate::usage(program).constData(), stdout);
+    for (const char* option : kOptions) {
+        if (word == QLatin1String(option))
+            return true;
+    }
+    return false;
+}
+
+// The framework's build-level argument, handled before the shell.
+void removeLevel(QStringList& args)
+{
+    if (args.size() >= 3 && args.at(1).startsWith(QLatin1String("level=")))
+        args.removeAt(1);
 }
 
 // The program file of this process: what the service re-runs of itself, whatever argv[0] says.
@@ -285,12 +303,25 @@ void QtServiceBase::processCommand(int)
 {
 }
 
+std::optional<int> QtServiceBase::answerCommandLine(const QString& serviceName, const QStringList& arguments)
+{
+    QStringList args = arguments;
+    removeLevel(args);
+    if (args.size() < 2 || isOption(args.at(1)))
+        return std::nullopt;
+    const QString option = args.at(1);
+    const CommandWords words(serviceName, QString::fromLatin1(QtServiceBasePrivate::usage(args.at(0))));
+    if (CommandWords::isHelp(option) || option == QLatin1String("-help"))
+        return words.help();
+    return words.refuse(QStringLiteral("unknown option \"%1\"").arg(option));
+}
+
 int QtServiceBase::exec()
 {
     QStringList& args = d_ptr->args;
-    // The framework's build-level argument, handled before the shell.
-    if (args.size() >= 3 && args.at(1).startsWith(QLatin1String("level=")))
-        args.removeAt(1);
+    removeLevel(args);
+    if (const std::optional<int> answer = answerCommandLine(serviceName(), args))
+        return *answer;
 
     const QByteArray name = latin1(serviceName());
     QtServiceController& controller = d_ptr->controller;
@@ -356,10 +387,6 @@ int QtServiceBase::exec()
         }
         if (option == QLatin1String("-c") || option == QLatin1String("-command")) {
             controller.sendCommand(args.value(2).toInt()); // 0 when absent or not a number
-            return 0;
-        }
-        if (option != QLatin1String("-s") && option != QLatin1String("-start")) {
-            printUsage(program);
             return 0;
         }
     }

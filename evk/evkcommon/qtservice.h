@@ -13,6 +13,9 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QtServiceBasePrivate;
 
@@ -41,8 +44,15 @@ public:
     void setServiceFlags(ServiceFlags flags);
 
     // Acts on the option of the command line; returns the exit code (0, -1 on failure, -4 when the
-    // service could not start). Messages go to standard output, standard error or Qt warnings.
+    // service could not start, answerCommandLine's for help and an option it does not take).
+    // Messages go to standard output, standard error or Qt warnings.
     int exec();
+
+    // What the shell answers before anything of the program runs: "-h", "-help" and "--help"
+    // print the usage on standard output (status 0), an option the shell does not take prints why
+    // and the usage on standard error (CommandWords::kRefused). Nothing for a command line that
+    // exec() acts on. arguments: the whole command line, the program's path first.
+    static std::optional<int> answerCommandLine(const QString& serviceName, const QStringList& arguments);
 
     // In the detached service only: writes the message, line by line, to the system log under the
     // service's encoded name (type Error and Warning at their priorities, others informational).

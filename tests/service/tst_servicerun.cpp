@@ -235,29 +235,36 @@ void TestServiceRun::execRunsInTheForeground()
 void TestServiceRun::optionsWithoutAService_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("errors");
     const QByteArray version = versionText("probe", "not installed and not running");
-    QTest::newRow("help") << QStringList{"-h"} << kUsage << QByteArray();
-    QTest::newRow("unknown option") << QStringList{"-x"} << kUsage << QByteArray();
-    QTest::newRow("options are case-sensitive") << QStringList{"-V"} << kUsage << QByteArray();
-    QTest::newRow("level alone is an option") << QStringList{"level=40"} << kUsage << QByteArray();
-    QTest::newRow("version") << QStringList{"-v"} << version << QByteArray();
-    QTest::newRow("version after a level") << QStringList{"level=40", "-version"} << version << QByteArray();
-    QTest::newRow("uninstall") << QStringList{"-u"} << QByteArray() << QByteArray("The service probe is not installed\n");
-    QTest::newRow("pause") << QStringList{"-p"} << QByteArray() << QByteArray();
-    QTest::newRow("command") << QStringList{"-c", "5"} << QByteArray() << QByteArray();
+    QTest::newRow("help") << QStringList{"-h"} << 0 << kUsage << QByteArray();
+    QTest::newRow("help, long") << QStringList{"-help"} << 0 << kUsage << QByteArray();
+    QTest::newRow("help, GNU form") << QStringList{"--help"} << 0 << kUsage << QByteArray();
+    QTest::newRow("help after a level") << QStringList{"level=40", "-h"} << 0 << kUsage << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"-x"} << 2 << QByteArray() << "probe: unknown option \"-x\"\n" + kUsage;
+    QTest::newRow("options are case-sensitive") << QStringList{"-V"} << 2 << QByteArray()
+                                                << "probe: unknown option \"-V\"\n" + kUsage;
+    QTest::newRow("level alone is an option") << QStringList{"level=40"} << 2 << QByteArray()
+                                              << "probe: unknown option \"level=40\"\n" + kUsage;
+    QTest::newRow("version") << QStringList{"-v"} << 0 << version << QByteArray();
+    QTest::newRow("version after a level") << QStringList{"level=40", "-version"} << 0 << version << QByteArray();
+    QTest::newRow("uninstall") << QStringList{"-u"} << 0 << QByteArray() << QByteArray("The service probe is not installed\n");
+    QTest::newRow("pause") << QStringList{"-p"} << 0 << QByteArray() << QByteArray();
+    QTest::newRow("command") << QStringList{"-c", "5"} << 0 << QByteArray() << QByteArray();
 }
 
 void TestServiceRun::optionsWithoutAService()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(int, status);
     QFETCH(QByteArray, output);
     QFETCH(QByteArray, errors);
     ServiceWorld world;
     const Result run = world.run(arguments);
     QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, status);
     QCOMPARE(run.output, output);
     QCOMPARE(run.errors, errors);
     QVERIFY(world.recorded().isEmpty());
