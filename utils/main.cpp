@@ -7,6 +7,8 @@
 #include "utils/utilsparser.h"
 #include "utils/utilsstate.h"
 
+#include "platform/xsession.h"
+
 #include "vornapi.h"
 
 #include <QApplication>
@@ -16,20 +18,12 @@
 #include <memory>
 
 namespace {
-bool HasDisplay()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
-
-// The commands that ask the desktop for its screens need a GUI application object. Without a
-// display Qt would abort making one: those commands then report that the screens are missing.
+// The commands that ask the desktop for its screens need a GUI application object. Without an X
+// display (a Wayland session without XWayland too) Qt would abort making one: those commands then
+// report that the screens are missing.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, const Words& words)
 {
-    if (NeedsScreens(words) && HasDisplay())
+    if (NeedsScreens(words) && XSession::choosePlatform())
         return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QCoreApplication>(argc, argv);
 }
@@ -42,6 +36,8 @@ int main(int argc, char** argv)
     Words words;
     for (int i = 1; i < argc; ++i)
         words.append(QByteArray(argv[i]));
+    if (const std::optional<int> answer = AnswerWithoutDriver(words))
+        return *answer;
     QCoreApplication::setApplicationVersion(QStringLiteral("6.0"));
     std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv, words);
 

@@ -8,10 +8,16 @@
 #include "utils/utilsreadsetting.h"
 #include "utils/utilsstate.h"
 
+#include "platform/commandwords.h"
+
 #include <QString>
 
-// Prints the usage text on standard output; -1.
+// Prints the usage text on standard output, with the sections of the protocols the driver's
+// devices have (all with fullhelp); -1.
 int Usage();
+// What the utility answers to -h and to a command word it does not know, before or without the
+// driver: the usage text with every section; a refusal gives -1.
+CommandWords UtilsCommandWords();
 
 // Bytes of a text of hexadecimal digit pairs. An odd length prints "Data format error", a pair
 // that is not hexadecimal the usage text; both give an empty array, as does an empty text.

@@ -8,8 +8,7 @@
 bool DesktopScreens(QList<DisplayInfo>& screens)
 {
     if (!DisplayList::instance().available()) {
-        ErrLine("No display: the desktop's screens cannot be read (none of DISPLAY, WAYLAND_DISPLAY and "
-                "QT_QPA_PLATFORM is set)");
+        ErrLine("No X display: the desktop's screens cannot be read (DISPLAY is not set)");
         return false;
     }
     screens = DisplayList::instance().displays();

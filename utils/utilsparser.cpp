@@ -22,6 +22,12 @@ struct Command
 
 constexpr int kAny = 1 << 16;
 
+// A misspelt command must not pass for a command done.
+int UnknownCommand(const QByteArray& word)
+{
+    return UtilsCommandWords().refuse(QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(word)));
+}
+
 int Nothing(const Words&)
 {
     return 0;
@@ -155,9 +161,20 @@ int Parser(const Words& words)
             return Usage();
         return command.handler(command.rest ? words.mid(1) : words);
     }
-    // A misspelt command must not pass for a command done.
-    ErrLine("Unknown command: " + words.first());
-    return Usage();
+    return UnknownCommand(words.first());
+}
+
+std::optional<int> AnswerWithoutDriver(const Words& words)
+{
+    if (words.isEmpty())
+        return std::nullopt;
+    if (CommandWords::isHelp(QString::fromLocal8Bit(words.first())))
+        return UtilsCommandWords().help();
+    for (const Command& command : kCommands) {
+        if (words.first() == command.word)
+            return std::nullopt;
+    }
+    return UnknownCommand(words.first());
 }
 
 bool SpecialMonitorCommand(const Words& words)

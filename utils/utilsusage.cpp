@@ -1,6 +1,10 @@
 #include "utils/utilscommands.h"
 #include "utils/utilsoutput.h"
 
+#include "platform/commandwords.h"
+
+#include <cstdio>
+
 namespace {
 const char* const kCommandLines[] = {
     "",
@@ -73,19 +77,35 @@ const char* const kTrsTailLines[] = {
 };
 
 template <size_t N>
-void PrintLines(const char* const (&lines)[N])
+void AppendLines(QByteArray& text, const char* const (&lines)[N])
 {
     for (const char* line : lines)
-        OutLine(line);
+        text += QByteArray(line) + '\n';
 }
 
-void PrintTrsSection()
+void AppendTrsSection(QByteArray& text)
 {
-    OutLine("                                       {trsset}{touch_threshold         } <val>");
-    OutLine("                                       {trsget}{family_code             }");
+    text += "                                       {trsset}{touch_threshold         } <val>\n";
+    text += "                                       {trsget}{family_code             }\n";
     for (const char* option : kTrsOptions)
-        OutLine(QByteArray(47, ' ') + '{' + QByteArray(option).leftJustified(24, ' ') + '}');
-    PrintLines(kTrsTailLines);
+        text += QByteArray(47, ' ') + '{' + QByteArray(option).leftJustified(24, ' ') + "}\n";
+    AppendLines(text, kTrsTailLines);
+}
+
+// The words and the protocols' sections asked for.
+QByteArray UsageText(bool tpk, bool weida, bool trs)
+{
+    QByteArray text;
+    AppendLines(text, kCommandLines);
+    if (tpk)
+        text += "                      {tpkset}{touch_threshold} <val>\n";
+    if (weida)
+        text += "                      {weidaset}{touch_threshold} <val>\n";
+    text += "                      {writeeeprom <address> <data ...>                }}\n";
+    AppendLines(text, kSelectorLines);
+    if (trs)
+        AppendTrsSection(text);
+    return text;
 }
 }
 
@@ -95,14 +115,12 @@ int Usage()
     const bool tpk = IsProtocolInstalled(QStringLiteral("tpk"));
     const bool weida = IsProtocolInstalled(QStringLiteral("weida"));
     const bool trs = IsProtocolInstalled(QStringLiteral("trs"));
-    PrintLines(kCommandLines);
-    if (gFullHelp || tpk)
-        OutLine("                      {tpkset}{touch_threshold} <val>");
-    if (gFullHelp || weida)
-        OutLine("                      {weidaset}{touch_threshold} <val>");
-    OutLine("                      {writeeeprom <address> <data ...>                }}");
-    PrintLines(kSelectorLines);
-    if (gFullHelp || trs)
-        PrintTrsSection();
+    Out(UsageText(gFullHelp || tpk, gFullHelp || weida, gFullHelp || trs));
+    std::fflush(stdout);
     return -1;
+}
+
+CommandWords UtilsCommandWords()
+{
+    return CommandWords(QStringLiteral("vornutils"), QString::fromLatin1(UsageText(true, true, true)), kStatusFailed);
 }

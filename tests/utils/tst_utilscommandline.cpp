@@ -169,13 +169,22 @@ void TestUtilsCommandLine::commandTable_data()
     QTest::addColumn<QByteArray>("err");
 
     const QByteArray usage = UsageText(false);
+    const auto unknown = [](const char* word) {
+        return "vornutils: unknown command \"" + QByteArray(word) + "\"\n" + UsageText(true) + TrsSection();
+    };
     QTest::newRow("no words") << QStringList() << 255 << usage << QByteArray();
-    // A misspelt command is a failure, not a command done.
-    QTest::newRow("word in no row") << QStringList{"nosuchword"} << 255 << usage << QByteArray("Unknown command: nosuchword\n");
-    QTest::newRow("words compared with their case") << QStringList{"Devices"} << 255 << usage
-                                                    << QByteArray("Unknown command: Devices\n");
-    QTest::newRow("listed in the usage text only") << QStringList{"hidmode", "on"} << 255 << usage
-                                                   << QByteArray("Unknown command: hidmode\n");
+    // A misspelt command is a failure, not a command done; the text goes with the error.
+    QTest::newRow("word in no row") << QStringList{"nosuchword"} << 255 << QByteArray() << unknown("nosuchword");
+    QTest::newRow("words compared with their case") << QStringList{"Devices"} << 255 << QByteArray()
+                                                    << unknown("Devices");
+    QTest::newRow("listed in the usage text only") << QStringList{"hidmode", "on"} << 255 << QByteArray()
+                                                   << unknown("hidmode");
+    QTest::newRow("in no row after a selector") << QStringList{"device", "3", "nosuchword"} << 255 << QByteArray()
+                                                << unknown("nosuchword");
+    // Help is every word the utility takes, its options' sections with it.
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << UsageText(true) + TrsSection() << QByteArray();
+    QTest::newRow("--help") << QStringList{"--help", "devices"} << 0 << UsageText(true) + TrsSection() << QByteArray();
+    QTest::newRow("help takes a setting") << QStringList{"help"} << 255 << usage << QByteArray();
     QTest::newRow("one word too many") << QStringList{"devices", "x"} << 255 << usage << QByteArray();
     QTest::newRow("adddevice alone") << QStringList{"adddevice"} << 255 << usage << QByteArray();
     QTest::newRow("adddevice with too many") << QStringList{"adddevice", "2", "a", "b"} << 255 << usage << QByteArray();
@@ -231,7 +240,7 @@ void TestUtilsCommandLine::withoutDaemon()
     DaemonProcess absent;
     QVERIFY(absent.isValid());
     QVERIFY(LibraryTarget::prepare(absent));
-    const QList<QStringList> lines{{}, {"devices"}, {"nosuchword"}, {"unload"}, {"device", "2", "get", "x"}};
+    const QList<QStringList> lines{{}, {"devices"}, {"unload"}, {"device", "2", "get", "x"}};
     QElapsedTimer timer;
     timer.start();
     std::vector<std::unique_ptr<Utility>> running;
@@ -280,17 +289,26 @@ void TestUtilsCommandLine::screenCommandsWithoutDisplay()
     QVERIFY2(result.out.startsWith("VORN monitor layout information\n  found 1 monitors\n"), result.out.constData());
 
     const auto withoutDisplay = [](QProcessEnvironment& environment) {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
     };
+    // A Wayland session without XWayland has no screens for the utility either (Qt would abort).
+    const auto waylandWithoutX = [&](QProcessEnvironment& environment) {
+        withoutDisplay(environment);
+        environment.insert("WAYLAND_DISPLAY", "wayland-vorn-test");
+        environment.insert("XDG_SESSION_TYPE", "wayland");
+    };
     const QString before = HXApiGetSetting(kDevice, QStringLiteral("monitor_number"));
-    const QByteArray error = "No display: the desktop's screens cannot be read (none of DISPLAY, WAYLAND_DISPLAY and "
-                             "QT_QPA_PLATFORM is set)\n";
-    for (const QStringList& words : QList<QStringList>{{"monitors"}, {"device", "3", "set", "monitor_number", "(0,0)"}}) {
-        result = Utility(*theDaemon, words, withoutDisplay).finish();
-        QCOMPARE(result.err, error);
-        QCOMPARE(result.out, QByteArray());
-        QCOMPARE(result.status, 255);
+    const QByteArray error = "No X display: the desktop's screens cannot be read (DISPLAY is not set)\n";
+    using Session = std::function<void(QProcessEnvironment&)>;
+    const QList<QStringList> commands{{"monitors"}, {"device", "3", "set", "monitor_number", "(0,0)"}};
+    for (const Session& session : QList<Session>{withoutDisplay, waylandWithoutX}) {
+        for (const QStringList& words : commands) {
+            result = Utility(*theDaemon, words, session).finish();
+            QCOMPARE(result.err, error);
+            QCOMPARE(result.out, QByteArray());
+            QCOMPARE(result.status, 255);
+        }
     }
     QCOMPARE(HXApiGetSetting(kDevice, QStringLiteral("monitor_number")), before);
 }
