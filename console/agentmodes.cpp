@@ -9,6 +9,8 @@
 #include "console/systrayagent.h"
 #include "console/toolbars.h"
 
+#include "platform/commandwords.h"
+
 #include "vornapiinternal.h"
 
 #include <QApplication>
@@ -54,6 +56,41 @@ QString optionWords()
         words << entry.first;
     return words.join(QStringLiteral(", "));
 }
+
+const char* const kUsage =
+    "Usage: VORN Daemon [<option word>]\n"
+    "Without a word, the tray agent of this user's session. With an option word, that console window\n"
+    "in a process of its own (a second start of the word brings it to the front):\n"
+    "  status            the driver's and the devices' status\n"
+    "  history           the history of the driver's changes\n"
+    "  about             the About box\n"
+    "  settings          the driver's settings\n"
+    "  toolbars          the devices' toolbars\n"
+    "  supported         the supported controllers\n"
+    "  icon              the notification area\n"
+    "  notificationarea  registers the notification area's name, opens nothing (status 1)\n"
+    "Option words are compared without their letter case; further words are ignored.\n"
+    "  -h, --help        this text\n"
+    "Exit status: 0 when the window was closed, or the driver asked the tray agent to quit; 1 when\n"
+    "another process shows the window, another tray agent of this user runs, or the word is none\n"
+    "of the above.\n";
+
+bool isOptionWord(const QString& word)
+{
+    const QString lower = word.toLower();
+    if (lower == QLatin1String("notificationarea"))
+        return true;
+    for (const auto& entry : consoleWindows()) {
+        if (entry.first == lower)
+            return true;
+    }
+    return false;
+}
+}
+
+std::optional<int> answerCommandLine(const QStringList& words)
+{
+    return CommandWords(kProgram, QString::fromLatin1(kUsage), 1).check(words, isOptionWord);
 }
 
 void waitForDriver()

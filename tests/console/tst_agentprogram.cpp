@@ -138,20 +138,18 @@ void TestAgentProgram::initTestCase()
 void TestAgentProgram::optionWordsWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("why"); // the line on standard error
+    QTest::addColumn<QString>("name"); // registered; empty: the word is refused before the driver is asked
+    QTest::addColumn<QString>("why");  // on standard error
 
-    const QString words = "; the option words are status, history, about, settings, toolbars, supported, icon\n";
+    const QString usage = "\nUsage: VORN Daemon [<option word>]\n";
     QTest::newRow("notificationarea") << QStringList{"notificationarea"} << "VORN Daemon-icon"
                                       << "VORN Daemon: \"notificationarea\" opens no window\n";
     QTest::newRow("its case does not matter") << QStringList{"NotificationArea"} << "VORN Daemon-icon"
                                               << "VORN Daemon: \"NotificationArea\" opens no window\n";
-    QTest::newRow("a word for no window, as typed") << QStringList{"Bogus"} << "VORN Daemon-option-Bogus"
-                                                    << "VORN Daemon: no window for \"Bogus\"" + words;
-    QTest::newRow("a help option is such a word") << QStringList{"-h"} << "VORN Daemon-option--h"
-                                                  << "VORN Daemon: no window for \"-h\"" + words;
-    QTest::newRow("further arguments are ignored") << QStringList{"nowindow", "icon"} << "VORN Daemon-option-nowindow"
-                                                   << "VORN Daemon: no window for \"nowindow\"" + words;
+    QTest::newRow("a word for no window") << QStringList{"Bogus"} << QString()
+                                          << "VORN Daemon: unknown word \"Bogus\"" + usage;
+    QTest::newRow("only the first word counts") << QStringList{"nowindow", "icon"} << QString()
+                                                << "VORN Daemon: unknown word \"nowindow\"" + usage;
 }
 
 void TestAgentProgram::optionWordsWithoutAWindow()
@@ -161,8 +159,11 @@ void TestAgentProgram::optionWordsWithoutAWindow()
     QFETCH(QString, why);
     Agent agent(*theDaemon, "alice", arguments);
     QCOMPARE(agent.exitCode(), 1);
-    QVERIFY2(agent.output().endsWith(why), qPrintable(agent.output()));
-    QVERIFY2(registered(*theDaemon).contains(name), qPrintable(registered(*theDaemon).join(", ")));
+    QVERIFY2(agent.output().contains(why), qPrintable(agent.output()));
+    if (name.isEmpty())
+        QVERIFY(!registered(*theDaemon).contains("VORN Daemon-option-" + arguments.first()));
+    else
+        QVERIFY2(registered(*theDaemon).contains(name), qPrintable(registered(*theDaemon).join(", ")));
 }
 
 void TestAgentProgram::agentsOfOneAndOfAnotherUser()
