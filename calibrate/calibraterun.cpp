@@ -11,6 +11,8 @@
 #include "utils/driverconnection.h"
 #include "utils/utilsdevices.h"
 
+#include "platform/commandwords.h"
+
 #include "vornapi.h"
 #include "vornapiinternal.h"
 
@@ -23,6 +25,19 @@ namespace calibrate {
 
 namespace {
 const char kProgram[] = "VORN Calibrate";
+
+const char kUsage[] =
+    "Usage: VORN Calibrate [identify | device=<n> [toolbar=<m>]]\n"
+    "Without a word, identifies which touch device lies on which monitor, then calibrates the\n"
+    "devices that need it (the driver's configure.invokes_calibrate: auto, always or never).\n"
+    "  identify                identification only\n"
+    "  device=<n>              calibrates device <n> with touch targets\n"
+    "  device=<n> toolbar=<m>  measures toolbar <m> of device <n>\n"
+    "Words are compared without their letter case; a later device= or toolbar= replaces an earlier one.\n"
+    "  -h, --help              this text\n"
+    "Exit status: 0 done; 2 no touch or confirmation in time; 3 Escape; 4 a word not listed here;\n"
+    "5 no driver; 6 no such device; 7 no device connected, or the device given is not; 8 another\n"
+    "VORN Calibrate runs.\n";
 
 // What configure.invokes_calibrate asks of a run without words: false to leave calibration out.
 bool ImplicitCalibrationWanted()
@@ -85,8 +100,8 @@ int RunJobs(const Arguments& arguments)
     return exitCode;
 }
 
-// The steps between opening the library and closing it. The early ends after the connection (4,
-// 7, 8) leave the registration and this client's mouse-port switch to the driver, which drops
+// The steps between opening the library and closing it. The early ends after the connection (7,
+// 8) leave the registration and this client's mouse-port switch to the driver, which drops
 // them with the connection.
 int RunConnected(const QStringList& words)
 {
@@ -100,8 +115,7 @@ int RunConnected(const QStringList& words)
     }
     HXApiMousePortInterfaceEnable(0, 0);
     Arguments arguments;
-    if (!ParseArguments(words, arguments))
-        return kExitUnknownWord;
+    ParseArguments(words, arguments);
     return RunJobs(arguments);
 }
 
@@ -111,9 +125,8 @@ namespace {
 void SayWhy(int code, const QStringList& words)
 {
     Arguments arguments;
-    QString unknownWord;
-    ParseArguments(words, arguments, &unknownWord);
-    QString reason = ExitReason(code, unknownWord, arguments.device);
+    ParseArguments(words, arguments);
+    QString reason = ExitReason(code, arguments.device);
     if (reason.isEmpty())
         return;
     if (code == kExitNoDriver) {
@@ -127,8 +140,22 @@ void SayWhy(int code, const QStringList& words)
 }
 }
 
+std::optional<int> AnswerCommandLine(const QStringList& words)
+{
+    const CommandWords usage(QString::fromLatin1(kProgram), QString::fromLatin1(kUsage), kExitUnknownWord);
+    Arguments arguments;
+    QString unknownWord;
+    if (CommandWords::asksForHelp(words))
+        return usage.help();
+    if (!ParseArguments(words, arguments, &unknownWord))
+        return usage.refuse(QStringLiteral("unknown word \"%1\"").arg(unknownWord));
+    return std::nullopt;
+}
+
 int Run(const QStringList& words)
 {
+    if (const std::optional<int> answer = AnswerCommandLine(words))
+        return *answer;
     HXApiOpen();
     const int code = RunConnected(words);
     if (code != kExitDone)

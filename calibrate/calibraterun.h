@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace calibrate {
 
 struct Arguments
@@ -23,9 +25,14 @@ bool ParseArguments(const QStringList& words, Arguments& arguments, QString* unk
 // afterwards the devices are marked identified when identification ran. Returns exitCode.
 int RunJobs(const Arguments& arguments);
 
-// The whole run after the application object exists: open the library, wait for the driver
-// (exit code 5), register (8), look for a connected device (7), switch this client's mouse-port
-// interface off, parse the words (4), run the jobs, close. Returns the exit status.
+// What is answered before the driver is asked: the usage text on standard output for -h or --help
+// (0), the reason and the usage text on standard error for a word that is not one of the three
+// (kExitUnknownWord); nothing for words the run takes.
+std::optional<int> AnswerCommandLine(const QStringList& words);
+
+// The whole run after the application object exists: answer the command line, open the library,
+// wait for the driver (exit code 5), register (8), look for a connected device (7), switch this
+// client's mouse-port interface off, run the jobs, close. Returns the exit status.
 int Run(const QStringList& words);
 int RunConnected(const QStringList& words);
 

@@ -4,7 +4,7 @@ namespace calibrate {
 
 int exitCode = kExitDone;
 
-QString ExitReason(int code, const QString& unknownWord, int device)
+QString ExitReason(int code, int device)
 {
     switch (code) {
     case kExitDone:
@@ -13,8 +13,6 @@ QString ExitReason(int code, const QString& unknownWord, int device)
         return QStringLiteral("timed out: no touch of the device, or no confirmation, in time");
     case kExitEscape:
         return QStringLiteral("cancelled with Escape");
-    case kExitUnknownWord:
-        return QStringLiteral("unknown word \"%1\"; the words are identify, device=<n> and toolbar=<n>").arg(unknownWord);
     case kExitNoDriver:
         return QStringLiteral("no connection to the driver");
     case kExitNoSuchDevice:

@@ -20,8 +20,9 @@ enum ExitCode : int {
 
 extern int exitCode;
 
-// Why a run ended with the code, as one line for standard error; empty for kExitDone. The
-// unknown word (code 4) and the device given (6, 7; 0 for none) complete it.
-QString ExitReason(int code, const QString& unknownWord, int device);
+// Why a run that reached the driver ended with the code, as one line for standard error; empty
+// for kExitDone. The device given (6, 7; 0 for none) completes it. A word that is none of the
+// three is answered before (AnswerCommandLine in calibraterun.h).
+QString ExitReason(int code, int device);
 
 } // namespace calibrate

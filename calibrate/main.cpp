@@ -6,6 +6,8 @@
 #include "calibrate/hidedock.h"
 
 #include "platform/cocoainitializer.h"
+#include "platform/commandwords.h"
+#include "platform/xsession.h"
 #include "platform/x11/desktopplatform.h"
 #include "utils/messageoutput.h"
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
     qt_set_sequence_auto_mnemonic(true);
     const CocoaInitializer cocoa;
     Q_UNUSED(cocoa);
+    if (!XSession::require(QStringLiteral("VORN Calibrate"), CommandWords::asksForHelp(CommandWords::of(argc, argv))))
+        return 1;
     calibrate::HideDock();
     QApplication application(argc, argv);
     const DesktopPlatform desktop;

@@ -109,14 +109,14 @@ void TestCalibrateProgram::exitCodes_data()
     QTest::addColumn<int>("exit");
     QTest::addColumn<bool>("identified"); // every device marked identified afterwards
     QTest::addColumn<QString>("status");  // calibration.status of the first device; empty: none
-    QTest::addColumn<QByteArray>("why");  // the end of standard error: the line that says why
+    QTest::addColumn<QByteArray>("why");  // on standard error: the line that says why
 
-    const QByteArray words = "; the words are identify, device=<n> and toolbar=<n>\n";
+    const QByteArray usage = "\nUsage: VORN Calibrate [identify | device=<n> [toolbar=<m>]]\n";
     const QByteArray timedOut = "VORN Calibrate: timed out: no touch of the device, or no confirmation, in time\n";
     QTest::newRow("a word of no meaning") << QStringList{"calibrate"} << QString() << 4 << false << QString()
-                                          << "VORN Calibrate: unknown word \"calibrate\"" + words;
+                                          << "VORN Calibrate: unknown word \"calibrate\"" + usage;
     QTest::newRow("identify with two dashes") << QStringList{"--identify"} << QString() << 4 << false << QString()
-                                              << "VORN Calibrate: unknown word \"--identify\"" + words;
+                                              << "VORN Calibrate: unknown word \"--identify\"" + usage;
     QTest::newRow("a device the driver has not") << QStringList{"device=77"} << QString() << 6 << false << QString()
                                                  << QByteArray("VORN Calibrate: device 77 is not one of the driver's devices\n");
     QTest::newRow("toolbar=2 alone: device 0") << QStringList{"toolbar=2"} << QString() << 6 << false << QString()
@@ -152,7 +152,7 @@ void TestCalibrateProgram::exitCodes()
     if (why.isEmpty())
         QVERIFY2(!errors.contains("VORN Calibrate: "), errors.constData());
     else
-        QVERIFY2(errors.endsWith(why), errors.constData());
+        QVERIFY2(errors.contains(why), errors.constData());
     for (unsigned char device : kAll)
         QCOMPARE(Get(device, kIdentified), identified ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(Has(kFirst, kStatus) ? Get(kFirst, kStatus) : QString(), status);
