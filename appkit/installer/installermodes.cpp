@@ -1,5 +1,6 @@
 #include "appkit/installer/installermodes.h"
 
+#include "platform/commandwords.h"
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"
 #include "platform/systemlog.h"
@@ -71,6 +72,9 @@ InstallerMode installerModeOf(int argc, const char* const* argv, bool uninstallH
     InstallerMode mode = InstallerMode::None;
     bool phase2 = false;
     for (int i = 0; i < argc; ++i) {
+        // Who asks for the usage text has it, and nothing installed or removed.
+        if (CommandWords::isHelp(QString::fromLocal8Bit(argv[i])))
+            return InstallerMode::None;
         if (std::strcmp(argv[i], "-install") == 0)
             mode = InstallerMode::Install;
         else if (std::strcmp(argv[i], "-uninstall") == 0)

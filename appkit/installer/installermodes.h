@@ -30,7 +30,8 @@ struct InstallerProduct
 
 // The mode of the command line: every argument, the program's path included, is compared whole
 // and case-sensitively; the later of "-install" and "-uninstall" wins, "-phase2" alone is none.
-// "-uninstall -phase2" is the uninstall's user pass only when the program has one.
+// "-uninstall -phase2" is the uninstall's user pass only when the program has one. A command line
+// that asks for help (-h, --help) has none.
 InstallerMode installerModeOf(int argc, const char* const* argv, bool uninstallHasUserPass = false);
 
 // Performs the mode's steps and returns (None does nothing).

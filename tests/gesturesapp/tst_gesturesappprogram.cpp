@@ -1,7 +1,8 @@
 // "VORN Gestures" as the program against the real daemon: started before the daemon it keeps
 // retrying and connects soon after the daemon comes up; each terminating signal ends it with
-// status 0. Its command lines: the installer modes end with status 0 after their work, anything
-// else starts the app.
+// status 0. Its command lines: the installer modes end with status 0 after their work, "-phase2"
+// alone starts the app, help prints the usage and a word it does not take ends it with 2, both
+// with nothing installed or removed.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -146,13 +147,17 @@ void TestGesturesAppProgram::commandLines_data()
     QTest::addColumn<bool>("linkMade");
     QTest::addColumn<bool>("sessionEntryRemoved");
     QTest::addColumn<bool>("plistRemoved");
-    QTest::newRow("install") << QStringList({"-install"}) << false << true << false << false;
-    QTest::newRow("install, user pass") << QStringList({"-install", "-phase2"}) << false << false << true << false;
-    QTest::newRow("uninstall") << QStringList({"-uninstall"}) << false << false << false << true;
-    QTest::newRow("uninstall, user pass") << QStringList({"-phase2", "-uninstall"}) << false << false << false << false;
-    QTest::newRow("the later word wins") << QStringList({"-install", "-uninstall"}) << false << false << false << true;
-    QTest::newRow("phase 2 alone starts the app") << QStringList({"-phase2"}) << true << false << false << false;
-    QTest::newRow("other letter case starts the app") << QStringList({"-Install"}) << true << false << false << false;
+    QTest::addColumn<int>("status"); // of a run that does not start the app
+    QTest::newRow("install") << QStringList({"-install"}) << false << true << false << false << 0;
+    QTest::newRow("install, user pass") << QStringList({"-install", "-phase2"}) << false << false << true << false << 0;
+    QTest::newRow("uninstall") << QStringList({"-uninstall"}) << false << false << false << true << 0;
+    QTest::newRow("uninstall, user pass") << QStringList({"-phase2", "-uninstall"}) << false << false << false << false
+                                          << 0;
+    QTest::newRow("the later word wins") << QStringList({"-install", "-uninstall"}) << false << false << false << true << 0;
+    QTest::newRow("phase 2 alone starts the app") << QStringList({"-phase2"}) << true << false << false << false << 0;
+    QTest::newRow("other letter case is no mode word") << QStringList({"-Install"}) << false << false << false << false
+                                                       << 2;
+    QTest::newRow("help is no mode") << QStringList({"-uninstall", "-h"}) << false << false << false << false << 0;
 }
 
 void TestGesturesAppProgram::commandLines()
@@ -162,6 +167,7 @@ void TestGesturesAppProgram::commandLines()
     QFETCH(bool, linkMade);
     QFETCH(bool, sessionEntryRemoved);
     QFETCH(bool, plistRemoved);
+    QFETCH(int, status);
 
     // A machine of its own: the launch agent and the user's autostart entry of the app in place.
     QTemporaryDir root;
@@ -199,7 +205,7 @@ void TestGesturesAppProgram::commandLines()
         QVERIFY(app.waitForFinished(15000));
         seen += app.readAll();
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(app.exitCode() == 0, seen.constData());
+        QVERIFY2(app.exitCode() == status, seen.constData());
     }
     QCOMPARE(QFileInfo(link).isSymLink(), linkMade);
     if (linkMade)

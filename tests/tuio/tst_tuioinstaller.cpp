@@ -101,6 +101,8 @@ void TestTuioInstaller::modeOfTheCommandLine_data()
     QTest::newRow("double dash") << QStringList({"--install"}) << InstallerMode::None;
     QTest::newRow("other case") << QStringList({"-Uninstall", "-INSTALL"}) << InstallerMode::None;
     QTest::newRow("prefix") << QStringList({"-installer"}) << InstallerMode::None;
+    QTest::newRow("help before a mode") << QStringList({"-h", "-install"}) << InstallerMode::None;
+    QTest::newRow("help after a mode") << QStringList({"-uninstall", "--help"}) << InstallerMode::None;
 }
 
 void TestTuioInstaller::modeOfTheCommandLine()

@@ -1,5 +1,6 @@
 // "VORN Gestures": touches from the driver and from TUIO recognised as gestures and turned into
-// desktop actions, by a menu-bar agent of its user. Every exit ends with status 0.
+// desktop actions, by a menu-bar agent of its user. Every exit of a run ends with status 0; a
+// command line it does not take, or a session without X, ends it at once with another.
 
 #include "vorn-gestures/app/appgestureshell.h"
 #include "vorn-gestures/app/installoptions.h"
@@ -8,7 +9,9 @@
 #include "vorn-gestures/services/fatalerror.h"
 
 #include "platform/cocoainitializer.h"
+#include "platform/commandwords.h"
 #include "platform/systemversion.h"
+#include "platform/xsession.h"
 #include "platform/atspi/atspiplatform.h"
 #include "platform/x11/desktopplatform.h"
 
@@ -20,8 +23,12 @@ int main(int argc, char** argv)
 {
     [[maybe_unused]] CocoaInitializer cocoa;
     handleInstallOptions(argc, argv);
+    if (!XSession::require(QStringLiteral("VORN Gestures"), CommandWords::asksForHelp(CommandWords::of(argc, argv))))
+        return 1;
 
     QApplication application(argc, argv);
+    if (const std::optional<int> answer = answerCommandLine(QApplication::arguments().mid(1)))
+        return *answer;
     const DesktopPlatform desktop;
     const AtspiPlatform accessibility;
     qInstallMessageHandler(logMessageHandler);
