@@ -2,7 +2,8 @@
 
 #include "vorn-tuio/tuioprefs.h"
 
-#include <QDebug>
+#include "platform/commandwords.h"
+
 #include <QStringList>
 
 namespace vorntuio {
@@ -27,10 +28,19 @@ bool is(const QString& argument, const char* shortName, const char* longName)
     return argument == QLatin1String(shortName) || argument == QLatin1String(longName);
 }
 
-bool printUsage()
+int refuse(const QString& reason)
 {
-    qDebug().noquote() << usageText();
-    return false;
+    return CommandWords(QStringLiteral("VORN TUIO"), usageText()).refuse(reason);
+}
+
+int unknownOption(const QString& argument)
+{
+    return refuse(QStringLiteral("unknown option \"%1\"").arg(argument));
+}
+
+int missingValue(const QString& option)
+{
+    return refuse(QStringLiteral("\"%1\" needs a value").arg(option));
 }
 }
 
@@ -75,22 +85,22 @@ bool parseOnOff(const QString& text, bool* value)
     return true;
 }
 
-bool parseOptions(int argc, const char* const* argv)
+std::optional<int> parseOptions(int argc, const char* const* argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = CommandWords::of(argc, argv);
+    if (CommandWords::asksForHelp(arguments))
+        return CommandWords(QStringLiteral("VORN TUIO"), usageText()).help();
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
-        if (!argument.startsWith(QLatin1Char('-')) || is(argument, "-h", "--help"))
-            return printUsage();
+        if (!argument.startsWith(QLatin1Char('-')))
+            return refuse(QStringLiteral("\"%1\" is not an option").arg(argument));
         if (argument.size() >= 5 && argument.startsWith(QLatin1String("-psn")))
             continue; // the process serial number a launcher may pass
         if (argument == QLatin1String("-NSDocumentRevisionsDebugMode")) {
             if (!hasValue)
-                return printUsage();
+                return missingValue(argument);
             ++i;
             continue;
         }
@@ -100,7 +110,7 @@ bool parseOptions(int argc, const char* const* argv)
         }
         if (is(argument, "-b", "--bind-address") || is(argument, "-p", "--port")) {
             if (!hasValue)
-                return printUsage();
+                return missingValue(argument);
             const QString& value = arguments.at(++i);
             if (is(argument, "-b", "--bind-address"))
                 setPrefOverride(kTuioHost, value);
@@ -110,7 +120,7 @@ bool parseOptions(int argc, const char* const* argv)
         }
         if (is(argument, "-n", "--no-mouse-in-apps")) {
             if (!hasValue)
-                return printUsage();
+                return missingValue(argument);
             QStringList names;
             while (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-')))
                 names << arguments.at(++i);
@@ -122,12 +132,16 @@ bool parseOptions(int argc, const char* const* argv)
             if (is(argument, option.shortName, option.longName))
                 onOff = &option;
         }
+        if (!onOff)
+            return unknownOption(argument);
+        if (!hasValue)
+            return missingValue(argument);
         bool value = false;
-        if (!onOff || !hasValue || !parseOnOff(arguments.at(++i), &value))
-            return printUsage();
+        if (!parseOnOff(arguments.at(++i), &value))
+            return refuse(QStringLiteral("\"%1\" takes on, off, 1 or 0, not \"%2\"").arg(argument, arguments.at(i)));
         setPrefOverride(onOff->key, value);
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace vorntuio

@@ -1,7 +1,11 @@
-// The TUIO app's command line: which arguments become which overrides, and which print the usage.
+// The TUIO app's command line: which arguments become which overrides, which print the usage as
+// help and which refuse the run with it, and where each text goes.
 // The driver is fakevornapi's, empty, so every key without an override reads its default.
 
 #include "fakevornapi.h"
+#include "outputcapture.h"
+
+#include "platform/commandwords.h"
 
 #include "vorn-tuio/tuiooptions.h"
 #include "vorn-tuio/tuioprefs.h"
@@ -25,54 +29,63 @@ private slots:
 void TestTuioOptions::options_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("status"); // -1: the app runs
+    QTest::addColumn<QString>("why"); // the reason line on standard error; empty: none
     // key=value of each override after the run, in the order of the keys below ("|" joins list
     // items)
     QTest::addColumn<QStringList>("overrides");
 
-    QTest::newRow("none") << QStringList() << true << QStringList();
-    QTest::newRow("-h") << QStringList{"-h"} << false << QStringList();
-    QTest::newRow("--help after options") << QStringList{"-i", "--help"} << false << QStringList{"tuio show icon=false"};
-    QTest::newRow("host and port") << QStringList{"-b", "10.0.0.2", "--port", "4000"} << true
+    const int run = -1;
+    const int refused = CommandWords::kRefused;
+    QTest::newRow("none") << QStringList() << run << QString() << QStringList();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QString() << QStringList();
+    QTest::newRow("--help after options") << QStringList{"-i", "--help"} << 0 << QString() << QStringList();
+    QTest::newRow("help after an error") << QStringList{"-x", "-h"} << 0 << QString() << QStringList();
+    QTest::newRow("host and port") << QStringList{"-b", "10.0.0.2", "--port", "4000"} << run << QString()
                                    << QStringList{"tuio host=10.0.0.2", "tuio port=4000"};
-    QTest::newRow("long host") << QStringList{"--bind-address", "localhost"} << true
+    QTest::newRow("long host") << QStringList{"--bind-address", "localhost"} << run << QString()
                                << QStringList{"tuio host=localhost"};
-    QTest::newRow("port not a number") << QStringList{"-p", "abc"} << true << QStringList{"tuio port=0"};
-    QTest::newRow("-p last") << QStringList{"-p"} << false << QStringList();
-    QTest::newRow("-b last") << QStringList{"-i", "-b"} << false << QStringList{"tuio show icon=false"};
-    QTest::newRow("-I after -i") << QStringList{"-i", "-I"} << true << QStringList{"tuio show icon=true"};
-    QTest::newRow("-i after -I") << QStringList{"--force-icon", "--no-icon"} << true
+    QTest::newRow("port not a number") << QStringList{"-p", "abc"} << run << QString() << QStringList{"tuio port=0"};
+    QTest::newRow("-p last") << QStringList{"-p"} << refused << "\"-p\" needs a value" << QStringList();
+    QTest::newRow("-b last") << QStringList{"-i", "-b"} << refused << "\"-b\" needs a value"
+                             << QStringList{"tuio show icon=false"};
+    QTest::newRow("-I after -i") << QStringList{"-i", "-I"} << run << QString() << QStringList{"tuio show icon=true"};
+    QTest::newRow("-i after -I") << QStringList{"--force-icon", "--no-icon"} << run << QString()
                                  << QStringList{"tuio show icon=false"};
-    QTest::newRow("on/off values") << QStringList{"-m", "OFF", "--hide-cursor", "1", "-r", "On"} << true
+    QTest::newRow("on/off values") << QStringList{"-m", "OFF", "--hide-cursor", "1", "-r", "On"} << run << QString()
                                    << QStringList{"tuio mouse emulation=false", "tuio hide cursor=true",
                                                   "tuio send packets at vorn rate=true"};
-    QTest::newRow("-m 2") << QStringList{"-m", "2"} << false << QStringList();
-    QTest::newRow("-c yes") << QStringList{"-c", "yes"} << false << QStringList();
-    QTest::newRow("-r last") << QStringList{"-r"} << false << QStringList();
-    QTest::newRow("names up to the next option") << QStringList{"-n", "Safari", "Game", "-p", "5000"} << true
+    QTest::newRow("-m 2") << QStringList{"-m", "2"} << refused << "\"-m\" takes on, off, 1 or 0, not \"2\""
+                          << QStringList();
+    QTest::newRow("-c yes") << QStringList{"-c", "yes"} << refused << "\"-c\" takes on, off, 1 or 0, not \"yes\""
+                            << QStringList();
+    QTest::newRow("-r last") << QStringList{"-r"} << refused << "\"-r\" needs a value" << QStringList();
+    QTest::newRow("names up to the next option") << QStringList{"-n", "Safari", "Game", "-p", "5000"} << run << QString()
                                                  << QStringList{"tuio port=5000",
                                                                 "tuio apps without mouse emulation=Safari|Game"};
-    QTest::newRow("-n then an option: no names") << QStringList{"--no-mouse-in-apps", "-i"} << true
+    QTest::newRow("-n then an option: no names") << QStringList{"--no-mouse-in-apps", "-i"} << run << QString()
                                                  << QStringList{"tuio show icon=false",
                                                                 "tuio apps without mouse emulation="};
-    QTest::newRow("-n last") << QStringList{"-n"} << false << QStringList();
-    QTest::newRow("process serial number") << QStringList{"-psn_0_12345", "-i"} << true
+    QTest::newRow("-n last") << QStringList{"-n"} << refused << "\"-n\" needs a value" << QStringList();
+    QTest::newRow("process serial number") << QStringList{"-psn_0_12345", "-i"} << run << QString()
                                            << QStringList{"tuio show icon=false"};
-    QTest::newRow("-psn alone is unknown") << QStringList{"-psn"} << false << QStringList();
-    QTest::newRow("document revisions mode") << QStringList{"-NSDocumentRevisionsDebugMode", "YES", "-p", "1"} << true
-                                             << QStringList{"tuio port=1"};
-    QTest::newRow("document revisions mode last") << QStringList{"-NSDocumentRevisionsDebugMode"} << false
-                                                  << QStringList();
-    QTest::newRow("not an option") << QStringList{"4000"} << false << QStringList();
-    QTest::newRow("unknown option") << QStringList{"-x"} << false << QStringList();
-    QTest::newRow("later overrides earlier") << QStringList{"-p", "1", "-p", "2"} << true
+    QTest::newRow("-psn alone is unknown") << QStringList{"-psn"} << refused << "unknown option \"-psn\""
+                                           << QStringList();
+    QTest::newRow("document revisions mode") << QStringList{"-NSDocumentRevisionsDebugMode", "YES", "-p", "1"} << run
+                                             << QString() << QStringList{"tuio port=1"};
+    QTest::newRow("document revisions mode last") << QStringList{"-NSDocumentRevisionsDebugMode"} << refused
+                                                  << "\"-NSDocumentRevisionsDebugMode\" needs a value" << QStringList();
+    QTest::newRow("not an option") << QStringList{"4000"} << refused << "\"4000\" is not an option" << QStringList();
+    QTest::newRow("unknown option") << QStringList{"-x"} << refused << "unknown option \"-x\"" << QStringList();
+    QTest::newRow("later overrides earlier") << QStringList{"-p", "1", "-p", "2"} << run << QString()
                                              << QStringList{"tuio port=2"};
 }
 
 void TestTuioOptions::options()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, accepted);
+    QFETCH(int, status);
+    QFETCH(QString, why);
     QFETCH(QStringList, overrides);
 
     QList<QByteArray> bytes{"VORN TUIO"};
@@ -81,9 +94,16 @@ void TestTuioOptions::options()
     QVector<const char*> argv;
     for (const QByteArray& b : bytes)
         argv << b.constData();
-    if (!accepted)
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(vorntuio::usageText()));
-    QCOMPARE(parseOptions(argv.size(), argv.data()), accepted);
+    OutputCapture output(STDOUT_FILENO);
+    OutputCapture errors(STDERR_FILENO);
+    const std::optional<int> answer = parseOptions(argv.size(), argv.data());
+    const QByteArray printed = output.text();
+    const QByteArray reported = errors.text();
+    QCOMPARE(answer.value_or(-1), status);
+    // The usage goes with the help to standard output, with a refusal to standard error.
+    const QByteArray usage = vorntuio::usageText().toLocal8Bit();
+    QCOMPARE(printed, status == 0 ? usage : QByteArray());
+    QCOMPARE(reported, why.isEmpty() ? QByteArray() : "VORN TUIO: " + why.toLocal8Bit() + '\n' + usage);
 
     QStringList found;
     const std::pair<const char*, uint> keys[] = {

@@ -1,6 +1,7 @@
-// "VORN TUIO" itself against the real daemon: command lines that only print the usage, the
-// target a command line names, the signals that end a run with their number after the servers'
-// stop bundles, a second instance that signals the first, and the driver's unload.
+// "VORN TUIO" itself against the real daemon: command lines that only print the usage (help, or a
+// refusal that is never status 0), the target a command line names, the signals that end a run
+// with their number after the servers' stop bundles, a second instance that signals the first,
+// and the driver's unload.
 
 #include "daemonprocess.h"
 #include "librarytarget.h"
@@ -115,21 +116,23 @@ void TestTuioProgram::initTestCase()
 void TestTuioProgram::commandLinesThatPrintTheUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
 
-    QTest::newRow("-h") << QStringList{"-h"};
-    QTest::newRow("--help after options") << QStringList{"-i", "--help"};
-    QTest::newRow("-m 2") << QStringList{"-m", "2"};
-    QTest::newRow("-p last") << QStringList{"-b", "127.0.0.1", "-p"};
-    QTest::newRow("-n last") << QStringList{"-n"};
-    QTest::newRow("not an option") << QStringList{"settings"};
-    QTest::newRow("unknown option") << QStringList{"-x"};
+    QTest::newRow("-h") << QStringList{"-h"} << 0;
+    QTest::newRow("--help after options") << QStringList{"-i", "--help"} << 0;
+    QTest::newRow("-m 2") << QStringList{"-m", "2"} << 2;
+    QTest::newRow("-p last") << QStringList{"-b", "127.0.0.1", "-p"} << 2;
+    QTest::newRow("-n last") << QStringList{"-n"} << 2;
+    QTest::newRow("not an option") << QStringList{"settings"} << 2;
+    QTest::newRow("unknown option") << QStringList{"-x"} << 2;
 }
 
 void TestTuioProgram::commandLinesThatPrintTheUsage()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(int, status);
     TuioApp app(*theDaemon, arguments);
-    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(app.exitCode(), status);
     QVERIFY2(app.output().contains(vorntuio::usageText()), qPrintable(app.output()));
     // Nothing was started.
     QVERIFY(!app.output().contains("Starting VORN TUIO"));
