@@ -1,5 +1,7 @@
 #include "vorn-test/commandline.h"
 
+#include "platform/commandwords.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +39,13 @@ bool parseCommandLineArguments(CommandLineArguments& arguments, const QStringLis
                                     translated("Tests the specified device in full screen mode"), QStringLiteral("handle"));
     parser.addOptions({vorn, tuio, mouse, device});
     parser.process(commandLine);
+
+    // The parser takes any word that is no option as a positional argument; the tool takes none.
+    if (!parser.positionalArguments().isEmpty()) {
+        CommandWords(QStringLiteral("VORN Test"), parser.helpText(), 1)
+            .refuse(QStringLiteral("unknown word \"%1\"").arg(parser.positionalArguments().first()));
+        return false;
+    }
 
     if (parser.isSet(vorn) && parser.isSet(tuio)) {
         refuse("VORN and TUIO events cannot be rendered at the same time");

@@ -19,9 +19,9 @@ struct CommandLineArguments
 };
 
 // Fills the arguments from a command line whose first word is the program. False, with the
-// reason on standard error, for -u with -t and for a device value that is not a decimal
-// integer. Help, version, unknown options and a missing value end the process as the standard
-// parser does.
+// reason on standard error, for -u with -t, for a device value that is not a decimal integer and
+// for a word that is no option (with the help text after it). Help, version, unknown options and
+// a missing value end the process as the standard parser does.
 bool parseCommandLineArguments(CommandLineArguments& arguments, const QStringList& commandLine);
 // The same for the application's own arguments.
 bool parseCommandLineArguments(CommandLineArguments& arguments);
