@@ -147,13 +147,11 @@ void TestUninstaller::firstArgumentChoosesTheRun_data()
     const QByteArray asking = "VORN Uninstall: asking for administrator rights through pkexec\n";
     QTest::newRow("none: pkexec starts the copy") << QStringList() << false << true << authorise << 0 << throughPkexec
                                                   << asking << QByteArray();
-    QTest::newRow("unknown one: as none") << QStringList{"-x"} << false << true << authorise << 0 << throughPkexec
-                                          << asking << QByteArray();
     QTest::newRow("none as root: the copy itself") << QStringList() << true << true << authorise << 0
                                                    << QStringList{"<self>", "-auth"}
                                                    << QByteArray("VORN Uninstall: already root, starting the uninstaller\n")
                                                    << QByteArray();
-    QTest::newRow("start fails") << QStringList() << false << false << authorise << 0 << throughPkexec
+    QTest::newRow("start fails: a failure") << QStringList() << false << false << authorise << 1 << throughPkexec
                                  << asking + "Failed to execute privileged command -1!\n" << QByteArray();
     QTest::newRow("-s as root") << QStringList{"-s"} << true << true << int(UninstallMode::Silent) << -1 << QStringList()
                                 << QByteArray() << QByteArray();
@@ -218,7 +216,7 @@ void TestUninstaller::authoriseStartsNoCopyOthersCouldChange()
     const QByteArray errText = err.text();
     PathMapper::setRunningExecutable(QString());
 
-    QCOMPARE(status.value_or(-1), 0);
+    QCOMPARE(status.value_or(-1), 1);
     QCOMPARE(out.text(), QByteArray("VORN Uninstall: asking for administrator rights through pkexec\n"));
     QCOMPARE(errText, QFile::encodeName("VORN Uninstall: not starting " + self + " as root: " + rooted("/shared")
                                         + " is writable by others\n"));

@@ -1,5 +1,6 @@
 #include "tools/kbdviewer/keyboardviewer.h"
 
+#include "platform/commandwords.h"
 #include "platform/atspi/onboardkeyboard.h"
 #include "platform/x11/xkbinputsources.h"
 
@@ -8,8 +9,21 @@
 
 #include <memory>
 
+namespace {
+const char* const kUsage =
+    "Usage: kbdviewer\n"
+    "Shows the on-screen keyboard (onboard), or hides it when it is shown; \"VORN Gestures\" runs\n"
+    "it. It takes no words.\n"
+    "  -h, --help  this text\n"
+    "Exit status: 0 when the keyboard was shown or hidden; 1 when it is not available or did not\n"
+    "answer; 2 for a word.\n";
+}
+
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answer =
+            CommandWords(QStringLiteral("kbdviewer"), QString::fromLatin1(kUsage)).check(CommandWords::of(argc, argv)))
+        return *answer;
     // The session bus connection wants an application object.
     QCoreApplication application(argc, argv);
     XkbInputSources sources;

@@ -11,7 +11,9 @@ struct Relaunch
     static constexpr int kChecks = 180;
     static constexpr int kCheckIntervalMs = 1000 / 3;
 
-    // arguments: the command line without the program name. Returns the exit status: 1 for a
-    // wrong number of arguments, else 0 (also when nothing could be started).
+    // arguments: the command line without the program name. Returns the exit status: 0 for -h or
+    // --help (the usage text on standard output); 1 for a wrong number of arguments ("Wrong number
+    // of arguments" on standard output, the usage text on standard error); else 0 (also when
+    // nothing could be started).
     static int run(const QStringList& arguments, int checks = kChecks, int intervalMs = kCheckIntervalMs);
 };

@@ -25,8 +25,8 @@ public:
     ~Welcome() override;
 
     // Gets administrator rights and starts the installed uninstaller with them and "-auth";
-    // returns without waiting for it.
-    static void Authorise();
+    // returns without waiting for it. False, with the reason printed, when it was not started.
+    static bool Authorise();
 
     // Tests shorten the step tick and the Complete page's close delay.
     void setStepInterval(int ms);

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-void Welcome::Authorise()
+bool Welcome::Authorise()
 {
     // What this host does in place of the system's authorisation dialog.
     std::printf("%s\n", UserIdentity::instance().isPrivileged() ? "VORN Uninstall: already root, starting the uninstaller"
@@ -20,7 +20,7 @@ void Welcome::Authorise()
     if (!TrustedPath::isTrustedProgram(self, UserIdentity::instance().currentUid(), &reason)) {
         std::fprintf(stderr, "VORN Uninstall: not starting %s as root: %s\n", qPrintable(self), qPrintable(reason));
         std::fflush(stderr);
-        return;
+        return false;
     }
-    AuthenticatedRunCommand(self, {QStringLiteral("-auth")});
+    return AuthenticatedRunCommand(self, {QStringLiteral("-auth")}) == 0;
 }
