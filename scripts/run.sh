@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Brings the suite up in one command, as a newcomer would try it: installs what is missing,
-# builds everything, installs it into a local root ($VORN_ROOT, default run/ in the tree), starts
-# the daemon there on 127.0.0.1, port $VORN_PORT (default 4146), and where an X session is
-# reachable (DISPLAY) the tray agent and the gestures app as the user who ran this (SUDO_USER
-# under sudo). Ctrl+C stops everything it started.
+# builds what it installs (no tests) in build-install/ ($VORN_BUILD names another), installs it into
+# a local root ($VORN_ROOT, default run/ in the tree), starts the daemon there on 127.0.0.1, port
+# $VORN_PORT (default 4146), and where an X session is reachable (DISPLAY) the tray agent and the
+# gestures app as the user who ran this (SUDO_USER under sudo). Ctrl+C stops everything it started.
 #   run.sh [--demo]   --demo adds a virtual touch screen and plays a short touch path through it
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,8 +17,13 @@ for argument in "$@"; do
 done
 
 bash "$root/scripts/install-deps.sh"
-build=${VORN_BUILD:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A build folder of its own, so that scripts/test.sh's full build/ is never reconfigured. A folder
+# configured here first leaves the tests and benchmarks out; one configured already ($VORN_BUILD
+# naming test.sh's build) keeps its choice.
+build=${VORN_BUILD:-$root/build-install}
+only_installed=()
+[ -f "$build/CMakeCache.txt" ] || only_installed=(-DVORN_TESTS=OFF)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${only_installed[@]}"
 cmake --build "$build" -j "$(nproc)"
 
 export VORN_ROOT=${VORN_ROOT:-$root/run}
