@@ -3,7 +3,8 @@
 # builds what it installs (no tests) in build-install/ ($VORN_BUILD names another), installs it into
 # a local root ($VORN_ROOT, default run/ in the tree), starts the daemon there on 127.0.0.1, port
 # $VORN_PORT (default 4146), and where an X session is reachable (DISPLAY) the tray agent and the
-# gestures app as the user who ran this (SUDO_USER under sudo). Ctrl+C stops everything it started.
+# gestures app as the user who ran this (SUDO_USER under sudo), on a session bus of their own
+# when there is none. Ctrl+C, SIGINT, SIGTERM or SIGHUP stops everything it started.
 #   run.sh [--demo]   --demo adds a virtual touch screen and plays a short touch path through it
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +12,7 @@ demo=0
 for argument in "$@"; do
   case $argument in
     --demo) demo=1 ;;
-    -h|--help) sed -n '2,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option \"$argument\" (only --demo)" >&2; exit 2 ;;
   esac
 done
@@ -47,19 +48,73 @@ vornutils="$VORN_ROOT/usr/local/bin/vornutils"
 logs="$VORN_ROOT/logs"
 mkdir -p "$logs"
 
-started=()
-stop_all() {
-  trap - INT TERM EXIT
-  local pid
-  for pid in "${started[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
+# Everything this run starts carries its id in the environment (a bus passes its environment on
+# to the services it starts): what outlives its parent, or was never a child of run.sh, is still
+# found by it.
+export VORN_RUN_ID="$$.$(date +%s%N)"
+
+# True while the process runs (not gone, not a zombie waiting to be reaped).
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# The processes other than run.sh itself that carry this run's id, into run_pids. Read with the
+# shell's own builtins: a program started for the reading would carry the id too.
+find_run_pids() {
+  local entry variable
+  run_pids=()
+  for entry in /proc/[0-9]*; do
+    [ "${entry#/proc/}" != "$$" ] || continue
+    while IFS= read -r -d '' variable; do
+      if [ "$variable" = "VORN_RUN_ID=$VORN_RUN_ID" ]; then
+        run_pids+=("${entry#/proc/}")
+        break
+      fi
+    done 2>/dev/null < "$entry/environ" || true
   done
-  for pid in "${started[@]}"; do
+}
+
+any_alive() {
+  local pid
+  for pid in "$@"; do alive "$pid" && return 0; done
+  return 1
+}
+
+# SIGTERM to each, SIGKILL to those still there after 5 s.
+end_pids() {
+  [ $# -gt 0 ] || return 0
+  kill -TERM "$@" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    any_alive "$@" || return 0
+    sleep 0.1
+  done
+  kill -KILL "$@" 2>/dev/null || true
+}
+
+# The programs first, then the session bus run.sh started, then whatever else of the run is
+# still there: what was started on the bus (the accessibility bus, dconf) and what the programs
+# started.
+started=()
+bus_pid=
+run_pids=()
+stop_all() {
+  trap - INT TERM HUP EXIT
+  local pid
+  end_pids "${started[@]}"
+  if [ -n "$bus_pid" ]; then
+    end_pids "$bus_pid"
+  fi
+  find_run_pids
+  end_pids "${run_pids[@]}"
+  for pid in "${started[@]}" $bus_pid; do
     wait "$pid" 2>/dev/null || true
   done
   echo "run.sh: stopped"
 }
-trap 'stop_all; exit 0' INT TERM
+trap 'stop_all; exit 0' INT TERM HUP
 trap stop_all EXIT
 
 "$support/vorn" -e > "$logs/vorn.out" 2>&1 &
@@ -74,19 +129,52 @@ done
 
 # The session's programs run as the user of the desktop, never as root on the user's behalf. Run
 # in the background, it becomes the program itself (exec), so that its pid is the program's.
+desktop_user=$(id -un)
+if [ -n "${SUDO_USER:-}" ] && [ "$(id -u)" -eq 0 ] && [ "$SUDO_USER" != root ]; then
+  desktop_user=$SUDO_USER
+fi
 as_user() {
-  local user=${SUDO_USER:-}
-  if [ -n "$user" ] && [ "$(id -u)" -eq 0 ] && [ "$user" != root ]; then
+  local user=$desktop_user
+  if [ "$user" != "$(id -un)" ]; then
     local home
     home=$(getent passwd "$user" | cut -d: -f6)
     exec runuser -u "$user" -- env HOME="$home" VORN_ROOT="$VORN_ROOT" DISPLAY="$DISPLAY" \
-      ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} "$@"
+      ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} \
+      ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS"} "$@"
   else
     exec "$@"
   fi
 }
 
+# The session's programs need a session bus. sudo drops DBUS_SESSION_BUS_ADDRESS: the desktop's bus
+# of that user is then in its runtime folder. Where there is none, each program would start one
+# through dbus-launch --autolaunch, and that bus with the accessibility bus and dconf started on
+# it would outlive the run; run.sh starts one for them instead and ends it with them.
+session_bus() {
+  local uid address_file="$logs/dbus-session.address"
+  uid=$(id -u "$desktop_user")
+  if [ -S "/run/user/$uid/bus" ] && [ ! -L "/run/user/$uid/bus" ] && [ "$(stat -c %u "/run/user/$uid/bus")" = "$uid" ]; then
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=/run/user/$uid/bus"
+    echo "session bus: the desktop's ($DBUS_SESSION_BUS_ADDRESS)"
+    return 0
+  fi
+  : > "$address_file"
+  as_user dbus-daemon --session --nofork --print-address=3 3> "$address_file" > "$logs/dbus-session.log" 2>&1 &
+  bus_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$address_file" ] && break
+    alive "$bus_pid" || break
+    sleep 0.05
+  done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$address_file")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] ||
+    { echo "run.sh: the session bus did not start:" >&2; cat "$logs/dbus-session.log" >&2; exit 1; }
+  export DBUS_SESSION_BUS_ADDRESS
+  echo "session bus: run.sh's own, $DBUS_SESSION_BUS_ADDRESS; its log $logs/dbus-session.log"
+}
+
 if [ -n "${DISPLAY:-}" ]; then
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || session_bus
   as_user "$support/VORN Daemon.app/Contents/MacOS/VORN Daemon" > "$logs/vorn-daemon.log" 2>&1 &
   started+=($!)
   echo "VORN Daemon: the tray agent on $DISPLAY; its log $logs/vorn-daemon.log"

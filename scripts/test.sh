@@ -60,13 +60,25 @@ cmake --build "$build" -j "$jobs"
 # ---- Smoke run --------------------------------------------------------------------------------
 # scripts/run.sh --demo as a newcomer runs it, on a private X server and under a root of its own:
 # the daemon, the tray agent and the gestures app come up, the touch path plays, and an interrupt
-# (Ctrl+C) stops everything it started. Each process is ended by its pid.
+# sent to run.sh alone, as a script or a service manager sends it, stops everything the run
+# started: afterwards no process carries the mark given to the run's environment. Each process is
+# ended by its pid.
 smoke=$(mktemp -d)
+# True when the process has the variable in its environment.
+has_variable() {
+  local variable
+  while IFS= read -r -d '' variable; do
+    [ "$variable" = "$2" ] && return 0
+  done 2>/dev/null < "/proc/$1/environ"
+  return 1
+}
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$smoke/display" > "$smoke/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 1 100); do [ -s "$smoke/display" ] && break; sleep 0.1; done
+display=":$(cat "$smoke/display")"
+mark="VORN_SMOKE_RUN=$$.$(date +%s%N)"
 # A shell starts its background jobs with interrupts ignored; run.sh must get the terminal's.
-DISPLAY=":$(cat "$smoke/display")" VORN_ROOT="$smoke/root" VORN_PORT=$((20000 + RANDOM % 10000)) VORN_BUILD="$build" \
+env "$mark" DISPLAY="$display" VORN_ROOT="$smoke/root" VORN_PORT=$((20000 + RANDOM % 10000)) VORN_BUILD="$build" \
   env --default-signal=INT bash "$root/scripts/run.sh" --demo > "$smoke/run.log" 2>&1 &
 run=$!
 played=0
@@ -79,12 +91,21 @@ kill -INT "$run" 2>/dev/null || true
 ended=1
 for _ in $(seq 1 150); do kill -0 "$run" 2>/dev/null || { ended=0; break; }; sleep 0.2; done
 wait "$run" && status=0 || status=$?
+left=()
+for entry in /proc/[0-9]*; do
+  has_variable "${entry#/proc/}" "$mark" && left+=("${entry#/proc/}")
+done
+if [ ${#left[@]} -gt 0 ]; then
+  ps -o pid,ppid,args -p "$(IFS=,; echo "${left[*]}")" > "$smoke/left.txt" 2>&1 || true
+  kill -KILL "${left[@]}" 2>/dev/null || true
+fi
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
 if [ "$played" != 1 ] || [ "$ended" != 0 ] || [ "$status" != 0 ] || ! grep -q '^VORN Daemon: the tray agent' "$smoke/run.log" ||
-   ! grep -q '^run.sh: stopped' "$smoke/run.log"; then
-  echo "smoke run of scripts/run.sh --demo failed (played=$played, ended=$ended, status=$status):" >&2
-  cat "$smoke/run.log" "$smoke/root/logs/"*.log "$smoke/root/logs/vorn.out" >&2 || true
+   ! grep -q '^run.sh: stopped' "$smoke/run.log" || [ ${#left[@]} -gt 0 ]; then
+  echo "smoke run of scripts/run.sh --demo failed (played=$played, ended=$ended, status=$status," \
+    "processes left=${#left[@]}):" >&2
+  cat "$smoke/left.txt" "$smoke/run.log" "$smoke/root/logs/"*.log "$smoke/root/logs/vorn.out" >&2 || true
   exit 1
 fi
 rm -rf "$smoke"
