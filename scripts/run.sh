@@ -5,14 +5,15 @@
 # $VORN_PORT (default 4146), and where an X session is reachable (DISPLAY) the tray agent and the
 # gestures app as the user who ran this (SUDO_USER under sudo), on a session bus of their own
 # when there is none. Ctrl+C, SIGINT, SIGTERM or SIGHUP stops everything it started.
-#   run.sh [--demo]   --demo adds a virtual touch screen and plays a short touch path through it
+#   run.sh [--demo]   --demo adds a virtual touch screen and moves the pointer in a circle through
+#                     it, pressing no button
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 demo=0
 for argument in "$@"; do
   case $argument in
     --demo) demo=1 ;;
-    -h|--help) sed -n '2,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option \"$argument\" (only --demo)" >&2; exit 2 ;;
   esac
 done
@@ -178,10 +179,6 @@ if [ -n "${DISPLAY:-}" ]; then
   as_user "$support/VORN Daemon.app/Contents/MacOS/VORN Daemon" > "$logs/vorn-daemon.log" 2>&1 &
   started+=($!)
   echo "VORN Daemon: the tray agent on $DISPLAY; its log $logs/vorn-daemon.log"
-  as_user "$VORN_ROOT/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures" \
-    > "$logs/vorn-gestures.log" 2>&1 &
-  started+=($!)
-  echo "VORN Gestures: the gestures app on $DISPLAY; its log $logs/vorn-gestures.log"
 else
   echo "run.sh: no DISPLAY, so the daemon runs alone (no tray agent, no gestures app)"
 fi
@@ -194,15 +191,35 @@ if [ "$demo" = 1 ]; then
     "$vornutils" adddevice 2 "Demo touch screen" > "$logs/demo.log" 2>&1 ||
       { echo "run.sh: could not add the virtual touch screen:" >&2; cat "$logs/demo.log" >&2; exit 1; }
   fi
-  # The touch path is drawn in raw units of 0..1023, so that range spans the screen.
-  for key in calx1 caly1; do
-    "$vornutils" connected set "$key" 1023 >> "$logs/demo.log" 2>&1 ||
-      { echo "run.sh: could not calibrate the virtual touch screen:" >&2; cat "$logs/demo.log" >&2; exit 1; }
+  # The touch path is drawn in raw units of 0..1023, so that range spans the screen. Click mode 3
+  # ("no click") passes the contact on as not touching: the agent's mouse emulation moves the
+  # pointer and presses no button, so nothing of the desktop it crosses is selected or dragged. The gestures
+  # app starts after it: it takes the touches over from the mouse emulation and acts only on
+  # those that press.
+  for setting in "calx1 1023" "caly1 1023" "click_mode 3"; do
+    # shellcheck disable=SC2086 # a name and a value
+    "$vornutils" connected set $setting >> "$logs/demo.log" 2>&1 ||
+      { echo "run.sh: could not set up the virtual touch screen ($setting):" >&2; cat "$logs/demo.log" >&2; exit 1; }
   done
-  echo "demo: a circle drawn on the virtual touch screen in 2 s (the pointer follows it where the agent runs)"
+  # The agent is given 2 s to connect; the circle is 360 steps of 20 ms, about 7.5 s as played.
+  echo "demo: in 2 s the pointer goes once round a circle of the virtual touch screen (about 7.5 s)," \
+    "pressing no button (where the agent runs)"
+  began=$(date +%s%N)
   "$vornutils" connected selftest 2 circle >> "$logs/demo.log" 2>&1 ||
     { echo "run.sh: the touch path did not play:" >&2; cat "$logs/demo.log" >&2; exit 1; }
-  echo "demo: the touch path has played; vornutils connected selftest 0 circle plays it again"
+  took=$((($(date +%s%N) - began) / 100000000))
+  echo "demo: the touch path has played ($((took / 10)).$((took % 10)) s in all)"
+  printf 'demo: vornutils is %q, run with VORN_ROOT=%q; while the gestures app is not running\n' \
+    "$vornutils" "$VORN_ROOT"
+  printf '      (it acts only on touches that press), this plays the circle again:\n'
+  printf '      VORN_ROOT=%q %q connected selftest 0 circle\n' "$VORN_ROOT" "$vornutils"
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  as_user "$VORN_ROOT/Applications/Utilities/VORN Gestures.app/Contents/MacOS/VORN Gestures" \
+    > "$logs/vorn-gestures.log" 2>&1 &
+  started+=($!)
+  echo "VORN Gestures: the gestures app on $DISPLAY; its log $logs/vorn-gestures.log"
 fi
 
 echo "Ctrl+C stops all of it"

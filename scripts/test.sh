@@ -59,10 +59,11 @@ cmake --build "$build" -j "$jobs"
 
 # ---- Smoke run --------------------------------------------------------------------------------
 # scripts/run.sh --demo as a newcomer runs it, on a private X server and under a root of its own:
-# the daemon, the tray agent and the gestures app come up, the touch path plays, and an interrupt
-# sent to run.sh alone, as a script or a service manager sends it, stops everything the run
-# started: afterwards no process carries the mark given to the run's environment. Each process is
-# ended by its pid.
+# the daemon, the tray agent and the gestures app come up, the touch path plays and moves the
+# pointer with no button pressed (as an X client on the display sees it), and an interrupt sent
+# to run.sh alone, as a script or a service manager sends it, stops everything the run started:
+# afterwards no process carries the mark given to the run's environment. Each process is ended by
+# its pid.
 smoke=$(mktemp -d)
 # True when the process has the variable in its environment.
 has_variable() {
@@ -76,6 +77,10 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$smoke/display" > "$sm
 xvfb=$!
 for _ in $(seq 1 100); do [ -s "$smoke/display" ] && break; sleep 0.1; done
 display=":$(cat "$smoke/display")"
+# Every pointer event of the display: raw events reach a root window's listener wherever the
+# pointer is.
+DISPLAY=$display xinput test-xi2 --root > "$smoke/pointer.log" 2>&1 &
+pointer=$!
 mark="VORN_SMOKE_RUN=$$.$(date +%s%N)"
 # A shell starts its background jobs with interrupts ignored; run.sh must get the terminal's.
 env "$mark" DISPLAY="$display" VORN_ROOT="$smoke/root" VORN_PORT=$((20000 + RANDOM % 10000)) VORN_BUILD="$build" \
@@ -83,28 +88,33 @@ env "$mark" DISPLAY="$display" VORN_ROOT="$smoke/root" VORN_PORT=$((20000 + RAND
 run=$!
 played=0
 for _ in $(seq 1 600); do
-  grep -q '^demo: the touch path has played' "$smoke/run.log" 2>/dev/null && { played=1; break; }
+  grep -q '^Ctrl+C stops all of it' "$smoke/run.log" 2>/dev/null && { played=1; break; }
   kill -0 "$run" 2>/dev/null || break
   sleep 0.2
 done
+grep -q '^demo: the touch path has played' "$smoke/run.log" || played=0
 kill -INT "$run" 2>/dev/null || true
 ended=1
 for _ in $(seq 1 150); do kill -0 "$run" 2>/dev/null || { ended=0; break; }; sleep 0.2; done
 wait "$run" && status=0 || status=$?
 left=()
+: > "$smoke/left.txt"
 for entry in /proc/[0-9]*; do
   has_variable "${entry#/proc/}" "$mark" && left+=("${entry#/proc/}")
 done
+moves=$(grep -c 'EVENT type 17 (RawMotion)' "$smoke/pointer.log" 2>/dev/null || true)
+presses=$(grep -c 'EVENT type 15 (RawButtonPress)' "$smoke/pointer.log" 2>/dev/null || true)
 if [ ${#left[@]} -gt 0 ]; then
   ps -o pid,ppid,args -p "$(IFS=,; echo "${left[*]}")" > "$smoke/left.txt" 2>&1 || true
   kill -KILL "${left[@]}" 2>/dev/null || true
 fi
-kill "$xvfb" 2>/dev/null || true
-wait "$xvfb" 2>/dev/null || true
+kill "$pointer" "$xvfb" 2>/dev/null || true
+wait "$pointer" "$xvfb" 2>/dev/null || true
 if [ "$played" != 1 ] || [ "$ended" != 0 ] || [ "$status" != 0 ] || ! grep -q '^VORN Daemon: the tray agent' "$smoke/run.log" ||
-   ! grep -q '^run.sh: stopped' "$smoke/run.log" || [ ${#left[@]} -gt 0 ]; then
+   ! grep -q '^VORN Gestures: the gestures app' "$smoke/run.log" || ! grep -q '^run.sh: stopped' "$smoke/run.log" ||
+   [ "${moves:-0}" = 0 ] || [ "${presses:-0}" != 0 ] || [ ${#left[@]} -gt 0 ]; then
   echo "smoke run of scripts/run.sh --demo failed (played=$played, ended=$ended, status=$status," \
-    "processes left=${#left[@]}):" >&2
+    "pointer moves=$moves, button presses=$presses, processes left=${#left[@]}):" >&2
   cat "$smoke/left.txt" "$smoke/run.log" "$smoke/root/logs/"*.log "$smoke/root/logs/vorn.out" >&2 || true
   exit 1
 fi

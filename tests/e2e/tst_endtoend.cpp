@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include "xinputlistener.h" // after Qt: Xlib's macros clash with Qt's headers
+
 namespace {
 constexpr QPointF kCentre(960, 540);
 // The recorder is quiet once nothing new came for this long.
@@ -275,6 +277,7 @@ private slots:
     void pointer();
     void pressAndHold_data();
     void pressAndHold();
+    void noClickMode();
     void pointerAfterTheDaemonRestarts();
     void trayAgentAsANormalUser();
 
@@ -439,6 +442,32 @@ void TestEndToEnd::pressAndHold()
     }
     QVERIFY2(rightButton == rightClick, records.constData());
     waitForQuiet();
+}
+
+// A device in click mode 3 ("no click", as the demo of scripts/run.sh sets its touch screen): the
+// pointer follows the finger to where it lifts, and no button is pressed on the way.
+void TestEndToEnd::noClickMode()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    waitForQuiet();
+    QVERIFY2(s.setOnDevice({"click_mode=3"}), qPrintable(s.error()));
+    XInputListener& listener = s.listener();
+    listener.drain();
+    const int mark = s.desktop().mark();
+    const QPointF from(600, 400), to(900, 600);
+    const bool played = s.play(s.script().stroke(0, from, to, 0, 600));
+    const QPoint end = to.toPoint();
+    const bool followed = played && listener.waitFor([&] { return (listener.pointer() - end).manhattanLength() <= 3; }, 5000);
+    waitForQuiet();
+    listener.read();
+    const QString buttons = listener.describeButtons();
+    const QStringList recorded = s.desktop().lines(mark);
+    QVERIFY2(s.setOnDevice({"click_mode=0"}), qPrintable(s.error()));
+    QVERIFY2(played, qPrintable(s.error()));
+    QVERIFY2(followed, qPrintable(QStringLiteral("the pointer is at %1,%2").arg(listener.pointer().x()).arg(listener.pointer().y())));
+    QVERIFY2(buttons.isEmpty(), qPrintable(buttons));
+    QVERIFY2(recorded.filter(QStringLiteral("press")).isEmpty(), qPrintable(recorded.join(QStringLiteral(" | "))));
 }
 
 void TestEndToEnd::pointerAfterTheDaemonRestarts()
