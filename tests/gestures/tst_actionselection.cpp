@@ -138,24 +138,24 @@ void TestActionSelection::latchedNameIsReported()
 void TestActionSelection::controlForcesForTheWholeGesture()
 {
     ActionSelector selector;
-    theShell->controlKeyDown = true;
+    theShell->desktop.controlKeyDown = true;
     QCOMPARE(resolve(selector, "two finger drag", OSX_GestureStateBegan).action, QStringLiteral("pan screen"));
-    theShell->controlKeyDown = false; // released during the drag: nothing changes
+    theShell->desktop.controlKeyDown = false; // released during the drag: nothing changes
     QCOMPARE(resolve(selector, "two finger drag", OSX_GestureStateChanged).action, QStringLiteral("pan screen"));
     QCOMPARE(resolve(selector, "two finger drag", OSX_GestureStateEnded).action, QStringLiteral("pan screen"));
     QCOMPARE(resolve(selector, "pinch and spread", OSX_GestureStateBegan).action, QStringLiteral("zoom"));
 
     // The pinch begins as the secondary name; the zoom ends with it.
-    theShell->controlKeyDown = true;
+    theShell->desktop.controlKeyDown = true;
     QCOMPARE(resolve(selector, "spread", OSX_GestureStateBegan, "pinch and spread", OSX_GestureStateBegan).action,
              QStringLiteral("zoom screen"));
-    theShell->controlKeyDown = false;
+    theShell->desktop.controlKeyDown = false;
     QCOMPARE(resolve(selector, "two finger drag", OSX_GestureStateEnded).action, QStringLiteral("zoom screen"));
     QCOMPARE(resolve(selector, "pinch", OSX_GestureStateChanged, "pinch and spread", OSX_GestureStateEnded).action,
              QStringLiteral("zoom screen"));
     QCOMPARE(resolve(selector, "pinch and spread", OSX_GestureStateBegan).action, QStringLiteral("zoom"));
     // Control held when something else begins forces nothing.
-    theShell->controlKeyDown = true;
+    theShell->desktop.controlKeyDown = true;
     QCOMPARE(resolve(selector, "pinch and spread", OSX_GestureStateChanged).action, QStringLiteral("zoom"));
 }
 
@@ -257,7 +257,7 @@ void TestActionSelection::keyboardViewerTaps()
     };
     for (const Case& c : cases) {
         theShell->clearCalls();
-        theShell->keyboardViewerTapResult = c.result;
+        theShell->keyboards.keyboardViewerTapResult = c.result;
         QString action = QStringLiteral("double click"), description = QStringLiteral("kept");
         selector.keyboardViewerTapAction(c.type, data, action, description);
         QCOMPARE(action, QString::fromLatin1(c.action));
@@ -308,8 +308,8 @@ void TestActionSelection::reverseLockReleasedFromAnotherThread()
     // the selector's own thread, when it next handles its events.
     ActionSelector selector;
     selector.setReverseLock("swipe two fingers left from edge", "notification center");
-    theShell->InvokeNotificationCenter([&selector] { selector.clearReverseLockCallback(); });
-    std::thread observer(theShell->notificationCenterClosed);
+    theShell->desktop.InvokeNotificationCenter([&selector] { selector.clearReverseLockCallback(); });
+    std::thread observer(theShell->desktop.notificationCenterClosed);
     observer.join();
     QVERIFY(selector.isReverseLockActive());
     QTRY_VERIFY_WITH_TIMEOUT(!selector.isReverseLockActive(), 10000);

@@ -31,13 +31,20 @@ public:
 };
 
 // The shell's Keyboard Viewer is the manager's, as in the app.
-class KeyboardShell : public FakeGestureShell
+class ManagedKeyboards : public FakeShellKeyboards
 {
 public:
+    using FakeShellKeyboards::FakeShellKeyboards;
     KeyboardViewerManager manager;
     bool isKeyboardViewerOpen() override { return manager.isKeyboardViewerOpen(); }
     void displayKeyboardViewer() override { manager.displayKeyboardViewer(); }
     void dismissKeyboardViewer() override { manager.dismissKeyboardViewer(); }
+};
+
+// The fake shell with those keyboards in place of its own.
+struct KeyboardShell : FakeGestureShell
+{
+    ManagedKeyboards managed{log};
 };
 }
 
@@ -89,8 +96,8 @@ void TestAtspiGestures::initTestCase()
     theKeyboard = std::make_unique<OnboardKeyboard>();
     OnScreenKeyboard::setInstance(theKeyboard.get());
     theShell = std::make_unique<KeyboardShell>();
-    theShell->manager.showGuardMs = 50;
-    theShell->manager.hideGuardMs = 50;
+    theShell->managed.manager.showGuardMs = 50;
+    theShell->managed.manager.hideGuardMs = 50;
 
     // The window is on the bus once its button is found.
     QTRY_VERIFY_WITH_TIMEOUT(uiElementRole(copyUIElementAtScreenPosition(80, 40)) == QLatin1String("AXButton"),

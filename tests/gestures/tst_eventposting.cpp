@@ -389,11 +389,11 @@ void TestEventPosting::stopDrainsTheQueuesAndEndsPosting()
     postMouseMovedEvent(false, {3, 3});
     QVERIFY(queuedMouseEvents().isEmpty());
     // Below 10.6 nothing starts.
-    theShell.osxMinorVersion = 5;
+    theShell.process.osxMinorVersion = 5;
     QVERIFY(!initializeEventPosting());
     QVERIFY(!isEventPostingInitialized());
     QCOMPARE(eventPostingState().thread.load(), nullptr);
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QVERIFY(initializeEventPosting()); // for the cleanup's stop
 }
 

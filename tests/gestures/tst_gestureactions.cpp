@@ -130,7 +130,7 @@ void TestGestureActions::initTestCase()
         gPlatform.store(platform);
         return platform;
     });
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QVERIFY(initializeEventPosting());
     initializeTouchSource(kSource, 0, kScreen, 300, 300);
 }

@@ -401,12 +401,12 @@ void TestGestureDevices::placementOnTheDisplays()
     const QString saved = fakedriver::driver().setting(0, "monitorsetupmetrics");
     fakedriver::setSetting(0, "monitorsetupmetrics", metrics.isEmpty() ? QString() : metrics);
     if (onlineDisplays)
-        theShell.onlineDisplays = {{QRect(0, 0, 10, 10), QSizeF(1, 1)}, {QRect(100, 100, 640, 480), QSizeF(120, 90)}};
+        theShell.desktop.onlineDisplays = {{QRect(0, 0, 10, 10), QSizeF(1, 1)}, {QRect(100, 100, 640, 480), QSizeF(120, 90)}};
     QRect placed;
     int index = -1;
     double size[2] = {0, 0};
     displayPropertiesForMonitor(placed, index, size, monitor);
-    theShell.onlineDisplays.clear();
+    theShell.desktop.onlineDisplays.clear();
     fakedriver::setSetting(0, "monitorsetupmetrics", saved);
     QCOMPARE(placed, rect);
     QCOMPARE(index, screen);

@@ -156,9 +156,9 @@ void TestGestureEngine::init()
                                 "gesture mouse wiggle duration"})
         theShell.setGesturePreference(name, QVariant());
     theShell.setPreference(QStringLiteral("gesture mouse wiggle duration"), QVariant());
-    theShell.cursorHidden = false;
-    theShell.shiftKeyDown = false;
-    theShell.nearestElement = NearestClickableElement();
+    theShell.cursor.cursorHidden = false;
+    theShell.desktop.shiftKeyDown = false;
+    theShell.desktop.nearestElement = NearestClickableElement();
     theClock.advance(1000);
 }
 
@@ -237,7 +237,7 @@ void TestGestureEngine::smartZoomReturnsTheCursor()
 
 void TestGestureEngine::aOneShotActionShowsTheCursorOnlyWithReset()
 {
-    theShell.cursorHidden = true;
+    theShell.cursor.cursorHidden = true;
     theShell.setGesturePreference(QStringLiteral("hide cursor during touches"), true);
     finishOneShotAction();
     QCOMPARE(queued(), QStringList());
@@ -496,7 +496,7 @@ void TestGestureEngine::withheldSwipes()
     QFETCH(QString, log);
     QFETCH(int, posted);
     MessageLog messages;
-    theShell.windowActivationPending = true;
+    theShell.desktop.windowActivationPending = true;
     theShell.setDefaultAction(QStringLiteral("swipe three fingers left"), QStringLiteral("swipe"));
     const TouchMap three{{1, finger(HXStylusMoved, 100, 100)}, {2, finger(HXStylusMoved, 200, 100)},
                          {3, finger(HXStylusMoved, 300, 100)}};
@@ -506,7 +506,7 @@ void TestGestureEngine::withheldSwipes()
     handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateBegan, 0, false, left);
     handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateChanged, 0, false, left);
     QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::Withheld));
-    QVERIFY(bool(theShell.windowActivated));
+    QVERIFY(bool(theShell.desktop.windowActivated));
     if (when == QLatin1String("over")) {
         handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
         handleGestureEvent(three, HXGestureNone, HXGestureStateEnded, 0, false, HXGestureData());
@@ -530,7 +530,7 @@ void TestGestureEngine::withheldSwipes()
         }());
     }
     const int before = theGenerator->calls().size();
-    theShell.windowActivated();
+    theShell.desktop.windowActivated();
     if (when == QLatin1String("moving"))
         handleGestureEvent(three, HXGestureThreeFingerDrag, HXGestureStateChanged, 0, false, left);
     QCOMPARE(messages.count(log), 1);
@@ -545,7 +545,7 @@ void TestGestureEngine::withheldSwipes()
         QCOMPARE(calls.at(1).hidGestureType, 0);
         QCOMPARE(copyWithheldGesture().state, int(WithheldGesture::None));
     }
-    theShell.windowActivationPending = false;
+    theShell.desktop.windowActivationPending = false;
     theShell.setGestureAction(QStringLiteral("tap"), QString());
     clearWithheldGesture();
     drainQueue();
@@ -581,7 +581,7 @@ void TestGestureEngine::iosSimulatorOneFinger()
     QCOMPARE(queued(), records);
     drainQueue();
     // Without Accessibility the mode does nothing.
-    theShell.accessibilityEnabled = false;
+    theShell.desktop.accessibilityEnabled = false;
     resetIOSSimulatorMode();
     MessageLog log;
     QVERIFY(!isIOSSimulatorAt(100, 100));
@@ -589,7 +589,7 @@ void TestGestureEngine::iosSimulatorOneFinger()
     QCOMPARE(log.count(QStringLiteral("Error: Cannot use iOS Simulator mode if Accessibility is disabled.")), 1);
     simulateTouchesInIOSSimulator({{1, finger(HXStylusDown, 1, 1)}}, HXGestureNone, HXGestureStateNone);
     QCOMPARE(queued(), QStringList());
-    theShell.accessibilityEnabled = true;
+    theShell.desktop.accessibilityEnabled = true;
 }
 
 void TestGestureEngine::iosSimulatorPinch()
@@ -597,7 +597,7 @@ void TestGestureEngine::iosSimulatorPinch()
     resetIOSSimulatorMode();
     FakeAccessibility accessibility;
     ScopedPlatformFake<Accessibility> guard(&accessibility);
-    theShell.bundlePids.insert(QStringLiteral("com.apple.iphonesimulator"), 77);
+    theShell.desktop.bundlePids.insert(QStringLiteral("com.apple.iphonesimulator"), 77);
     const AccessibilityElement window = accessibility.add(
         AccessibilityElement(), {{"AXRole", "AXWindow"}, {"AXPid", 77}, {"AXPosition", QPointF(100, 200)},
                                  {"AXSize", QSizeF(400, 822)}});
@@ -622,7 +622,7 @@ void TestGestureEngine::iosSimulatorPinch()
     QCOMPARE(list.at(1).modifierFlags, 0xA0000);
     QCOMPARE(list.at(3).modifierFlags, 0x80000);
     QCOMPARE(list.at(6).modifierFlags, 0);
-    theShell.bundlePids.remove(QStringLiteral("com.apple.iphonesimulator"));
+    theShell.desktop.bundlePids.remove(QStringLiteral("com.apple.iphonesimulator"));
     drainQueue();
 }
 
@@ -806,12 +806,12 @@ void TestGestureEngine::nearestElementClicks()
     theShell.setActionOption(gesture, QStringLiteral("click using"),
                              button == 0 ? QStringLiteral("click using left button")
                                          : QStringLiteral("click using right button"));
-    theShell.nearestElement.ok = true;
-    theShell.nearestElement.element = accessibility.add(AccessibilityElement());
-    theShell.nearestElement.clickPoint = {50, 60};
-    theShell.nearestElement.pointFound = pointFound;
-    theShell.nearestIsMenuHoverTarget = menu;
-    theShell.nearestSupportsPress = true;
+    theShell.desktop.nearestElement.ok = true;
+    theShell.desktop.nearestElement.element = accessibility.add(AccessibilityElement());
+    theShell.desktop.nearestElement.clickPoint = {50, 60};
+    theShell.desktop.nearestElement.pointFound = pointFound;
+    theShell.desktop.nearestIsMenuHoverTarget = menu;
+    theShell.desktop.nearestSupportsPress = true;
     HXGestureData data;
     data.startPixel1 = {10, 10};
     performClick(gesture, 0, false, data);
@@ -929,7 +929,7 @@ void TestGestureEngine::zoomScreenAmounts()
     QFETCH(double, amount);
     theZoomSettings.keys = {{QStringLiteral("closeViewZoomMode"), 1}};
     initializeScreenZoomTracking();
-    theShell.shiftKeyDown = shift;
+    theShell.desktop.shiftKeyDown = shift;
     HXGestureData data;
     data.scaleDelta = scale;
     data.velocity = {0, vertical};

@@ -258,17 +258,17 @@ void TestGestureLink::quitAndSettingsRunInTheMainThread()
 {
     deliver(configuration(_ConfigSignalProgram));
     QTRY_COMPARE_WITH_TIMEOUT(theShell.callsNamed("showSettingsWindow").size(), 1, kTimeoutMs);
-    QCOMPARE(theShell.controllerThread.load(), QThread::currentThread());
-    theShell.controllerThread.store(nullptr);
+    QCOMPARE(theShell.controller.controllerThread.load(), QThread::currentThread());
+    theShell.controller.controllerThread.store(nullptr);
     deliver(configuration(_ConfigUtilsUnload));
     QTRY_COMPARE_WITH_TIMEOUT(theShell.callsNamed("quitCleanly").size(), 1, kTimeoutMs);
-    QCOMPARE(theShell.controllerThread.load(), QThread::currentThread());
-    theShell.controllerThread.store(nullptr);
+    QCOMPARE(theShell.controller.controllerThread.load(), QThread::currentThread());
+    theShell.controller.controllerThread.store(nullptr);
     _PointerEvent unload = configuration(0);
     unload.type = _EventTypeUnload;
     HXPointerEventCallback(0, &unload);
     QTRY_COMPARE_WITH_TIMEOUT(theShell.callsNamed("quitCleanly").size(), 2, kTimeoutMs);
-    QCOMPARE(theShell.controllerThread.load(), QThread::currentThread());
+    QCOMPARE(theShell.controller.controllerThread.load(), QThread::currentThread());
 }
 
 void TestGestureLink::gestureRecordsGoBackToTheDriver()

@@ -61,7 +61,7 @@ void TestGestureSecondInstance::theSecondInstanceQuits()
     HXStartVORNThreads();
     HXConnectToVORN();
     QTRY_COMPARE_WITH_TIMEOUT(theShell.callsNamed("quitCleanly").size(), 1, kTimeoutMs);
-    QCOMPARE(theShell.controllerThread.load(), QThread::currentThread());
+    QCOMPARE(theShell.controller.controllerThread.load(), QThread::currentThread());
     // The first instance is told to open its settings window.
     QVERIFY(theFirst.waitForRecord([](const _PointerEvent& e) { return ProbeClient::isConfiguration(e, _ConfigSignalProgram); },
                                    kTimeoutMs, from)

@@ -291,7 +291,7 @@ void TestGestureVocabulary::preferenceTypes()
     QFETCH(QVariant, value);
     QCOMPARE(preferenceValueAs(stored, type), value);
     theShell.setGesturePreference("force press activation pressure", stored);
-    QCOMPARE(theShell.getGesturePreference("force press activation pressure", HXPrefType(type)), value);
+    QCOMPARE(theShell.preferences.getGesturePreference("force press activation pressure", HXPrefType(type)), value);
     theShell.setGesturePreference("force press activation pressure", QVariant());
 }
 

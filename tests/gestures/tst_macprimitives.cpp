@@ -100,7 +100,7 @@ void TestMacPrimitives::init()
     theInput.clearPosted();
     theShell.setPreference("gestureuseiohidinterface", QVariant());
     theShell.setPreference("gesture mouse min y", QVariant());
-    theShell.accessibilityEnabled = true;
+    theShell.desktop.accessibilityEnabled = true;
     theDesktop.windowResult = true;
 }
 
@@ -176,10 +176,10 @@ void TestMacPrimitives::theMouseMethodIsFixedAtTheFirstPost()
     QCOMPARE(theInput.quartzEvents().size(), 2);
 
     // Before 10.7 the HID path posts through Quartz.
-    theShell.osxMinorVersion = 6;
+    theShell.process.osxMinorVersion = 6;
     MacPrimitives old;
     old.postMouseEvent(Moved, 50, 50, false, 0, 0);
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QCOMPARE(theInput.quartzEvents().size(), 3);
     QCOMPARE(theInput.hidEvents().size(), 2);
 }
@@ -276,12 +276,12 @@ void TestMacPrimitives::unreadableHotKeysKeepTheDefaults()
         ++reads;
         return false;
     });
-    theShell.osxMinorVersion = 6; // before 10.7: F9 without modifiers
+    theShell.process.osxMinorVersion = 6; // before 10.7: F9 without modifiers
     for (int i = 0; i < 2; ++i)
         QTest::ignoreMessage(QtWarningMsg, "Warning: couldn't sync with com.apple.symbolichotkeys.  Expose gestures may not work!");
     primitives.showMissionControl();
     primitives.showDashboard();
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QCOMPARE(reads, 2); // tried again at the next use
     QList<QPair<int, quint32>> expected = hotKey(101, 0);
     expected += hotKey(111, 0);
@@ -352,7 +352,7 @@ void TestMacPrimitives::theApplicationSwitcher()
     const AccessibilityElement dock = tree.add({});
     tree.add(dock);
     tree.setApplication(4321, dock);
-    theShell.bundlePids.insert("com.apple.dock", 4321);
+    theShell.desktop.bundlePids.insert("com.apple.dock", 4321);
     MacPrimitives primitives;
     // The switcher never shows its window: after the polls Command is let go at once.
     QTest::ignoreMessage(QtWarningMsg,
@@ -373,7 +373,7 @@ void TestMacPrimitives::theApplicationSwitcher()
 
     // Without a Dock, Command is let go too.
     theInput.clearPosted();
-    theShell.bundlePids.clear();
+    theShell.desktop.bundlePids.clear();
     QTest::ignoreMessage(QtWarningMsg, "Warning: Cannot find Dock process!");
     primitives.invokeAppSwitcher();
     QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(48, MacPrimitives::kCommandFlag));
@@ -389,25 +389,25 @@ void TestMacPrimitives::notificationCenterMenuExtra()
     tree.add(bar, {{"AXTitle", "Clock"}, {"AXIdentifier", "com.apple.menuextra.clock"}});
     const AccessibilityElement centre = tree.add(bar, {{"AXTitle", "notification center"}});
     tree.setApplication(77, server);
-    theShell.bundlePids.insert("com.apple.systemuiserver", 77);
+    theShell.desktop.bundlePids.insert("com.apple.systemuiserver", 77);
     MacPrimitives primitives;
     primitives.toggleNotificationCenter();
     QCOMPARE(tree.performed(), QStringList{QString("%1 AXPress").arg(centre.id)});
 
     // Before 10.10 the Notification Center's own menu extra, which this tree lacks; then the click
     // on the top right corner, where no menu bar is: both fail.
-    theShell.osxMinorVersion = 9;
+    theShell.process.osxMinorVersion = 9;
     QTest::ignoreMessage(QtWarningMsg, "Unable to toggle the Notification Center. Can not be accessed either "
                                        "Accessibility and cannot click its button.");
     primitives.toggleNotificationCenter();
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QCOMPARE(tree.performed().size(), 1);
-    theShell.bundlePids.clear();
+    theShell.desktop.bundlePids.clear();
 }
 
 void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
 {
-    theShell.accessibilityEnabled = false;
+    theShell.desktop.accessibilityEnabled = false;
     theDesktop.windowResult = false;
     MacPrimitives primitives;
     const QStringList warnings{"Cannot invoke application switcher if Accessibility is disabled.",

@@ -101,8 +101,8 @@ void TestTouchSources::init()
     theClock.advance(100000);
     QTRY_COMPARE_WITH_TIMEOUT(queuedTouchEventCount(), 0, kTimeoutMs);
     theEntries.clear();
-    theShell.touchOutputEnabled = true;
-    theShell.stylusOutputEnabled = true;
+    theShell.controller.touchOutputEnabled = true;
+    theShell.controller.stylusOutputEnabled = true;
 }
 
 void TestTouchSources::theInterlockAfterARelease_data()
@@ -204,17 +204,17 @@ void TestTouchSources::aPenAfterAPenWaitsOutTheInterlock()
 
 void TestTouchSources::touchesSwitchedOff()
 {
-    theShell.touchOutputEnabled = false;
+    theShell.controller.touchOutputEnabled = false;
     updateTouchSource(0, 10, 0, finger(HXStylusDown));
     QCOMPARE(touchSourceLockState(10), int(TouchSourceDisabled));
     QCOMPARE(currentTouchSource(), -1);
     updateTouchSource(0, 10, 0, finger(HXStylusUp));
     QCOMPARE(touchSourceLockState(10), int(TouchSourceFree));
-    theShell.stylusOutputEnabled = false;
+    theShell.controller.stylusOutputEnabled = false;
     QCOMPARE(requestTabletControl(20, 0), int(TouchSourceDisabled));
     unlockTouchSource(20);
     // A queued entry would have come before this one.
-    theShell.touchOutputEnabled = true;
+    theShell.controller.touchOutputEnabled = true;
     tap(11);
     QVERIFY(theEntries.waitForCount(2));
     QCOMPARE(theEntries.entries().size(), 2);
@@ -239,7 +239,7 @@ void TestTouchSources::whoseGesturesReachTheDriver()
     theShell.setGesturePreference("post gestures concurrently", concurrently);
     updateTouchSource(0, 10, 0, finger(HXStylusDown));
     if (state == TouchSourceDisabled)
-        theShell.touchOutputEnabled = false;
+        theShell.controller.touchOutputEnabled = false;
     if (state != TouchSourceFree)
         updateTouchSource(0, 11, 0, finger(HXStylusDown));
     const int index = state == TouchSourceFree ? 10 : 11;

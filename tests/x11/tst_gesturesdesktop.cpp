@@ -80,7 +80,7 @@ void TestGesturesDesktop::initTestCase()
         gPlatform.store(platform);
         return platform;
     });
-    theShell.osxMinorVersion = 14;
+    theShell.process.osxMinorVersion = 14;
     QVERIFY(initializeEventPosting());
     initializeTouchSource(kSource, 0, kScreen, 300, 300);
 }

@@ -1,9 +1,4 @@
-#include "fakegestureshell.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-
-#include <unistd.h>
+#include "fakeshellpreferences.h"
 
 namespace {
 // The defaults that the recogniser's and the engine's settings have when nothing is stored.
@@ -96,17 +91,17 @@ QString optionKey(const QString& gesture, const QString& option)
 }
 }
 
-FakeGestureShell::FakeGestureShell()
+FakeShellPreferences::FakeShellPreferences(FakeShellCalls& calls) : theCalls(calls)
 {
-    GestureShell::setInstance(this);
+    ShellPreferences::setInstance(this);
 }
 
-FakeGestureShell::~FakeGestureShell()
+FakeShellPreferences::~FakeShellPreferences()
 {
-    GestureShell::setInstance(nullptr);
+    ShellPreferences::setInstance(nullptr);
 }
 
-void FakeGestureShell::setPreference(const QString& key, const QVariant& value)
+void FakeShellPreferences::setPreference(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&theMutex);
     if (value.isValid())
@@ -115,56 +110,28 @@ void FakeGestureShell::setPreference(const QString& key, const QVariant& value)
         thePreferences.remove(key);
 }
 
-void FakeGestureShell::setGesturePreference(const QString& name, const QVariant& value)
+void FakeShellPreferences::setGesturePreference(const QString& name, const QVariant& value)
 {
     setPreference(gestureKey(name), value);
 }
 
-void FakeGestureShell::setGestureAction(const QString& gesture, const QString& action)
+void FakeShellPreferences::setGestureAction(const QString& gesture, const QString& action)
 {
     setPreference(actionKey(gesture), action);
 }
 
-void FakeGestureShell::setActionOption(const QString& gesture, const QString& option, const QVariant& value)
+void FakeShellPreferences::setActionOption(const QString& gesture, const QString& option, const QVariant& value)
 {
     setPreference(optionKey(gesture, option), value);
 }
 
-void FakeGestureShell::setDefaultAction(const QString& gesture, const QString& action)
+void FakeShellPreferences::setDefaultAction(const QString& gesture, const QString& action)
 {
     QMutexLocker lock(&theMutex);
     theDefaultActions.insert(gesture, action);
 }
 
-QStringList FakeGestureShell::calls() const
-{
-    QMutexLocker lock(&theMutex);
-    return theCalls;
-}
-
-QStringList FakeGestureShell::callsNamed(const QString& name) const
-{
-    QStringList named;
-    for (const QString& call : calls()) {
-        if (call == name || call.startsWith(name + QLatin1Char(' ')))
-            named.append(call);
-    }
-    return named;
-}
-
-void FakeGestureShell::clearCalls()
-{
-    QMutexLocker lock(&theMutex);
-    theCalls.clear();
-}
-
-void FakeGestureShell::record(const QString& call)
-{
-    QMutexLocker lock(&theMutex);
-    theCalls.append(call);
-}
-
-QVariant FakeGestureShell::lookup(const QString& key) const
+QVariant FakeShellPreferences::lookup(const QString& key) const
 {
     QMutexLocker lock(&theMutex);
     const auto stored = thePreferences.constFind(key);
@@ -173,30 +140,30 @@ QVariant FakeGestureShell::lookup(const QString& key) const
     return defaults().value(key);
 }
 
-QVariant FakeGestureShell::getGesturePreference(const char* name, HXPrefType type)
+QVariant FakeShellPreferences::getGesturePreference(const char* name, HXPrefType type)
 {
     return preferenceValueAs(lookup(gestureKey(QString::fromUtf8(name))), type);
 }
 
-bool FakeGestureShell::getBooleanPreference(const QString& key, bool defaultValue)
+bool FakeShellPreferences::getBooleanPreference(const QString& key, bool defaultValue)
 {
     const QVariant value = lookup(key);
     return value.isValid() ? value.toBool() : defaultValue;
 }
 
-int FakeGestureShell::getIntegerPreference(const QString& key, int defaultValue)
+int FakeShellPreferences::getIntegerPreference(const QString& key, int defaultValue)
 {
     const QVariant value = lookup(key);
     return value.isValid() ? value.toInt() : defaultValue;
 }
 
-QString FakeGestureShell::getStringPreference(const QString& key, const QString& defaultValue)
+QString FakeShellPreferences::getStringPreference(const QString& key, const QString& defaultValue)
 {
     const QVariant value = lookup(key);
     return value.isValid() ? value.toString() : defaultValue;
 }
 
-QVariant FakeGestureShell::getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
+QVariant FakeShellPreferences::getActionOptionPreference(const QString& gesture, const QString& option, HXPrefType type,
                                                      const QVariant& defaultValue)
 {
     const QVariant value = lookup(optionKey(gesture, option));
@@ -205,7 +172,7 @@ QVariant FakeGestureShell::getActionOptionPreference(const QString& gesture, con
     return preferenceValueAs(defaultValue.isValid() ? defaultValue : defaultActionOptionValue(gesture, option), type);
 }
 
-QVariant FakeGestureShell::defaultActionOptionValue(const QString& gesture, const QString& option)
+QVariant FakeShellPreferences::defaultActionOptionValue(const QString& gesture, const QString& option)
 {
     {
         QMutexLocker lock(&theMutex);
@@ -216,13 +183,13 @@ QVariant FakeGestureShell::defaultActionOptionValue(const QString& gesture, cons
     return optionDefaults().value(option);
 }
 
-void FakeGestureShell::setOptionDefault(const QString& gesture, const QString& option, const QVariant& value)
+void FakeShellPreferences::setOptionDefault(const QString& gesture, const QString& option, const QVariant& value)
 {
     QMutexLocker lock(&theMutex);
     theOptionDefaults.insert(optionKey(gesture, option), value);
 }
 
-QString FakeGestureShell::getGestureActionPreference(const QString& gesture)
+QString FakeShellPreferences::getGestureActionPreference(const QString& gesture)
 {
     const QString stored = lookup(actionKey(gesture)).toString();
     if (!stored.isEmpty())
@@ -231,7 +198,7 @@ QString FakeGestureShell::getGestureActionPreference(const QString& gesture)
     return theDefaultActions.value(gesture, QStringLiteral("no action"));
 }
 
-QVariant FakeGestureShell::defaultRepositionCursor(const QString& action)
+QVariant FakeShellPreferences::defaultRepositionCursor(const QString& action)
 {
     static const QStringList repositioning = {QStringLiteral("scroll"), QStringLiteral("rotate"), QStringLiteral("zoom"),
                                               QStringLiteral("swipe between spaces"), QStringLiteral("swipe"),
@@ -239,79 +206,22 @@ QVariant FakeGestureShell::defaultRepositionCursor(const QString& action)
     return repositioning.contains(action);
 }
 
-bool FakeGestureShell::isAPIOnly()
+bool FakeShellPreferences::isAPIOnly()
 {
     return getGesturePreference("APIonly", HXPrefTypeBool).toBool();
 }
 
-QString FakeGestureShell::gestureDisplayName(const QString& gesture)
+QString FakeShellPreferences::gestureDisplayName(const QString& gesture)
 {
     return gesture.isEmpty() ? QStringLiteral("<None>") : gesture;
 }
 
-QString FakeGestureShell::actionDisplayName(const QString& action)
+QString FakeShellPreferences::actionDisplayName(const QString& action)
 {
     return action.isEmpty() ? QStringLiteral("<None>") : action;
 }
 
-OnScreenKeyboardType FakeGestureShell::onScreenKeyboardType()
+OnScreenKeyboardType FakeShellPreferences::onScreenKeyboardType()
 {
     return OnScreenKeyboardType(getGesturePreference("on screen keyboard", HXPrefTypeInt).toInt());
-}
-
-void FakeGestureShell::startPressVisualization(int x, int y, int ms)
-{
-    record(QStringLiteral("startPressVisualization %1 %2 %3").arg(x).arg(y).arg(ms));
-}
-
-void FakeGestureShell::runInMainThread(std::function<void()> work)
-{
-    record(QStringLiteral("runInMainThread"));
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
-qint64 FakeGestureShell::currentProcessId()
-{
-    return getpid();
-}
-
-qint64 FakeGestureShell::pidForBundleIdentifier(const QString& bundleId)
-{
-    record(QStringLiteral("pidForBundleIdentifier ") + bundleId);
-    return bundlePids.value(bundleId, 0);
-}
-
-void FakeGestureShell::sendQuitAppleEvent(qint64 pid)
-{
-    record(QStringLiteral("sendQuitAppleEvent %1").arg(pid));
-}
-
-void FakeGestureShell::InvokeNotificationCenter(std::function<void()> closed)
-{
-    record(QStringLiteral("InvokeNotificationCenter"));
-    notificationCenterClosed = std::move(closed);
-}
-
-bool FakeGestureShell::activateWindowUnderScreenPosition(int x, int y, std::function<void()> done)
-{
-    record(QStringLiteral("activateWindowUnderScreenPosition %1 %2").arg(x).arg(y));
-    windowActivated = std::move(done);
-    return windowActivationPending;
-}
-
-DisplayBounds FakeGestureShell::displayBoundsAndPhysicalSize(int displayIndex)
-{
-    record(QStringLiteral("displayBoundsAndPhysicalSize %1").arg(displayIndex));
-    return onlineDisplays.value(displayIndex);
-}
-
-KeyboardViewerTapResult FakeGestureShell::handleKeyboardViewerTap(const QPoint& point)
-{
-    record(QStringLiteral("handleKeyboardViewerTap %1 %2").arg(point.x()).arg(point.y()));
-    return keyboardViewerTapResult;
-}
-
-void FakeGestureShell::forwardPressureToCalibration(quint32 rawPressure)
-{
-    record(QStringLiteral("forwardPressureToCalibration %1").arg(rawPressure));
 }
