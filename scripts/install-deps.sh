@@ -27,6 +27,9 @@ packages=(
   # accessibility: the AT-SPI 2 library and its bus, and the on-screen keyboard; the tests' GTK 3
   # window (python3-gi, gir1.2-gtk-3.0) and onboard stand-in (python3-dbus)
   libatspi2.0-dev at-spi2-core onboard python3-gi gir1.2-gtk-3.0 python3-dbus
+  # the tray agent's event sounds: libcanberra with its PulseAudio output (PipeWire serves that
+  # protocol too); PulseAudio and its recorder for the tests' private null sink
+  libcanberra-dev libcanberra-pulse pulseaudio pulseaudio-utils
   # a font for the windows the screenshot tests grab under Xvfb
   fonts-dejavu-core
   # the sqlite3 shell and ps/pgrep for tests and scripts
