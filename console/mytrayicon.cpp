@@ -8,6 +8,9 @@
 #include "console/mytrayevent.h"
 #include "console/notifydialog.h"
 
+#include "platform/pathmapper.h"
+#include "platform/sound/soundplayer.h"
+
 #include "vornapi.h"
 
 #include <QApplication>
@@ -186,14 +189,18 @@ void MyTrayIcon::TrayCallback(unsigned long, _PointerEvent& record)
     }
 }
 
-// The file of each sound number is resolved once; nothing in the agent plays it.
+// The file of each sound number is resolved once and played at every record. The player only
+// hands the file on: nothing here waits for the file or the sound server.
 void MyTrayIcon::onSound(const _PointerEvent& record)
 {
     const int number = record._pe._soundEvent.sound;
-    if (theSoundFiles.contains(number))
-        return;
-    QString file = AgentSettings::text(0, QStringLiteral("sound.file.") + QString::number(number));
-    theSoundFiles.insert(number, file.replace(kAppToken, kAppFolder));
+    auto known = theSoundFiles.find(number);
+    if (known == theSoundFiles.end()) {
+        QString file = AgentSettings::text(0, QStringLiteral("sound.file.") + QString::number(number));
+        known = theSoundFiles.insert(number, file.replace(kAppToken, kAppFolder));
+    }
+    if (!known->isEmpty())
+        SoundPlayer::instance().play(PathMapper::map(*known));
 }
 
 void MyTrayIcon::onConfiguration(const _PointerEvent& record)

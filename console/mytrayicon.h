@@ -3,9 +3,10 @@
 // The agent's menu-bar icon and the receiver of the driver records that concern the whole agent:
 // it shows whether the driver and a device are connected, carries the tray menu, reacts to
 // configuration records (settings changed, driver lost, quit, status messages,
-// autoconfiguration, screen mask, calibration requests), forwards interactive-touch records to
-// the press-and-hold ring, binds devices to monitors and hands the touch interface of the first
-// configured device on to new ones. One per process, never deleted.
+// autoconfiguration, screen mask, calibration requests), plays the files of sound records,
+// forwards interactive-touch records to the press-and-hold ring, binds devices to monitors and
+// hands the touch interface of the first configured device on to new ones. One per process,
+// never deleted.
 
 #include "console/mymenu.h"
 #include "appkit/trayicon/qtfixedsystemtrayicon.h"
@@ -43,7 +44,8 @@ public:
     void setSecondary(bool secondary) { theSecondary = secondary; }
 
     MyMenu& menu() { return theMenu; }
-    // The resolved sound files by number, and the screen-mask window (null while none is shown).
+    // The resolved sound files by number (as the settings name them, before the path mapping), and
+    // the screen-mask window (null while none is shown).
     QMap<int, QString> soundFiles() const { return theSoundFiles; }
     QWidget* screenMask() const { return theScreenMask.get(); }
     // Whether the icon shows the connected image.

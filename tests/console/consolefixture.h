@@ -3,7 +3,8 @@
 // The agent's classes in a test process: the real daemon on a free port with a temporary root
 // and virtual devices of the catalogue's controller 2, this process's library opened toward it,
 // and the platform services of the session replaced by fakes (the displays, the programs the
-// agent starts, the accessibility trust, both mouse posters and the workspace's browser).
+// agent starts, the accessibility trust, both mouse posters, the workspace's browser and the
+// sound output).
 
 #include "apitest.h"
 #include "daemonprocess.h"
@@ -70,6 +71,7 @@ public:
     RecordingHidEventPoster hid;
     RecordingSyntheticInput session;
     FakeWorkspace workspace;
+    RecordingSoundPlayer sounds;
 
 private:
     std::unique_ptr<DaemonProcess> theDaemon;
@@ -88,6 +90,7 @@ private:
     ScopedPlatformFake<HidEventPoster> theHidGuard{&hid};
     ScopedPlatformFake<SyntheticInput> theSessionGuard{&session};
     ScopedPlatformFake<Workspace> theWorkspaceGuard{&workspace};
+    ScopedPlatformFake<SoundPlayer> theSoundsGuard{&sounds};
 };
 
 // The child of a window with that object name; the test ends when there is none.

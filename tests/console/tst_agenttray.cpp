@@ -1,7 +1,7 @@
 // The tray icon against the real daemon: icon and tooltip from the driver's and the devices'
 // state, the configuration records (settings changed, driver lost, quit, status messages,
-// autoconfiguration, screen mask, calibration requests), sound files, device-to-monitor binding
-// and touch-interface propagation.
+// autoconfiguration, screen mask, calibration requests), the sound files played, device-to-monitor
+// binding and touch-interface propagation.
 
 #include "consolefixture.h"
 
@@ -58,7 +58,7 @@ private slots:
     void calibrationRequestsStartTheTool();
     void autoconfigurationWaitsForRotations();
     void screenMask();
-    void soundFilesAreResolvedOnce();
+    void soundRecordsPlayTheirFiles();
     void monitorBinding_data();
     void monitorBinding();
     void touchInterfaceIsHandedOn();
@@ -251,17 +251,27 @@ void TestAgentTray::screenMask()
     QVERIFY(!theIcon->screenMask());
 }
 
-void TestAgentTray::soundFilesAreResolvedOnce()
+void TestAgentTray::soundRecordsPlayTheirFiles()
 {
     QVERIFY(ConsoleFixture::set(0, "sound.file.3", "<app>sounds/click.wav"));
+    ConsoleFixture::remove(0, "sound.file.4");
+    theFixture->sounds.played.clear();
     _PointerEvent sound = apitest::record(_EventTypeSound, kFirst);
     sound._pe._soundEvent.sound = 3;
     deliver(sound);
     QCOMPARE(theIcon->soundFiles().value(3), QString("/Library/Preferences/vorn/sounds/click.wav"));
-    // A number seen before reads no setting.
+    const QString click = PathMapper::map("/Library/Preferences/vorn/sounds/click.wav");
+    QCOMPARE(theFixture->sounds.played, QStringList{click});
+    // A number seen before reads no setting, and plays again.
     QVERIFY(ConsoleFixture::set(0, "sound.file.3", "other.wav"));
     deliver(sound);
     QCOMPARE(theIcon->soundFiles().value(3), QString("/Library/Preferences/vorn/sounds/click.wav"));
+    QCOMPARE(theFixture->sounds.played, QStringList({click, click}));
+    // A number without a file plays nothing.
+    sound._pe._soundEvent.sound = 4;
+    deliver(sound);
+    QCOMPARE(theIcon->soundFiles().value(4, "none"), QString());
+    QCOMPARE(theFixture->sounds.played.size(), 2);
 }
 
 void TestAgentTray::monitorBinding_data()

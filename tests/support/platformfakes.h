@@ -13,6 +13,7 @@
 #include "platform/presentationoptions.h"
 #include "platform/processtable.h"
 #include "platform/screenzoomsettings.h"
+#include "platform/sound/soundplayer.h"
 #include "platform/systemclock.h"
 #include "platform/systemlog.h"
 #include "platform/uinputpointer.h"
@@ -53,6 +54,14 @@ class FakeMachineId : public MachineId
 public:
     QString id;
     QString platformUuid() const override { return id; }
+};
+
+// Keeps the files it is asked to play (on the GUI thread), and plays none.
+class RecordingSoundPlayer : public SoundPlayer
+{
+public:
+    QStringList played;
+    void play(const QString& file) override { played << file; }
 };
 
 class FakeProcessTable : public ProcessTable
