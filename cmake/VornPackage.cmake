@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/api")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite")
 # killall for the uninstaller's steps and pkexec for its root copy; python3 for the gestures app's
 # inking scripts; the accessibility bus and onboard for the on-screen keyboard and the element under
-# a touch.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, pkexec, python3, at-spi2-core, onboard")
+# a touch; libcanberra's PulseAudio output (libcanberra itself comes through the agent's library
+# dependencies) for the touch sounds on a PulseAudio or PipeWire desktop.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "psmisc, pkexec, python3, at-spi2-core, onboard, libcanberra-pulse")
 
 # The maintainer scripts: the package's own steps, into which dh_installsystemd's rules for the
 # service go (VornPackageDebhelper.cmake.in), and the conffiles list of dh_installdeb.

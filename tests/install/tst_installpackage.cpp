@@ -131,9 +131,11 @@ void TestInstallPackage::theScriptsEnableAndStopTheService()
     }
     for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(thePackage.controlPath(script)).isExecutable(), script);
-    // shlibdeps named the libraries the programs link, and the SQLite driver is named by hand.
+    // shlibdeps named the libraries the programs link (libcanberra for the agent's sounds), and the
+    // SQLite driver and libcanberra's PulseAudio output are named by hand.
     const QByteArray fields = controlFile("control");
-    QVERIFY2(fields.contains("libqt5core5a") && fields.contains("libusb-1.0-0") && fields.contains("libqt5sql5-sqlite"),
+    QVERIFY2(fields.contains("libqt5core5a") && fields.contains("libusb-1.0-0") && fields.contains("libqt5sql5-sqlite")
+                 && fields.contains("libcanberra0") && fields.contains("libcanberra-pulse"),
              fields.constData());
 }
 
