@@ -22,11 +22,12 @@ struct ca_context;
 class CanberraSoundPlayer : public SoundPlayer
 {
 public:
-    static const int kMaxPending = 2;
-    static const qint64 kMaxBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxPending = 2;
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
     CanberraSoundPlayer() = default;
-    // Ends the thread (after the server call in progress, if any) and cancels what still plays.
+    // Ends the thread and cancels what still plays; waits for the server call in progress, if any
+    // (the system player is never destroyed, so a hung server never holds up a process's end).
     ~CanberraSoundPlayer() override;
 
     CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
