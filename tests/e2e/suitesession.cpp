@@ -113,9 +113,11 @@ bool SuiteSession::addDevice()
     return theDevice != 0;
 }
 
-bool SuiteSession::startAgent(int uid)
+bool SuiteSession::startAgent(int uid, const QProcessEnvironment& extra)
 {
-    if (!theAgent.start(theSuite.program(InstalledSuite::Agent), {}, theSuite.environment(uid), uid)) {
+    QProcessEnvironment environment = theSuite.environment(uid);
+    environment.insert(extra);
+    if (!theAgent.start(theSuite.program(InstalledSuite::Agent), {}, environment, uid)) {
         theError = QStringLiteral("the tray agent did not start");
         return false;
     }

@@ -64,7 +64,8 @@ public:
     // Starts and stops the daemon; a stopped daemon's clients keep running and reconnect.
     bool startDaemon();
     bool stopDaemon();
-    bool startAgent(int uid = -1);
+    // The agent as that user (-1: this one), with the extra settings in its environment.
+    bool startAgent(int uid = -1, const QProcessEnvironment& extra = QProcessEnvironment());
     bool startGestures();
 
     // The root window's 32-bit property of that name, -1 when it has none.

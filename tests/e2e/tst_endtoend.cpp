@@ -5,6 +5,7 @@
 // other clients: a GTK window that records what it gets, XInput 2, the root window's properties.
 // Each function is one desktop (CTest runs them side by side); each row one thing a user does.
 
+#include "pulseserver.h"
 #include "scenario.h"
 #include "screenimage.h"
 #include "suitesession.h"
@@ -12,6 +13,9 @@
 #include "udpports.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtMath>
 #include <QtTest>
@@ -280,6 +284,7 @@ private slots:
     void noClickMode();
     void pointerAfterTheDaemonRestarts();
     void trayAgentAsANormalUser();
+    void touchSounds();
 
     // The tools a user starts from the menu.
     void calibration();
@@ -490,6 +495,45 @@ void TestEndToEnd::trayAgentAsANormalUser()
     QVERIFY2(s.startAgent(nobody), qPrintable(s.error()));
     QVERIFY2(s.tapUntilClicked(QPointF(500, 700), 1, 30000), qPrintable(QString::fromLocal8Bit(s.agent().output())));
     QTRY_VERIFY2_WITH_TIMEOUT(s.desktop().trayIconsOf(s.agent().pid()) > 0, qPrintable(QString::fromLocal8Bit(s.agent().output())), 20000);
+}
+
+// The touch sound a user sets through vornutils (the device's sound.touch, the global sound.file.3
+// naming a file in the driver's folder): the tray agent plays it at each touch on the session's
+// sound server, a private PulseAudio whose null sink is recorded; a touch without it is silent.
+void TestEndToEnd::touchSounds()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    PulseServer server(folder.path() + QStringLiteral("/pulse"));
+    if (!server.start())
+        QSKIP(qPrintable(QStringLiteral("No private PulseAudio server here (scripts/install-deps.sh installs it): ") + server.error()));
+    QVERIFY2(startSession(SuiteSession::DaemonOnly), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    QProcessEnvironment sound;
+    for (const auto& setting : server.environment()) {
+        if (setting.first == "PULSE_SERVER" || setting.first == "CANBERRA_DRIVER")
+            sound.insert(QString::fromLatin1(setting.first), QString::fromLocal8Bit(setting.second));
+    }
+    QVERIFY2(s.startAgent(-1, sound), qPrintable(s.error()));
+    QVERIFY2(s.tapUntilClicked(QPointF(500, 700), 1, 30000), qPrintable(QString::fromLocal8Bit(s.agent().output())));
+    const QString file = s.suite().root() + QStringLiteral("/Library/Preferences/vorn/sounds/touch.wav");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(PulseServer::writeTone(file, 300));
+    QVERIFY2(s.set({QStringLiteral("sound.file.3=<app>sounds/touch.wav")}), qPrintable(s.error()));
+    const TouchScript tap = s.script().hold(0, QPointF(600, 500), 0, 40).idle(300);
+
+    QVERIFY2(server.startRecording(), qPrintable(server.error()));
+    QVERIFY2(s.play(tap), qPrintable(s.error()));
+    // The tap's click comes with what the agent would play.
+    waitForQuiet();
+    QCOMPARE(server.stopRecording(), 0);
+
+    QVERIFY2(s.setOnDevice({QStringLiteral("sound.touch=3")}), qPrintable(s.error()));
+    QVERIFY2(server.startRecording(), qPrintable(server.error()));
+    QVERIFY2(s.play(tap), qPrintable(s.error()));
+    QTRY_VERIFY2_WITH_TIMEOUT(server.loudest() > 1000, qPrintable(QString::fromLocal8Bit(s.agent().output())), 10000);
+    server.stopRecording();
+    QVERIFY2(s.setOnDevice({QStringLiteral("sound.touch=0")}), qPrintable(s.error()));
 }
 
 int TestEndToEnd::calibrateByTheCrosses(int crosses, QString* why)
