@@ -9,7 +9,7 @@
 #include "calibrate/hidedock.h"
 #include "calibrate/identifydlg.h"
 
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 #include "vorn/pipeline/calibrationlattice.h"
 
 #include "ui_calibdlg.h"

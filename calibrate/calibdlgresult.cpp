@@ -8,7 +8,7 @@
 #include "calibrate/exitcode.h"
 
 #include "appkit/eepromcal/frameworkbasedeepromcal.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "vornapi.h"
 

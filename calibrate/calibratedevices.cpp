@@ -1,6 +1,6 @@
 #include "calibrate/calibratedevices.h"
 
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 namespace calibrate {
 

@@ -8,8 +8,8 @@
 #include "calibrate/exitcode.h"
 #include "calibrate/identifydlg.h"
 
-#include "utils/driverconnection.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/driverconnection.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "platform/commandwords.h"
 

@@ -1,6 +1,6 @@
 #include "calibrate/calibratesettings.h"
 
-#include "utils/utilsreadsetting.h"
+#include "appkit/utilsbase/utilsreadsetting.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"

@@ -7,7 +7,7 @@
 #include "calibrate/exitcode.h"
 #include "calibrate/forceforeground.h"
 
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "ui_calibratetoolbar.h"
 

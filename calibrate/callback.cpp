@@ -1,6 +1,6 @@
 #include "calibrate/callback.h"
 
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"

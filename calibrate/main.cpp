@@ -9,7 +9,7 @@
 #include "platform/commandwords.h"
 #include "platform/xsession.h"
 #include "platform/x11/desktopplatform.h"
-#include "utils/messageoutput.h"
+#include "appkit/utilsbase/messageoutput.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 
 #include "ui_diagnostics.h"
 
-#include "utils/diagnosticsbundle.h"
+#include "appkit/diagnostics/diagnosticsbundle.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // vornutils [<device selector>] <command> [<arguments>]: one command to the driver, its outcome
 // as the exit status.
 
-#include "utils/driverconnection.h"
-#include "utils/messageoutput.h"
+#include "appkit/utilsbase/driverconnection.h"
+#include "appkit/utilsbase/messageoutput.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilsparser.h"
 #include "utils/utilsstate.h"

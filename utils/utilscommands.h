@@ -5,7 +5,7 @@
 // word count; the commands that end in one driver request give 1 when the driver accepted it
 // (utils/utilsoutput.h).
 
-#include "utils/utilsreadsetting.h"
+#include "appkit/utilsbase/utilsreadsetting.h"
 #include "utils/utilsstate.h"
 
 #include "platform/commandwords.h"

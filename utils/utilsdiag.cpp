@@ -3,7 +3,7 @@
 
 #include "utils/utilsdiag.h"
 
-#include "utils/diagnosticsbundle.h"
+#include "appkit/diagnostics/diagnosticsbundle.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilsrequest.h"

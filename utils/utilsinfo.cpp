@@ -1,9 +1,9 @@
 // Listings of the driver's devices, controllers and connections; boot logging; adding and
 // deleting devices; the USB devices the driver sees.
 
-#include "utils/diagnosticslists.h"
+#include "appkit/diagnostics/diagnosticslists.h"
 #include "utils/utilscommands.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilsrequest.h"
 

@@ -1,5 +1,5 @@
 #include "utils/utilscommands.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 bool IsProtocolInstalled(const QString& name)
 {

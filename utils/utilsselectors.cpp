@@ -2,7 +2,7 @@
 // parser again, so selectors can follow one another.
 
 #include "utils/utilscommands.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilsparser.h"
 

@@ -4,7 +4,7 @@
 #include "utils/utilstrs.h"
 
 #include "utils/utilscommands.h"
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 #include "utils/utilsoutput.h"
 #include "utils/utilswait.h"
 

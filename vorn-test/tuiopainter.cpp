@@ -4,7 +4,7 @@
 #include "vorn-test/qtpaintwidget.h"
 #include "vorn-test/touchposition.h"
 
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 
 #include <QCoreApplication>
 

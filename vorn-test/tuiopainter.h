@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tuio/tuiolistener.h"
+#include "appkit/tuioclient/tuiolistener.h"
 
 namespace TUIO {
 class TuioClient;

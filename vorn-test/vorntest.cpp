@@ -6,7 +6,7 @@
 #include "vorn-test/testutilities.h"
 #include "vorn-test/tuiopainter.h"
 
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 
 #include "ui_vorntest.h"
 

@@ -5,7 +5,7 @@
 // Input: datagrams, each a sender byte (which of four senders it comes from), a 16-bit length and
 // its bytes; each is handed over in a buffer of exactly its length.
 
-#include "tuio/tuioframereader.h"
+#include "appkit/tuioclient/tuioframereader.h"
 
 #include <oscpack/ip/IpEndpointName.h>
 

@@ -2,7 +2,7 @@
 // write is taken, and every way a datagram can claim more than it holds is refused. What the
 // check takes, oscpack parses and walks without reading outside the bytes.
 
-#include "tuio/oscpacketcheck.h"
+#include "appkit/tuioclient/oscpacketcheck.h"
 
 #include <oscpack/osc/OscOutboundPacketStream.h>
 #include <oscpack/osc/OscReceivedElements.h>

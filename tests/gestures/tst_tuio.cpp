@@ -12,7 +12,7 @@
 #include "tuiosender.h"
 #include "udpports.h"
 
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/input/tuioinput.h"
 #include "vorn-gestures/input/tuioserver.h"

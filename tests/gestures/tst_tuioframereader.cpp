@@ -2,7 +2,7 @@
 // frame's end, from one sender or many, and frames naming more cursors than a surface has. What
 // waits stays bounded, and the next whole frame of a sender is still taken as it stands.
 
-#include "tuio/tuioframereader.h"
+#include "appkit/tuioclient/tuioframereader.h"
 
 #include <oscpack/ip/IpEndpointName.h>
 #include <oscpack/osc/OscOutboundPacketStream.h>

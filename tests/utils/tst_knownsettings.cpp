@@ -13,7 +13,7 @@
 namespace {
 // The folders of the daemon, the library and the programs.
 const char* const kSourceFolders[] = {"vorn",  "api",        "appkit",  "console", "calibrate", "vorn-gestures",
-                                      "vorn-tuio", "tuio",   "annotate", "vorn-test", "tools",  "utils"};
+                                      "vorn-tuio", "annotate", "vorn-test", "tools",  "utils"};
 
 // The functions that read a setting by name: the library's and the daemon's own, and each
 // program's small wrappers of them.

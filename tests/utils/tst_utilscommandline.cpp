@@ -5,7 +5,7 @@
 
 #include "utilstest.h"
 
-#include "utils/messageoutput.h"
+#include "appkit/utilsbase/messageoutput.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsparser.h"
 

@@ -16,8 +16,8 @@
 #include "platformfakes.h"
 
 #include "platform/pathmapper.h"
-#include "utils/diagnosticsbundle.h"
-#include "utils/diagnosticscrashreports.h"
+#include "appkit/diagnostics/diagnosticsbundle.h"
+#include "appkit/diagnostics/diagnosticscrashreports.h"
 #include "utils/utilscommands.h"
 #include "utils/utilsdiag.h"
 #include "vorn/hid/hidparser2.h"

@@ -9,7 +9,7 @@
 #include "udpports.h"
 #include "vorntesttest.h"
 
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 #include "vorn-test/logwindow.h"
 #include "vorn-test/qtpaintwidget.h"
 #include "vorn-test/tuiopainter.h"

@@ -3,7 +3,7 @@
 // The gestures app's TUIO listener: every TUIO cursor becomes a contact of touch source 1, keyed by
 // its cursor id; with resending, the cursor goes on to the resend sender too.
 
-#include "tuio/tuiolistener.h"
+#include "appkit/tuioclient/tuiolistener.h"
 #include "vorn-gestures/input/tuioserver.h"
 
 #include <QRecursiveMutex>

@@ -4,7 +4,7 @@
 // "tuio display", the listener (with its resend sender), the client on "tuio client port" and the
 // 16 ms frame timer. Nothing is opened while "receive touches from tuio" is off. Main thread.
 
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 #include "vorn-gestures/input/touchtuiolistener.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "tuio/tuioclient.h"
+#include "appkit/tuioclient/tuioclient.h"
 
-#include "tuio/tuioframereader.h"
+#include "appkit/tuioclient/tuioframereader.h"
 
 #include <oscpack/ip/UdpSocket.h>
 

@@ -1,8 +1,8 @@
-#include "utils/diagnosticsbundle.h"
+#include "appkit/diagnostics/diagnosticsbundle.h"
 
-#include "utils/diagnosticscrashreports.h"
-#include "utils/diagnosticslists.h"
-#include "utils/utilsdevices.h"
+#include "appkit/diagnostics/diagnosticscrashreports.h"
+#include "appkit/diagnostics/diagnosticslists.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "platform/privatefolder.h"
 #include "vornapiinternal.h"

@@ -4,8 +4,8 @@
 // port of every local address, keeps the live cursors of the source and reports each frame's
 // changes to its listeners (TuioFrameReader: the frame order and the bounds).
 
-#include "tuio/tuiocursor.h"
-#include "tuio/tuiolistener.h"
+#include "appkit/tuioclient/tuiocursor.h"
+#include "appkit/tuioclient/tuiolistener.h"
 
 #include <list>
 #include <memory>

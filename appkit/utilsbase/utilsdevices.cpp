@@ -1,4 +1,4 @@
-#include "utils/utilsdevices.h"
+#include "appkit/utilsbase/utilsdevices.h"
 
 #include "vornapi.h"
 

@@ -1,6 +1,6 @@
-#include "tuio/tuioframereader.h"
+#include "appkit/tuioclient/tuioframereader.h"
 
-#include "tuio/oscpacketcheck.h"
+#include "appkit/tuioclient/oscpacketcheck.h"
 
 #include <oscpack/ip/IpEndpointName.h>
 #include <oscpack/osc/OscReceivedElements.h>

@@ -1,4 +1,4 @@
-#include "tuio/oscpacketcheck.h"
+#include "appkit/tuioclient/oscpacketcheck.h"
 
 #include <cstdint>
 #include <cstring>

@@ -9,8 +9,8 @@
 // keeps at most kMostFrameSets sessions' sets, at most kMostSenders senders have a frame waiting
 // (the one heard from least recently is forgotten), and at most kMostCursors cursors live.
 
-#include "tuio/tuiocursor.h"
-#include "tuio/tuiolistener.h"
+#include "appkit/tuioclient/tuiocursor.h"
+#include "appkit/tuioclient/tuiolistener.h"
 
 #include <oscpack/osc/OscPacketListener.h>
 

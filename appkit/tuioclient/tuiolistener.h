@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tuio/tuiocursor.h"
-#include "tuio/tuiotime.h"
+#include "appkit/tuioclient/tuiocursor.h"
+#include "appkit/tuioclient/tuiotime.h"
 
 namespace TUIO {
 

@@ -1,4 +1,4 @@
-#include "utils/driverconnection.h"
+#include "appkit/utilsbase/driverconnection.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"

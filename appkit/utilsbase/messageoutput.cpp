@@ -1,4 +1,4 @@
-#include "utils/messageoutput.h"
+#include "appkit/utilsbase/messageoutput.h"
 
 #include <QString>
 

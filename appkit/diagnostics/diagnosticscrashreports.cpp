@@ -1,4 +1,4 @@
-#include "utils/diagnosticscrashreports.h"
+#include "appkit/diagnostics/diagnosticscrashreports.h"
 
 #include "platform/commandrunner.h"
 #include "platform/pathmapper.h"

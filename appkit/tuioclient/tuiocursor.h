@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tuio/tuiotime.h"
+#include "appkit/tuioclient/tuiotime.h"
 
 namespace TUIO {
 

@@ -1,7 +1,7 @@
-#include "utils/diagnosticslists.h"
+#include "appkit/diagnostics/diagnosticslists.h"
 
-#include "utils/utilsdevices.h"
-#include "utils/utilsreadsetting.h"
+#include "appkit/utilsbase/utilsdevices.h"
+#include "appkit/utilsbase/utilsreadsetting.h"
 
 #include "vornapi.h"
 #include "vornapiinternal.h"

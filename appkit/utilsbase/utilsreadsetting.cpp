@@ -1,4 +1,4 @@
-#include "utils/utilsreadsetting.h"
+#include "appkit/utilsbase/utilsreadsetting.h"
 
 #include "vornapi.h"
 
