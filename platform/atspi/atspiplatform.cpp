@@ -1,7 +1,7 @@
 #include "platform/atspi/atspiplatform.h"
 
 #include "platform/atspi/atspiaccessibility.h"
-#include "platform/atspi/onboardkeyboard.h"
+#include "platform/keyboard/onboardkeyboard.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 
 #include "platform/atspi/accessibilitynotice.h"
 #include "platform/atspi/atspiaccessibility.h"
-#include "platform/atspi/onboardkeyboard.h"
+#include "platform/keyboard/onboardkeyboard.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -8,7 +8,7 @@
 #include "platformfakes.h"
 
 #include "platform/atspi/atspiaccessibility.h"
-#include "platform/atspi/onboardkeyboard.h"
+#include "platform/keyboard/onboardkeyboard.h"
 #include "platform/systemversion.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/clicknearest.h"

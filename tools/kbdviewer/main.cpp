@@ -1,7 +1,7 @@
 #include "tools/kbdviewer/keyboardviewer.h"
 
 #include "platform/commandwords.h"
-#include "platform/atspi/onboardkeyboard.h"
+#include "platform/keyboard/onboardkeyboard.h"
 #include "platform/x11/xkbinputsources.h"
 
 #include <QCoreApplication>

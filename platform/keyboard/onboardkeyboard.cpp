@@ -1,6 +1,6 @@
-#include "platform/atspi/onboardkeyboard.h"
+#include "platform/keyboard/onboardkeyboard.h"
 
-#include "platform/atspi/onboardwatcher.h"
+#include "platform/keyboard/onboardwatcher.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/atspi/onboardwatcher.h"
+#include "platform/keyboard/onboardwatcher.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
