@@ -1,7 +1,5 @@
 #include "platform/x11/xkbinputsources.h"
 
-#include "platform/onscreenkeyboard.h"
-
 #include "platform/x11/mackeytable.h"
 #include "platform/x11/modifiermasks.h"
 #include "platform/x11/xconnection.h"
@@ -242,7 +240,7 @@ XkbInputSources::Keyboard* XkbInputSources::keyboard() const
 QStringList XkbInputSources::enabledSources(const QString& sourceId) const
 {
     if (sourceId == QLatin1String(kKeyboardViewer))
-        return OnScreenKeyboard::instance().isAvailable() ? QStringList{sourceId} : QStringList();
+        return KeyboardViewerSources::enabledSources(sourceId);
     QMutexLocker lock(&theMutex);
     Keyboard* keyboard = this->keyboard();
     return keyboard && keyboard->layouts().contains(sourceId) ? QStringList{sourceId} : QStringList();
@@ -250,9 +248,8 @@ QStringList XkbInputSources::enabledSources(const QString& sourceId) const
 
 bool XkbInputSources::select(const QString& sourceId)
 {
-    // Selecting the viewer source toggles the viewer, as its menu item does.
     if (sourceId == QLatin1String(kKeyboardViewer))
-        return OnScreenKeyboard::instance().toggle();
+        return KeyboardViewerSources::select(sourceId);
     QMutexLocker lock(&theMutex);
     Keyboard* keyboard = this->keyboard();
     const int layout = keyboard ? int(keyboard->layouts().indexOf(sourceId)) : -1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/inputsources.h"
+#include "platform/keyboard/keyboardviewersources.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -16,14 +16,14 @@
 // down in its keymap. A keymap change is taken in at the next call; a server that went away is
 // logged once, the answers are those of no keyboard, and the next call connects again.
 // Thread-safe.
-class XkbInputSources : public InputSources
+class XkbInputSources : public KeyboardViewerSources
 {
 public:
     explicit XkbInputSources(const QByteArray& display = QByteArray());
     ~XkbInputSources() override;
 
     // [sourceId] when it names a layout of the keymap, or the Keyboard Viewer while the desktop
-    // has an on-screen keyboard (OnScreenKeyboard).
+    // has an on-screen keyboard (KeyboardViewerSources).
     QStringList enabledSources(const QString& sourceId) const override;
     // Locks the keymap to the layout; the Keyboard Viewer's source toggles the on-screen keyboard.
     bool select(const QString& sourceId) override;

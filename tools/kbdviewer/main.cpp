@@ -1,8 +1,8 @@
 #include "tools/kbdviewer/keyboardviewer.h"
 
 #include "platform/commandwords.h"
+#include "platform/keyboard/keyboardviewersources.h"
 #include "platform/keyboard/onboardkeyboard.h"
-#include "platform/x11/xkbinputsources.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         return *answer;
     // The session bus connection wants an application object.
     QCoreApplication application(argc, argv);
-    XkbInputSources sources;
+    KeyboardViewerSources sources;
     OnboardKeyboard keyboard;
     InputSources::setInstance(&sources);
     OnScreenKeyboard::setInstance(&keyboard);
