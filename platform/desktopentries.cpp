@@ -174,6 +174,7 @@ bool DesktopEntries::read(const QString& path, const QString& id, DesktopEntry* 
     read.exec = keys.value(QStringLiteral("Exec"));
     read.arguments = splitExec(read.exec);
     read.startupWmClass = keys.value(QStringLiteral("StartupWMClass"));
+    read.categories = keys.value(QStringLiteral("Categories")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QString program = read.arguments.value(0);
     const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     read.program = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();

@@ -14,6 +14,7 @@ struct DesktopEntry
     QString exec;           // Exec as written
     QStringList arguments;  // Exec split into its words, field codes removed; the program first
     QString startupWmClass; // StartupWMClass
+    QStringList categories; // Categories ("Network", "WebBrowser", ...)
     QString path;           // the file it was read from
     QString program;        // the program's canonical path, found on PATH; empty when not found
     bool hidden = false;    // NoDisplay or Hidden: installed, but not for menus and choosers

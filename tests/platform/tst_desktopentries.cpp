@@ -86,6 +86,10 @@ void TestDesktopEntries::oneFile_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("a full entry") << entry("Text Editor", "gedit %U", "Icon=gedit\nNoDisplay=false\n") << true
                                   << "Text Editor";
+    QTest::newRow("categories, the last one closed or not")
+        << entry("Browser", "browser %u", "Categories=Network;WebBrowser;\n") << true << "Browser";
+    QTest::newRow("categories with an empty one") << entry("Browser", "browser", "Categories=Network;;WebBrowser\n")
+                                                  << true << "Browser";
     QTest::newRow("keys of other groups do not count")
         << QByteArray("[Desktop Entry]\nType=Application\nName=A\n[Desktop Action new]\nExec=a --new\n") << false
         << QString();
@@ -120,6 +124,9 @@ void TestDesktopEntries::oneFile()
     if (valid) {
         QCOMPARE(read.id, QStringLiteral("a"));
         QCOMPARE(read.path, path);
+        const bool browser = name == QLatin1String("Browser");
+        const QStringList categories = browser ? QStringList{"Network", "WebBrowser"} : QStringList();
+        QCOMPARE(read.categories, categories);
     }
 }
 
