@@ -14,6 +14,8 @@
 #include "vorn-gestures/services/profileexport.h"
 #include "appkit/driver/driverhelpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,6 +74,21 @@ void TestGesturePreferences::initTestCase()
     QVERIFY(daemonlink::waitUntilConnected());
     QVERIFY(theProbe.start(theDaemon->port()));
     QVERIFY(theFolder.isValid());
+    // The desktop applications installed here: two browsers, one the menus hide, and an editor.
+    const QString applications = theFolder.filePath(QStringLiteral("data/applications"));
+    QVERIFY(QDir().mkpath(applications));
+    const QList<QPair<QString, QByteArray>> entries{
+        {"firefox-esr", "Name=Firefox ESR\nExec=firefox-esr %u\nCategories=Network;WebBrowser;\n"},
+        {"chromium", "Name=Chromium\nExec=chromium %U\nCategories=Network;WebBrowser\n"},
+        {"hidden-browser", "Name=Hidden\nExec=hidden\nCategories=WebBrowser;\nNoDisplay=true\n"},
+        {"org.gnome.gedit", "Name=Text Editor\nExec=gedit %U\nCategories=GNOME;Utility;TextEditor;\n"}};
+    for (const auto& entry : entries) {
+        QFile file(applications + "/" + entry.first + ".desktop");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\n" + entry.second);
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(theFolder.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(theFolder.filePath(QStringLiteral("none"))));
     loadGestureData();
 }
 
@@ -286,9 +303,15 @@ void TestGesturePreferences::appLists_data()
     QTest::addColumn<QString>("stored"); // empty: nothing stored
     QTest::addColumn<QStringList>("entries"); // bundle id, name, ...
     QTest::newRow("the explicitly empty list") << "_" << QStringList();
-    QTest::newRow("the default browsers")
-        << "" << QStringList{"com.apple.Maps", "Maps", "com.apple.Safari", "Safari", "com.google.Chrome", "Google Chrome",
-                             "com.operasoftware.Opera", "Opera", "org.mozilla.firefox", "Firefox"};
+    // The built-in list's macOS bundles stand for the browsers installed here.
+    const QStringList installed{"chromium", "Chromium", "firefox-esr", "Firefox ESR"};
+    QTest::newRow("the default browsers are those installed") << "" << installed;
+    QTest::newRow("the built-in list stored, as a Mac's profile has it")
+        << "com.apple.Maps/Maps//com.apple.Safari/Safari//com.google.Chrome/Google Chrome//com.operasoftware.Opera/"
+           "Opera//org.mozilla.firefox/Firefox"
+        << installed;
+    QTest::newRow("a list of the user's stays as stored")
+        << "com.apple.Safari/Safari//chromium/Chromium" << QStringList{"chromium", "Chromium", "com.apple.Safari", "Safari"};
     QTest::newRow("a name with a slash drops its entry")
         << "a.one/One//b.two/Two/Extra//c.three/Three" << QStringList{"a.one", "One", "c.three", "Three"};
     QTest::newRow("the later of one bundle id") << "a.one/First//a.one/Second" << QStringList{"a.one", "Second"};
@@ -318,9 +341,7 @@ void TestGesturePreferences::appLists()
 void TestGesturePreferences::appListsSortForDisplay()
 {
     using Pairs = QList<QPair<QString, QString>>;
-    QCOMPARE(sortedAppList("web browsers"),
-             (Pairs{{"Firefox", "org.mozilla.firefox"}, {"Google Chrome", "com.google.Chrome"}, {"Maps", "com.apple.Maps"},
-                    {"Opera", "com.operasoftware.Opera"}, {"Safari", "com.apple.Safari"}}));
+    QCOMPARE(sortedAppList("web browsers"), (Pairs{{"Chromium", "chromium"}, {"Firefox ESR", "firefox-esr"}}));
     store("gesture painting apps", "a.ten/App 10//b.nine/app 9");
     QCOMPARE(sortedAppList("painting apps"), (Pairs{{"app 9", "b.nine"}, {"App 10", "a.ten"}}));
 }

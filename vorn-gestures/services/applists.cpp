@@ -1,5 +1,7 @@
 #include "vorn-gestures/services/applists.h"
 
+#include "platform/desktopentries.h"
+#include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
 #include "vorn-gestures/services/preferencecache.h"
 
@@ -16,6 +18,17 @@ const QString kKeyboardKey = QStringLiteral("gesture on screen keyboard");
 const QString kKeyUpKey = QStringLiteral("gesture use key up");
 
 const char* const kKeyboardTexts[] = {"keyboard viewer", "keyup", "accessibility"};
+const char kWebBrowsers[] = "web browsers";
+}
+
+QMap<QString, QString> installedWebBrowsers()
+{
+    QMap<QString, QString> browsers;
+    for (const DesktopEntry& entry : DesktopEntries::instance().applications()) {
+        if (entry.categories.contains(QLatin1String("WebBrowser")))
+            browsers.insert(entry.id, QString(entry.name).remove(QLatin1Char('/')));
+    }
+    return browsers;
 }
 
 QMap<QString, QString> getAppListPreference(const char* listName)
@@ -24,6 +37,10 @@ QMap<QString, QString> getAppListPreference(const char* listName)
     const QString text = getGesturePreference(listName, HXPrefTypeString).toString();
     if (text == kEmptyList)
         return applications;
+    // The built-in list names macOS bundles, which no desktop entry here has: it stands for the
+    // browsers installed here, whether it is the default or was stored so (a profile of a Mac).
+    if (qstrcmp(listName, kWebBrowsers) == 0 && text == defaultGesturePreference(kWebBrowsers).toString())
+        return installedWebBrowsers();
     for (const QString& entry : text.split(QStringLiteral("//"))) {
         const QStringList pieces = entry.split(QLatin1Char('/'));
         if (pieces.size() == 2)

@@ -12,8 +12,11 @@
 #include <QPair>
 #include <QString>
 
-// Bundle identifier to application name; malformed entries are dropped.
+// Bundle identifier (here the desktop-file id) to application name; malformed entries are
+// dropped. "web browsers" left at its built-in default is the installed web browsers.
 QMap<QString, QString> getAppListPreference(const char* listName);
+// The desktop entries of category WebBrowser that menus show, by desktop-file id.
+QMap<QString, QString> installedWebBrowsers();
 // (name, bundle identifier) pairs by name: the locale's collation, case-insensitive, digits by value.
 QList<QPair<QString, QString>> sortedAppList(const char* listName);
 void setAppListPreference(const char* listName, const QMap<QString, QString>& applications);
