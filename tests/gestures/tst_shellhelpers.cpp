@@ -89,6 +89,8 @@ private slots:
     void keystrokeTextFromKeyCodes();
     void keystrokeTextFromKeyEvents_data();
     void keystrokeTextFromKeyEvents();
+    void keystrokeTextsShowTheKeysPostedHere_data();
+    void keystrokeTextsShowTheKeysPostedHere();
     void bundleNames_data();
     void bundleNames();
     void applicationsByBundleIdentifier();
@@ -160,6 +162,28 @@ void TestShellHelpers::keystrokeTextFromKeyCodes()
     QFETCH(quint64, flags);
     QFETCH(QString, text);
     QCOMPARE(keystrokeTextFromKeyCode(code, flags), text);
+}
+
+void TestShellHelpers::keystrokeTextsShowTheKeysPostedHere_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Command is Ctrl") << "Command K" << "Ctrl K";
+    QTest::newRow("all four words") << "Command Control Option Shift A" << "Ctrl Super Alt Shift A";
+    QTest::newRow("Control is Super") << "Control 1" << "Super 1";
+    QTest::newRow("Option is Alt") << "Option Left" << "Alt Left";
+    QTest::newRow("a modifier alone") << "Command " << "Ctrl ";
+    QTest::newRow("no modifier") << "Backspace" << "Backspace";
+    QTest::newRow("only leading words in their order") << "Shift Command K" << "Shift Command K";
+    QTest::newRow("a word without its blank") << "Commander" << "Commander";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestShellHelpers::keystrokeTextsShowTheKeysPostedHere()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(keystrokeDisplayText(stored), shown);
 }
 
 void TestShellHelpers::keystrokeTextFromKeyEvents_data()

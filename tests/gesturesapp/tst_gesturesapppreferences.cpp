@@ -610,8 +610,9 @@ void TestGesturesAppPreferences::keystrokeRecording()
     pressKey(edit, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, 0x4b, QStringLiteral("K"));
     QCOMPARE(stored(code), QString::number(40 + 1));
     QCOMPARE(stored(flags), QString::number(0x100000 + 0x20000 + 1));
-    QCOMPARE(stored(optionKey("Tap", "keystroke text")), edit->text());
-    QVERIFY(edit->text().contains(QLatin1String("K")));
+    // Stored in the words peers and profiles read, shown as the keys it posts here.
+    QCOMPARE(stored(optionKey("Tap", "keystroke text")), QStringLiteral("Command Shift K"));
+    QCOMPARE(edit->text(), QStringLiteral("Ctrl Shift K"));
     QVERIFY(!edit->hasFocus() && !button->isChecked());
     QVERIFY(!theTaps.tap()->enabled);
     QCOMPARE(changed.count(), 1);

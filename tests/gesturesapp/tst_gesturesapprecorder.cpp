@@ -218,15 +218,19 @@ void TestGesturesAppRecorder::theRecorderTakesTheKeysFromTheDesktop_data()
     QTest::addColumn<unsigned long>("keysym");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("flags");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // as stored
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("desktopShortcut"); // the desktop holds the combination
     QTest::newRow("! is Shift and 1") << QList<unsigned long>{XK_Shift_L} << (unsigned long)XK_1 << 0x12
-                                      << int(MacKeyTable::Shift) << QStringLiteral("Shift 1") << false;
+                                      << int(MacKeyTable::Shift) << QStringLiteral("Shift 1") << QStringLiteral("Shift 1")
+                                      << false;
     QTest::newRow("Shift Tab") << QList<unsigned long>{XK_Shift_L} << (unsigned long)XK_Tab << 0x30
-                               << int(MacKeyTable::Shift) << QStringLiteral("Shift Tab") << false;
+                               << int(MacKeyTable::Shift) << QStringLiteral("Shift Tab") << QStringLiteral("Shift Tab")
+                               << false;
     QTest::newRow("the desktop's Control Alt T") << QList<unsigned long>{XK_Control_L, XK_Alt_L} << (unsigned long)XK_t
                                                  << 0x11 << int(MacKeyTable::Command | MacKeyTable::Option)
-                                                 << QStringLiteral("Command Option T") << true;
+                                                 << QStringLiteral("Command Option T") << QStringLiteral("Ctrl Alt T")
+                                                 << true;
 }
 
 void TestGesturesAppRecorder::theRecorderTakesTheKeysFromTheDesktop()
@@ -236,6 +240,7 @@ void TestGesturesAppRecorder::theRecorderTakesTheKeysFromTheDesktop()
     QFETCH(int, code);
     QFETCH(int, flags);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     QFETCH(bool, desktopShortcut);
     // The shortcut, held by another client as a window manager holds it.
     XUserInput desktop;
@@ -260,7 +265,7 @@ void TestGesturesAppRecorder::theRecorderTakesTheKeysFromTheDesktop()
     QTRY_COMPARE_WITH_TIMEOUT(option("keystroke code"), QString::number(code + 1), kTimeoutMs);
     QCOMPARE(option("keystroke modifiers"), QString::number(flags + 1));
     QCOMPARE(option("keystroke text"), text);
-    QCOMPARE(theField->text(), text);
+    QCOMPARE(theField->text(), shown);
     QTRY_VERIFY(!theField->hasFocus() && !theButton->isChecked());
     QCOMPARE(changed.count(), 1);
     // The capture is over: the keyboard is everyone's again, and the desktop never saw the keys.

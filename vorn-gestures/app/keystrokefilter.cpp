@@ -99,7 +99,7 @@ void KeystrokeFilter::recordKeystroke(const QString& text, qint64 code, quint32 
         return;
     }
     if (edit)
-        edit->setText(text);
+        edit->setText(keystrokeDisplayText(text));
     window->setFocus(Qt::OtherFocusReason);
     // Stored one higher, so an unrecorded keystroke (-1) never posts a key.
     setActionOptionPreference(gestureType, QStringLiteral("keystroke code"), HXPrefTypeInt, int(code) + 1);

@@ -11,6 +11,7 @@
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/services/gesturedata.h"
 #include "vorn-gestures/services/gesturepreferences.h"
+#include "vorn-gestures/services/keystroketext.h"
 #include "appkit/kit/openfiledialog.h"
 
 #include <QCheckBox>
@@ -381,7 +382,7 @@ void SettingsWindowActions::wirePanelControl(QWidget* widget, const PanelControl
         break;
     case ShowKeystroke:
         widget->installEventFilter(new KeystrokeFilter(static_cast<QLineEdit*>(widget), gesture, this));
-        showSmaller(static_cast<QLineEdit*>(widget), 2, value.toString());
+        showSmaller(static_cast<QLineEdit*>(widget), 2, keystrokeDisplayText(value.toString()));
         break;
     case ShowFilePath:
         showSmaller(static_cast<QLineEdit*>(widget), 3, value.toString());

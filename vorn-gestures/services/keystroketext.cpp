@@ -11,14 +11,16 @@ struct ModifierWord
     const char* word;
     quint64 flag;
     Qt::KeyboardModifier qtModifier;
+    const char* shown; // the name of the key it posts here
 };
 
-// Qt's Control is the shortcut key (Command), its Meta the Control key.
+// Qt's Control is the shortcut key (Command), its Meta the Control key. The flags post Ctrl, Super
+// and Alt under X (MacKeyTable), so those are the names shown.
 constexpr ModifierWord kModifierWords[] = {
-    {"Command ", MacKeyTable::Command, Qt::ControlModifier},
-    {"Control ", MacKeyTable::Control, Qt::MetaModifier},
-    {"Option ", MacKeyTable::Option, Qt::AltModifier},
-    {"Shift ", MacKeyTable::Shift, Qt::ShiftModifier},
+    {"Command ", MacKeyTable::Command, Qt::ControlModifier, "Ctrl "},
+    {"Control ", MacKeyTable::Control, Qt::MetaModifier, "Super "},
+    {"Option ", MacKeyTable::Option, Qt::AltModifier, "Alt "},
+    {"Shift ", MacKeyTable::Shift, Qt::ShiftModifier, "Shift "},
 };
 
 constexpr quint64 kNumericPadFlag = 0x200000;
@@ -115,4 +117,18 @@ QString keystrokeTextFromKeyCode(quint64 keyCode, quint64 flags)
     if (!sources.hasKeyLayoutData(layout))
         layout = sources.currentAsciiCapableKeyboardLayout();
     return text + sources.translateKey(layout, quint16(keyCode), false, false).toUpper();
+}
+
+QString keystrokeDisplayText(const QString& text)
+{
+    QString shown;
+    int at = 0;
+    for (const ModifierWord& modifier : kModifierWords) {
+        const QLatin1String word(modifier.word);
+        if (text.midRef(at).startsWith(word)) {
+            shown += QLatin1String(modifier.shown);
+            at += word.size();
+        }
+    }
+    return shown + text.mid(at);
 }
