@@ -87,7 +87,7 @@ void TestGestureData::documentsByRelease()
     QCOMPARE(data.gestureNames().size(), 45);
     QCOMPARE(data.defaultPreferenceNames().size(), 61);
     QCOMPARE(actionOptionNames().size(), 22);
-    QCOMPARE(data.actionDisplayName("zoom window"), QString("Zoom window"));
+    QCOMPARE(data.actionDisplayName("zoom window"), QString("Maximize or restore window"));
     QCOMPARE(data.actionRequiresAccessibility("dashboard"), dashboardNeedsAccessibility);
     QCOMPARE(data.actionRequiresAccessibility("zoom window"), true);
     QCOMPARE(menusOffering(data, "notification center") > 0, offersNotificationCenter);

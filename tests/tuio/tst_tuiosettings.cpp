@@ -154,7 +154,7 @@ void TestTuioSettings::okWritesInOrderAndKeepsOverrides()
     QCOMPARE(port->text(), QStringLiteral("4000"));
     QVERIFY(!port->isEnabled());
     QCOMPARE(f.child<QLineEdit>(dialog, "tuioHostLineEdit")->text(), QStringLiteral("10.0.0.7"));
-    QCOMPARE(f.child<QCheckBox>(dialog, "iconCheckBox")->text(), QStringLiteral("Show menu bar icon"));
+    QCOMPARE(f.child<QCheckBox>(dialog, "iconCheckBox")->text(), QStringLiteral("Show icon in the system tray"));
 
     f.child<QLineEdit>(dialog, "tuioHostLineEdit")->setText(QStringLiteral("10.0.0.8"));
     QSignalSpy finished(&dialog, &QDialog::finished);

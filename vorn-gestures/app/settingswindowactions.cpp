@@ -99,6 +99,8 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     ui->pressTimeLineEdit->setValidator(new QIntValidator(0, 2147483647, this));
     ui->dragPixelThresholdLineEdit->setValidator(new QIntValidator(0, 9999, this));
 
+    // Linux has no iOS Simulator: the switch would change nothing here (its stored value stays).
+    ui->iosSimulatorModeCheckBox->hide();
     gestureComboBoxes = findGestureComboBoxes(this);
     fillGestureComboBoxes();
     refreshSettings();
@@ -267,8 +269,9 @@ void SettingsWindowActions::uncheckKeyboardChoice(QAbstractButton* button)
 void SettingsWindowActions::updateOnScreenKeyboardChoices()
 {
     ui->onlyDisplayKeyboardForSecureCheckBox->setEnabled(ui->autoDisplayOnScreenKeyboardCheckBox->isChecked());
+    // KeyUp is a macOS program: offered only where it is found, not as a choice that never works.
+    ui->useKeyUpRadioButton->setVisible(isKeyUpInstalled());
     if (isKeyUpInstalled()) {
-        ui->useKeyUpRadioButton->setText(tr("Use KeyUp"));
         ui->useKeyUpRadioButton->setEnabled(true);
     } else {
         ui->useKeyUpRadioButton->setEnabled(false);
@@ -282,7 +285,6 @@ void SettingsWindowActions::updateOnScreenKeyboardChoices()
         if (onScreenKeyboardType() == OnScreenKeyboardAccessibility)
             setOnScreenKeyboardType(OnScreenKeyboardViewer);
     } else {
-        ui->useAccessibilityKeyboardRadioButton->setText(tr("Use Accessibility Keyboard"));
         ui->useAccessibilityKeyboardRadioButton->setEnabled(true);
     }
 }

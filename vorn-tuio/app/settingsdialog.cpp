@@ -124,7 +124,7 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     loadLoginItems();
     ui->hideCursorCheckBox->setChecked(getPref(kTuioHideCursor, PrefTypeBool, 0).toBool());
     ui->hideCursorCheckBox->setEnabled(!hasPrefOverride(kTuioHideCursor));
-    ui->iconCheckBox->setText(QStringLiteral("Show menu bar icon"));
+    ui->iconCheckBox->setText(QStringLiteral("Show icon in the system tray"));
 
     gesturesRunning = isGesturesAppRunning();
     connect(theGesturesTimer, &QTimer::timeout, this, &SettingsDialog::checkGesturesRunning);
