@@ -4,6 +4,7 @@
 
 #include "fakevornapi.h"
 #include "screenshot.h"
+#include "showntexts.h"
 #include "tuioplatformfakes.h"
 
 #include "vorn-tuio/app/changehistorywindow.h"
@@ -143,6 +144,7 @@ private slots:
     void uninstall();
     void changeHistoryWindow();
     void screenshot();
+    void theWordsAreThisDesktops();
 };
 
 void TestTuioSettings::okWritesInOrderAndKeepsOverrides()
@@ -443,6 +445,25 @@ void TestTuioSettings::screenshot()
     QVERIFY(!saveScreenshot(dialog, QStringLiteral("tuio-settings")).isEmpty());
     dialog.findChild<QCheckBox*>("displaysUseOwnHostsCheckBox")->setChecked(false);
     QVERIFY(!saveScreenshot(dialog, QStringLiteral("tuio-settings-global")).isEmpty());
+}
+
+// The dialog and the change history name no macOS feature, program or place the Linux build
+// lacks (the applications listed are the user's own: none here).
+void TestTuioSettings::theWordsAreThisDesktops()
+{
+    SettingsFixture f;
+    FakeDriver::instance().setSetting(0, kTuioNoMouseApps, "");
+    SettingsDialog dialog;
+    auto history = makeChangeHistoryWindow();
+    QStringList texts;
+    for (QWidget* window : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(history.get())}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        texts << showntexts::shownTexts(*window);
+    }
+    QVERIFY(texts.size() > 10);
+    const QStringList found = showntexts::macOSNamesIn(texts);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
 QTEST_MAIN(TestTuioSettings)
