@@ -9,6 +9,7 @@
 #include "vorn-gestures/services/fatalerror.h"
 
 #include "platform/cocoainitializer.h"
+#include "platform/desktopentries.h"
 #include "platform/commandwords.h"
 #include "platform/systemversion.h"
 #include "platform/xsession.h"
@@ -16,6 +17,7 @@
 #include "platform/x11/desktopplatform.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 using namespace vorngestures;
 
@@ -31,6 +33,9 @@ int main(int argc, char** argv)
         return *answer;
     const DesktopPlatform desktop;
     const AtspiPlatform accessibility;
+    // The installed applications (the web browsers among them) are read on a worker, so the main
+    // thread finds them read when it first asks.
+    QThreadPool::globalInstance()->start([] { DesktopEntries::instance().applications(); });
     qInstallMessageHandler(logMessageHandler);
     qWarning("VORN Gestures 2.6.8");
     const QVersionNumber version = SystemVersion::instance().version();
