@@ -5,6 +5,7 @@
 // other clients: a GTK window that records what it gets, XInput 2, the root window's properties.
 // Each function is one desktop (CTest runs them side by side); each row one thing a user does.
 
+#include "macosnames.h"
 #include "pulseserver.h"
 #include "scenario.h"
 #include "screenimage.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtMath>
@@ -286,6 +288,9 @@ private slots:
     void trayAgentAsANormalUser();
     void touchSounds();
 
+    // What a screen reader reads of the installed gestures app's settings window.
+    void gesturesWindowWords();
+
     // The tools a user starts from the menu.
     void calibration();
     void annotation();
@@ -534,6 +539,30 @@ void TestEndToEnd::touchSounds()
     QTRY_VERIFY2_WITH_TIMEOUT(server.loudest() > 1000, qPrintable(QString::fromLocal8Bit(s.agent().output())), 10000);
     server.stopRecording();
     QVERIFY2(s.setOnDevice({QStringLiteral("sound.touch=0")}), qPrintable(s.error()));
+}
+
+// The settings window the installed app opens when it is started again, as read through the
+// desktop's accessibility bus: it names what it does on this desktop, no macOS feature.
+void TestEndToEnd::gesturesWindowWords()
+{
+    QVERIFY2(startSession(SuiteSession::WithGestures), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    SuiteProgram again;
+    QVERIFY(again.start(s.suite().program(InstalledSuite::Gestures), {}, s.suite().environment()));
+    QCOMPARE(again.waitForExit(20000), 0);
+    QProcess reader;
+    reader.setProcessEnvironment(s.suite().environment());
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VORN_E2E_DIR "/accessibletexts.py"),
+                                                      QString::number(s.gestures().pid()),
+                                                      QStringLiteral("VORN Gestures Settings")});
+    QVERIFY(reader.waitForFinished(90000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QStringList texts = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(texts.size() > 20, qPrintable(texts.join('\n')));
+    // The first tab's three-finger tap, as it is by default.
+    QVERIFY2(texts.contains(QStringLiteral("Look up word (Ctrl+Super+D)")), qPrintable(texts.join('\n')));
+    const QStringList found = showntexts::macOSNamesIn(texts);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
 
 int TestEndToEnd::calibrateByTheCrosses(int crosses, QString* why)

@@ -1,8 +1,10 @@
 #pragma once
 
-// The texts a window shows a user, and the macOS names among them that the Linux build does not
-// do. A text is named "object name: text". Only what is shown counts (a widget hidden, or on a
-// page not in front, is left out), but every entry of a combo box and list, and every tip.
+// The texts a window shows a user (macosnames.h finds the macOS names among them). A text is
+// named "object name: text". Only what is shown counts (a widget hidden, or on a page not in
+// front, is left out), but every entry of a combo box and list, and every tip.
+
+#include "macosnames.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,8 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 #include <QTabBar>
 #include <QTextEdit>
@@ -90,44 +90,6 @@ inline QStringList allTexts(QWidget& form)
     for (QWidget* widget : form.findChildren<QWidget*>())
         addOwn(texts, widget);
     return texts;
-}
-
-// The names of macOS features, programs, keys and places that the Linux build does not have, and
-// the pointer into documentation that did not say it.
-inline const QList<QRegularExpression>& macOSNames()
-{
-    static const QList<QRegularExpression> names = [] {
-        QList<QRegularExpression> list;
-        for (const char* pattern :
-             {"Mission Control", "Launchpad", "Dashboard", "Notification Cent(er|re)", "full-screen apps", "[Dd]ictionary",
-              "Keyboard Viewer", "Accessibility Keyboard", "\\bmacOS\\b", "\\bMac\\b", "OS X", "\\bKeyUp\\b", "\\biOS\\b",
-              "Safari", "\\bMaps\\b", "\\bCommand\\b", "\\bOption\\b", "⌘", "Applications folder", "\\.app\\b",
-              "\\bFinder\\b", "\\bDock\\b", "[Mm]enu bar", "System Preferences", "Expos[eé]", "\\bSpaces\\b",
-              "Consult the VORN Gestures documentation"})
-            list << QRegularExpression(QString::fromUtf8(pattern));
-        return list;
-    }();
-    return names;
-}
-
-// The texts that name one of them, each with the name found; a text many widgets show (an action
-// in every gesture's list) once.
-inline QStringList macOSNamesIn(const QStringList& texts)
-{
-    QStringList found;
-    QSet<QString> seen;
-    for (const QString& text : texts) {
-        const QString shown = text.mid(text.indexOf(QLatin1String(": ")));
-        if (seen.contains(shown))
-            continue;
-        seen.insert(shown);
-        for (const QRegularExpression& name : macOSNames()) {
-            const QRegularExpressionMatch match = name.match(text);
-            if (match.hasMatch())
-                found << QStringLiteral("%1  [%2]").arg(text, match.captured());
-        }
-    }
-    return found;
 }
 
 } // namespace showntexts
