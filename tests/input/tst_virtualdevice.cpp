@@ -9,7 +9,7 @@
 #include "vorn/datasource.h"
 #include "vorn/settings.h"
 #include "vorn/usb/usbdatasource.h"
-#include "vorn/usb/virtualdevice.h"
+#include "vorn/virtualdevice.h"
 
 #include "evk/evkcommon/evkerror.h"
 

@@ -2,7 +2,7 @@
 
 #include "vorn/connection.h"
 #include "vorn/settings.h"
-#include "vorn/usb/virtualdevice.h"
+#include "vorn/virtualdevice.h"
 
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"

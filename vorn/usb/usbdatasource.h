@@ -8,7 +8,7 @@
 // device requests answer "Not connected" and its shutdown only marks it terminated.
 
 #include "vorn/datasource.h"
-#include "vorn/usb/datasourceoutput.h"
+#include "vorn/datasourceoutput.h"
 #include "vorn/usb/hiddescriptorstore.h"
 #include "vorn/usb/packetdecoder.h"
 

@@ -1,4 +1,4 @@
-#include "vorn/usb/virtualdevice.h"
+#include "vorn/virtualdevice.h"
 
 #include "vorn/connection.h"
 #include "vorn/usb/hiddescriptorstore.h"

@@ -1,4 +1,4 @@
-#include "vorn/usb/datasourceoutput.h"
+#include "vorn/datasourceoutput.h"
 
 #include "vorn/clientevents.h"
 #include "vorn/connection.h"
