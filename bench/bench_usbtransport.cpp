@@ -13,6 +13,7 @@
 
 #include "vorn/connection.h"
 #include "vorn/dataevent.h"
+#include "vorn/datasourceoutput.h"
 #include "vorn/pipeline/pipelineoutput.h"
 #include "vorn/usb/vorn_libusb.h"
 
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     screen.interfaces[0].reportDescriptor = hidfixtures::ParallelTen().descriptor;
     const int id = usb.plug(screen);
     VORN_libusb::theReaderStartPauseMs = 0;
-    auto transport = std::make_unique<VORN_libusb>();
+    auto transport = std::make_unique<VORN_libusb>(std::make_unique<DataSourceOutput>());
     QElapsedTimer wait;
     wait.start();
     while (!Connection::theConnections.count(kBindKey) || usb.inFlight(id) < 8) {

@@ -1,10 +1,7 @@
 #include "vorn/datasource.h"
 
-#include "vorn/connection.h"
 #include "vorn/dataevent.h"
-#include "vorn/usb/vorn_libusb.h"
 
-#include "evk/evkcommon/evkassert.h"
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/evkprimarythread.h"
@@ -26,18 +23,20 @@ DataSource::DataSource()
     : QObject(nullptr)
     , EVKSql(EVKNODE(0, QString()))
 {
+    virtualTimer.setSingleShot(true);
+    virtualTimer.setInterval(1);
+    connect(&virtualTimer, &QTimer::timeout, this, &DataSource::OnVirtualTimer);
+    virtualTimer.start();
+    rs232Timer.setSingleShot(true);
+    rs232Timer.setInterval(1);
+    connect(&rs232Timer, &QTimer::timeout, this, &DataSource::OnStartRS232);
+    rs232Timer.start();
 }
 
 DataSource::~DataSource()
 {
     if (theInstance == this)
         theInstance = nullptr;
-}
-
-void DataSource::Factory()
-{
-    EVK_ASSERT(!theInstance);
-    theInstance = new VORN_libusb;
 }
 
 void DataSource::RecordRawStart(const QString& path)
@@ -57,11 +56,6 @@ void DataSource::RecordRawEnd()
         return;
     }
     QMetaObject::invokeMethod(theInstance, &closeRawRecord, Qt::QueuedConnection);
-}
-
-void DataSource::TouchReport(DataEvent& event)
-{
-    Connection::TouchReport(event);
 }
 
 QString DataSource::MakeKey(const QString& pattern, int n)

@@ -3,7 +3,8 @@
 // The data-source singleton: the daemon's one transport object, made by the application-created
 // hook on the primary thread. Transports post every packet to it as a DataEvent; it captures
 // the packet when a raw capture runs and hands it to its decoder, whose contacts go to the
-// device's connection. The API verbs reach the transport through it.
+// device's connection. The API verbs reach the transport through it. It also registers the
+// devices no transport finds, once the event loop runs: the virtual and the serial devices.
 
 #include "vorn/rawcapture.h"
 
@@ -11,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class DataEvent;
 
@@ -25,7 +27,8 @@ public:
     // The transport's shutdown; it may be called more than once.
     virtual void Terminate() = 0;
 
-    // Makes the singleton (the USB transport); once only, on the primary thread.
+    // Makes the singleton (the USB transport, with the registry as its output); once only, on
+    // the primary thread.
     static void Factory();
 
     // Starts the raw capture into path (primary thread), opened with the daemon's rights or
@@ -37,8 +40,8 @@ public:
     // closed on the primary thread.
     static void RecordRawEnd();
 
-    // One decoded contact to the connection of its bind key; dropped when there is none.
-    static void TouchReport(DataEvent& event);
+    // Registers the virtual devices of the singleton again about 1 ms later, on the primary thread.
+    static void StartTestTimer();
     // The pattern with "%1" replaced by n: "hid.%1.mode" and 2 give "hid.2.mode".
     static QString MakeKey(const QString& pattern, int n);
 
@@ -47,8 +50,19 @@ public:
     static RawCapture theRawCapture;
 
 protected:
+    // Also starts the virtual-device and serial timers.
     DataSource();
 
     // Every DataEvent posted to the singleton, on the primary thread.
     void customEvent(QEvent* event) override;
+
+private slots:
+    void OnVirtualTimer();
+    // Registers every device whose port_type is "serial" under its rs232.port; its connection
+    // then starts the serial thread.
+    void OnStartRS232();
+
+private:
+    QTimer virtualTimer;
+    QTimer rs232Timer;
 };

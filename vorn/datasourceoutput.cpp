@@ -2,11 +2,12 @@
 
 #include "vorn/clientevents.h"
 #include "vorn/connection.h"
-#include "vorn/datasource.h"
+#include "vorn/usb/hiddescriptorstore.h"
+#include "vorn/virtualdevice.h"
 
 void DataSourceOutput::TouchReport(DataEvent& event)
 {
-    DataSource::TouchReport(event);
+    Connection::TouchReport(event);
 }
 
 void DataSourceOutput::PostRawRecord(const _PointerEvent& record)
@@ -17,4 +18,45 @@ void DataSourceOutput::PostRawRecord(const _PointerEvent& record)
 QString DataSourceOutput::DeviceHandle(const QString& bindKey)
 {
     return Connection::GetConnnectionIdFromBindKey(bindKey);
+}
+
+QString DataSourceOutput::DeviceArrived(const Arrival& device)
+{
+    Connection* connection =
+        Connection::RegisterDatasource(device.bindKey, device.location, device.matchFamily, device.controllerId, true);
+    if (!connection)
+        return QString();
+    connection->vid = device.vid;
+    connection->pid = device.pid;
+    connection->manufacturer = device.manufacturer;
+    connection->dataSourceHandle = device.handle;
+    return connection->connectionId;
+}
+
+// The connection that DeviceArrived registered under the key, if the database took the device.
+void DataSourceOutput::DeviceReady(const QString& bindKey, int maxZ)
+{
+    const auto entry = Connection::theConnections.find(bindKey);
+    if (entry != Connection::theConnections.end())
+        entry->second->maxZ = maxZ;
+}
+
+void DataSourceOutput::DeviceLost(const QString& bindKey)
+{
+    Connection::SetDisconnected(bindKey);
+}
+
+void DataSourceOutput::DeviceStatus(const QString& text, int level)
+{
+    ClientEvents::PostDeviceStatusMessage(text, level);
+}
+
+HidDescriptorStore& DataSourceOutput::Descriptors()
+{
+    return HidDescriptorStore::Instance();
+}
+
+QByteArray DataSourceOutput::VirtualDescriptor()
+{
+    return VirtualDevice::ReadDescriptorFile(VirtualDevice::DescriptorPath());
 }

@@ -6,7 +6,7 @@
 
 #include "vorn/clientevents.h"
 #include "vorn/connection.h"
-#include "vorn/usb/usbdatasource.h"
+#include "vorn/datasource.h"
 
 #include "evk/evkcommon/evkargs.h"
 #include "evk/evkcommon/evkerror.h"
@@ -75,7 +75,7 @@ void VORNMessageDispatcher::AddDevice(const EVKParsedArgs& args)
     Connection::theConnections[kIgnore + QLatin1Char(':') + device->connectionId] = device;
     EVKArgs::MakeArg(SQLResult(), QStringLiteral("newhandle"), device->connectionId);
     if (device->isVirtual)
-        USBDataSource::StartTestTimer();
+        DataSource::StartTestTimer();
 }
 
 std::vector<QString> VORNMessageDispatcher::DeviceHandles()

@@ -1,7 +1,6 @@
 #include "vorn/watchdogthread.h"
 
 #include "vorn/settings.h"
-#include "vorn/usb/vorn_libusb.h"
 
 #include "evk/evkcommon/evklog.h"
 #include "evk/evkcommon/tsanannotations.h"
@@ -11,13 +10,16 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <utility>
+
 int WatchdogThread::theTickMs = 5000;
 int WatchdogThread::theSpacingMs = 60000;
 const char* const WatchdogThread::kRecoveryScript = "/Library/Application Support/VORN/recover.sh";
 WatchdogThread* WatchdogThread::theInstance = nullptr;
 
-WatchdogThread::WatchdogThread(EVKSql& sql)
-    : timer(new QTimer)
+WatchdogThread::WatchdogThread(EVKSql& sql, Looks at)
+    : looks(std::move(at))
+    , timer(new QTimer)
 {
     theInstance = this;
     connect(this, &QThread::started, this, &WatchdogThread::OnStarted);
@@ -80,12 +82,11 @@ void WatchdogThread::OnTimer()
     }
     if (lastEventTime.msecsTo(QDateTime::currentDateTime()) < theSpacingMs)
         return;
-    const VORN_libusb* transport = qobject_cast<VORN_libusb*>(USBDataSource::theInstance);
-    if (events.count(QStringLiteral("usbenum")) && transport && transport->IsEnumStalled()) {
+    if (events.count(QStringLiteral("usbenum")) && looks.enumStalled()) {
         EVKLog(EVKLog::Trc) << "Watchdog event usbenum";
         DoEvent(QStringLiteral("usbenum"));
     }
-    if (events.count(QStringLiteral("maxreaderrors")) && VORN_libusb::MaxReadErrorsExceeded()) {
+    if (events.count(QStringLiteral("maxreaderrors")) && looks.maxReadErrors()) {
         EVKLog(EVKLog::Trc) << "Watchdog event maxreaderrors";
         DoEvent(QStringLiteral("maxreaderrors"));
     }

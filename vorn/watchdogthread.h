@@ -4,7 +4,8 @@
 // event named in the global setting watchdog.events is seen ("usbenum": an enumeration pass that
 // does not finish; "maxreaderrors": the transport's read-error flag), starts the installation's
 // recovery script "/Library/Application Support/VORN/recover.sh" with the event's name, at most
-// once per spacing. The transport holds it and stops it in its Terminate.
+// once per spacing. The transport holds it, says how to look at it, and stops it in its
+// Terminate.
 
 #include <QDateTime>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <set>
 
 class EVKSql;
@@ -20,8 +22,15 @@ class WatchdogThread : public QThread
 {
     Q_OBJECT
 public:
+    // The looks at the transport, asked on the watchdog's thread at every tick past the spacing.
+    struct Looks
+    {
+        std::function<bool()> enumStalled;   // a pass runs too long
+        std::function<bool()> maxReadErrors; // the read-error flag, cleared by asking
+    };
+
     // Reads watchdog.events, starts the thread and processes events until its timer runs.
-    explicit WatchdogThread(EVKSql& sql);
+    WatchdogThread(EVKSql& sql, Looks at);
     ~WatchdogThread() override;
 
     // Ask the thread to quit, then wait for it; safe to call when it has already ended.
@@ -50,6 +59,7 @@ public slots:
     void DoEvent(const QString& aEvent);
 
 private:
+    const Looks looks;
     QTimer* timer;
     std::set<QString> events;
     QDateTime lastEventTime;

@@ -173,7 +173,7 @@ void TestVirtualDevice::registration()
                 .arg(theParallel->connectionId));
     const size_t registered = Connection::theConnections.size();
     Connection* parallel = theParallel;
-    USBDataSource::StartTestTimer();
+    DataSource::StartTestTimer();
     QTest::qWait(20);
     QCOMPARE(Connection::theConnections.size(), registered);
     QCOMPARE(Connection::theConnections.at(QStringLiteral("virtual.parallel")), parallel);

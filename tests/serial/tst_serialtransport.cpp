@@ -10,6 +10,7 @@
 
 #include "vorn/connection.h"
 #include "vorn/datasource.h"
+#include "vorn/datasourceoutput.h"
 #include "vorn/rs232thread.h"
 #include "vorn/settings.h"
 #include "vorn/usb/usbdatasource.h"
@@ -118,7 +119,7 @@ void TestSerialTransport::initTestCase()
     SetDeviceSetting(theDevice, QStringLiteral("rs232.macro"), QStringLiteral("[dtr 0]\n// wakes it up\n0241[wait 20]\n0D0A"));
 
     // The data source registers the serial devices once its event loop runs.
-    DataSource::theInstance = new USBDataSource;
+    DataSource::theInstance = new USBDataSource(std::make_unique<DataSourceOutput>());
     QTRY_VERIFY(Connection::theConnections.count(theLine.slavePath()));
     theConnection = Connection::theConnections.at(theLine.slavePath());
 }

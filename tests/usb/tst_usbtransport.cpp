@@ -652,7 +652,7 @@ void TestUsbTransport::withoutUsb()
     Rig rig;
     rig.usb->plug(Screen(kMain, 0x10));
     rig.usb->failNext(QStringLiteral("init"), LIBUSB_ERROR_OTHER);
-    rig.transport = std::make_unique<VORN_libusb>();
+    rig.transport = std::make_unique<VORN_libusb>(std::make_unique<DataSourceOutput>());
     QTest::qWait(100);
     QCOMPARE(rig.usb->listsFreed(), 0);
     QVERIFY(rig.usb->calls().isEmpty());

@@ -1,7 +1,8 @@
 #pragma once
 
 // The frame of the USB transport tests: the daemon's database in the test's root, the scripted
-// USB host in place of libusb, a transport on it with the waits shortened, and the test devices.
+// USB host in place of libusb, a transport on it with the waits shortened (its output the
+// daemon's registry, unless a test brings its own), and the test devices.
 
 #include "../input/inputtest.h"
 #include "fakeusbbackend.h"
@@ -9,11 +10,13 @@
 
 #include "vorn/usb/claimdevice.h"
 #include "vorn/connection.h"
+#include "vorn/datasourceoutput.h"
 #include "vorn/usb/vorn_libusb.h"
 
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 namespace usbtest {
 
@@ -91,9 +94,9 @@ struct Rig
     }
 
     // Makes the transport and waits for its first pass.
-    bool start()
+    bool start(std::unique_ptr<TransportOutput> output = std::make_unique<DataSourceOutput>())
     {
-        transport = std::make_unique<VORN_libusb>();
+        transport = std::make_unique<VORN_libusb>(std::move(output));
         return QTest::qWaitFor([this] { return usb->listsFreed() >= 1; }, 5000);
     }
     // One more pass, to its end.

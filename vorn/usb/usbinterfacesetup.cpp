@@ -2,7 +2,6 @@
 // descriptor and parser, the multi-input device mode, the "connected" notice and one reader per
 // bulk or interrupt IN endpoint.
 
-#include "vorn/clientevents.h"
 #include "vorn/usb/usbbackend.h"
 #include "vorn/usb/usbkeys.h"
 #include "vorn/usb/usbpassdevice.h"
@@ -82,9 +81,9 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
                                                        d.idProduct, pass.serialNumber, d.bcdDevice, pass.location,
                                                        pass.ordinal);
     if (alternate.bInterfaceClass == hidClass) {
-        QByteArray descriptor = USBDataSource::GetVirtualHIDRD();
+        QByteArray descriptor = Output().VirtualDescriptor();
         if (descriptor.isEmpty())
-            descriptor = USBDataSource::GetSettingsHIDRD(pass.controllerId);
+            descriptor = HidDescriptorStore::GetSettingsHIDRD(pass.controllerId);
         const unsigned skipCheck = pass.UnsignedSetting(QStringLiteral("hid.skip_hidrd_check"));
         if (skipCheck == 0) {
             if (alternate.extra_length < kHidClassDescriptorSize || !alternate.extra) {
@@ -115,12 +114,12 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
                 descriptor = QByteArray(reinterpret_cast<const char*>(bytes.data()), read);
         } else if (descriptor.isEmpty()) {
             EVKLog(EVKLog::Always) << "Config error no hidrd";
-            ClientEvents::PostDeviceStatusMessage(QStringLiteral("Config error no hidrd"), 2);
+            Output().DeviceStatus(QStringLiteral("Config error no hidrd"), 2);
         }
         if (pass.hidIsAuto != 0) {
             EVKLog(EVKLog::Trc) << "HID Auto mode";
             const HIDParser2 parser(interfaceIndex, descriptor);
-            USBDataSource::SetHIDReportDescriptor(bind.key, interfaceIndex, descriptor, parser);
+            Output().Descriptors().SetHIDReportDescriptor(bind.key, interfaceIndex, descriptor, parser);
             if (!parser.HasSupportedReports()) {
                 EVKLog(EVKLog::Trc) << "Interface " << interfaceIndex << " has no supported reports";
                 Backend().releaseInterface(pass.handle, interfaceIndex);
@@ -130,7 +129,7 @@ bool VORN_libusb::SetUpInterface(UsbPassDevice& pass, int interfaceIndex, RDRLIS
         }
     }
     if (!pass.connectedPosted) {
-        ClientEvents::PostDeviceStatusMessage(gNotificationPrefix + tr(" connected"), 0);
+        Output().DeviceStatus(gNotificationPrefix + tr(" connected"), 0);
         EVKLog(EVKLog::Dbg) << "VORN device connected";
         pass.connectedPosted = true;
     }

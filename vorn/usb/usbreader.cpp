@@ -1,6 +1,5 @@
 #include "vorn/usb/usbreader.h"
 
-#include "vorn/clientevents.h"
 #include "vorn/dataevent.h"
 #include "vorn/settings.h"
 #include "vorn/usb/usbbackend.h"
@@ -188,7 +187,7 @@ void VORN_libusb_Reader::CloseDevice(const char* closingText)
 {
     if (closingText)
         EVKLog(EVKLog::Always) << closingText;
-    ClientEvents::PostDeviceStatusMessage(gNotificationPrefix + tr(" disconnected"), 0);
+    transport->Output().DeviceStatus(gNotificationPrefix + tr(" disconnected"), 0);
     EVKLog(EVKLog::Dbg) << "VORN device disconnected";
     // Every reader's reference goes at once: the device has no transfers left.
     VORN_libusb::DereferenceHandle(handle, __LINE__, true);
@@ -258,10 +257,11 @@ void VORN_libusb_Reader::DoHIDReportDescriptorSelectionRule(int length)
                        << controller << ", NULL, " << EVKSql::Quote(name) << ", 0, 0)";
             sql.DatabaseRequest(EVKSql::eCommitTransaction);
             theMakeStale = true;
-            const QByteArray descriptor = USBDataSource::GetSettingsHIDRD(controllerId);
+            const QByteArray descriptor = HidDescriptorStore::GetSettingsHIDRD(controllerId);
             HIDParser2 parser(interfaceNumber, descriptor);
-            parser.maxContacts = USBDataSource::GetHIDParser(bindKey, interfaceNumber).maxContacts;
-            USBDataSource::SetHIDReportDescriptor(bindKey, interfaceNumber, descriptor, parser);
+            HidDescriptorStore& store = transport->Output().Descriptors();
+            parser.maxContacts = store.GetHIDParser(bindKey, interfaceNumber).maxContacts;
+            store.SetHIDReportDescriptor(bindKey, interfaceNumber, descriptor, parser);
         }
         break;
     }

@@ -1,8 +1,7 @@
-// The primary thread's side of the readers: a pass's new readers are registered as connections
-// and started, and a finished reader leaves its connection disconnected and its location free
-// for the next pass.
+// The primary thread's side of the readers: a pass's new readers are reported to the output
+// and started, and a finished reader reports its device lost and leaves its location free for
+// the next pass.
 
-#include "vorn/connection.h"
 #include "vorn/usb/usbreader.h"
 #include "vorn/usb/vorn_libusb.h"
 
@@ -26,26 +25,19 @@ void VORN_libusb::OnNewReaders(const RDRLIST& readers)
         for (VORN_libusb_Reader* reader : readers) {
             const auto sharing = std::count_if(openLocations.begin(), openLocations.end(),
                                                [reader](const auto& entry) { return entry.second.first == reader->bindPrefix; });
-            Connection* connection = Connection::RegisterDatasource(reader->bindKey, reader->location, sharing < 2,
-                                                                    reader->controllerId, true);
-            if (connection) {
-                connection->vid = reader->vid;
-                connection->pid = reader->pid;
-                connection->manufacturer = reader->manufacturer;
-                connection->dataSourceHandle = reader->handle;
-                reader->connectionId = connection->connectionId;
-            }
+            reader->connectionId = Output().DeviceArrived({reader->bindKey, reader->location, sharing < 2,
+                                                           reader->controllerId, reader->vid, reader->pid,
+                                                           reader->manufacturer, reader->handle});
             reader->Start();
             EVKSleep(theReaderStartPauseMs);
             // A reader whose device closed at once has nothing more to configure.
             if (!ValidateHandle(reader->handle))
                 continue;
-            if (connection) {
-                int maxZ = 0;
-                for (const HIDParser2::hidmetrics& report : USBDataSource::GetHIDParser(reader->bindKey, reader->interfaceNumber).metrics)
-                    maxZ = std::max(maxZ, int(report.maxZ));
-                connection->maxZ = maxZ;
-            }
+            int maxZ = 0;
+            for (const HIDParser2::hidmetrics& report :
+                 Output().Descriptors().GetHIDParser(reader->bindKey, reader->interfaceNumber).metrics)
+                maxZ = std::max(maxZ, int(report.maxZ));
+            Output().DeviceReady(reader->bindKey, maxZ);
             ConfigureStartedReader(*reader);
             DoUSBMacro(reader->handle, reader->controllerId, QStringLiteral("after_start_interrupts"));
         }
@@ -57,7 +49,8 @@ void VORN_libusb::OnNewReaders(const RDRLIST& readers)
 
 void VORN_libusb::ConfigureStartedReader(VORN_libusb_Reader& reader)
 {
-    HIDParser2 parser = USBDataSource::GetHIDParser(reader.bindKey, reader.interfaceNumber);
+    HidDescriptorStore& descriptors = Output().Descriptors();
+    HIDParser2 parser = descriptors.GetHIDParser(reader.bindKey, reader.interfaceNumber);
     RequestMaxContacts(reader.handle, parser, reader.interfaceNumber, reader.disableGetMaxContacts);
     const int modeReport = parser.ReportForDeviceMode();
     if (modeReport == 0 || reader.disableSetDeviceMode || !parser.metrics.contains(modeReport))
@@ -66,10 +59,10 @@ void VORN_libusb::ConfigureStartedReader(VORN_libusb_Reader& reader)
     if (metrics.deviceSettingsLength < 3) {
         // The store hands out copies: the corrected layout goes back into it.
         DeviceModeReport(metrics);
-        const HidDescriptorStore::Map store = USBDataSource::GetHidReportDescriptors();
+        const HidDescriptorStore::Map store = descriptors.GetHidReportDescriptors();
         const auto entry = store.find({reader.bindKey, reader.interfaceNumber});
         if (entry != store.end())
-            USBDataSource::SetHIDReportDescriptor(reader.bindKey, reader.interfaceNumber, entry->second.second, parser);
+            descriptors.SetHIDReportDescriptor(reader.bindKey, reader.interfaceNumber, entry->second.second, parser);
     }
     SendDeviceMode(reader.handle, reader.interfaceNumber, metrics);
 }
@@ -86,7 +79,7 @@ void VORN_libusb::OnReadFinished()
     const bool last = std::none_of(liveReaders.begin(), liveReaders.end(),
                                    [reader](const VORN_libusb_Reader* other) { return other->location == reader->location; });
     if (last) {
-        Connection::SetDisconnected(reader->bindKey);
+        Output().DeviceLost(reader->bindKey);
         openLocations.erase(reader->location);
     }
     reader->deleteLater();

@@ -54,8 +54,13 @@ QString GlobalSetting(EVKSql& sql, const char* name)
 }
 }
 
-VORN_libusb::VORN_libusb()
-    : watchdog(*this)
+VORN_libusb::VORN_libusb(std::unique_ptr<TransportOutput> output)
+    : USBDataSource(std::move(output))
+    , watchdog(*this, {[] {
+                           const auto* transport = qobject_cast<VORN_libusb*>(USBDataSource::theInstance);
+                           return transport && transport->IsEnumStalled();
+                       },
+                       &VORN_libusb::MaxReadErrorsExceeded})
     , eventThread(this)
 {
     EVKLog(EVKLog::Trc) << "VORN_libusb::VORN_libusb()";

@@ -4,7 +4,9 @@
 // the table of supported devices, runs libusb's event handling and the enumeration passes on a
 // thread of its own, opens and claims every supported device (one reader per input endpoint),
 // and answers the API's feature-report and macro requests. Readers post their packets to it as
-// DataEvents; the USBDataSource side decodes them on the primary thread.
+// DataEvents; the USBDataSource side decodes them on the primary thread. The devices it finds
+// and loses, its status lines and the report descriptors it reads go to its output
+// (TransportOutput), which the daemon points at its registry of connections.
 //
 // Lock order: theLibusbEventsMutex (held around housekeeping and a pass; the event thread only
 // tries it), theMutexEnumActive, then theMutex, theHandlesMutex, theNewReadersMutex.
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -47,7 +50,7 @@ class VORN_libusb : public USBDataSource
 {
     Q_OBJECT
 public:
-    VORN_libusb();
+    explicit VORN_libusb(std::unique_ptr<TransportOutput> output);
     // Terminates, then ends what is left: transfers, readers, handles and the libusb context.
     ~VORN_libusb() override;
 
