@@ -103,17 +103,6 @@ public:
     // The system's USB devices of the last pass ("VID:0x<vid> PID:0x<pid>"), sorted.
     static std::vector<QString> ConnectedUSBDevices();
 
-    static QRecursiveMutex theMutexEnumActive;
-    static QRecursiveMutex theMutex;
-    static QMutex theHandlesMutex;
-    static QMutex theLibusbEventsMutex;
-    static bool theAttached;
-    static std::atomic<bool> theTerminated;
-    static std::atomic<bool> theMaxReadErrorsExceeded;
-    static std::vector<QString> theConnectedUSBDevices;
-    static std::set<std::pair<int, int>> theSupportedVidPid;
-    static std::set<std::pair<int, int>> theOSXObservedDevices;
-
     // Intervals the transport waits; tests shorten them before the transport is made.
     static int theEventTimeoutMs;      // one round of libusb event handling (1 s)
     static int theReaderStartPauseMs;  // after starting each reader (200 ms)
@@ -122,10 +111,6 @@ public:
     static int theOnceSpacingMs;       // a text macro's "once" holds it back this long (60 s)
     // The marker file that makes the next pass stall (a test aid of the installation).
     static const char* const kStallMarker;
-
-    std::map<QString, QString> matchKeys;
-    // Location to (bind prefix, handle) for every location with readers; theMutex.
-    std::map<QString, std::pair<QString, libusb_device_handle*>> openLocations;
 
 signals:
     void sigImmediateEnumeration();
@@ -197,6 +182,28 @@ private:
     void ConfigureStartedReader(VORN_libusb_Reader& reader);
     // On termination: readers that were never started leave their handles and locations.
     void DiscardReaders(const RDRLIST& readers);
+
+    // The locks, in the order above.
+    static QRecursiveMutex theMutexEnumActive;
+    static QRecursiveMutex theMutex;
+    static QMutex theHandlesMutex;
+    static QMutex theLibusbEventsMutex;
+
+    // The transport's state: attached (USBAttach), terminated (Terminate), the read-error flag
+    // (MaxReadErrorsExceeded).
+    static bool theAttached;
+    static std::atomic<bool> theTerminated;
+    static std::atomic<bool> theMaxReadErrorsExceeded;
+
+    // The devices: the system's, rebuilt by each pass (theDeviceListMutex; ConnectedUSBDevices
+    // hands out a copy), the supported ids of controller_matching, and the ids the system listed
+    // that libusb has not seen yet.
+    static std::vector<QString> theConnectedUSBDevices;
+    static std::set<std::pair<int, int>> theSupportedVidPid;
+    static std::set<std::pair<int, int>> theOSXObservedDevices;
+    std::map<QString, QString> matchKeys;
+    // Location to (bind prefix, handle) for every location with readers; theMutex.
+    std::map<QString, std::pair<QString, libusb_device_handle*>> openLocations;
 
     // The hand-over of a pass's readers to the primary thread.
     static QMutex theNewReadersMutex;
