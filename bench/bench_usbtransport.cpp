@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     const Road viaUsb{"via the USB transport", [&](const QByteArray& packet) { usb.sendPacket(id, 0x81, packet); }};
     const Road direct{"posted to the data source", [&](const QByteArray& packet) {
                           QCoreApplication::postEvent(transport.get(),
-                                                      new DataEvent(device->controllerId, kBindKey,
+                                                      new DataEvent(device->ControllerId(), kBindKey,
                                                                     QStringLiteral("bus:0001-port:0001"), packet.constData(),
                                                                     packet.size(), 0, 0x81));
                       }};

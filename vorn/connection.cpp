@@ -49,7 +49,7 @@ QString FirstValue(EVKSql& sql, const QString& column)
 Connection* Find(const QString& connectionId)
 {
     for (const auto& [key, connection] : Connection::theConnections) {
-        if (connection->connectionId == connectionId)
+        if (connection->ConnectionId() == connectionId)
             return connection;
     }
     return nullptr;
@@ -345,6 +345,14 @@ void Connection::SetDisconnected()
 {
     EVKLog(EVKLog::Dbg) << "Connection::SetDisconnected";
     connected = false;
+}
+
+void Connection::SetUsbIdentity(int usbVid, int usbPid, const QString& usbManufacturer, void* handle)
+{
+    vid = usbVid;
+    pid = usbPid;
+    manufacturer = usbManufacturer;
+    dataSourceHandle = handle;
 }
 
 QString Connection::GetControllerSetting(const QString& name)

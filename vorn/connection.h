@@ -73,7 +73,34 @@ public:
     // A virtual device is always connected.
     bool IsConnected();
     void SetDisconnected();
+
+    // The device's identity; the device handle is the connection id.
+    const QString& ConnectionId() const { return connectionId; }
+    const QString& ControllerId() const { return controllerId; }
+    const QString& BindKey() const { return bindKey; }
+    int Vid() const { return vid; }
+    int Pid() const { return pid; }
+    const QString& Manufacturer() const { return manufacturer; }
+    void* DataSourceHandle() const { return dataSourceHandle; }
+    bool IsVirtual() const { return isVirtual; }
     int GetMaxZ() const { return maxZ; }
+    // What the transport said last: registered connected, or lost (IsConnected also counts a
+    // virtual device).
+    bool TransportConnected() const { return connected; }
+    // What the USB transport read of the device, and the handle its device requests take.
+    void SetUsbIdentity(int vid, int pid, const QString& manufacturer, void* handle);
+    // The largest pressure of the device's layouts.
+    void SetMaxZ(int value) { maxZ = value; }
+
+    // The pipeline's timers and time-outs, for a look.
+    const QTimer& LiftoffTimer() const { return liftoffTimer; }
+    const std::set<int>& TimedOutContacts() const { return timedOutContacts; }
+
+    // Pipeline state that tests set as well: the next report is the first since the device was
+    // registered, and when each contact touched down.
+    bool firstReportPending = true;
+    std::map<int, QDateTime> touchDownTime;
+
     // The cached value; an absent name is cached empty.
     QString GetControllerSetting(const QString& name);
     // Reloads the settings cache when the settings went stale: the device's settings (its own
@@ -110,48 +137,9 @@ public:
     // Owns its connections (one may stand under several keys); a connection removes its entries
     // when destroyed, and DeleteAll destroys what is left.
     static std::map<QString, Connection*> theConnections;
-
-    bool connected = false;
-    QString controllerId;
-    QString connectionId;
-    QString bindKey;
-    int vid = 0;
-    int pid = 0;
-    int maxZ = 0;
-    bool firstReportPending = true;
-    QString manufacturer;
-    void* dataSourceHandle = nullptr;
-    bool isVirtual = false;
-    // The last touching report; the lift-off timer lifts it.
-    DataEvent lastReport;
-    QTimer liftoffTimer;
-    QTimer settingsTimer;
-
     // The pause between the press and the release of a click that click modes 1 and 2 make
     // (it blocks the primary thread); tests shorten it.
     static int theClickPauseMs;
-
-    // The touch pipeline's state. A contact key is the report id and the contact index.
-    using ContactKey = std::pair<unsigned char, unsigned int>;
-    InteractiveTouch interactiveTouch;
-    DeviceSettings cache;                  // the settings cache as the pipeline reads it
-    CalibrationTransform calibration;      // set up from the device's calibration points
-    CalibrationTransform idealCalibration; // for injected reports that ask for the ideal one
-    bool swapAxes = false;                 // the raw axes run across the screen's
-    EdgeAdjustment edgeAdjustment;
-    DeglitchFilter deglitch;
-    LowPassFilter lowPass;
-    SampleRateLimiter sampleRate;
-    int multiTouchContact = -1;
-    std::map<ContactKey, unsigned char> tipState;
-    std::map<ContactKey, unsigned char> touchdownCount;
-    std::map<int, QDateTime> touchDownTime;
-    std::set<int> timedOutContacts;
-    std::map<unsigned int, std::pair<int, int>> deltaLast;
-    int doubleClickExpiry = -1;
-    _PointerEvent doubleClickDown;
-    // Contacts that touched down in a toolbar of this device and have not lifted.
-    std::set<quint32> styliiActiveInToolbar;
 
 signals:
     // Bytes for the device's serial port and a delay in milliseconds.
@@ -168,6 +156,45 @@ public slots:
 public:
     // Stops the serial thread, if any, and starts a new one when port_type is "serial".
     void RS232Change();
+
+private:
+    // The device's identity: what its transport reported, and its row.
+    bool connected = false;
+    QString controllerId;
+    QString connectionId;
+    QString bindKey;
+    int vid = 0;
+    int pid = 0;
+    int maxZ = 0;
+    QString manufacturer;
+    void* dataSourceHandle = nullptr;
+    bool isVirtual = false;
+
+    // The timers: the lift of the last touching report, and the look at the settings.
+    DataEvent lastReport;
+    QTimer liftoffTimer;
+    QTimer settingsTimer;
+
+    // The touch pipeline's state. A contact key is the report id and the contact index.
+    using ContactKey = std::pair<unsigned char, unsigned int>;
+    InteractiveTouch interactiveTouch;
+    DeviceSettings cache;                  // the settings cache as the pipeline reads it
+    CalibrationTransform calibration;      // set up from the device's calibration points
+    CalibrationTransform idealCalibration; // for injected reports that ask for the ideal one
+    bool swapAxes = false;                 // the raw axes run across the screen's
+    EdgeAdjustment edgeAdjustment;
+    DeglitchFilter deglitch;
+    LowPassFilter lowPass;
+    SampleRateLimiter sampleRate;
+    int multiTouchContact = -1;
+    std::map<ContactKey, unsigned char> tipState;
+    std::map<ContactKey, unsigned char> touchdownCount;
+    std::set<int> timedOutContacts;
+    std::map<unsigned int, std::pair<int, int>> deltaLast;
+    int doubleClickExpiry = -1;
+    _PointerEvent doubleClickDown;
+    // Contacts that touched down in a toolbar of this device and have not lifted.
+    std::set<quint32> styliiActiveInToolbar;
 
 private:
     bool IsSerialController();

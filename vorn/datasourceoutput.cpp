@@ -26,11 +26,8 @@ QString DataSourceOutput::DeviceArrived(const Arrival& device)
         Connection::RegisterDatasource(device.bindKey, device.location, device.matchFamily, device.controllerId, true);
     if (!connection)
         return QString();
-    connection->vid = device.vid;
-    connection->pid = device.pid;
-    connection->manufacturer = device.manufacturer;
-    connection->dataSourceHandle = device.handle;
-    return connection->connectionId;
+    connection->SetUsbIdentity(device.vid, device.pid, device.manufacturer, device.handle);
+    return connection->ConnectionId();
 }
 
 // The connection that DeviceArrived registered under the key, if the database took the device.
@@ -38,7 +35,7 @@ void DataSourceOutput::DeviceReady(const QString& bindKey, int maxZ)
 {
     const auto entry = Connection::theConnections.find(bindKey);
     if (entry != Connection::theConnections.end())
-        entry->second->maxZ = maxZ;
+        entry->second->SetMaxZ(maxZ);
 }
 
 void DataSourceOutput::DeviceLost(const QString& bindKey)

@@ -54,7 +54,7 @@ void VORNMessageDispatcher::DeleteDevice(const EVKParsedArgs& args)
 
 void VORNMessageDispatcher::GetUsbInfo(const EVKParsedArgs& args)
 {
-    EVKArgs::MakeArg(SQLResult(), QStringLiteral("manufacturer"), DeviceOf(args)->manufacturer);
+    EVKArgs::MakeArg(SQLResult(), QStringLiteral("manufacturer"), DeviceOf(args)->Manufacturer());
 }
 
 void VORNMessageDispatcher::AddDevice(const EVKParsedArgs& args)
@@ -72,9 +72,9 @@ void VORNMessageDispatcher::AddDevice(const EVKParsedArgs& args)
 
     auto* device = new Connection(kIgnore, kIgnore, true, QString::number(id), name);
     // Under a key of its own: devices added through the API all have the bind key "<ignore>".
-    Connection::theConnections[kIgnore + QLatin1Char(':') + device->connectionId] = device;
-    EVKArgs::MakeArg(SQLResult(), QStringLiteral("newhandle"), device->connectionId);
-    if (device->isVirtual)
+    Connection::theConnections[kIgnore + QLatin1Char(':') + device->ConnectionId()] = device;
+    EVKArgs::MakeArg(SQLResult(), QStringLiteral("newhandle"), device->ConnectionId());
+    if (device->IsVirtual())
         DataSource::StartTestTimer();
 }
 

@@ -102,8 +102,8 @@ void VORNMessageDispatcher::PostPacketBytes(const EVKParsedArgs& args)
         EVKThrow(QStringLiteral("Not connected"));
     // Queued behind the transports' packets, and decoded as theirs are.
     QCoreApplication::postEvent(DataSource::theInstance,
-                                new DataEvent(device->controllerId, device->bindKey, kApiLocation, bytes.constData(),
-                                              bytes.size(), 0, kApiEndpoint));
+                                new DataEvent(device->ControllerId(), device->BindKey(), kApiLocation,
+                                              bytes.constData(), bytes.size(), 0, kApiEndpoint));
 }
 
 void VORNMessageDispatcher::InjectTouch(const EVKParsedArgs& args)
@@ -144,7 +144,7 @@ void VORNMessageDispatcher::InjectContact(const InjectedContact& contact)
     if (!device)
         EVKThrow(tr("Device not found"));
 
-    DataEvent event(device->controllerId, device->bindKey, kApiLocation, nullptr, 0, 0, kApiEndpoint);
+    DataEvent event(device->ControllerId(), device->BindKey(), kApiLocation, nullptr, 0, 0, kApiEndpoint);
     event.reportId = 1;
     event.reportIndex = 0;
     event.rawX = contact.x;
@@ -158,7 +158,7 @@ void VORNMessageDispatcher::InjectContact(const InjectedContact& contact)
     event.digitiserType = _DigitiserTypeTouch;
     event.injectFlags = quint32(contact.flags) | _InjectInjected;
     if (USBDataSource::theInstance)
-        USBDataSource::theInstance->GetControllerSettings(device->controllerId, device->bindKey);
+        USBDataSource::theInstance->GetControllerSettings(device->ControllerId(), device->BindKey());
     device->_TouchReport(event);
 }
 

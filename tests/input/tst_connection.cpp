@@ -80,11 +80,11 @@ void TestConnection::registeringTwiceMakesOneConnection()
     const int before = Rows(QStringLiteral("vorn_connection"));
     Connection* first = Register(QStringLiteral("a1:1.A1."));
     QVERIFY(first);
-    QVERIFY(first->connected);
+    QVERIFY(first->TransportConnected());
     first->firstReportPending = false;
     Connection* again = Register(QStringLiteral("a1:1.A1."), true, kHid, false);
     QCOMPARE(again, first);
-    QVERIFY(!again->connected);
+    QVERIFY(!again->TransportConnected());
     QVERIFY(again->firstReportPending);
     QCOMPARE(Rows(QStringLiteral("vorn_connection")), before + 1);
 }
@@ -95,7 +95,7 @@ void TestConnection::newDeviceGetsItsRow()
                                    QStringLiteral("value"));
     Connection* connection = Register(QStringLiteral("b1:1..bus:0001-port:0002."));
     QVERIFY(connection);
-    const QString id = connection->connectionId;
+    const QString id = connection->ConnectionId();
     QVERIFY(id.toInt() > 0);
     QCOMPARE(RowKey(id), QStringLiteral("b1:1..bus:0001-port:0002."));
     QCOMPARE(scalar(QStringLiteral("select id_vorn_controller from vorn_connection where id = ") + id,
@@ -119,7 +119,7 @@ void TestConnection::newDeviceGetsItsRow()
     delete connection;
     Connection* back = Connection::RegisterDatasource(QStringLiteral("b1:1..bus:0001-port:0002."), QStringLiteral("3-3"), true,
                                                       kHid, true);
-    QCOMPARE(back->connectionId, id);
+    QCOMPARE(back->ConnectionId(), id);
     QCOMPARE(DeviceSetting(id, "location"), QStringLiteral("3-3"));
 }
 
@@ -129,11 +129,11 @@ void TestConnection::deviceNamesAreNumbered()
     const QString controller = inputtest::newControllerId();
     execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_controller, is_connection_specific) "
                            "values ('device_name', 'Panel', %1, 1)").arg(controller));
-    const QString first = Register(QStringLiteral("aa:1.X1."), false, controller)->connectionId;
-    const QString second = Register(QStringLiteral("aa:1.X2."), false, controller)->connectionId;
+    const QString first = Register(QStringLiteral("aa:1.X1."), false, controller)->ConnectionId();
+    const QString second = Register(QStringLiteral("aa:1.X2."), false, controller)->ConnectionId();
     // A device of another type already has the third's first candidate.
     execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection) values ('device_name', 'Panel (3)', 9999)"));
-    const QString third = Register(QStringLiteral("aa:1.X3."), false, controller)->connectionId;
+    const QString third = Register(QStringLiteral("aa:1.X3."), false, controller)->ConnectionId();
     QCOMPARE(DeviceSetting(first, "device_name"), QStringLiteral("Panel"));
     QCOMPARE(DeviceSetting(second, "device_name"), QStringLiteral("Panel (2)"));
     QCOMPARE(DeviceSetting(third, "device_name"), QStringLiteral("Panel (4)"));
@@ -142,14 +142,14 @@ void TestConnection::deviceNamesAreNumbered()
 void TestConnection::familyMatchReusesTheRow()
 {
     Connection* old = Register(QStringLiteral("c1:1..bus:0001-port:0004."));
-    const QString id = old->connectionId;
+    const QString id = old->ConnectionId();
 
     // The same model without a serial number, unplugged and plugged into another port: the same
     // row, under the new key.
     old->SetDisconnected();
     QPointer<Connection> orphan(old);
     Connection* moved = Register(QStringLiteral("c1:1..bus:0002-port:0001."));
-    QCOMPARE(moved->connectionId, id);
+    QCOMPARE(moved->ConnectionId(), id);
     QCOMPARE(RowKey(id), QStringLiteral("c1:1..bus:0002-port:0001."));
     QCOMPARE(Connection::theConnections.count(QStringLiteral("c1:1..bus:0001-port:0004.")), size_t(0));
     QCOMPARE(Connection::GetConnnectionIdFromBindKey(QStringLiteral("c1:1..bus:0002-port:0001.")), id);
@@ -160,13 +160,13 @@ void TestConnection::familyMatchReusesTheRow()
 
     // Without family matching the same family makes a new row.
     Connection* separate = Register(QStringLiteral("c1:1..bus:0003-port:0001."), false);
-    QVERIFY(separate->connectionId != id);
+    QVERIFY(separate->ConnectionId() != id);
 
     // The family part of a key is matched as it stands: "_" and "%" are no wildcards.
     Register(QStringLiteral("c2:1.SNX1."));
     Connection* wild = Register(QStringLiteral("c2:1.SN_1.bus:0001-port:0001."));
-    QCOMPARE(RowKey(wild->connectionId), QStringLiteral("c2:1.SN_1.bus:0001-port:0001."));
-    QVERIFY(Connection::GetConnnectionIdFromBindKey(QStringLiteral("c2:1.SNX1.")) != wild->connectionId);
+    QCOMPARE(RowKey(wild->ConnectionId()), QStringLiteral("c2:1.SN_1.bus:0001-port:0001."));
+    QVERIFY(Connection::GetConnnectionIdFromBindKey(QStringLiteral("c2:1.SNX1.")) != wild->ConnectionId());
 }
 
 void TestConnection::familyMatchLeavesConnectedDevicesTheirRows()
@@ -175,17 +175,17 @@ void TestConnection::familyMatchLeavesConnectedDevicesTheirRows()
     // the first one is connected, and both stay reachable by their keys.
     Connection* first = Register(QStringLiteral("c3:1..bus:0001-port:0001."));
     Connection* second = Register(QStringLiteral("c3:1..bus:0001-port:0002."));
-    QVERIFY(second->connectionId != first->connectionId);
-    QCOMPARE(RowKey(first->connectionId), QStringLiteral("c3:1..bus:0001-port:0001."));
+    QVERIFY(second->ConnectionId() != first->ConnectionId());
+    QCOMPARE(RowKey(first->ConnectionId()), QStringLiteral("c3:1..bus:0001-port:0001."));
     QCOMPARE(Connection::theConnections.at(QStringLiteral("c3:1..bus:0001-port:0001.")), first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(Connection::GetConnection(first->connectionId), first);
+    QCOMPARE(Connection::GetConnection(first->ConnectionId()), first);
 
     // A keyless row of the controller is not taken from the connected device that holds it.
-    execute(QStringLiteral("update vorn_connection set connection_key = '' where id = ") + first->connectionId);
+    execute(QStringLiteral("update vorn_connection set connection_key = '' where id = ") + first->ConnectionId());
     Connection* third = Register(QStringLiteral("c3:1..bus:0001-port:0003."));
-    QVERIFY(third->connectionId != first->connectionId);
-    QVERIFY(third->connectionId != second->connectionId);
+    QVERIFY(third->ConnectionId() != first->ConnectionId());
+    QVERIFY(third->ConnectionId() != second->ConnectionId());
 }
 
 void TestConnection::familiesOfWholeKeys()
@@ -197,10 +197,10 @@ void TestConnection::familiesOfWholeKeys()
     QPointer<Connection> added = new Connection(QStringLiteral("<ignore>"), QStringLiteral("<ignore>"), true, controller,
                                                 QStringLiteral("Added"));
     Connection::theConnections.emplace(QStringLiteral("<ignore>"), added);
-    const QString keyless = added->connectionId;
+    const QString keyless = added->ConnectionId();
     QCOMPARE(RowKey(keyless), QString());
     Connection* real = Register(QStringLiteral("d1:1.X1."), true, controller);
-    QCOMPARE(real->connectionId, keyless);
+    QCOMPARE(real->ConnectionId(), keyless);
     QCOMPARE(RowKey(keyless), QStringLiteral("d1:1.X1."));
     QCOMPARE(Connection::theConnections.count(QStringLiteral("<ignore>")), size_t(0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -208,32 +208,30 @@ void TestConnection::familiesOfWholeKeys()
     QCOMPARE(Connection::GetConnection(keyless), real);
 
     // Virtual keys, in any case, match only themselves.
-    const QString one = Register(QStringLiteral("virtual.71"), true, kVirtual)->connectionId;
-    QVERIFY(Register(QStringLiteral("VIRTUAL.72"), true, kVirtual)->connectionId != one);
+    const QString one = Register(QStringLiteral("virtual.71"), true, kVirtual)->ConnectionId();
+    QVERIFY(Register(QStringLiteral("VIRTUAL.72"), true, kVirtual)->ConnectionId() != one);
 
     // A serial controller's keys match only themselves.
     const QString serial = inputtest::newControllerId();
     inputtest::setControllerSettings(serial, {"port_type=serial"});
-    const QString port = Register(QStringLiteral("/dev/tty.a.b1"), true, serial)->connectionId;
-    QVERIFY(Register(QStringLiteral("/dev/tty.a.b2"), true, serial)->connectionId != port);
+    const QString port = Register(QStringLiteral("/dev/tty.a.b1"), true, serial)->ConnectionId();
+    QVERIFY(Register(QStringLiteral("/dev/tty.a.b2"), true, serial)->ConnectionId() != port);
 
     // "<ignore>" neither matches a keyless row nor stores its key.
     execute(QStringLiteral("insert into vorn_connection (id_vorn_controller, connection_key) values (%1, '')").arg(serial));
     const QString keylessSerial = scalar(QStringLiteral("select max(id) as id from vorn_connection"), QStringLiteral("id"));
     Connection ignored(QStringLiteral("<ignore>"), QStringLiteral("<ignore>"), true, serial, QStringLiteral("Added"));
-    QVERIFY(ignored.connectionId != keylessSerial);
-    QCOMPARE(RowKey(ignored.connectionId), QString());
-    QCOMPARE(DeviceSetting(ignored.connectionId, "location"), QStringLiteral("<ignore>"));
+    QVERIFY(ignored.ConnectionId() != keylessSerial);
+    QCOMPARE(RowKey(ignored.ConnectionId()), QString());
+    QCOMPARE(DeviceSetting(ignored.ConnectionId(), "location"), QStringLiteral("<ignore>"));
 }
 
 void TestConnection::lookups()
 {
     Connection* connection = Register(QStringLiteral("e1:1.C1."));
-    connection->vid = 0x0eef;
-    connection->pid = 0x7224;
     int handle = 0;
-    connection->dataSourceHandle = &handle;
-    const QString id = connection->connectionId;
+    connection->SetUsbIdentity(0x0eef, 0x7224, QString(), &handle);
+    const QString id = connection->ConnectionId();
     QCOMPARE(Connection::GetConnection(id), connection);
     QCOMPARE(Connection::GetDSHandle(id), static_cast<void*>(&handle));
     QCOMPARE(Connection::GetVid(id), 0x0eef);
@@ -261,13 +259,13 @@ void TestConnection::connectedState()
 {
     Connection* device = Register(QStringLiteral("f1:1.D1."));
     Connection* virtualDevice = Register(QStringLiteral("virtual.80"), true, kVirtual);
-    QVERIFY(Connection::IsConnected(device->connectionId));
-    QVERIFY(virtualDevice->isVirtual);
+    QVERIFY(Connection::IsConnected(device->ConnectionId()));
+    QVERIFY(virtualDevice->IsVirtual());
     Connection::SetDisconnected(QStringLiteral("f1:1.D1."));
     Connection::SetDisconnected(QStringLiteral("virtual.80"));
-    QVERIFY(!Connection::IsConnected(device->connectionId));
-    QVERIFY(!virtualDevice->connected);
-    QVERIFY(Connection::IsConnected(virtualDevice->connectionId)); // a virtual device is always there
+    QVERIFY(!Connection::IsConnected(device->ConnectionId()));
+    QVERIFY(!virtualDevice->TransportConnected());
+    QVERIFY(Connection::IsConnected(virtualDevice->ConnectionId())); // a virtual device is always there
 
     // A serial device registers again under its port name when the port opens; when it loses
     // the port it only clears its state.
@@ -276,10 +274,10 @@ void TestConnection::connectedState()
     Connection* port = Register(QStringLiteral("/dev/ttyUSB7"), true, serial, false);
     const size_t registered = Connection::theConnections.size();
     port->OnConnected(true);
-    QVERIFY(port->connected);
+    QVERIFY(port->TransportConnected());
     QCOMPARE(Connection::theConnections.size(), registered);
     port->OnConnected(false);
-    QVERIFY(!port->connected);
+    QVERIFY(!port->TransportConnected());
     QCOMPARE(Connection::theConnections.size(), registered);
 
     // Under a port name other than its bind key it stands twice, and leaves both when deleted.
@@ -289,14 +287,14 @@ void TestConnection::connectedState()
     port->GetConnectionSettings();
     port->OnConnected(true);
     QCOMPARE(Connection::theConnections.at(QStringLiteral("/dev/ttyUSB8")), port);
-    Connection::Delete(port->connectionId);
+    Connection::Delete(port->ConnectionId());
     QCOMPARE(Connection::theConnections.size(), registered - 1);
 }
 
 void TestConnection::deleteLeavesTheRegistry()
 {
     Connection* connection = Register(QStringLiteral("g1:1.E1."));
-    const QString id = connection->connectionId;
+    const QString id = connection->ConnectionId();
     QPointer<Connection> watch(connection);
     Connection::Delete(id);
     QVERIFY(watch.isNull());
@@ -318,7 +316,7 @@ void TestConnection::contactReportsReachTheConnection()
     Connection::TouchReport(event);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.first().rawX, 123);
-    QVERIFY(connection->connected);
+    QVERIFY(connection->TransportConnected());
     // The first report after a registration makes every settings cache reload.
     QVERIFY(!connection->firstReportPending);
     QVERIFY(Settings::IsCollectionIdStale(Settings::GetNextSettingsCollectionId()));
@@ -331,13 +329,13 @@ void TestConnection::contactReportsReachTheConnection()
 void TestConnection::liftoffInterval()
 {
     Connection* connection = Register(QStringLiteral("i1:1.G1."));
-    QCOMPARE(connection->liftoffTimer.interval(), INT_MAX);
-    QVERIFY(connection->liftoffTimer.isSingleShot());
+    QCOMPARE(connection->LiftoffTimer().interval(), INT_MAX);
+    QVERIFY(connection->LiftoffTimer().isSingleShot());
     execute(QStringLiteral("update vorn_setting set value = '250' where name = 'liftoff_time_ms' and id_vorn_connection = ")
-            + connection->connectionId);
+            + connection->ConnectionId());
     theMakeStale = true;
     connection->GetConnectionSettings();
-    QCOMPARE(connection->liftoffTimer.interval(), 250);
+    QCOMPARE(connection->LiftoffTimer().interval(), 250);
     QCOMPARE(connection->GetControllerSetting(QStringLiteral("liftoff_time_ms")), QStringLiteral("250"));
 }
 

@@ -53,8 +53,8 @@ public:
 void Post(const Connection* device, const QByteArray& packet)
 {
     QCoreApplication::postEvent(DataSource::theInstance,
-                                new DataEvent(device->controllerId, device->bindKey, QStringLiteral("api"), packet.constData(),
-                                              packet.size(), 0, 0x81));
+                                new DataEvent(device->ControllerId(), device->BindKey(), QStringLiteral("api"),
+                                              packet.constData(), packet.size(), 0, 0x81));
 }
 
 void Deliver()
@@ -159,18 +159,18 @@ void TestVirtualDevice::registration()
     // A keyless row registers as "virtual." and its handle; the non-virtual device is left out.
     QVERIFY(Connection::theConnections.count(QStringLiteral("virtual.") + theKeyless));
     QCOMPARE(Connection::theConnections.count(QStringLiteral("not.virtual.")), size_t(0));
-    QCOMPARE(theHybrid->connectionId, theOwnRow);
+    QCOMPARE(theHybrid->ConnectionId(), theOwnRow);
     for (const Connection* device : {theParallel, theHybrid, theLegacy}) {
-        QVERIFY(device->connected);
-        QVERIFY(device->isVirtual);
+        QVERIFY(device->TransportConnected());
+        QVERIFY(device->IsVirtual());
         const HidDescriptorStore::Map store = USBDataSource::GetHidReportDescriptors();
-        QCOMPARE(store.at({device->bindKey, 0}).second, Combined());
+        QCOMPARE(store.at({device->BindKey(), 0}).second, Combined());
     }
 
     // Registering again finds the same connections; a device matched by both its own and its
     // controller's setting (listed twice) is still one connection.
     execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection) values ('virtual_device', '1', %1)")
-                .arg(theParallel->connectionId));
+                .arg(theParallel->ConnectionId()));
     const size_t registered = Connection::theConnections.size();
     Connection* parallel = theParallel;
     DataSource::StartTestTimer();

@@ -74,9 +74,9 @@ public:
     void Set(const QString& name, const QString& value)
     {
         execute(QStringLiteral("delete from vorn_setting where id_vorn_connection = %1 and name = %2")
-                    .arg(connection->connectionId, EVKSql::Quote(name)));
+                    .arg(connection->ConnectionId(), EVKSql::Quote(name)));
         execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection) values (%1, %2, %3)")
-                    .arg(EVKSql::Quote(name), EVKSql::Quote(value), connection->connectionId));
+                    .arg(EVKSql::Quote(name), EVKSql::Quote(value), connection->ConnectionId()));
         theMakeStale = true;
     }
 

@@ -18,7 +18,7 @@ QString ReadStatus(const Connection* connection)
 {
     return inputtest::scalar(QStringLiteral("select value from vorn_setting where id_vorn_connection = %1 and "
                                             "name = 'eeprom.calibration.readstatus'")
-                                 .arg(connection->connectionId),
+                                 .arg(connection->ConnectionId()),
                              QStringLiteral("value"));
 }
 }
@@ -61,7 +61,7 @@ void TestEepromCalibration::statusResetWithoutRead()
     QCOMPARE(ReadStatus(device.connection), QStringLiteral("0"));
     QCOMPARE(inputtest::scalar(QStringLiteral("select count(*) as n from vorn_setting where id_vorn_connection = %1 and "
                                               "name = 'eeprom.calibration.readstatus'")
-                                   .arg(device.connection->connectionId),
+                                   .arg(device.connection->ConnectionId()),
                                QStringLiteral("n")),
              QStringLiteral("1"));
     QVERIFY(runner.calls().isEmpty());
@@ -76,7 +76,7 @@ void TestEepromCalibration::utilityStartedForTheDevice()
     QCOMPARE(runner.calls().size(), 1);
     const RecordingCommandRunner::Call call = runner.calls().first();
     QCOMPARE(call.program, PathMapper::map(QStringLiteral("/usr/local/bin/vornutils")));
-    QCOMPARE(call.arguments, (QStringList{"device", device.connection->connectionId, "readeepromcal"}));
+    QCOMPARE(call.arguments, (QStringList{"device", device.connection->ConnectionId(), "readeepromcal"}));
     QVERIFY(!call.detached);
     QCOMPARE(ReadStatus(device.connection), QStringLiteral("0"));
 }

@@ -36,7 +36,7 @@ int DigitisersOf(const RecordingPipelineOutput& out, const Device& device)
 {
     int count = 0;
     for (const _PointerEvent& record : Digitisers(out))
-        count += record.hDevice == quint8(device.connection->connectionId.toInt());
+        count += record.hDevice == quint8(device.connection->ConnectionId().toInt());
     return count;
 }
 
@@ -141,7 +141,7 @@ void TestTouchEpilog::recordsOfATap()
 
     const QList<_PointerEvent>& r = theOut.records;
     for (const _PointerEvent& record : r) {
-        QCOMPARE(int(record.hDevice), device.connection->connectionId.toInt());
+        QCOMPARE(int(record.hDevice), device.connection->ConnectionId().toInt());
         QCOMPARE(int(record.stylus), 5);
         QCOMPARE(int(record.deviceReport), 1);
         QCOMPARE(int(record.sourceReport), 1);
@@ -440,7 +440,7 @@ void TestTouchEpilog::contactTimeout()
     device.Send(1010, 1000, false, 2);
     QCOMPARE(TipsAndChanges(theOut), (QStringList{"1/1", "1/0", "0/1", "0/1"}));
     QCOMPARE(theOut.ofType(_EventTypeXY).size(), 5);
-    QVERIFY(device.connection->timedOutContacts.empty());
+    QVERIFY(device.connection->TimedOutContacts().empty());
 }
 
 void TestTouchEpilog::deltaMode()

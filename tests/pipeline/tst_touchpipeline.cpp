@@ -113,7 +113,7 @@ void TestTouchPipeline::toolbarNamesAndReload()
     Connection& c = *device.connection;
     QCOMPARE(c.GetControllerSetting("toolbar.2.x"), QStringLiteral("12"));
     QCOMPARE(c.GetControllerSetting("toolbar.3.x"), QString());
-    QCOMPARE(c.liftoffTimer.interval(), INT_MAX);
+    QCOMPARE(c.LiftoffTimer().interval(), INT_MAX);
     // A change takes effect with the next report; a device row overrides the controller's.
     device.Set(QStringLiteral("toolbar.2.x"), QStringLiteral("22"));
     QCOMPARE(c.GetControllerSetting("toolbar.2.x"), QStringLiteral("12"));
@@ -124,7 +124,7 @@ void TestTouchPipeline::toolbarNamesAndReload()
 void TestTouchPipeline::liftoffTimer()
 {
     Device device({"liftoff_time_ms=30"});
-    QCOMPARE(device.connection->liftoffTimer.interval(), 30);
+    QCOMPARE(device.connection->LiftoffTimer().interval(), 30);
     device.Send(1000, 1000, true);
     // No report follows: the device is lifted where it last touched.
     QTRY_COMPARE(Tips(theOut), QStringLiteral("10"));
@@ -276,7 +276,7 @@ void TestTouchPipeline::filtersOnCalibratedPositions()
 void TestTouchPipeline::edgeExtentsAreStored()
 {
     Device device({"edge_adjust_margin=2"});
-    const QString id = device.connection->connectionId;
+    const QString id = device.connection->ConnectionId();
     auto stored = [&](const char* name) {
         return inputtest::scalar(QStringLiteral("select value from vorn_setting where id_vorn_connection = %1 and name = '%2'")
                                      .arg(id, QLatin1String(name)),

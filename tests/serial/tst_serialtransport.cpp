@@ -132,8 +132,8 @@ void TestSerialTransport::cleanupTestCase()
 void TestSerialTransport::startupMacroReachesTheLine()
 {
     QCOMPARE(theLine.read(4).toHex(), QByteArray("02410d0a"));
-    QCOMPARE(theConnection->connectionId, theDevice);
-    QTRY_VERIFY(theConnection->connected);
+    QCOMPARE(theConnection->ConnectionId(), theDevice);
+    QTRY_VERIFY(theConnection->TransportConnected());
     QVERIFY(logged(QStringLiteral("Setting DTR 0")));
     QVERIFY(logged(QStringLiteral("Waiting for 20 ms")));
 }
@@ -168,7 +168,7 @@ void TestSerialTransport::portSettingsChangeReplacesTheThread()
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += theLine.drain(50), got.size() > 0), 3000);
     QCOMPARE(got.toHex(), QByteArray("7e"));
-    QTRY_VERIFY(theConnection->connected);
+    QTRY_VERIFY(theConnection->TransportConnected());
 }
 
 void TestSerialTransport::macroGrammar_data()

@@ -150,11 +150,11 @@ void TestUsbTransport::probesAndSetsUpADevice()
                           "21 09 0303 0000 0003 030201"}));
     QCOMPARE(rig.usb->calls(id), (QStringList{"open 1", "setconfig 1 1", "detach 1 0", "claim 1 0", "altsetting 1 0 0",
                                               "clearhalt 1 81"}));
-    QCOMPARE(connection->vid, kMain);
-    QCOMPARE(connection->pid, 0x11);
-    QCOMPARE(connection->manufacturer, QStringLiteral("Maker"));
+    QCOMPARE(connection->Vid(), kMain);
+    QCOMPARE(connection->Pid(), 0x11);
+    QCOMPARE(connection->Manufacturer(), QStringLiteral("Maker"));
     QCOMPARE(scalar(QStringLiteral("select value from vorn_setting where name = 'location' and id_vorn_connection = ")
-                        + connection->connectionId,
+                        + connection->ConnectionId(),
                     QStringLiteral("value")),
              QStringLiteral("bus:0003-port:0002-0001"));
     QCOMPARE(logged(QStringLiteral("VORN device connected")), 1);
@@ -267,12 +267,12 @@ void TestUsbTransport::completionStatuses()
         QCOMPARE(rig.usb->inFlight(id, 0x81), transfers);
         QVERIFY(receiver.reports.isEmpty());
         QCOMPARE(logged(QStringLiteral("VORN device disconnected")), 0);
-        QVERIFY(connection->connected);
+        QVERIFY(connection->TransportConnected());
         return;
     }
     // Every transfer ends, the device is closed once and its connection is left disconnected.
     QTRY_COMPARE(rig.usb->liveTransfers(), 0);
-    QTRY_VERIFY(!connection->connected);
+    QTRY_VERIFY(!connection->TransportConnected());
     QCOMPARE(logged(QStringLiteral("VORN device disconnected")), 1);
     QCOMPARE(logged(QStringLiteral("USB: (LIBUSB_TRANSFER_CANCELLED) ")), cancelled);
     if (!statusLine.isEmpty())
@@ -287,7 +287,7 @@ void TestUsbTransport::completionStatuses()
     if (action == Detach)
         VORN_libusb::USBAttach(true);
     QVERIFY(rig.pass());
-    QTRY_VERIFY(connection->connected);
+    QTRY_VERIFY(connection->TransportConnected());
     QCOMPARE(rig.usb->openHandles(), 1);
     QTRY_COMPARE(rig.usb->inFlight(id, 0x81), transfers);
     rig.usb->sendPacket(id, 0x81, Touch(5, 6));
@@ -301,19 +301,19 @@ void TestUsbTransport::unpluggedDeviceComesBack()
     QVERIFY(rig.start());
     Connection* connection = rig.connection(Key(kMain, 0x10));
     QVERIFY(connection);
-    const QString handle = connection->connectionId;
+    const QString handle = connection->ConnectionId();
     rig.usb->unplug(id);
-    QTRY_VERIFY(!connection->connected);
+    QTRY_VERIFY(!connection->TransportConnected());
     QVERIFY(rig.pass());
     QCOMPARE(rig.usb->openHandles(), 0);
     QCOMPARE(rig.usb->liveTransfers(), 0);
     // Passes without it change nothing; back at its place it is the same device.
     QVERIFY(rig.pass());
-    QVERIFY(!connection->connected);
+    QVERIFY(!connection->TransportConnected());
     rig.usb->replug(id);
     QVERIFY(rig.pass());
-    QTRY_VERIFY(connection->connected);
-    QCOMPARE(connection->connectionId, handle);
+    QTRY_VERIFY(connection->TransportConnected());
+    QCOMPARE(connection->ConnectionId(), handle);
     QCOMPARE(logged(QStringLiteral("VORN device disconnected")), 1);
     QCOMPARE(logged(QStringLiteral("VORN device connected")), 2);
 }
@@ -336,7 +336,7 @@ void TestUsbTransport::deviceWithTwoInterfaces()
     // One device, one notice, however many readers it has.
     rig.usb->unplug(id);
     QTRY_COMPARE(rig.usb->liveTransfers(), 0);
-    QTRY_VERIFY(!rig.connection(Key(kTwoInterfaces, 1))->connected);
+    QTRY_VERIFY(!rig.connection(Key(kTwoInterfaces, 1))->TransportConnected());
     QCOMPARE(logged(QStringLiteral("Disconnect notification")), 2);
     QCOMPARE(logged(QStringLiteral("VORN device disconnected")), 1);
 }
@@ -350,7 +350,7 @@ void TestUsbTransport::identicalDevicesWithoutSerialNumbers()
     Connection* first = rig.connection(Key(kMain, 0x12, 2, QStringLiteral("0001")));
     Connection* second = rig.connection(Key(kMain, 0x12, 2, QStringLiteral("0002")));
     QVERIFY(first && second);
-    QVERIFY(first->connectionId != second->connectionId);
+    QVERIFY(first->ConnectionId() != second->ConnectionId());
 
     // A third one plugged in later gets a row of its own too, and all three deliver.
     const int c = rig.usb->plug(Screen(kMain, 0x12, 2, {3}));
@@ -367,7 +367,7 @@ void TestUsbTransport::identicalDevicesWithoutSerialNumbers()
     QTRY_COMPARE(onFirst.reports, QStringList{"1,1"});
     QTRY_COMPARE(onSecond.reports, QStringList{"2,2"});
     QTRY_COMPARE(onThird.reports, QStringList{"3,3"});
-    QCOMPARE(Connection::GetConnection(first->connectionId), first);
+    QCOMPARE(Connection::GetConnection(first->ConnectionId()), first);
 }
 
 void TestUsbTransport::featureReports()
@@ -376,7 +376,7 @@ void TestUsbTransport::featureReports()
     int id = 0;
     Connection* connection = nullptr;
     QVERIFY(startMainScreen(rig, id, connection));
-    void* handle = connection->dataSourceHandle;
+    void* handle = connection->DataSourceHandle();
     rig.usb->answer(id, 0xA1, 0x01, 0x0302, -1, {LIBUSB_TRANSFER_COMPLETED, QByteArray::fromHex("112233"), false});
     rig.usb->answer(id, 0xA1, 0x01, 0x0304, -1, {LIBUSB_TRANSFER_STALL, QByteArray(), false});
     rig.usb->clearRecords();
@@ -404,7 +404,7 @@ void TestUsbTransport::unansweredRequests()
     int id = 0;
     Connection* connection = nullptr;
     QVERIFY(startMainScreen(rig, id, connection));
-    void* handle = connection->dataSourceHandle;
+    void* handle = connection->DataSourceHandle();
     FakeUsbBackend::Answer silent{LIBUSB_TRANSFER_COMPLETED, QByteArray(), true};
     rig.usb->answer(id, 0xA1, 0x01, 0x0306, -1, silent);
     silent.ignoresCancel = true;
@@ -423,7 +423,7 @@ void TestUsbTransport::unansweredRequests()
     QCOMPARE(rig.usb->liveTransfers(), 2);
     rig.usb->unplug(id);
     QTRY_COMPARE(rig.usb->liveTransfers(), 0);
-    QTRY_VERIFY(!connection->connected);
+    QTRY_VERIFY(!connection->TransportConnected());
 }
 
 void TestUsbTransport::legacyMacros_data()
@@ -466,7 +466,7 @@ void TestUsbTransport::legacyMacros()
     rig.usb->clearRecords();
 
     QByteArray response("untouched");
-    QCOMPARE(ErrorOf([&] { USBDataSource::SendLegacyMacroSynchronous(connection->dataSourceHandle, macro, response); }), error);
+    QCOMPARE(ErrorOf([&] { USBDataSource::SendLegacyMacroSynchronous(connection->DataSourceHandle(), macro, response); }), error);
     QStringList done = Texts(rig.usb->controlTransfers(id));
     // The calls without their device id, the second word.
     for (const QString& call : rig.usb->calls(id)) {
@@ -486,9 +486,9 @@ void TestUsbTransport::legacyMacros()
     // The device gone and its handle closed: the handle is refused, nothing is sent.
     if (!error.isEmpty())
         return;
-    void* handle = connection->dataSourceHandle;
+    void* handle = connection->DataSourceHandle();
     rig.usb->unplug(id);
-    QTRY_VERIFY(!connection->connected);
+    QTRY_VERIFY(!connection->TransportConnected());
     QVERIFY(rig.pass());
     QCOMPARE(ErrorOf([&] { USBDataSource::SendLegacyMacroSynchronous(handle, macro, response); }),
              QStringLiteral("Device no longer valid"));
