@@ -6,6 +6,10 @@ set(VORN_BIN_DIR "usr/local/bin")
 set(VORN_LIB_DIR "usr/local/lib")
 set(VORN_INCLUDE_DIR "usr/local/include/vorn")
 set(VORN_SHARE_DIR "usr/share")
+# What the kernel and udev read at boot: the uinput module and the rule that opens its node to
+# the active session's user.
+set(VORN_MODULES_LOAD_DIR "usr/lib/modules-load.d")
+set(VORN_UDEV_RULES_DIR "usr/lib/udev/rules.d")
 
 # vorn_install_program(<target> <folder>): the program into the folder, finding libvornapi from
 # there wherever the prefix is.

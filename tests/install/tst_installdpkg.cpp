@@ -1,7 +1,8 @@
 // The Debian package as dpkg installs, reinstalls, removes and purges it, on a private root: an
 // admin's edit of a file under /etc outlives a reinstall and a removal, the service is enabled
-// at install, and purging removes what the package laid and what its programs made while they
-// ran, and no folder above the suite's (/opt, with whatever else it holds).
+// at install, the uinput module list and udev rule lie where the system reads them, and purging
+// removes what the package laid and what its programs made while they ran, and no folder above
+// the suite's (/opt, with whatever else it holds).
 #include "builtpackage.h"
 #include "dpkgroot.h"
 
@@ -36,6 +37,9 @@ QByteArray readAll(const QString& path)
 const QStringList kMadeByThePrograms{"/Library/Preferences/vorn/db/vorn.db", "/Library/Preferences/vorn/vorn.ini",
                                      "/etc/xdg/QtSoftware.conf", "/etc/xdg/dorvik/evk.conf", "/var/tmp/vorn.root"};
 const QString kEnabled = "/etc/systemd/system/multi-user.target.wants/vorn.service";
+// What the kernel and udev read at boot, in their own folders, as in the source tree.
+const QList<QPair<QString, QString>> kBootFiles{{"/usr/lib/modules-load.d/vorn.conf", "vorn-modules-load.conf"},
+                                                {"/usr/lib/udev/rules.d/70-vorn-uinput.rules", "70-vorn-uinput.rules"}};
 }
 
 void TestInstallDpkg::initTestCase()
@@ -88,6 +92,11 @@ void TestInstallDpkg::purgeRemovesWhatThePackageMadeOnly()
     const QString suite = root.path(PathMapper::installRoot());
     QVERIFY(QFileInfo(suite + "/Library/Application Support/VORN/vorn").isExecutable());
     QVERIFY(QFileInfo(root.path(kEnabled)).isSymLink());
+    for (const auto& file : kBootFiles) {
+        const QFileInfo installed(root.path(file.first));
+        QVERIFY2(installed.isFile() && !installed.isSymLink(), qPrintable(file.first));
+        QCOMPARE(readAll(installed.filePath()), readAll(qEnvironmentVariable("VORN_SOURCE_DIR") + "/packaging/" + file.second));
+    }
     for (const QString& file : kMadeByThePrograms)
         QVERIFY(DpkgRoot::write(suite + file, "made while running\n"));
 
@@ -95,6 +104,8 @@ void TestInstallDpkg::purgeRemovesWhatThePackageMadeOnly()
     QVERIFY2(!QFileInfo::exists(suite), qPrintable(QDir(suite).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ')));
     QVERIFY(!QFileInfo(root.path(kEnabled)).isSymLink());
     QVERIFY(!QFileInfo::exists(root.path("/etc/xdg/autostart/vorn-daemon.desktop")));
+    for (const auto& file : kBootFiles)
+        QVERIFY2(!QFileInfo::exists(root.path(file.first)), qPrintable(file.first));
     QVERIFY(QFileInfo(root.path("/opt")).isDir());
     QVERIFY(beside.isEmpty() || readAll(root.path(beside)) == "another suite\n");
 }

@@ -131,6 +131,10 @@ void TestInstallPackage::theScriptsEnableAndStopTheService()
     }
     for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         QVERIFY2(QFileInfo(thePackage.controlPath(script)).isExecutable(), script);
+    // The daemon the postinst starts finds /dev/uinput already, not only after the next boot.
+    const QByteArray postinst = controlFile("postinst");
+    const int load = postinst.indexOf("modprobe -q uinput");
+    QVERIFY2(load > 0 && load < postinst.indexOf("deb-systemd-invoke"), postinst.constData());
     // shlibdeps named the libraries the programs link (libcanberra for the agent's sounds), and the
     // SQLite driver and libcanberra's PulseAudio output are named by hand.
     const QByteArray fields = controlFile("control");
