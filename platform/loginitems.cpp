@@ -67,13 +67,6 @@ QString stripApp(const QString& name)
     return name;
 }
 
-QString entryFileName(const QString& program)
-{
-    QString base = stripApp(QFileInfo(program).fileName()).toLower();
-    base.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return QStringLiteral("vorn-") + base + kDesktopSuffix;
-}
-
 // The Name and Exec of a desktop entry's main group; the values as written, escapes undone by
 // firstExecWord for Exec.
 LoginItem readEntry(const QString& path)
@@ -117,6 +110,22 @@ QString LoginItems::folder(Scope scope)
     return config + QStringLiteral("/autostart");
 }
 
+QString LoginItems::entryFileName(const QString& program)
+{
+    QString base = stripApp(QFileInfo(program).fileName()).toLower();
+    base.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return QStringLiteral("vorn-") + base + kDesktopSuffix;
+}
+
+// Written by hand: QSettings would quote and escape the values in its own way.
+QByteArray LoginItems::entryText(const QString& program, const QString& displayName)
+{
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(singleLine(displayName), singleLine(quotedExecWord(program)))
+        .toUtf8();
+}
+
 bool LoginItems::list(Scope scope, QList<LoginItem>* items) const
 {
     items->clear();
@@ -136,14 +145,10 @@ bool LoginItems::add(Scope scope, const QString& program, const QString& display
     const QString dir = folder(scope);
     if (!QDir().mkpath(dir))
         return false;
-    // Written by hand: QSettings would quote and escape the values in its own way.
     QSaveFile file(dir + QLatin1Char('/') + entryFileName(program));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
-                                        "X-GNOME-Autostart-enabled=true\n")
-                             .arg(singleLine(displayName), singleLine(quotedExecWord(program)));
-    file.write(text.toUtf8());
+    file.write(entryText(program, displayName));
     return file.commit();
 }
 

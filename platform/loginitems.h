@@ -34,6 +34,9 @@ public:
     virtual bool remove(Scope scope, const LoginItem& item);
 
     static QString folder(Scope scope);
+    // The file name of the entry that starts program ("vorn-<name>.desktop"), and its text.
+    static QString entryFileName(const QString& program);
+    static QByteArray entryText(const QString& program, const QString& displayName);
 
     static LoginItems& instance();
     // Tests put a recording fake in place; null restores the system implementation.
@@ -52,8 +55,9 @@ bool isGlobalLoginItem();
 // Adds the running program to the user's login items (when it is not there) or removes every
 // entry naming it.
 void setLoginItemEnabled(bool enable);
-// The same for the global list, nothing when it already matches; changing it needs root here
-// (askForRights cannot raise a prompt on this host).
+// The same for the global list, nothing when it already matches; it changes only where this
+// process may write the global folder (root). A program that asks for the rights to change it
+// uses GlobalLoginItemRequest; askForRights is kept for the callers of the other platform.
 void setGlobalLoginItemEnabled(bool enable, bool askForRights);
 // The bundle that stands for the running program (see above).
 QString runningBundlePath();

@@ -5,6 +5,7 @@
 #include "installedtree.h"
 
 #include "console/agentlauncher.h"
+#include "platform/globalloginitemrequest.h"
 #include "platform/loginitems.h"
 #include "platform/pathmapper.h"
 #include "tools/uninstall/uninstallsteps.h"
@@ -71,6 +72,7 @@ void TestInstallLayout::programsLieWhereTheCodeStartsThem()
         programs << AgentLauncher::toolProgram(AgentLauncher::appsFolder(), QString::fromLatin1(tool));
     // What the uninstaller runs by path: the utility and the per-user apps.
     QString gestures;
+    QString tuio;
     for (int progress = 0; progress <= 90; progress += 10) {
         for (const UninstallCommand& command : uninstallStep(progress)) {
             if (!command.program.contains('/') || elsewhere(command.program))
@@ -78,11 +80,18 @@ void TestInstallLayout::programsLieWhereTheCodeStartsThem()
             programs << PathMapper::map(command.program);
             if (command.program.endsWith("/VORN Gestures"))
                 gestures = PathMapper::map(command.program);
+            if (command.program.endsWith("/VORN TUIO"))
+                tuio = PathMapper::map(command.program);
         }
     }
     QVERIFY(!gestures.isEmpty());
     for (const QString& helper : kGesturesHelpers)
         programs << QFileInfo(gestures).dir().filePath(helper);
+    // The TUIO app's helper that pkexec runs, found from the app's own program.
+    QVERIFY(!tuio.isEmpty());
+    PathMapper::setRunningExecutable(tuio);
+    programs << GlobalLoginItemRequest::helperPath();
+    PathMapper::setRunningExecutable(QString());
     // What the daemon runs and reads, from the daemon's own code.
     QProcess daemonPaths;
     daemonPaths.start(DAEMON_PATHS_PATH, QStringList());

@@ -43,6 +43,7 @@ public:
     QStringList files;
     QString clickText = QStringLiteral("Cancel");
     QStringList captions;
+    QString screenshotName; // the message boxes' picture, when set
 
     int exec(QDialog& dialog) override
     {
@@ -56,6 +57,11 @@ public:
         }
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         captions << box->text();
+        if (!screenshotName.isEmpty()) {
+            box->show();
+            saveScreenshot(*box, screenshotName);
+            box->hide();
+        }
         for (QAbstractButton* button : box->buttons()) {
             if (button->text() == clickText)
                 button->click();
@@ -140,6 +146,7 @@ private slots:
     void gesturesAppLocksMouseEmulation();
     void accessibilityGatesHidingTheCursor();
     void loginItemsForAllUsers();
+    void loginItemsForAllUsersWithoutRootAreSaid();
     void applicationList();
     void uninstall();
     void changeHistoryWindow();
@@ -318,6 +325,7 @@ void TestTuioSettings::accessibilityGatesHidingTheCursor()
 void TestTuioSettings::loginItemsForAllUsers()
 {
     SettingsFixture f;
+    f.users.privileged = true; // as root the lists change at once
     PathMapper::setRunningExecutable(QStringLiteral("/opt/VORN TUIO.app/Contents/MacOS/VORN TUIO"));
     const QString program = QStringLiteral("/opt/VORN TUIO.app/Contents/MacOS/VORN TUIO");
     f.loginItems.lists[LoginItems::User] = {{QStringLiteral("a.desktop"), QStringLiteral("VORN TUIO"), program}};
@@ -332,11 +340,35 @@ void TestTuioSettings::loginItemsForAllUsers()
     all->click();
     SettingsFixture::clickOk(dialog);
     QCOMPARE(f.loginItems.changes,
-             QStringList({QStringLiteral("remove User ") + program, QStringLiteral("add Global ") + program}));
+             QStringList({QStringLiteral("add Global ") + program, QStringLiteral("remove User ") + program}));
 
     SettingsDialog again;
     QVERIFY(f.child<QCheckBox>(again, "runAtLoginForAllUsersCheckBox")->isChecked());
     QVERIFY(!f.child<QCheckBox>(again, "runAtLoginCheckBox")->isEnabled());
+}
+
+// Without root, where the helper that would run as root is missing: nothing changes, and the
+// dialog says why.
+void TestTuioSettings::loginItemsForAllUsersWithoutRootAreSaid()
+{
+    SettingsFixture f;
+    QTemporaryDir noHelper;
+    const QString program = noHelper.filePath(QStringLiteral("VORN TUIO"));
+    PathMapper::setRunningExecutable(program);
+    f.loginItems.lists[LoginItems::User] = {{QStringLiteral("a.desktop"), QStringLiteral("VORN TUIO"), program}};
+    SettingsDialog dialog;
+    dialog.show();
+    f.child<QCheckBox>(dialog, "runAtLoginForAllUsersCheckBox")->click();
+    f.dialogs.screenshotName = QStringLiteral("tuio_settings_all_users_refused");
+    SettingsFixture::clickOk(dialog);
+    QVERIFY(f.loginItems.changes.isEmpty());
+    QCOMPARE(f.dialogs.captions.size(), 1);
+    const QString said = f.dialogs.captions.first();
+    QVERIFY2(said.startsWith("VORN TUIO cannot start at login for all users: its helper " + noHelper.path() +
+                             "/vorn-tuio-login-item may not be run as root: "),
+             qPrintable(said));
+    QVERIFY2(said.endsWith(".\n\nIt still starts at login for you."), qPrintable(said));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestTuioSettings::applicationList()

@@ -13,6 +13,7 @@
 #include "appkit/kit/applicationchooser.h"
 #include "appkit/kit/dialogrunner.h"
 #include "appkit/workspace/workspacehelpers.h"
+#include "platform/globalloginitemrequest.h"
 #include "platform/loginitems.h"
 #include "platform/desktopentries.h"
 #include "platform/pathmapper.h"
@@ -411,13 +412,7 @@ void SettingsDialog::accept()
         setPref(kTuioNoMouseApps, appList, PrefTypeList, 0);
     if (!hasPrefOverride(kTuioHideCursor))
         setPref(kTuioHideCursor, ui->hideCursorCheckBox->isChecked(), PrefTypeBool, 0);
-    if (ui->runAtLoginForAllUsersCheckBox->isChecked()) {
-        setLoginItemEnabled(false);
-        setGlobalLoginItemEnabled(true, true);
-    } else {
-        setLoginItemEnabled(ui->runAtLoginCheckBox->isChecked());
-        setGlobalLoginItemEnabled(false, true);
-    }
+    saveLoginItems();
     if (!hasPrefOverride(kTuioVornRate))
         setPref(kTuioVornRate, ui->vornPacketRateCheckBox->isChecked(), PrefTypeBool, 0);
     if (!hasPrefOverride(kTuioShowIcon))
@@ -432,7 +427,56 @@ void SettingsDialog::accept()
     if (TuioCore* core = TuioCore::instance())
         core->routing().loadSettings();
     deviceRows.clear();
+    if (isWaitingForRights()) {
+        setEnabled(false);
+        return;
+    }
     QDialog::accept();
+}
+
+void SettingsDialog::reject()
+{
+    if (!isWaitingForRights())
+        QDialog::reject();
+}
+
+bool SettingsDialog::isWaitingForRights() const
+{
+    return theGlobalLoginItem && theGlobalLoginItem->isRunning();
+}
+
+// The global item changes first; only once it is there does the user's own go, so a refused or
+// cancelled password prompt leaves the program starting at login as before.
+void SettingsDialog::saveLoginItems()
+{
+    const bool forAllUsers = ui->runAtLoginForAllUsersCheckBox->isChecked();
+    if (!forAllUsers)
+        setLoginItemEnabled(ui->runAtLoginCheckBox->isChecked());
+    if (!theGlobalLoginItem)
+        theGlobalLoginItem = std::make_unique<GlobalLoginItemRequest>();
+    theGlobalLoginItem->start(forAllUsers, [this, forAllUsers](bool succeeded, const QString& reason) {
+        globalLoginItemChanged(forAllUsers, succeeded, reason);
+    });
+}
+
+void SettingsDialog::globalLoginItemChanged(bool enable, bool succeeded, const QString& reason)
+{
+    if (succeeded && enable)
+        setLoginItemEnabled(false);
+    if (!succeeded) {
+        QString text = enable ? QStringLiteral("VORN TUIO cannot start at login for all users: %1.")
+                              : QStringLiteral("VORN TUIO still starts at login for all users: %1.");
+        text = text.arg(reason);
+        if (enable && isLoginItem())
+            text += QStringLiteral("\n\nIt still starts at login for you.");
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("VORN TUIO"), text, QMessageBox::Ok, this);
+        vornkit::DialogRunner::instance().exec(box);
+    }
+    // The dialog waited only when OK had been pressed.
+    if (!isEnabled()) {
+        setEnabled(true);
+        QDialog::accept();
+    }
 }
 
 } // namespace vorntuio

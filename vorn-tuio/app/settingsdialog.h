@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class GlobalLoginItemRequest;
 class QCheckBox;
 class QLineEdit;
 class QTimer;
@@ -20,7 +21,9 @@ namespace vorntuio {
 // shows the app's settings (command-line overrides shown and locked), the login items, the
 // applications that switch mouse emulation off, one TUIO target per device, the accessibility
 // permission that hiding the cursor needs, and the app's removal. OK writes the settings back in
-// a fixed order and makes the output reread them; Cancel writes nothing.
+// a fixed order and makes the output reread them; Cancel writes nothing. Where the login item for
+// all users needs an administrator's password, the dialog stays open, disabled, until that was
+// answered, and says so when the change could not be made.
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -33,8 +36,13 @@ public:
     // Tests shorten the gestures-app watch.
     void setGesturesCheckInterval(int ms);
 
+    // Whether OK waits for the answer to the request for administrator rights.
+    bool isWaitingForRights() const;
+
 public slots:
     void accept() override;
+    // Ignored while waiting for the rights: the answer decides what happens to the login items.
+    void reject() override;
 
 private slots:
     void on_appListWidget_currentRowChanged(int currentRow);
@@ -57,6 +65,8 @@ private:
     };
 
     void loadLoginItems();
+    void saveLoginItems();
+    void globalLoginItemChanged(bool enable, bool succeeded, const QString& reason);
     void loadMouseEmulation();
     void createDeviceRows();
     void setTabOrderAfterRows(QWidget* last);
@@ -69,6 +79,7 @@ private:
     QMap<unsigned char, DeviceRow> deviceRows;
     bool gesturesRunning = false;
     QTimer* theGesturesTimer;
+    std::unique_ptr<GlobalLoginItemRequest> theGlobalLoginItem;
 };
 
 // The application names the picker's paths stand for: each path's last part, without a trailing
