@@ -7,9 +7,10 @@
 
 // The user's Accessibility zoom settings: the Linux counterpart of the "closeViewZoomMode" and
 // "closeViewPanningMode" preferences of the domain "com.apple.universalaccess" and of their
-// change notice "UniversalAccessDomainCloseViewSettingsDidChangeNotification". Linux has no such
-// screen zoom, so the system implementation is not available: it has no keys and never notifies.
-// Tests put a fake with keys of their choosing in its place and send the notice themselves.
+// change notice "UniversalAccessDomainCloseViewSettingsDidChangeNotification". Where the desktop
+// has a screen magnifier (ScreenMagnifier) the system implementation answers full-screen zoom
+// (mode 0) that pans (panning mode 1) and never notifies; without one it is not available and
+// has no keys. Tests put a fake with keys of their choosing in its place and send the notice.
 class ScreenZoomSettings
 {
 public:

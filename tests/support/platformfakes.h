@@ -12,6 +12,7 @@
 #include "platform/machineid.h"
 #include "platform/presentationoptions.h"
 #include "platform/processtable.h"
+#include "platform/screenmagnifier.h"
 #include "platform/screenzoomsettings.h"
 #include "platform/sound/soundplayer.h"
 #include "platform/systemclock.h"
@@ -924,6 +925,24 @@ public:
     }
     void addObserver(std::function<void(const QVariantMap&)> changed) override { observer = std::move(changed); }
     void removeObserver() override { observer = nullptr; }
+};
+
+// A desktop magnifier that records what it was asked: each zoom's ratio, each pan's move.
+class FakeScreenMagnifier : public ScreenMagnifier
+{
+public:
+    QList<double> ratios;
+    QList<QPoint> pans;
+    double zoomFactor = 1.0;
+
+    bool available() override { return true; }
+    void zoomBy(double ratio, const QPoint&) override
+    {
+        ratios.append(ratio);
+        zoomFactor = qBound(1.0, zoomFactor * ratio, kMaximumFactor);
+    }
+    void panBy(int dx, int dy) override { pans.append({dx, dy}); }
+    double factor() override { return zoomFactor; }
 };
 
 // Event taps of the test's making: refused while refuse is set; each created tap is kept for the
