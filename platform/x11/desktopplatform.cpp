@@ -3,6 +3,7 @@
 #include "platform/x11/logindsession.h"
 #include "platform/x11/randrdisplaylist.h"
 #include "platform/x11/x11accessibility.h"
+#include "platform/x11/x11screenmagnifier.h"
 #include "platform/x11/x11windowproperties.h"
 #include "platform/x11/x11workspace.h"
 #include "platform/x11/xfixescursorcontrol.h"
@@ -20,6 +21,7 @@ struct Installed
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<X11WindowProperties> windows;
     std::unique_ptr<RandrDisplayList> displays;
+    std::unique_ptr<X11ScreenMagnifier> magnifier;
 };
 
 // Never destroyed: only uninstall ends the services. A process ended without it (Qt's exit()
@@ -42,12 +44,14 @@ void DesktopPlatform::install()
     services.workspace = std::make_unique<X11Workspace>(QByteArray(), services.session.get());
     services.windows = std::make_unique<X11WindowProperties>();
     services.displays = std::make_unique<RandrDisplayList>();
+    services.magnifier = std::make_unique<X11ScreenMagnifier>();
     Accessibility::setInstance(services.accessibility.get());
     CursorControl::setInstance(services.cursor.get());
     InputSources::setInstance(services.inputSources.get());
     Workspace::setInstance(services.workspace.get());
     WindowProperties::setInstance(services.windows.get());
     DisplayList::setInstance(services.displays.get());
+    ScreenMagnifier::setInstance(services.magnifier.get());
 }
 
 void DesktopPlatform::uninstall()
@@ -66,11 +70,14 @@ void DesktopPlatform::uninstall()
         WindowProperties::setInstance(nullptr);
     if (&DisplayList::instance() == services.displays.get())
         DisplayList::setInstance(nullptr);
+    if (&ScreenMagnifier::instance() == services.magnifier.get())
+        ScreenMagnifier::setInstance(nullptr);
     services.accessibility.reset();
     services.cursor.reset(); // shows the cursor
     services.inputSources.reset();
     services.windows.reset();
     services.displays.reset();
+    services.magnifier.reset(); // the own zoom window goes
     services.workspace.reset();
     services.session.reset();
 }

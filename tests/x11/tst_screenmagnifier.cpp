@@ -1,0 +1,458 @@
+// The screen magnifier on a private X server, as the user would see it: without a desktop
+// magnifier the suite's own zoom window shows the scaled area around the pointer (read back by
+// another client from the screen), follows the pointer and lets clicks through; under GNOME the
+// magnifier's settings are written with gsettings (a stand-in on the path records them, one that
+// hangs is killed); under KDE KWin's zoom shortcuts reach kglobalaccel (a stand-in on a private
+// session bus).
+
+#include "platform/x11/kwinzoom.h"
+#include "platform/x11/x11screenmagnifier.h"
+#include "platform/x11/x11windowproperties.h"
+#include "platform/x11/zoomwindow.h"
+
+#include "dbussession.h"
+#include "screenshot.h"
+#include "xvfbserver.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "xeventwindow.h" // after Qt: Xlib's macros clash with Qt's headers
+#include "xuserinput.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+constexpr int kWaitMs = 10000;
+constexpr int kFrame = 3; // the window's frame and a pixel of rounding
+
+// Every pixel tells where it is: red and green the low bytes of x and y, blue their high bits.
+quint32 patternPixel(int x, int y)
+{
+    const quint32 blue = quint32((x >> 8) & 0xF) | quint32(((y >> 8) & 0xF) << 4);
+    return (quint32(x & 0xFF) << 16) | (quint32(y & 0xFF) << 8) | blue;
+}
+
+QPoint patternPoint(quint32 pixel)
+{
+    const int blue = int(pixel & 0xFF);
+    return {int((pixel >> 16) & 0xFF) | ((blue & 0xF) << 8), int((pixel >> 8) & 0xFF) | ((blue >> 4) << 8)};
+}
+
+// The pattern across the screen, in a window that records the clicks it gets.
+class PatternWindow : public XEventWindow
+{
+public:
+    bool open(const QByteArray& displayName, const QSize& size)
+    {
+        if (!XEventWindow::open(displayName, QRect(QPoint(), size), ButtonPressMask))
+            return false;
+        Display* d = display();
+        XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0, nullptr,
+                                     unsigned(size.width()), unsigned(size.height()), 32, 0);
+        image->data = static_cast<char*>(malloc(size_t(image->bytes_per_line) * size_t(size.height())));
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                XPutPixel(image, x, y, patternPixel(x, y));
+        }
+        const Pixmap background = XCreatePixmap(d, window(), unsigned(size.width()), unsigned(size.height()), 24);
+        XPutImage(d, background, DefaultGC(d, DefaultScreen(d)), image, 0, 0, 0, 0, unsigned(size.width()),
+                  unsigned(size.height()));
+        XDestroyImage(image);
+        XSetWindowBackgroundPixmap(d, window(), background);
+        XFreePixmap(d, background);
+        XClearWindow(d, window());
+        XSync(d, False);
+        return true;
+    }
+};
+
+// What another client sees: the mapped override-redirect window other than the pattern, and
+// the screen's pixels.
+class Observer
+{
+public:
+    explicit Observer(Display* display, Window pattern)
+        : theDisplay(display)
+        , thePattern(pattern)
+    {
+    }
+
+    std::optional<QRect> zoomWindow(Window* id = nullptr) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<QRect> found;
+        if (!XQueryTree(theDisplay, DefaultRootWindow(theDisplay), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (children[i] == thePattern || !XGetWindowAttributes(theDisplay, children[i], &attributes))
+                continue;
+            if (attributes.map_state == IsViewable && attributes.override_redirect) {
+                found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+                if (id)
+                    *id = children[i];
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    QImage screen() const
+    {
+        XWindowAttributes root{};
+        XGetWindowAttributes(theDisplay, DefaultRootWindow(theDisplay), &root);
+        XImage* image = XGetImage(theDisplay, DefaultRootWindow(theDisplay), 0, 0, unsigned(root.width),
+                                  unsigned(root.height), AllPlanes, ZPixmap);
+        QImage picture(root.width, root.height, QImage::Format_RGB32);
+        for (int y = 0; y < root.height; ++y) {
+            for (int x = 0; x < root.width; ++x)
+                picture.setPixel(x, y, QRgb(XGetPixel(image, x, y) & 0xFFFFFF));
+        }
+        XDestroyImage(image);
+        return picture;
+    }
+
+    QPoint pointer() const
+    {
+        Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(theDisplay, DefaultRootWindow(theDisplay), &root, &child, &x, &y, &wx, &wy, &mask);
+        return {x, y};
+    }
+
+private:
+    Display* theDisplay;
+    Window thePattern;
+};
+
+// The largest distance between where a pixel of the zoom window came from and where the scaled
+// area around the pointer puts it.
+int largestMiss(const QImage& screen, const QRect& window, const QRect& source)
+{
+    int miss = 0;
+    for (int j = kFrame; j < window.height() - kFrame; j += 7) {
+        for (int i = kFrame; i < window.width() - kFrame; i += 7) {
+            const QPoint shown = patternPoint(screen.pixel(window.x() + i, window.y() + j) & 0xFFFFFF);
+            const QPointF expected(source.x() + (i + 0.5) * source.width() / window.width(),
+                                   source.y() + (j + 0.5) * source.height() / window.height());
+            miss = qMax(miss, int(std::ceil(qMax(std::fabs(shown.x() + 0.5 - expected.x()),
+                                                 std::fabs(shown.y() + 0.5 - expected.y())))));
+        }
+    }
+    return miss;
+}
+
+// Writes an executable script; false on error.
+bool writeScript(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size()
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The environment of one magnifier made in a test, put back at the end.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : theName(name)
+        , theOld(qgetenv(name))
+        , theWasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (theWasSet)
+            qputenv(theName, theOld);
+        else
+            qunsetenv(theName);
+    }
+
+private:
+    const char* theName;
+    QByteArray theOld;
+    bool theWasSet;
+};
+}
+
+// kglobalaccel's component object for KWin: the shortcuts invoked, in order.
+class KGlobalAccelStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.kglobalaccel.Component")
+public:
+    QStringList invoked;
+
+public slots:
+    void invokeShortcut(const QString& name) { invoked.append(name); }
+};
+
+class TestScreenMagnifier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void theMagnifierOfTheDesktop_data();
+    void theMagnifierOfTheDesktop();
+    void theWindowNeverCoversTheAreaItShows_data();
+    void theWindowNeverCoversTheAreaItShows();
+    void theZoomWindowShowsTheScaledAreaAroundThePointer();
+    void theGnomeMagnifierGetsTheSettingsAsked();
+    void aGsettingsThatHangsIsKilled();
+    void kwinZoomsByItsShortcuts();
+
+private:
+    Display* theDisplay = nullptr;
+    X11WindowProperties theProperties;
+    QSize theScreen;
+};
+
+void TestScreenMagnifier::initTestCase()
+{
+    theDisplay = XOpenDisplay(qgetenv("DISPLAY").constData());
+    QVERIFY(theDisplay);
+    theScreen = QSize(DisplayWidth(theDisplay, DefaultScreen(theDisplay)), DisplayHeight(theDisplay, DefaultScreen(theDisplay)));
+    WindowProperties::setInstance(&theProperties);
+}
+
+void TestScreenMagnifier::cleanupTestCase()
+{
+    WindowProperties::setInstance(nullptr);
+    XCloseDisplay(theDisplay);
+}
+
+void TestScreenMagnifier::theMagnifierOfTheDesktop_data()
+{
+    QTest::addColumn<QByteArray>("desktops");
+    QTest::addColumn<bool>("gsettings");
+    QTest::addColumn<bool>("bus");
+    QTest::addColumn<bool>("screen");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("GNOME") << QByteArray("GNOME") << true << true << true << int(X11ScreenMagnifier::Gnome);
+    QTest::newRow("Ubuntu's GNOME") << QByteArray("ubuntu:GNOME") << true << false << true << int(X11ScreenMagnifier::Gnome);
+    QTest::newRow("GNOME without gsettings") << QByteArray("GNOME") << false << true << true << int(X11ScreenMagnifier::OwnWindow);
+    QTest::newRow("KDE") << QByteArray("KDE") << true << true << true << int(X11ScreenMagnifier::KWin);
+    QTest::newRow("KDE without its bus") << QByteArray("KDE") << true << false << true << int(X11ScreenMagnifier::OwnWindow);
+    QTest::newRow("Xfce") << QByteArray("XFCE") << true << true << true << int(X11ScreenMagnifier::OwnWindow);
+    QTest::newRow("no desktop named") << QByteArray() << false << false << true << int(X11ScreenMagnifier::OwnWindow);
+    QTest::newRow("no screen") << QByteArray("XFCE") << false << false << false << int(X11ScreenMagnifier::NoMagnifier);
+}
+
+void TestScreenMagnifier::theMagnifierOfTheDesktop()
+{
+    QFETCH(QByteArray, desktops);
+    QFETCH(bool, gsettings);
+    QFETCH(bool, bus);
+    QFETCH(bool, screen);
+    QFETCH(int, kind);
+    QCOMPARE(int(X11ScreenMagnifier::kindFor(desktops, gsettings, bus, screen)), kind);
+}
+
+void TestScreenMagnifier::theWindowNeverCoversTheAreaItShows_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<double>("factor");
+    const QRect screen(QPoint(), theScreen);
+    const QList<QPoint> points = {screen.center(), screen.topLeft(), screen.bottomRight(), {screen.width() - 1, 0},
+                                  {screen.width() / 2 + 40, screen.height() - 1}, {screen.width() * 3 / 8, 300}};
+    for (const QPoint& point : points) {
+        for (double factor : {1.05, 2.0, 16.0}) {
+            QTest::addRow("(%d, %d) at %.2f", point.x(), point.y(), factor) << point << factor;
+        }
+    }
+}
+
+void TestScreenMagnifier::theWindowNeverCoversTheAreaItShows()
+{
+    QFETCH(QPoint, pointer);
+    QFETCH(double, factor);
+    const QRect screen(QPoint(), theScreen);
+    const ZoomWindow::Layout layout = ZoomWindow::layoutFor(pointer, screen, factor);
+    QVERIFY(screen.contains(layout.window));
+    QVERIFY(screen.contains(layout.source));
+    QVERIFY2(!layout.window.intersects(layout.source), "the window would show itself");
+    QVERIFY(layout.source.contains(pointer));
+    QVERIFY(std::fabs(double(layout.window.width()) / layout.source.width() - factor) < 0.05 * factor);
+}
+
+void TestScreenMagnifier::theZoomWindowShowsTheScaledAreaAroundThePointer()
+{
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "XFCE");
+    PatternWindow pattern;
+    QVERIFY(pattern.open(qgetenv("DISPLAY"), theScreen));
+    const Observer observer(theDisplay, pattern.window());
+    XUserInput user;
+    QVERIFY(user.open(qgetenv("DISPLAY")));
+    user.move({400, 500});
+
+    X11ScreenMagnifier magnifier;
+    QCOMPARE(magnifier.kind(), X11ScreenMagnifier::OwnWindow);
+    QVERIFY(!observer.zoomWindow());
+    magnifier.panBy(50, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(observer.pointer(), QPoint(400, 500)); // nothing to pan unzoomed
+
+    magnifier.zoomBy(2.0, {400, 500});
+    QCOMPARE(magnifier.factor(), 2.0);
+    QTRY_VERIFY_WITH_TIMEOUT(observer.zoomWindow(), kWaitMs);
+    Window zoomId = 0;
+    QRect window = *observer.zoomWindow(&zoomId);
+    QRect source = ZoomWindow::layoutFor({400, 500}, QRect(QPoint(), theScreen), 2.0).source;
+    QCOMPARE(window, ZoomWindow::layoutFor({400, 500}, QRect(QPoint(), theScreen), 2.0).window);
+    QTRY_VERIFY_WITH_TIMEOUT(largestMiss(observer.screen(), window, source) <= 1, kWaitMs);
+    QVERIFY(!saveScreenshot(QPixmap::fromImage(observer.screen()), QStringLiteral("zoomwindow")).isEmpty());
+
+    // It takes no input: a click on it reaches the pattern beneath.
+    int ordering = 0, count = 0;
+    XRectangle* input = XShapeGetRectangles(theDisplay, zoomId, ShapeInput, &count, &ordering);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(!QRect(input[i].x, input[i].y, input[i].width, input[i].height).intersects(QRect(QPoint(), window.size())));
+    if (input)
+        XFree(input);
+    pattern.drain();
+    user.move(window.center());
+    user.click(1);
+    XEvent event;
+    QVERIFY2(pattern.next(ButtonPress, &event, kWaitMs), "the click did not reach the window beneath");
+    QCOMPARE(QPoint(event.xbutton.x_root, event.xbutton.y_root), window.center());
+
+    // It follows the pointer, and the pointer pans it.
+    user.move({900, 300});
+    source = ZoomWindow::layoutFor({900, 300}, QRect(QPoint(), theScreen), 2.0).source;
+    window = ZoomWindow::layoutFor({900, 300}, QRect(QPoint(), theScreen), 2.0).window;
+    QTRY_COMPARE_WITH_TIMEOUT(observer.zoomWindow().value_or(QRect()), window, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(largestMiss(observer.screen(), window, source) <= 1, kWaitMs);
+    magnifier.panBy(-60, 25);
+    QTRY_COMPARE_WITH_TIMEOUT(observer.pointer(), QPoint(840, 325), kWaitMs);
+
+    // Zoomed out to 1 it goes.
+    magnifier.zoomBy(0.1, {840, 325});
+    QCOMPARE(magnifier.factor(), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!observer.zoomWindow(), kWaitMs);
+}
+
+void TestScreenMagnifier::theGnomeMagnifierGetsTheSettingsAsked()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("gsettings.log"));
+    QVERIFY(writeScript(folder.filePath(QStringLiteral("gsettings")),
+                        "#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\n"));
+    const ScopedEnvironment path("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    X11ScreenMagnifier magnifier;
+    QCOMPARE(magnifier.kind(), X11ScreenMagnifier::Gnome);
+
+    magnifier.zoomBy(2.0, {100, 100});
+    const QStringList on = {QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor 2.00"),
+                            QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled true")};
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log), on, kWaitMs);
+
+    // The steps of a gesture: the last factor is written, and the magnifier stays on.
+    for (int i = 0; i < 10; ++i)
+        magnifier.zoomBy(1.1, {100, 100});
+    const QString last = QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor %1")
+                             .arg(QString::number(2.0 * std::pow(1.1, 10), 'f', 2));
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log).value(linesOf(log).size() - 1), last, kWaitMs);
+    QVERIFY(linesOf(log).filter(QStringLiteral("screen-magnifier-enabled")).size() == 1);
+
+    // The magnifier follows the pointer: a pan moves it.
+    XUserInput user;
+    QVERIFY(user.open(qgetenv("DISPLAY")));
+    user.move({500, 500});
+    magnifier.panBy(30, -20);
+    QTRY_COMPARE_WITH_TIMEOUT(Observer(theDisplay, 0).pointer(), QPoint(530, 480), kWaitMs);
+
+    magnifier.zoomBy(0.01, {100, 100});
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log).value(linesOf(log).size() - 1),
+                              QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled false"),
+                              kWaitMs);
+}
+
+void TestScreenMagnifier::aGsettingsThatHangsIsKilled()
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("gsettings.log"));
+    const QString hung = folder.filePath(QStringLiteral("hung"));
+    // The first call never ends; the later ones record.
+    QVERIFY(writeScript(folder.filePath(QStringLiteral("gsettings")),
+                        "#!/bin/sh\nif [ ! -e '" + hung.toUtf8() + "' ]; then : > '" + hung.toUtf8()
+                            + "'; exec sleep 600; fi\necho \"$*\" >> '" + log.toUtf8() + "'\n"));
+    const ScopedEnvironment path("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    X11ScreenMagnifier magnifier;
+    magnifier.zoomBy(3.0, {100, 100});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hung), kWaitMs);
+    // Asked while the hung one runs: written once it is killed.
+    magnifier.zoomBy(0.5, {100, 100});
+    const QStringList after = {QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor 1.50"),
+                               QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled true")};
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log), after, kWaitMs);
+}
+
+void TestScreenMagnifier::kwinZoomsByItsShortcuts()
+{
+    DbusSession bus;
+    QVERIFY2(bus.start(), qPrintable(bus.error()));
+    QDBusConnection service = QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("kglobalaccel"));
+    QDBusConnection client = QDBusConnection::connectToBus(QString::fromUtf8(bus.address()), QStringLiteral("zoom"));
+    QVERIFY(service.isConnected() && client.isConnected());
+    KGlobalAccelStandIn standIn;
+    QVERIFY(service.registerObject(QStringLiteral("/component/kwin"), &standIn, QDBusConnection::ExportAllSlots));
+    QVERIFY(service.registerService(QStringLiteral("org.kde.kglobalaccel")));
+
+    KWinZoom zoom(client);
+    zoom.setFactor(1.44); // two of KWin's steps
+    zoom.setFactor(1.3);
+    zoom.setFactor(1.0);
+    zoom.setFactor(1.0);
+    const QStringList expected = {QStringLiteral("view_zoom_in"), QStringLiteral("view_zoom_in"),
+                                  QStringLiteral("view_zoom_out"), QStringLiteral("view_actual_size")};
+    QTRY_COMPARE_WITH_TIMEOUT(standIn.invoked, expected, kWaitMs);
+    QTest::qWait(200); // nothing more arrives: this is the absence of a call, not a wait for one
+    QCOMPARE(standIn.invoked, expected);
+    QDBusConnection::disconnectFromBus(QStringLiteral("zoom"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("kglobalaccel"));
+    bus.stop();
+}
+
+int main(int argc, char** argv)
+{
+    XvfbServer server(QSize(1280, 1024));
+    if (!server.start()) {
+        qWarning("Xvfb: %s", qPrintable(server.error()));
+        return 1;
+    }
+    qputenv("DISPLAY", server.displayName());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    TestScreenMagnifier test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenmagnifier.moc"
