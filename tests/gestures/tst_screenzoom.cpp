@@ -9,6 +9,7 @@
 
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
+#include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/screenzoom.h"
 
 #include <QtTest>
@@ -58,6 +59,7 @@ private slots:
     void momentumDecaysThenEnds();
     void tenEchoesEndThePan();
     void thePanMoveTag();
+    void aDesktopMagnifierZoomsAndPans();
 
 private:
     void startPan(const QString& gesture, const Vector2D& from);
@@ -263,6 +265,44 @@ void TestScreenZoom::thePanMoveTag()
     const int before = theInput.quartzEvents().size();
     postPanMouseMove(1, 1, kNullVector);
     QCOMPARE(theInput.quartzEvents().size(), before);
+}
+
+// With the desktop's magnifier the zoom and the pan go to it, its factor is the zoom's, and no
+// HID zoom event, probe or move back is posted.
+void TestScreenZoom::aDesktopMagnifierZoomsAndPans()
+{
+    FakeScreenMagnifier magnifier;
+    ScopedPlatformFake<ScreenMagnifier> magnifierGuard{&magnifier};
+    ScreenZoomSettings::setInstance(nullptr);
+    initializeScreenZoomTracking();
+    QVERIFY(canPerformScreenZoom());
+    QVERIFY(canPerformScreenPanning());
+    const int hidBefore = theInput.hidEvents().size();
+    const int quartzBefore = theInput.quartzEvents().size();
+
+    // 1004 and 504 steps past the acceleration curve's knee: about twice the size, then back a third.
+    postScreenZoomEvent(1.0, {500, 500});
+    postScreenZoomEvent(-0.5, {500, 500});
+    QCOMPARE(magnifier.ratios.size(), 2);
+    QVERIFY(std::fabs(magnifier.ratios.at(0) - std::exp2(1.004)) < 1e-9);
+    QVERIFY(std::fabs(magnifier.ratios.at(1) - std::exp2(-0.504)) < 1e-9);
+    QCOMPARE(screenZoomFactor(), magnifier.factor());
+    startZoomScaleProbe({500, 500});
+    QCOMPARE(screenZoomFactor(), magnifier.factor());
+
+    const QString gesture = QStringLiteral("two finger drag");
+    theShell.setActionOption(gesture, QStringLiteral("scroll direction natural"), true);
+    panScreenStep(gesture, 1, {500, 500});
+    panScreenStep(gesture, 2, {530, 490});
+    advanceScreenPan();
+    panScreenStep(gesture, 4, {530, 490});
+    takeQueued(); // runs the records
+    QCOMPARE(magnifier.pans, QList<QPoint>{QPoint(-30, 10)}); // the area moves against the fingers
+    QVERIFY(!isScreenPanActive());
+    QCOMPARE(theInput.hidEvents().size(), hidBefore);
+    QCOMPARE(theInput.quartzEvents().size(), quartzBefore); // no probe, no pan move, no move back
+    theShell.setActionOption(gesture, QStringLiteral("scroll direction natural"), QVariant());
+    ScreenZoomSettings::setInstance(&theSettings);
 }
 
 QTEST_GUILESS_MAIN(TestScreenZoom)

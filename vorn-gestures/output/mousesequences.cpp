@@ -1,6 +1,7 @@
 #include "vorn-gestures/output/mousesequences.h"
 
 #include "platform/displaylist.h"
+#include "platform/screenmagnifier.h"
 #include "platform/x11/syntheticinput.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/output/appeventtag.h"
@@ -156,6 +157,12 @@ void queueMouseMove(bool tablet, const Vector2D& position)
 
 void startZoomScaleProbe(const Vector2D& position)
 {
+    // The desktop's magnifier tells its factor; probing it would move the area it shows.
+    ScreenMagnifier& magnifier = ScreenMagnifier::instance();
+    if (magnifier.available()) {
+        setScreenZoomFactor(magnifier.factor());
+        return;
+    }
     const Vector2D probePoint = findZoomProbePoint(100, position);
     if (probePoint.isNull()) {
         setScreenZoomFactor(1.0);

@@ -1,6 +1,7 @@
 #include "vorn-gestures/output/screenzoom.h"
 
 #include "platform/displaylist.h"
+#include "platform/screenmagnifier.h"
 #include "platform/screenzoomsettings.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventposting.h"
@@ -29,6 +30,9 @@ const QString kPanningModeKey = QStringLiteral("closeViewPanningMode");
 constexpr double kMomentumMinimum = 1.2;
 constexpr double kMomentumDecay = 0.95;
 constexpr int kStallEchoes = 10;
+// Zoom steps that double the magnification: a spread to twice the fingers' distance, at the
+// middle speed.
+constexpr double kStepsPerDoubling = 1000;
 
 struct Echo
 {
@@ -252,6 +256,12 @@ void postScreenZoomEvent(double amount, const Vector2D& location)
     const int steps = int(sign(amount) * applyAccelerationCurve(std::fabs(amount * 1000), 2.0, 4.0));
     if (steps == 0)
         return;
+    ScreenMagnifier& magnifier = ScreenMagnifier::instance();
+    if (magnifier.available()) {
+        magnifier.zoomBy(std::exp2(steps / kStepsPerDoubling), location.toPoint());
+        setScreenZoomFactor(magnifier.factor());
+        return;
+    }
     MacPrimitives::instance().get_event_driver();
     HidSystemEvent event;
     event.type = MacEventType::Zoom;
@@ -399,7 +409,8 @@ void endScreenPan(const Vector2D& target)
         state.panMomentum = false;
         state.panDelta = kZeroVector;
         releaseZoomProbeTap();
-        if (back.isNull())
+        // A magnifier that pans by the pointer would pan back with it.
+        if (back.isNull() && !ScreenMagnifier::instance().available())
             back = state.lastPanPoint;
     }
     if (back.isNull())
@@ -420,6 +431,11 @@ void postPanMouseMove(int dx, int dy, const Vector2D& point)
 {
     if (point.isNull())
         return;
+    ScreenMagnifier& magnifier = ScreenMagnifier::instance();
+    if (magnifier.available()) {
+        magnifier.panBy(dx, dy);
+        return;
+    }
     QuartzEvent event(QuartzEvent::MouseMoved, point.toPointF());
     event.setIntegerField(QuartzEvent::MouseEventButtonNumber, 0);
     event.setIntegerField(QuartzEvent::MouseEventDeltaX, dx);
