@@ -140,8 +140,16 @@ private:
     Window thePattern;
 };
 
+// The area the window should show: window / factor, centred on the pointer.
+QRect shownArea(const QPoint& pointer, const QSize& window, double factor)
+{
+    QRect area(QPoint(), QSize(int(std::lround(window.width() / factor)), int(std::lround(window.height() / factor))));
+    area.moveCenter(pointer);
+    return area;
+}
+
 // The largest distance between where a pixel of the zoom window came from and where the scaled
-// area around the pointer puts it.
+// area puts it.
 int largestMiss(const QImage& screen, const QRect& window, const QRect& source)
 {
     int miss = 0;
@@ -323,8 +331,9 @@ void TestScreenMagnifier::theZoomWindowShowsTheScaledAreaAroundThePointer()
     QTRY_VERIFY_WITH_TIMEOUT(observer.zoomWindow(), kWaitMs);
     Window zoomId = 0;
     QRect window = *observer.zoomWindow(&zoomId);
-    QRect source = ZoomWindow::layoutFor({400, 500}, QRect(QPoint(), theScreen), 2.0).source;
-    QCOMPARE(window, ZoomWindow::layoutFor({400, 500}, QRect(QPoint(), theScreen), 2.0).window);
+    QCOMPARE(window.size(), theScreen / 4);
+    QRect source = shownArea({400, 500}, window.size(), 2.0);
+    QVERIFY(!window.intersects(source));
     QTRY_VERIFY_WITH_TIMEOUT(largestMiss(observer.screen(), window, source) <= 1, kWaitMs);
     QVERIFY(!saveScreenshot(QPixmap::fromImage(observer.screen()), QStringLiteral("zoomwindow")).isEmpty());
 
@@ -344,10 +353,11 @@ void TestScreenMagnifier::theZoomWindowShowsTheScaledAreaAroundThePointer()
 
     // It follows the pointer, and the pointer pans it.
     user.move({900, 300});
-    source = ZoomWindow::layoutFor({900, 300}, QRect(QPoint(), theScreen), 2.0).source;
-    window = ZoomWindow::layoutFor({900, 300}, QRect(QPoint(), theScreen), 2.0).window;
-    QTRY_COMPARE_WITH_TIMEOUT(observer.zoomWindow().value_or(QRect()), window, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(largestMiss(observer.screen(), window, source) <= 1, kWaitMs);
+    source = shownArea({900, 300}, window.size(), 2.0);
+    QTRY_VERIFY_WITH_TIMEOUT(observer.zoomWindow().value_or(window) != window, kWaitMs);
+    window = *observer.zoomWindow();
+    QVERIFY(!window.intersects(source));
+    QTRY_VERIFY_WITH_TIMEOUT(largestMiss(observer.screen(), window = *observer.zoomWindow(), source) <= 1, kWaitMs);
     magnifier.panBy(-60, 25);
     QTRY_COMPARE_WITH_TIMEOUT(observer.pointer(), QPoint(840, 325), kWaitMs);
 
