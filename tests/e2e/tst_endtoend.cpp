@@ -6,6 +6,7 @@
 // Each function is one desktop (CTest runs them side by side); each row one thing a user does.
 
 #include "macosnames.h"
+#include "patternscreen.h"
 #include "pulseserver.h"
 #include "scenario.h"
 #include "screenimage.h"
@@ -274,6 +275,7 @@ private slots:
     void threeFingers() { gesture(); }
     void fourFingers_data() { rows(fourFingerRows()); }
     void fourFingers() { gesture(); }
+    void screenZoom();
     // The same gestures as TUIO cursors sent straight to "VORN Gestures".
     void tuioGestures_data() { rows(tuioRows()); }
     void tuioGestures();
@@ -629,6 +631,58 @@ void TestEndToEnd::calibration()
     QVERIFY2(s.tapUntilClicked(QPointF(600, 400), 1, 20000), qPrintable(s.desktop().lines(mark).join(" | ")));
     const QString wrong = clickAt(1, QPointF(600, 400))(recorded(s.desktop().lines(mark).mid(0, 2)));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// The default profile's four-finger splay zooms the screen. This desktop has no magnifier of its
+// own, so the gestures app's zoom window shows the area around the pointer magnified, beside it;
+// the squeeze zooms back out and the window goes.
+void TestEndToEnd::screenZoom()
+{
+    QVERIFY2(startSession(SuiteSession::WithAgent | SuiteSession::WithGestures), qPrintable(theSession->error()));
+    SuiteSession& s = *theSession;
+    PatternScreen pattern;
+    QVERIFY(pattern.open(s.desktop().displayName(), SuiteSession::desktopSize()));
+    const qint64 gestures = s.gestures().pid();
+    const int logMark = s.gestures().mark();
+    TouchScript in = s.script();
+    splay(4, 60, 400, 500)(in);
+    QVERIFY2(s.play(in), qPrintable(s.error()));
+    std::optional<QRect> window;
+    const bool shown = QTest::qWaitFor([&] { return bool(window = pattern.windowOf(gestures)); }, 10000);
+    QVERIFY2(shown, s.gestures().output().mid(logMark).constData());
+    waitForQuiet();
+    window = pattern.windowOf(gestures);
+    QVERIFY(window);
+    const QImage screen = screenimage::grab(s.desktop().displayName());
+    saveScreen(screen, "e2e-zoom-window");
+
+    // Inside its frame every pixel is one of the picture's, from a smaller area around the pointer.
+    const QPoint pointer = pattern.pointer();
+    const QRect inner = window->adjusted(4, 4, -4, -4);
+    const QPoint left = PatternScreen::whereFrom(screen.pixel(inner.left(), inner.center().y()));
+    const QPoint right = PatternScreen::whereFrom(screen.pixel(inner.right(), inner.center().y()));
+    const QPoint top = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.top()));
+    const QPoint bottom = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.bottom()));
+    const QPoint middle = PatternScreen::whereFrom(screen.pixel(inner.center()));
+    const double factorX = double(inner.width()) / qMax(1, right.x() - left.x());
+    const double factorY = double(inner.height()) / qMax(1, bottom.y() - top.y());
+    const QString seen = QStringLiteral("window %1,%2 %3x%4, pointer %5,%6, shows %7,%8 to %9,%10 (x %11, %12)")
+                             .arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())
+                             .arg(pointer.x()).arg(pointer.y()).arg(left.x()).arg(top.y()).arg(right.x())
+                             .arg(bottom.y()).arg(factorX).arg(factorY);
+    QVERIFY2(factorX > 1.1 && std::fabs(factorX - factorY) < 0.1 * factorX, qPrintable(seen));
+    QVERIFY2((middle - pointer).manhattanLength() <= 4, qPrintable(seen));
+    QVERIFY2(!window->contains(pointer), qPrintable(seen));
+
+    // The squeeze back; a slower or shorter one may leave a little zoom, which the next takes away.
+    TouchScript out = s.script();
+    splay(4, 400, 60, 500)(out);
+    for (int tries = 0; tries < 3; ++tries) {
+        QVERIFY2(s.play(out), qPrintable(s.error()));
+        if (QTest::qWaitFor([&] { return !pattern.windowOf(gestures); }, 3000))
+            break;
+    }
+    QVERIFY2(!pattern.windowOf(gestures), s.gestures().output().mid(logMark).constData());
 }
 
 // "VORN Annotate" as a new user starts it, with the device bound to no monitor yet: one canvas
