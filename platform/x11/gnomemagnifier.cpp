@@ -5,9 +5,13 @@
 namespace {
 Q_LOGGING_CATEGORY(lcGnomeMagnifier, "vorn.platform.magnifier")
 
-constexpr int kWriteTimeoutMs = 2000;
+constexpr int kCallTimeoutMs = 2000;
+// A value of these keys is a few characters; the rest of a longer answer is not read.
+constexpr qint64 kLongestAnswer = 64;
 const QString kMagnifierSchema = QStringLiteral("org.gnome.desktop.a11y.magnifier");
 const QString kApplicationsSchema = QStringLiteral("org.gnome.desktop.a11y.applications");
+const QString kFactorKey = QStringLiteral("mag-factor");
+const QString kEnabledKey = QStringLiteral("screen-magnifier-enabled");
 
 QString factorText(double factor)
 {
@@ -15,16 +19,19 @@ QString factorText(double factor)
 }
 }
 
-GnomeMagnifier::GnomeMagnifier()
+GnomeMagnifier::GnomeMagnifier(std::function<void(double)> read)
+    : theRead(std::move(read))
+    , theReads({kEnabledKey, kFactorKey})
 {
     theTimeout.setSingleShot(true);
-    theTimeout.setInterval(kWriteTimeoutMs);
+    theTimeout.setInterval(kCallTimeoutMs);
     connect(&theTimeout, &QTimer::timeout, this, [this] {
         if (theProcess) {
             theTimedOut = true;
             theProcess->kill(); // finished() follows
         }
     });
+    runNext();
 }
 
 GnomeMagnifier::~GnomeMagnifier()
@@ -39,34 +46,39 @@ GnomeMagnifier::~GnomeMagnifier()
 void GnomeMagnifier::setFactor(double factor)
 {
     theWanted = factor;
+    theWantedSet = true;
     if (!theProcess)
-        writeNext();
+        runNext();
 }
 
-QStringList GnomeMagnifier::nextWrite()
+QStringList GnomeMagnifier::nextCall()
 {
+    if (!theReads.isEmpty()) {
+        const QString key = theReads.takeFirst();
+        return {QStringLiteral("get"), key == kFactorKey ? kMagnifierSchema : kApplicationsSchema, key};
+    }
+    if (!theWantedSet)
+        return {};
     const bool on = theWanted > 1.0;
     // The factor before the switch: the magnifier comes on at the factor asked.
     if (on && factorText(theWanted) != factorText(theWrittenFactor)) {
         theWrittenFactor = theWanted;
-        return {QStringLiteral("set"), kMagnifierSchema, QStringLiteral("mag-factor"), factorText(theWanted)};
+        return {QStringLiteral("set"), kMagnifierSchema, kFactorKey, factorText(theWanted)};
     }
     if (theWrittenEnabled != int(on)) {
         theWrittenEnabled = int(on);
-        return {QStringLiteral("set"), kApplicationsSchema, QStringLiteral("screen-magnifier-enabled"),
-                on ? QStringLiteral("true") : QStringLiteral("false")};
+        return {QStringLiteral("set"), kApplicationsSchema, kEnabledKey, on ? QStringLiteral("true") : QStringLiteral("false")};
     }
     return {};
 }
 
-void GnomeMagnifier::writeNext()
+void GnomeMagnifier::runNext()
 {
-    const QStringList arguments = nextWrite();
-    if (arguments.isEmpty())
+    theCall = nextCall();
+    if (theCall.isEmpty())
         return;
     theProcess = std::make_unique<QProcess>();
     theProcess->setStandardInputFile(QProcess::nullDevice());
-    theProcess->setStandardOutputFile(QProcess::nullDevice());
     theProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(theProcess.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &GnomeMagnifier::finished);
@@ -74,8 +86,8 @@ void GnomeMagnifier::writeNext()
         if (error == QProcess::FailedToStart)
             finished();
     });
-    qCDebug(lcGnomeMagnifier) << "gsettings" << arguments;
-    theProcess->start(QStringLiteral("gsettings"), arguments);
+    qCDebug(lcGnomeMagnifier) << "gsettings" << theCall;
+    theProcess->start(QStringLiteral("gsettings"), theCall);
     theTimeout.start();
 }
 
@@ -86,14 +98,34 @@ void GnomeMagnifier::finished()
         return;
     const bool ok = theProcess->error() != QProcess::FailedToStart && theProcess->exitStatus() == QProcess::NormalExit
         && theProcess->exitCode() == 0;
+    if (ok && theCall.value(0) == QLatin1String("get"))
+        takeReading(theCall, theProcess->read(kLongestAnswer));
     if (!ok && !theFailureLogged) {
         // Once: every zoom step would repeat it.
-        const QString why = theTimedOut ? QStringLiteral("it did not end within %1 ms").arg(kWriteTimeoutMs)
+        const QString why = theTimedOut ? QStringLiteral("it did not end within %1 ms").arg(kCallTimeoutMs)
                                         : theProcess->errorString();
-        qWarning("Warning: the GNOME magnifier's settings could not be written with gsettings: %s", qPrintable(why));
+        qWarning("Warning: the GNOME magnifier's settings could not be used with gsettings: %s", qPrintable(why));
         theFailureLogged = true;
     }
     theTimedOut = false;
     theProcess.release()->deleteLater(); // its signal is still being delivered
-    writeNext();
+    runNext();
+}
+
+void GnomeMagnifier::takeReading(const QStringList& call, const QByteArray& answer)
+{
+    const QByteArray value = answer.trimmed();
+    if (call.value(2) == kEnabledKey) {
+        if (value == "true" || value == "false")
+            theWrittenEnabled = value == "true" ? 1 : 0;
+        return;
+    }
+    bool number = false;
+    const double factor = value.toDouble(&number);
+    if (!number || !(factor >= 1.0))
+        return;
+    theWrittenFactor = factor;
+    // What the user sees now: the magnifier's factor while it is on.
+    if (theRead && theWrittenEnabled == 1)
+        theRead(factor);
 }

@@ -40,7 +40,7 @@ X11ScreenMagnifier::X11ScreenMagnifier()
     theKind = kindFor(desktops, gsettings, bus, screen);
     switch (theKind) {
     case Gnome:
-        theGnome = std::make_unique<GnomeMagnifier>();
+        theGnome = std::make_unique<GnomeMagnifier>([this](double factor) { takeDesktopFactor(factor); });
         break;
     case KWin:
         theKWin = std::make_unique<KWinZoom>(QDBusConnection::sessionBus());
@@ -83,11 +83,20 @@ void X11ScreenMagnifier::zoomBy(double ratio, const QPoint&)
         factor = qBound(1.0, theFactor * ratio, kMaximumFactor);
         if (factor < kOffBelow)
             factor = 1.0;
+        theZoomAsked = true;
         if (factor == theFactor)
             return;
         theFactor = factor;
     }
     QMetaObject::invokeMethod(this, [this, factor] { apply(factor); }, Qt::QueuedConnection);
+}
+
+void X11ScreenMagnifier::takeDesktopFactor(double factor)
+{
+    QMutexLocker lock(&theMutex);
+    // A zoom asked before the settings were read goes on from where it was asked.
+    if (!theZoomAsked)
+        theFactor = qBound(1.0, factor, kMaximumFactor);
 }
 
 void X11ScreenMagnifier::apply(double factor)

@@ -36,10 +36,13 @@ public:
 
 private:
     void apply(double factor);
+    // The magnification the desktop's magnifier had when it was read.
+    void takeDesktopFactor(double factor);
 
     Kind theKind = NoMagnifier;
     QMutex theMutex;
     double theFactor = 1.0;
+    bool theZoomAsked = false;
     std::unique_ptr<GnomeMagnifier> theGnome;
     std::unique_ptr<KWinZoom> theKWin;
     std::unique_ptr<ZoomWindow> theWindow;

@@ -1,9 +1,9 @@
 // The screen magnifier on a private X server, as the user would see it: without a desktop
 // magnifier the suite's own zoom window shows the scaled area around the pointer (read back by
 // another client from the screen), follows the pointer and lets clicks through; under GNOME the
-// magnifier's settings are written with gsettings (a stand-in on the path records them, one that
-// hangs is killed); under KDE KWin's zoom shortcuts reach kglobalaccel (a stand-in on a private
-// session bus).
+// magnifier's settings are read and written with gsettings (a stand-in on the path answers and
+// records them, one that hangs is killed), a zoom going on from the factor the user's magnifier
+// has; under KDE KWin's zoom shortcuts reach kglobalaccel (a stand-in on a private session bus).
 
 #include "platform/x11/kwinzoom.h"
 #include "platform/x11/x11screenmagnifier.h"
@@ -18,6 +18,7 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -181,6 +182,37 @@ QStringList linesOf(const QString& path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A gsettings on the path that records each call and answers the two readings with the values
+// given; with hangFirst its first call never ends (and is not recorded).
+class GsettingsStandIn
+{
+public:
+    GsettingsStandIn(const QString& folder, const QByteArray& enabled, const QByteArray& factor, bool hangFirst = false)
+        : theLog(folder + QStringLiteral("/gsettings.log"))
+        , theHung(folder + QStringLiteral("/hung"))
+    {
+        QByteArray script = "#!/bin/sh\n";
+        if (hangFirst)
+            script += "if [ ! -e '" + theHung.toUtf8() + "' ]; then : > '" + theHung.toUtf8() + "'; exec sleep 600; fi\n";
+        script += "echo \"$*\" >> '" + theLog.toUtf8() + "'\n"
+                  "case \"$1 $3\" in\n"
+                  "'get screen-magnifier-enabled') echo " + enabled + ";;\n"
+                  "'get mag-factor') echo " + factor + ";;\n"
+                  "esac\n";
+        theWritten = writeScript(folder + QStringLiteral("/gsettings"), script);
+    }
+
+    bool written() const { return theWritten; }
+    bool hung() const { return QFile::exists(theHung); }
+    QStringList calls() const { return linesOf(theLog); }
+    QStringList sets() const { return calls().filter(QRegularExpression(QStringLiteral("^set "))); }
+
+private:
+    QString theLog;
+    QString theHung;
+    bool theWritten = false;
+};
+
 // The environment of one magnifier made in a test, put back at the end.
 class ScopedEnvironment
 {
@@ -232,6 +264,8 @@ private slots:
     void theWindowNeverCoversTheAreaItShows();
     void theZoomWindowShowsTheScaledAreaAroundThePointer();
     void theGnomeMagnifierGetsTheSettingsAsked();
+    void aZoomGoesOnFromTheUsersMagnifier_data();
+    void aZoomGoesOnFromTheUsersMagnifier();
     void aGsettingsThatHangsIsKilled();
     void kwinZoomsByItsShortcuts();
 
@@ -370,9 +404,8 @@ void TestScreenMagnifier::theZoomWindowShowsTheScaledAreaAroundThePointer()
 void TestScreenMagnifier::theGnomeMagnifierGetsTheSettingsAsked()
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("gsettings.log"));
-    QVERIFY(writeScript(folder.filePath(QStringLiteral("gsettings")),
-                        "#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() + "'\n"));
+    const GsettingsStandIn gsettings(folder.path(), "false", "1.0");
+    QVERIFY(gsettings.written());
     const ScopedEnvironment path("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
     const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
     X11ScreenMagnifier magnifier;
@@ -381,15 +414,18 @@ void TestScreenMagnifier::theGnomeMagnifierGetsTheSettingsAsked()
     magnifier.zoomBy(2.0, {100, 100});
     const QStringList on = {QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor 2.00"),
                             QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled true")};
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log), on, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gsettings.sets(), on, kWaitMs);
+    QCOMPARE(gsettings.calls().mid(0, 2),
+             (QStringList{QStringLiteral("get org.gnome.desktop.a11y.applications screen-magnifier-enabled"),
+                          QStringLiteral("get org.gnome.desktop.a11y.magnifier mag-factor")}));
 
     // The steps of a gesture: the last factor is written, and the magnifier stays on.
     for (int i = 0; i < 10; ++i)
         magnifier.zoomBy(1.1, {100, 100});
     const QString last = QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor %1")
                              .arg(QString::number(2.0 * std::pow(1.1, 10), 'f', 2));
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log).value(linesOf(log).size() - 1), last, kWaitMs);
-    QVERIFY(linesOf(log).filter(QStringLiteral("screen-magnifier-enabled")).size() == 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gsettings.sets().value(gsettings.sets().size() - 1), last, kWaitMs);
+    QCOMPARE(gsettings.sets().filter(QStringLiteral("screen-magnifier-enabled")).size(), 1);
 
     // The magnifier follows the pointer: a pan moves it.
     XUserInput user;
@@ -399,30 +435,69 @@ void TestScreenMagnifier::theGnomeMagnifierGetsTheSettingsAsked()
     QTRY_COMPARE_WITH_TIMEOUT(Observer(theDisplay, 0).pointer(), QPoint(530, 480), kWaitMs);
 
     magnifier.zoomBy(0.01, {100, 100});
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log).value(linesOf(log).size() - 1),
+    QTRY_COMPARE_WITH_TIMEOUT(gsettings.sets().value(gsettings.sets().size() - 1),
                               QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled false"),
                               kWaitMs);
+}
+
+void TestScreenMagnifier::aZoomGoesOnFromTheUsersMagnifier_data()
+{
+    QTest::addColumn<QByteArray>("enabled");
+    QTest::addColumn<QByteArray>("factor");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("zoomed");
+    QTest::addColumn<QStringList>("sets");
+    const QString factor = QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor %1");
+    const QString on = QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled true");
+    QTest::newRow("on at 3x, zoomed out by half") << QByteArray("true") << QByteArray("3.0") << 0.5 << 1.5
+                                                  << QStringList{factor.arg("1.50")};
+    QTest::newRow("off at 3x: from 1x") << QByteArray("false") << QByteArray("3.0") << 2.0 << 2.0
+                                        << QStringList{factor.arg("2.00"), on};
+    QTest::newRow("a factor that is no number") << QByteArray("true") << QByteArray("'many'") << 2.0 << 2.0
+                                                << QStringList{factor.arg("2.00")};
+    QTest::newRow("a factor below 1") << QByteArray("true") << QByteArray("0.25") << 2.0 << 2.0
+                                      << QStringList{factor.arg("2.00")};
+}
+
+void TestScreenMagnifier::aZoomGoesOnFromTheUsersMagnifier()
+{
+    QFETCH(QByteArray, enabled);
+    QFETCH(QByteArray, factor);
+    QFETCH(double, ratio);
+    QFETCH(double, zoomed);
+    QFETCH(QStringList, sets);
+    QTemporaryDir folder;
+    const GsettingsStandIn gsettings(folder.path(), enabled, factor);
+    QVERIFY(gsettings.written());
+    const ScopedEnvironment path("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
+    const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    X11ScreenMagnifier magnifier;
+    const double was = zoomed / ratio;
+    if (was > 1.0)
+        QTRY_COMPARE_WITH_TIMEOUT(magnifier.factor(), was, kWaitMs);
+    else // the factor stays 1 whenever the reading is taken
+        QTRY_COMPARE_WITH_TIMEOUT(gsettings.calls().size(), 2, kWaitMs);
+    magnifier.zoomBy(ratio, {100, 100});
+    QCOMPARE(magnifier.factor(), zoomed);
+    QTRY_COMPARE_WITH_TIMEOUT(gsettings.sets(), sets, kWaitMs);
 }
 
 void TestScreenMagnifier::aGsettingsThatHangsIsKilled()
 {
     QTemporaryDir folder;
-    const QString log = folder.filePath(QStringLiteral("gsettings.log"));
-    const QString hung = folder.filePath(QStringLiteral("hung"));
-    // The first call never ends; the later ones record.
-    QVERIFY(writeScript(folder.filePath(QStringLiteral("gsettings")),
-                        "#!/bin/sh\nif [ ! -e '" + hung.toUtf8() + "' ]; then : > '" + hung.toUtf8()
-                            + "'; exec sleep 600; fi\necho \"$*\" >> '" + log.toUtf8() + "'\n"));
+    // The first call (the first reading) never ends.
+    const GsettingsStandIn gsettings(folder.path(), "false", "1.0", true);
+    QVERIFY(gsettings.written());
     const ScopedEnvironment path("PATH", folder.path().toUtf8() + ':' + qgetenv("PATH"));
     const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", "GNOME");
     X11ScreenMagnifier magnifier;
-    magnifier.zoomBy(3.0, {100, 100});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(hung), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(gsettings.hung(), kWaitMs);
     // Asked while the hung one runs: written once it is killed.
+    magnifier.zoomBy(3.0, {100, 100});
     magnifier.zoomBy(0.5, {100, 100});
     const QStringList after = {QStringLiteral("set org.gnome.desktop.a11y.magnifier mag-factor 1.50"),
                                QStringLiteral("set org.gnome.desktop.a11y.applications screen-magnifier-enabled true")};
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(log), after, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gsettings.sets(), after, kWaitMs);
 }
 
 void TestScreenMagnifier::kwinZoomsByItsShortcuts()
