@@ -79,7 +79,8 @@ void ZoomWindow::follow()
         return;
     const QRect bounds = screen->geometry();
     const Layout layout = layoutFor(pointer, bounds, theFactor);
-    const QRect area = layout.source.translated(-bounds.topLeft());
+    // Qt's X grab of the root window takes the root's coordinates, those of the whole desktop.
+    const QRect& area = layout.source;
     theArea = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (geometry() != layout.window)
         setGeometry(layout.window);
