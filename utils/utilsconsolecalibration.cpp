@@ -39,9 +39,10 @@ void CBFuncCalibrate(unsigned long, _PointerEvent* record)
 bool TakePoint(int number, const char* corner, QPoint& point)
 {
     const QByteArray word = QCoreApplication::translate("QWidget", corner).toLatin1();
+    // Counted from zero before the prompt: a touch that follows the prompt at once is counted whole.
+    theSamples = 0;
     std::printf("Calibrating point %d of %d Please touch the %s corner of the screen\n", number, 2, word.constData());
     std::fflush(stdout);
-    theSamples = 0;
     while (theSamples < kSamplesBeforeLift || theCalibrationTouching) {
         if (!SleepUnlessInterrupted(kPollMs))
             return false;
