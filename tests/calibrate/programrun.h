@@ -3,6 +3,8 @@
 // Runs of the program "VORN Calibrate" against a test daemon: its root, its words, and a display
 // of an X server when it should show its windows there rather than offscreen.
 
+#include "testprocess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -56,7 +58,7 @@ public:
     }
 
 private:
-    QProcess theProcess;
+    TestProcess theProcess;
 };
 
 } // namespace calibratetest

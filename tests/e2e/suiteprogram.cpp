@@ -3,14 +3,6 @@
 #include <QDeadlineTimer>
 
 #include <csignal>
-#include <sys/prctl.h>
-
-void SuiteProgram::Child::setupChildProcess()
-{
-    // Before the user changes: the death signal is kept across it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    UserProcess::setupChildProcess();
-}
 
 bool SuiteProgram::start(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& environment, int uid)

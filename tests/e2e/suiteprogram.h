@@ -40,12 +40,6 @@ public:
     int waitForExit(int timeoutMs);
 
 private:
-    class Child : public UserProcess
-    {
-    protected:
-        void setupChildProcess() override;
-    };
-
-    Child theProcess;
+    UserProcess theProcess;
     QByteArray theOutput;
 };

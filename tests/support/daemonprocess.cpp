@@ -118,7 +118,7 @@ bool DaemonProcess::waitUntilListening(int timeoutMs)
 
 int DaemonProcess::run(const QStringList& arguments, int timeoutMs, QByteArray* output)
 {
-    QProcess process;
+    TestProcess process;
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(executable(), arguments);

@@ -2,7 +2,9 @@
 
 // The real daemon in a test: a temporary VORN_ROOT with the bootstrap folder laid by the shared
 // lay script, a vorn.ini that makes it listen on a free port, and the program itself
-// ($VORN_BUILD_DIR/vorn/vorn) run in the foreground ("-e").
+// ($VORN_BUILD_DIR/vorn/vorn) run in the foreground ("-e"), ended with the test program.
+
+#include "testprocess.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -69,5 +71,5 @@ private:
     QString theProgram;
     quint16 thePort = 0;
     QString theError;
-    QProcess theProcess;
+    TestProcess theProcess;
 };

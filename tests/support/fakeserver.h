@@ -10,6 +10,8 @@
 //   ... requests ...
 //   remote.waitForRequest("posted")
 
+#include "testprocess.h"
+
 #include <QHostAddress>
 #include <QProcess>
 #include <QString>
@@ -40,7 +42,7 @@ private:
     void ReadOutput(int timeoutMs);
 
     QTemporaryDir theRoot;
-    QProcess theProcess;
+    TestProcess theProcess;
     QByteArray thePending;
     QList<QStringList> theRequests;
     QStringList theAnswered; // the verbs acknowledged, in order

@@ -3,6 +3,8 @@
 // Another application for the workspace tests: the test-window program on the test's display,
 // ended by its pid with the object. Its window id comes once the window is mapped.
 
+#include "testprocess.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -51,7 +53,7 @@ public:
     unsigned long window() const { return theWindow; }
 
 private:
-    QProcess theProcess;
+    TestProcess theProcess;
     QByteArray theDisplay;
     unsigned long theWindow = 0;
 };

@@ -1,13 +1,13 @@
 #pragma once
 
 // A child process that runs as another user when given a uid (the test itself runs as root);
-// its group becomes the uid's number too.
+// its group becomes the uid's number too. It ends with the test (testprocess.h).
 
-#include <QProcess>
+#include "testprocess.h"
 
 #include <unistd.h>
 
-class UserProcess : public QProcess
+class UserProcess : public TestProcess
 {
 public:
     // -1: the test's own user.
@@ -16,6 +16,8 @@ public:
 protected:
     void setupChildProcess() override
     {
+        // Before the user changes: the death signal is kept across it.
+        TestProcess::setupChildProcess();
         if (theUid >= 0 && (setgid(gid_t(theUid)) != 0 || setuid(uid_t(theUid)) != 0))
             _exit(99);
     }

@@ -1,5 +1,7 @@
 #include "xvfbserver.h"
 
+#include "xerrorwarnings.h"
+
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -16,6 +18,8 @@ constexpr int kStartAttempts = 3;
 XvfbServer::XvfbServer(const QSize& screen)
     : theScreen(screen)
 {
+    // Before any display of it is opened, so the code under test installs its own after.
+    warnOnXErrors();
 }
 
 XvfbServer::~XvfbServer()

@@ -1,7 +1,8 @@
 #pragma once
 
 // A private X server for a test: an Xvfb on a display it chooses itself (-displayfd), listening on
-// its local socket only, ended by its process id when the object goes (or at stop()).
+// its local socket only, ended by its process id when the object goes (or at stop()). From the
+// first one on, an X error of this process is a warning, not its end (xerrorwarnings.h).
 
 #include "childprocess.h"
 
