@@ -23,7 +23,7 @@ public:
         cpack.start(VORN_CPACK_COMMAND, {"-G", "DEB", "--config", InstalledTree::buildDir() + "/CPackConfig.cmake",
                                          "-B", theFolder.path()});
         // Bounds a hang only: a sanitized build's programs take cpack's strip and shlibdeps a while.
-        const bool ended = cpack.waitForFinished(150000);
+        const bool ended = cpack.waitForFinished(300000);
         theError = QString::fromLocal8Bit(cpack.readAll());
         if (!ended || cpack.exitCode() != 0)
             return false;

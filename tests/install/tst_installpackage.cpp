@@ -206,7 +206,8 @@ void TestInstallPackage::lintianFindsNoErrorButThoseOfTheOptLayout()
     lintian.setProcessChannelMode(QProcess::MergedChannels);
     lintian.start("lintian", {"--tag-display-limit", "0", thePackage.file()});
     QVERIFY2(lintian.waitForStarted(), "lintian is not installed (scripts/install-deps.sh)");
-    QVERIFY(lintian.waitForFinished(90000));
+    // Bounds a hang only: lintian reads every file of the package.
+    QVERIFY(lintian.waitForFinished(300000));
     // "E: vorn: tag [detail]"; a suite under /opt is what Debian's own packages never are.
     const QString said = QString::fromUtf8(lintian.readAll());
     QVERIFY2(said.contains("E: vorn: dir-or-file-in-opt"), qPrintable(said));
