@@ -396,6 +396,16 @@ int mouseTickInterval(int count, qint32 frontType)
     return qMax(1, int(std::ceil(kEventTickMs * 0.8 / (count + 2) * 4)));
 }
 
+namespace {
+// A wait counts from the moment the record before it went (a click's length from its press), not
+// from the next tick, which a busy thread may run late.
+void startWaitAtFront(QList<QueuedMouseEvent>& mouse, double now)
+{
+    if (!mouse.isEmpty() && mouse.first().type == QueuedMouseEvent::Wait && mouse.first().waitStartMs == 0)
+        mouse.first().waitStartMs = now;
+}
+}
+
 void mouseEventLoopTick()
 {
     Queues& queue = queues();
@@ -417,11 +427,14 @@ void mouseEventLoopTick()
         if (now - front.waitStartMs < front.waitMs && front.waitGeneration == queue.armedWaitGeneration)
             return;
         queue.mouse.removeFirst();
+        startWaitAtFront(queue.mouse, now);
         return;
     }
     // Taken off before it is posted: a record that posting queues cannot take its place.
     const QueuedMouseEvent record = queue.mouse.takeFirst();
+    const double posted = currentTimeMS();
     postQueuedMouseEvent(record);
+    startWaitAtFront(queue.mouse, posted);
 }
 
 QList<QueuedMouseEvent> queuedMouseEvents()
