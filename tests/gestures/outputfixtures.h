@@ -107,7 +107,9 @@ public:
     ~ManualClock() { setMonotonicClockSource(nullptr); }
 
     void set(double ms) { now().store(ms); }
-    void advance(double ms) { now().store(now().load() + ms); }
+    void advance(double ms) { advanceShared(ms); }
+    // For a fake of the test's that moves the clock from another thread.
+    static void advanceShared(double ms) { now().store(now().load() + ms); }
     double value() const { return now().load(); }
 
 private:

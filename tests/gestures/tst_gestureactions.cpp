@@ -15,6 +15,7 @@
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QtTest>
 
@@ -90,6 +91,22 @@ qint64 subRecordPhase(const QuartzEvent& event, quint32 type)
 }
 }
 
+// The poster on a queue thread that is late for its next tick: the clock moves on by the given
+// time as a press is posted, before the queue looks at what follows it.
+class LateTickInput : public RecordingSyntheticInput
+{
+public:
+    std::atomic<double> lateAfterPressMs{0};
+
+    bool postQuartzEvent(const QuartzEvent& event) override
+    {
+        const bool posted = RecordingSyntheticInput::postQuartzEvent(event);
+        if (event.type == QuartzEvent::LeftMouseDown)
+            ManualClock::advanceShared(lateAfterPressMs.load());
+        return posted;
+    }
+};
+
 class TestGestureActions : public QObject
 {
     Q_OBJECT
@@ -99,6 +116,7 @@ private slots:
     void init();
 
     void aTwoFingerScrollWithMomentum();
+    void aTapClicksAndReturnsTheCursor_data();
     void aTapClicksAndReturnsTheCursor();
     void aTwoFingerTapClosesTheWindowUnderIt();
     void smartZoomWithoutTouchesFabricatesContacts();
@@ -109,7 +127,7 @@ private:
     bool waitForQuartz(const std::function<bool(const QList<QuartzEvent>&)>& done);
 
     FakeGestureShell theShell;
-    RecordingSyntheticInput theInput;
+    LateTickInput theInput;
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
     ThreadNamingDesktopActions theDesktop;
     ScopedPlatformFake<DesktopActions> theDesktopGuard{&theDesktop};
@@ -224,8 +242,18 @@ void TestGestureActions::aTwoFingerScrollWithMomentum()
     QCOMPARE(wheel, expected);
 }
 
+void TestGestureActions::aTapClicksAndReturnsTheCursor_data()
+{
+    QTest::addColumn<double>("lateMs");
+    QTest::newRow("the queue's next tick on time") << 0.0;
+    QTest::newRow("the queue's next tick late") << 39.0;
+}
+
 void TestGestureActions::aTapClicksAndReturnsTheCursor()
 {
+    QFETCH(double, lateMs);
+    theInput.lateAfterPressMs = lateMs;
+    const auto onTime = qScopeGuard([this] { theInput.lateAfterPressMs = 0; });
     theShell.setGestureAction(QStringLiteral("tap"), QStringLiteral("click"));
     theShell.setGesturePreference(QStringLiteral("reset mouse position"), true);
     theInput.warpCursor(QPointF(5, 7));
@@ -239,8 +267,8 @@ void TestGestureActions::aTapClicksAndReturnsTheCursor()
     QCOMPARE(quint64(moves.first().integerField(QuartzEvent::EventSourceUserData)), appEventTag(kLandingProbe));
     QCOMPARE(quartzEvents(QuartzEvent::LeftMouseDown).first().location, QPointF(300, 400));
 
-    // The release waits out the click length on the queue's clock.
-    theClock.advance(39);
+    // The release waits out the click length on the queue's clock, from the press.
+    theClock.advance(39 - lateMs);
     QTest::qWait(60);
     QCOMPARE(count(QuartzEvent::LeftMouseUp), 0);
     theClock.advance(1);
