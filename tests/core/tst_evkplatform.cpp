@@ -1,4 +1,5 @@
 #include "platformfakes.h"
+#include "scopedenvironment.h"
 #include "testhooks.h"
 
 #include "evk/client/evkpixmaps.h"
@@ -6,36 +7,6 @@
 
 #include <QHostInfo>
 #include <QtTest>
-
-namespace {
-// Sets or unsets one environment variable for a scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value)
-        : theName(name)
-        , theOld(qgetenv(name))
-        , theWasSet(qEnvironmentVariableIsSet(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (theWasSet)
-            qputenv(theName, theOld);
-        else
-            qunsetenv(theName);
-    }
-
-private:
-    const char* theName;
-    QByteArray theOld;
-    bool theWasSet;
-};
-}
 
 class TestEVKPlatform : public QObject
 {
@@ -74,29 +45,29 @@ void TestEVKPlatform::expandsEnvironmentReferences()
     QFETCH(QByteArray, temp);
     QFETCH(QString, text);
     QFETCH(QString, expanded);
-    ScopedEnv home("HOME", "/Users/a");
-    ScopedEnv tempVar("TEMP", temp.isNull() ? nullptr : temp.constData());
-    ScopedEnv lower("temp", nullptr);
-    ScopedEnv notSet("VORN_NOT_SET", nullptr);
+    ScopedEnvironment home("HOME", "/Users/a");
+    ScopedEnvironment tempVar("TEMP", temp.isNull() ? nullptr : temp.constData());
+    ScopedEnvironment lower("temp", nullptr);
+    ScopedEnvironment notSet("VORN_NOT_SET", nullptr);
     QCOMPARE(EVKExpandEnvironmentStrings(text), expanded);
 }
 
 void TestEVKPlatform::expansionFollowsEnvironmentOrder()
 {
     // New variables go to the end of the environment, so A is replaced before B.
-    ScopedEnv a("VORNTEST_A", "[%VORNTEST_B%]");
-    ScopedEnv b("VORNTEST_B", "b");
+    ScopedEnvironment a("VORNTEST_A", "[%VORNTEST_B%]");
+    ScopedEnvironment b("VORNTEST_B", "b");
     QCOMPARE(EVKExpandEnvironmentStrings("%VORNTEST_A%"), QString("[b]"));
 }
 
 void TestEVKPlatform::userNames()
 {
     {
-        ScopedEnv logname("LOGNAME", "a");
+        ScopedEnvironment logname("LOGNAME", "a");
         QCOMPARE(EVKGetUserName(), QString("a"));
         QCOMPARE(EVKGetUserSamCompatibleName(), QString("OSX\\a"));
     }
-    ScopedEnv logname("LOGNAME", nullptr);
+    ScopedEnvironment logname("LOGNAME", nullptr);
     QCOMPARE(EVKGetUserName(), QString("%LOGNAME%"));
     QCOMPARE(EVKGetUserSamCompatibleName(), QString("OSX\\%LOGNAME%"));
 }

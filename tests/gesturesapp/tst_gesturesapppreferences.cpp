@@ -5,6 +5,7 @@
 // each tab.
 
 #include "dialogfakes.h"
+#include "settingswindowfakes.h"
 #include "fakedriver.h"
 #include "platformfakes.h"
 #include "screenshot.h"
@@ -157,7 +158,7 @@ const char kKeyUp[] = "com.irradiatedsoftware.KeyUp";
 
 } // namespace
 
-class TestGesturesAppPreferences : public QObject
+class TestGesturesAppPreferences : public QObject, private SettingsWindowFakes
 {
     Q_OBJECT
 private slots:
@@ -195,17 +196,6 @@ private:
     std::unique_ptr<SettingsWindowActions> makeWindow();
     QComboBox* box(SettingsWindowActions& window, const char* name);
 
-    AppGestureShell theShell;
-    FakeAccessibility theAx;
-    FakeWorkspace theWorkspace;
-    FakeEventTaps theTaps;
-    RecordingCommandRunner theRunner;
-    AnsweringDialogRunner theDialogs;
-    ScopedPlatformFake<Accessibility> theAxGuard{&theAx};
-    ScopedPlatformFake<Workspace> theWorkspaceGuard{&theWorkspace};
-    ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
-    ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
-    QTemporaryDir theRoot;
 };
 
 void TestGesturesAppPreferences::initTestCase()

@@ -4,6 +4,7 @@
 
 #include "cuttexts.h"
 #include "dialogfakes.h"
+#include "settingswindowfakes.h"
 #include "fakedriver.h"
 #include "platformfakes.h"
 #include "screenshot.h"
@@ -62,7 +63,7 @@ const QStringList kRowChoices{"use two finger swipes",
 
 } // namespace
 
-class TestGesturesAppTextFit : public QObject
+class TestGesturesAppTextFit : public QObject, private SettingsWindowFakes
 {
     Q_OBJECT
 private slots:
@@ -83,17 +84,6 @@ private:
     // With shot, each page is saved as a screenshot named shot-page<number>.
     QStringList cutTextsOfEveryTab(QWidget& window, QTabWidget* tabs, const QString& shot);
 
-    AppGestureShell theShell;
-    FakeAccessibility theAx;
-    FakeWorkspace theWorkspace;
-    FakeEventTaps theTaps;
-    RecordingCommandRunner theRunner;
-    AnsweringDialogRunner theDialogs;
-    ScopedPlatformFake<Accessibility> theAxGuard{&theAx};
-    ScopedPlatformFake<Workspace> theWorkspaceGuard{&theWorkspace};
-    ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
-    ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
-    QTemporaryDir theRoot;
     // What the first font's passes picked: the picks do not depend on the font, so the other
     // fonts store the same instead of opening a window to pick them again.
     struct Pass

@@ -4,6 +4,7 @@
 // posts here; the web browsers are those installed here, while the stored values stay as they are.
 
 #include "dialogfakes.h"
+#include "settingswindowfakes.h"
 #include "fakedriver.h"
 #include "platformfakes.h"
 #include "screenshot.h"
@@ -59,7 +60,7 @@ QStringList listTexts(const QListWidget* list)
 }
 } // namespace
 
-class TestGesturesAppWords : public QObject
+class TestGesturesAppWords : public QObject, private SettingsWindowFakes
 {
     Q_OBJECT
 private slots:
@@ -73,18 +74,6 @@ private slots:
     void theWebBrowsersAreThoseInstalledHere_data();
     void theWebBrowsersAreThoseInstalledHere();
 
-private:
-    AppGestureShell theShell;
-    FakeAccessibility theAx;
-    FakeWorkspace theWorkspace;
-    FakeEventTaps theTaps;
-    RecordingCommandRunner theRunner;
-    AnsweringDialogRunner theDialogs;
-    ScopedPlatformFake<Accessibility> theAxGuard{&theAx};
-    ScopedPlatformFake<Workspace> theWorkspaceGuard{&theWorkspace};
-    ScopedPlatformFake<EventTaps> theTapsGuard{&theTaps};
-    ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
-    QTemporaryDir theRoot;
 };
 
 void TestGesturesAppWords::initTestCase()

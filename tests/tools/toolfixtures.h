@@ -2,6 +2,8 @@
 
 // Small fixtures of the tools' tests: environment variables for a scope and files in a test root.
 
+#include "scopedenvironment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,36 +11,6 @@
 #include <QString>
 
 #include <sys/stat.h>
-
-// Sets (or, with a null value, unsets) an environment variable until the object goes.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : theName(name)
-        , theOld(qgetenv(name))
-        , theHadOld(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (theHadOld)
-            qputenv(theName, theOld);
-        else
-            qunsetenv(theName);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* theName;
-    QByteArray theOld;
-    bool theHadOld;
-};
 
 // Writes a file, creating its folders; false on error.
 inline bool writeFile(const QString& path, const QByteArray& contents = QByteArray("x"))

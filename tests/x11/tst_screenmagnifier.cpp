@@ -11,6 +11,7 @@
 #include "platform/x11/zoomwindow.h"
 
 #include "dbussession.h"
+#include "scopedenvironment.h"
 #include "screenshot.h"
 #include "xvfbserver.h"
 
@@ -213,30 +214,6 @@ private:
     bool theWritten = false;
 };
 
-// The environment of one magnifier made in a test, put back at the end.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : theName(name)
-        , theOld(qgetenv(name))
-        , theWasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (theWasSet)
-            qputenv(theName, theOld);
-        else
-            qunsetenv(theName);
-    }
-
-private:
-    const char* theName;
-    QByteArray theOld;
-    bool theWasSet;
-};
 }
 
 // kglobalaccel's component object for KWin: the shortcuts invoked, in order.
