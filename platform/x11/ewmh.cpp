@@ -8,6 +8,7 @@ const char* const kAtomNames[Ewmh::AtomCount] = {
     "_NET_SUPPORTED",      "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW",    "_NET_CLIENT_LIST",
     "_NET_CLIENT_LIST_STACKING", "_NET_WM_PID",        "_NET_CLOSE_WINDOW",     "_NET_CURRENT_DESKTOP",
     "_NET_NUMBER_OF_DESKTOPS",   "_NET_SHOWING_DESKTOP", "WM_CLASS",
+    "_NET_WM_NAME",        "UTF8_STRING",
 };
 
 constexpr long kMaxClassBytes = 1024;
@@ -100,6 +101,26 @@ QString Ewmh::windowClass(WindowId window) const
         const QByteArray chosen = parts.size() > 1 && !parts.at(1).isEmpty() ? parts.at(1) : parts.value(0);
         name = QString::fromLatin1(chosen);
     }
+    if (data)
+        XFree(data);
+    return name;
+}
+
+QString Ewmh::windowManagerName() const
+{
+    const QList<WindowId> check = windows(root(), NetSupportingWmCheck);
+    if (check.size() != 1 || windows(check.first(), NetSupportingWmCheck) != check)
+        return QString();
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(theDisplay, check.first(), theAtoms[NetWmName], 0, kMaxClassBytes / 4, False,
+                           theAtoms[Utf8String], &actualType, &format, &count, &after, &data)
+            == Success
+        && data && actualType == theAtoms[Utf8String] && format == 8)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
     if (data)
         XFree(data);
     return name;

@@ -23,6 +23,8 @@ public:
         NetNumberOfDesktops,
         NetShowingDesktop,
         WmClass,
+        NetWmName,
+        Utf8String,
         AtomCount
     };
 
@@ -44,6 +46,9 @@ public:
     QList<WindowId> windows(WindowId window, AtomName property) const;
     // WM_CLASS: its class part ("Gedit"), else its instance part; empty when absent.
     QString windowClass(WindowId window) const;
+    // The window manager's name (_NET_WM_NAME of its check window: "Openbox", "GNOME Shell");
+    // empty when no window manager names itself.
+    QString windowManagerName() const;
     // Sends a client message about the window to the root window, as the window-manager standard
     // asks of pagers and tools; false when the server refused it.
     bool sendToRoot(WindowId window, AtomName type, const QList<long>& data) const;

@@ -16,6 +16,7 @@
 #include "platform/screenzoomsettings.h"
 #include "platform/sound/soundplayer.h"
 #include "platform/systemclock.h"
+#include "platform/systemactions.h"
 #include "platform/systemlog.h"
 #include "platform/uinputpointer.h"
 #include "platform/useridentity.h"
@@ -28,6 +29,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QStringList>
@@ -37,7 +39,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 // Puts fake in place of the Service's system implementation until the guard goes.
 template <class Service>
@@ -557,6 +561,55 @@ private:
     }
     mutable QMutex theMutex;
     QStringList theRequests;
+};
+
+// The desktop's system actions as a test gives them: those with a reason are unavailable; each
+// request is recorded by the action's number ("perform 0", "release").
+class RecordingSystemActions : public SystemActions
+{
+public:
+    QMap<Action, QString> reasons;
+
+    // The callbacks of whenKnown wait for the test's known().
+    QString unavailableReason(Action action) override
+    {
+        QMutexLocker lock(&theMutex);
+        return reasons.value(action);
+    }
+    void whenKnown(QObject* context, std::function<void()> callback) override
+    {
+        theKnown.append({QPointer<QObject>(context), std::move(callback)});
+    }
+    void known()
+    {
+        for (const auto& entry : std::exchange(theKnown, {})) {
+            if (entry.first)
+                entry.second();
+        }
+    }
+    bool perform(Action action) override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(QStringLiteral("perform %1").arg(int(action)));
+        return !reasons.contains(action);
+    }
+    void releaseSwitcher() override
+    {
+        QMutexLocker lock(&theMutex);
+        theRequests.append(QStringLiteral("release"));
+    }
+    QStringList takeRequests()
+    {
+        QMutexLocker lock(&theMutex);
+        QStringList taken;
+        taken.swap(theRequests);
+        return taken;
+    }
+
+private:
+    QMutex theMutex;
+    QStringList theRequests;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> theKnown;
 };
 
 // An accessibility tree of the test's making. Elements carry values (texts, flags), element
