@@ -135,6 +135,14 @@ Verdict desktopMoved(int delta)
     };
 }
 
+Verdict keysAtTheServer(const QString& keys)
+{
+    return [=](const Seen& seen) {
+        const QString got = seen.serverKeys.join(QStringLiteral(", "));
+        return got == keys ? noPresses(seen) : QStringLiteral("the X server got the keys [%1]").arg(got);
+    };
+}
+
 Verdict desktopShown()
 {
     return [](const Seen& seen) {

@@ -19,6 +19,7 @@ struct Seen
     long desktopAfter = -1;
     long showingDesktop = -1;
     long recorderState = -1; // the recorder window's WM_STATE: 1 normal, 3 iconic (minimised)
+    QStringList serverKeys;  // the keys that reached the X server (XInput 2): "down Alt_L", "up Tab"
 };
 
 // Empty when what was seen is what the user should see, else what was wrong.
@@ -49,6 +50,9 @@ Verdict keyed(const QString& key, const QString& modifiers);
 Verdict keyedAmong(const QString& key, const QString& modifiers);
 // The current desktop moved by delta.
 Verdict desktopMoved(int delta);
+// Exactly these keys reached the X server ("down Alt_L, down Tab, up Tab, up Alt_L"), whoever
+// took them, and no button was pressed.
+Verdict keysAtTheServer(const QString& keys);
 // The desktop shown (_NET_SHOWING_DESKTOP).
 Verdict desktopShown();
 // The recorder window, the front application's, minimised by the window manager.

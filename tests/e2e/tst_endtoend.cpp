@@ -128,6 +128,17 @@ void saveScreen(const QImage& image, const char* name)
     image.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
+// The keys that reached the server since the last drain: "down Alt_L".
+QStringList serverKeys(XInputListener& listener)
+{
+    QStringList keys;
+    for (const XInputListener::Event& event : listener.drain({XI_RawKeyPress, XI_RawKeyRelease})) {
+        const char* name = XKeysymToString(event.keysym);
+        keys << QStringLiteral("%1 %2").arg(event.type == XI_RawKeyPress ? "down" : "up", name ? name : "?");
+    }
+    return keys;
+}
+
 Seen recorded(const QStringList& lines)
 {
     Seen seen;
@@ -197,16 +208,20 @@ QList<Scenario> scrollRows()
 QList<Scenario> threeFingerRows()
 {
     return {
-        {"three-finger tap: look up in dictionary (Control+Super+D)", {}, tapsOf(3, 1), keyed("d", "control+super")},
+        {"three-finger tap: look up in dictionary, which Linux desktops lack: nothing", {}, tapsOf(3, 1),
+         nothingButLogged("System action \"look up in dictionary\" not available here: Linux desktops have no dictionary")},
         {"three-finger swipe left: the next desktop", {}, together(3, kCentre, {-500, 0}, 400), desktopMoved(1)},
         {"three-finger swipe right: the previous desktop", {}, together(3, kCentre, {500, 0}, 400), desktopMoved(-1), 1},
         {"fast three-finger swipe left (150 ms)", {}, together(3, kCentre, {-500, 0}, 150), desktopMoved(1)},
         {"slow three-finger swipe left (1.2 s)", {}, together(3, kCentre, {-500, 0}, 1200), desktopMoved(1)},
-        {"three-finger swipe up: Mission Control (Super+Up)", {}, together(3, kCentre, {0, -400}, 400), keyed("Up", "super")},
-        {"three-finger swipe down: application windows (Super+Down)", {}, together(3, {960, 300}, {0, 400}, 400),
-         keyed("Down", "super")},
-        {"three-finger tap bound to the application switcher", {"gesture action Three Finger Tap=app switcher"},
-         tapsOf(3, 1), keyed("Tab", "control")},
+        {"three-finger swipe up: the overview, which openbox lacks: nothing", {}, together(3, kCentre, {0, -400}, 400),
+         nothingButLogged("System action \"mission control\" not available here: Openbox has no overview")},
+        {"three-finger swipe down: the application's windows, which openbox lacks: nothing", {},
+         together(3, {960, 300}, {0, 400}, 400),
+         nothingButLogged("System action \"show app windows\" not available here: Openbox has no view")},
+        {"three-finger tap bound to the application switcher: openbox's Alt+Tab",
+         {"gesture action Three Finger Tap=app switcher"}, tapsOf(3, 1),
+         keysAtTheServer("down Alt_L, down Tab, up Tab, up Alt_L")},
         {"three-finger tap bound to hide application: the front application's window is minimised",
          {"gesture action Three Finger Tap=hide application"}, tapsOf(3, 1), recorderMinimised()},
     };
@@ -248,10 +263,12 @@ QList<Scenario> fourFingerRows()
          together(4, kCentre, {-500, 0}, 400), desktopMoved(1)},
         {"four-finger swipe right with swipes on: the previous desktop", {kFourFingerSwipes},
          together(4, kCentre, {500, 0}, 400), desktopMoved(-1), 1},
-        {"four-finger swipe up with swipes on: Mission Control", {kFourFingerSwipes}, together(4, kCentre, {0, -400}, 400),
-         keyed("Up", "super")},
-        {"four-finger swipe down with swipes on: application windows", {kFourFingerSwipes},
-         together(4, {960, 300}, {0, 400}, 400), keyed("Down", "super")},
+        {"four-finger swipe up with swipes on: the overview, which openbox lacks: nothing", {kFourFingerSwipes},
+         together(4, kCentre, {0, -400}, 400),
+         nothingButLogged("System action \"mission control\" not available here: Openbox has no overview")},
+        {"four-finger swipe down with swipes on: the application's windows, which openbox lacks: nothing",
+         {kFourFingerSwipes}, together(4, {960, 300}, {0, 400}, 400),
+         nothingButLogged("System action \"show app windows\" not available here: Openbox has no view")},
         {"four-finger splay, squeeze and splay apart: show the desktop", {"gesture four finger squeeze splay separate=1"},
          splay(4, 60, 300, 400), desktopShown()},
     };
@@ -351,6 +368,7 @@ void TestEndToEnd::play(const Scenario& row)
     seen.desktopBefore = s.rootCardinal("_NET_CURRENT_DESKTOP");
     const int mark = s.desktop().mark();
     const int logMark = s.gestures().mark();
+    s.listener().drain();
     TouchScript script = s.script();
     row.touches(script);
     if (theTuioPort != 0)
@@ -363,6 +381,7 @@ void TestEndToEnd::play(const Scenario& row)
         seen.desktopAfter = s.rootCardinal("_NET_CURRENT_DESKTOP");
         seen.showingDesktop = s.rootCardinal("_NET_SHOWING_DESKTOP");
         seen.recorderState = s.windowState(s.desktop().recorderWindow());
+        seen.serverKeys += serverKeys(s.listener());
         return row.verdict(seen);
     };
     const QDeadlineTimer deadline(kVerdictMs);

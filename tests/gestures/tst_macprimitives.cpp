@@ -1,6 +1,6 @@
 // The desktop action primitives on the recorders: the click state of Quartz mouse events, the
-// posting method fixed at the first post, the HID events' options and tablet data, the symbolic hot
-// keys and executables of the system features, the window actions through the window manager or
+// posting method fixed at the first post, the HID events' options and tablet data, the system
+// features as the desktop's own, the window actions through the window manager or
 // the accessibility tree, the application switcher and Notification Center.
 
 #include "fakegestureshell.h"
@@ -28,23 +28,6 @@ struct Post
     int x;
     int y;
 };
-
-// What the HID events of a hot key look like: the flags, the key down and up, the flags let go.
-QList<QPair<int, quint32>> hotKeyEvents(const QList<HidSystemEvent>& events)
-{
-    QList<QPair<int, quint32>> seen;
-    for (const HidSystemEvent& event : events)
-        seen << qMakePair(event.type, event.type == HidSystemEvent::FlagsChanged ? event.flags : quint32(event.data.keyCode));
-    return seen;
-}
-
-QList<QPair<int, quint32>> hotKey(int keyCode, quint32 flags)
-{
-    return {{HidSystemEvent::FlagsChanged, flags},
-            {HidSystemEvent::KeyDown, quint32(keyCode)},
-            {HidSystemEvent::KeyUp, quint32(keyCode)},
-            {HidSystemEvent::FlagsChanged, 0}};
-}
 }
 
 Q_DECLARE_METATYPE(QList<Post>)
@@ -63,15 +46,14 @@ private slots:
     void hidMouseEventsMoveTheCursorButOnRelease_data();
     void hidMouseEventsMoveTheCursorButOnRelease();
     void mouseEventsStayBelowTheMinimumY();
-    void systemFeaturesUseExecutablesOrHotKeys();
-    void unreadableHotKeysKeepTheDefaults();
+    void systemFeaturesAreTheDesktopsOwn();
     void windowActionsGoToTheWindowManagerFirst();
     void windowActionsThroughTheAccessibilityTree();
     void fullScreenThroughTheAccessibilityTree();
-    void theApplicationSwitcher();
+    void theApplicationSwitcherIsTheDesktops();
     void notificationCenterMenuExtra();
     void withoutAccessibilityOnlyWarnings();
-    void filesAndShowDesktopGoToTheDesktop();
+    void filesGoToTheDesktop();
     void quitAndDesktopSwitchesGoToTheDesktop();
 
 private:
@@ -86,6 +68,8 @@ private:
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
     RecordingHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
+    RecordingSystemActions theSystem;
+    ScopedPlatformFake<SystemActions> theSystemGuard{&theSystem};
     QTemporaryDir theRoot;
 };
 
@@ -102,6 +86,8 @@ void TestMacPrimitives::init()
     theShell.setPreference("gesture mouse min y", QVariant());
     theShell.desktop.accessibilityEnabled = true;
     theDesktop.windowResult = true;
+    theSystem.reasons.clear();
+    theSystem.takeRequests();
 }
 
 void TestMacPrimitives::clicksCountByDistanceAndButton_data()
@@ -223,69 +209,31 @@ void TestMacPrimitives::mouseEventsStayBelowTheMinimumY()
     QCOMPARE(theInput.quartzEvents().at(1).location, QPointF(10, 30));
 }
 
-void TestMacPrimitives::systemFeaturesUseExecutablesOrHotKeys()
+void TestMacPrimitives::systemFeaturesAreTheDesktopsOwn()
 {
     MacPrimitives primitives;
-    primitives.showMissionControl();
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(126, MacPrimitives::kControlFlag));
+    const QList<QPair<void (MacPrimitives::*)(), SystemActions::Action>> features{
+        {&MacPrimitives::showMissionControl, SystemActions::Overview},
+        {&MacPrimitives::showApplicationWindows, SystemActions::ApplicationWindows},
+        {&MacPrimitives::showDesktop, SystemActions::ShowDesktop},
+        {&MacPrimitives::showLaunchpad, SystemActions::ApplicationGrid},
+        {&MacPrimitives::showDashboard, SystemActions::Dashboard},
+        {&MacPrimitives::lookUpInDictionary, SystemActions::LookUp},
+    };
+    for (const auto& feature : features) {
+        (primitives.*feature.first)();
+        QCOMPARE(theSystem.takeRequests(), QStringList{QString("perform %1").arg(int(feature.second))});
+    }
+    // No macOS chord, no executable: on Linux they mean something else.
+    QVERIFY(theInput.posted().isEmpty());
     QVERIFY(theRunner.calls().isEmpty());
 
-    // The user turned the hot key off and the Launchpad has none: nothing at all.
-    theInput.clearPosted();
-    MacPrimitives::HotKeyPreference off;
-    off.enabled = false;
-    MacPrimitives::HotKeyPreference remapped;
-    remapped.hasParameters = true;
-    remapped.keyCode = 99;
-    remapped.flags = 0x1E0000 | 0x100; // only the four modifier bits are posted
-    primitives.setHotKeySource([=](QMap<QString, MacPrimitives::HotKeyPreference>* entries) {
-        entries->insert("32", off);
-        entries->insert("33", remapped);
-        return true;
-    });
+    // Where the desktop has no counterpart, nothing is posted and the reason is logged.
+    theSystem.reasons.insert(SystemActions::Overview, "Openbox has no overview of all windows.");
+    QTest::ignoreMessage(QtDebugMsg,
+                         "System action \"mission control\" not available here: Openbox has no overview of all windows.");
     primitives.showMissionControl();
-    primitives.showLaunchpad();
-    QVERIFY(theInput.hidEvents().isEmpty());
-    primitives.showApplicationWindows();
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(99, 0x1E0000));
-    theInput.clearPosted();
-    primitives.lookUpInDictionary();
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(2, 0x140000));
-
-    // Where the executable is, it is started instead.
-    const QString missionControl = theRoot.path() + "/Applications/Mission Control.app/Contents/MacOS/Mission Control";
-    QVERIFY(QDir().mkpath(QFileInfo(missionControl).path()));
-    QFile file(missionControl);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    theInput.clearPosted();
-    primitives.showApplicationWindows();
-    QVERIFY(theInput.hidEvents().isEmpty());
-    QCOMPARE(theRunner.calls().size(), 1);
-    QCOMPARE(theRunner.calls().first().program, missionControl);
-    QCOMPARE(theRunner.calls().first().arguments, QStringList{"2"});
-    QVERIFY(theRunner.calls().first().detached);
-    QVERIFY(QFile::remove(missionControl));
-}
-
-void TestMacPrimitives::unreadableHotKeysKeepTheDefaults()
-{
-    MacPrimitives primitives;
-    int reads = 0;
-    primitives.setHotKeySource([&reads](QMap<QString, MacPrimitives::HotKeyPreference>*) {
-        ++reads;
-        return false;
-    });
-    theShell.process.osxMinorVersion = 6; // before 10.7: F9 without modifiers
-    for (int i = 0; i < 2; ++i)
-        QTest::ignoreMessage(QtWarningMsg, "Warning: couldn't sync with com.apple.symbolichotkeys.  Expose gestures may not work!");
-    primitives.showMissionControl();
-    primitives.showDashboard();
-    theShell.process.osxMinorVersion = 14;
-    QCOMPARE(reads, 2); // tried again at the next use
-    QList<QPair<int, quint32>> expected = hotKey(101, 0);
-    expected += hotKey(111, 0);
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()), expected);
+    QVERIFY(theInput.posted().isEmpty());
 }
 
 void TestMacPrimitives::windowActionsGoToTheWindowManagerFirst()
@@ -345,38 +293,20 @@ void TestMacPrimitives::fullScreenThroughTheAccessibilityTree()
     primitives.toggleFullScreenAt({150, 50});
 }
 
-void TestMacPrimitives::theApplicationSwitcher()
+void TestMacPrimitives::theApplicationSwitcherIsTheDesktops()
 {
-    FakeAccessibility tree;
-    ScopedPlatformFake<Accessibility> guard(&tree);
-    const AccessibilityElement dock = tree.add({});
-    tree.add(dock);
-    tree.setApplication(4321, dock);
-    theShell.desktop.bundlePids.insert("com.apple.dock", 4321);
     MacPrimitives primitives;
-    // The switcher never shows its window: after the polls Command is let go at once.
-    QTest::ignoreMessage(QtWarningMsg,
-                         "Warning: Cannot make notification for application switcher close.  (Dock only has one child)");
     primitives.invokeAppSwitcher();
-    const QList<HidSystemEvent> events = theInput.hidEvents();
-    QCOMPARE(hotKeyEvents(events), hotKey(48, MacPrimitives::kCommandFlag));
-    QCOMPARE(events.first().options, quint32(HidSystemEvent::SetGlobalEventFlags));
-    QCOMPARE(events.last().options, quint32(HidSystemEvent::SetGlobalEventFlags));
-    QVERIFY(tree.observers.isEmpty());
+    primitives.invokeAppSwitcher();
+    primitives.releaseAppSwitcher();
+    QCOMPARE(theSystem.takeRequests(), (QStringList{"perform 6", "perform 6", "release"}));
+    QVERIFY(theInput.posted().isEmpty());
 
-    // While it shows (the Dock has its window), Escape closes it.
-    theInput.clearPosted();
-    tree.add(dock);
+    theSystem.reasons.insert(SystemActions::Switcher, "Xfwm4 has no application switcher key that can be read.");
+    QTest::ignoreMessage(QtDebugMsg, "System action \"app switcher\" not available here: Xfwm4 has no application "
+                                     "switcher key that can be read.");
     primitives.invokeAppSwitcher();
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()),
-             (QList<QPair<int, quint32>>{{HidSystemEvent::KeyDown, 53}, {HidSystemEvent::KeyUp, 53}}));
-
-    // Without a Dock, Command is let go too.
-    theInput.clearPosted();
-    theShell.desktop.bundlePids.clear();
-    QTest::ignoreMessage(QtWarningMsg, "Warning: Cannot find Dock process!");
-    primitives.invokeAppSwitcher();
-    QCOMPARE(hotKeyEvents(theInput.hidEvents()), hotKey(48, MacPrimitives::kCommandFlag));
+    QVERIFY(theInput.posted().isEmpty());
 }
 
 void TestMacPrimitives::notificationCenterMenuExtra()
@@ -428,17 +358,16 @@ void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
     QVERIFY(theShell.callsNamed("displayKeyboardViewer").isEmpty());
 }
 
-void TestMacPrimitives::filesAndShowDesktopGoToTheDesktop()
+void TestMacPrimitives::filesGoToTheDesktop()
 {
     MacPrimitives primitives;
-    primitives.showDesktop();
     primitives.openFile("/home/user/notes.txt");
     theDesktop.openResult = false;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Open file error: "));
     primitives.openFile("/tmp/other.txt");
     theDesktop.openResult = true;
-    QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 3),
-             (QStringList{"showDesktop", "open /home/user/notes.txt", "open /tmp/other.txt"}));
+    QCOMPARE(theDesktop.requests().mid(theDesktop.requests().size() - 2),
+             (QStringList{"open /home/user/notes.txt", "open /tmp/other.txt"}));
     QVERIFY(theInput.posted().isEmpty());
 }
 

@@ -168,6 +168,7 @@ private slots:
 
     void frameAndNamedConnections();
     void gestureRowsShowAndStoreTheirActions();
+    void systemActionsTheDesktopLacksAreDisabledWithTheirReason();
     void formsOfGestureAndAction_data();
     void formsOfGestureAndAction();
     void everyFormLoads();
@@ -196,6 +197,8 @@ private:
     std::unique_ptr<SettingsWindowActions> makeWindow();
     QComboBox* box(SettingsWindowActions& window, const char* name);
 
+    RecordingSystemActions theSystem;
+    ScopedPlatformFake<SystemActions> theSystemGuard{&theSystem};
 };
 
 void TestGesturesAppPreferences::initTestCase()
@@ -348,6 +351,41 @@ void TestGesturesAppPreferences::gestureRowsShowAndStoreTheirActions()
     window->refreshSettings();
     QCOMPARE(writeCount(), 0);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestGesturesAppPreferences::systemActionsTheDesktopLacksAreDisabledWithTheirReason()
+{
+    const QString noOverview = QStringLiteral("Openbox has no overview of all windows.");
+    theSystem.reasons = {{SystemActions::Overview, QStringLiteral("This desktop is not known yet.")}};
+    store(QStringLiteral("gesture action Three Finger Tap"), QStringLiteral("mission control"));
+    auto window = makeWindow();
+    QComboBox* threeFingerTap = box(*window, "threeFingerTapComboBox");
+    QVERIFY(threeFingerTap);
+    auto* model = qobject_cast<QStandardItemModel*>(threeFingerTap->model());
+    const auto item = [&](const char* action) { return model->item(threeFingerTap->findData(QString(action))); };
+    QVERIFY(!item("mission control")->isEnabled());
+
+    // Once the desktop is known the boxes follow it; the stored choice stays shown and stored.
+    theSystem.reasons = {{SystemActions::Overview, noOverview},
+                         {SystemActions::LookUp, QStringLiteral("Linux desktops have no dictionary.")}};
+    theSystem.known();
+    for (const char* action : {"mission control", "look up in dictionary"})
+        QVERIFY2(!item(action)->isEnabled(), action);
+    QCOMPARE(item("mission control")->toolTip(), noOverview);
+    for (const char* action : {"show desktop", "app switcher", "click", "close window"}) {
+        QVERIFY2(item(action)->isEnabled(), action);
+        QVERIFY2(item(action)->toolTip().isEmpty(), action);
+    }
+    QCOMPARE(threeFingerTap->currentData().toString(), QStringLiteral("mission control"));
+    QCOMPARE(writeCount(), 0);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    threeFingerTap->showPopup();
+    QWidget* popup = threeFingerTap->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    QVERIFY(!saveScreenshot(*popup, QStringLiteral("gestures-preferences-unavailable-system-actions")).isEmpty());
+    threeFingerTap->hidePopup();
 }
 
 void TestGesturesAppPreferences::formsOfGestureAndAction_data()

@@ -15,6 +15,7 @@
 #include "platform/xsession.h"
 #include "platform/atspi/atspiplatform.h"
 #include "platform/x11/desktopplatform.h"
+#include "platform/x11/desktopsystemactions.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     // The installed applications (the web browsers among them) are read on a worker, so the main
     // thread finds them read when it first asks.
     QThreadPool::globalInstance()->start([] { DesktopEntries::instance().applications(); });
+    DesktopSystemActions systemActions;
+    SystemActions::setInstance(&systemActions);
     qInstallMessageHandler(logMessageHandler);
     qWarning("VORN Gestures 2.6.8");
     const QVersionNumber version = SystemVersion::instance().version();
@@ -55,5 +58,6 @@ int main(int argc, char** argv)
     QMainWidget::destroyInstance();
     setFatalErrorHandler(nullptr);
     GestureShell::setInstance(nullptr);
+    SystemActions::setInstance(nullptr);
     return code;
 }

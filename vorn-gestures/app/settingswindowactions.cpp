@@ -5,6 +5,7 @@
 #include "platform/pathmapper.h"
 #include "vorn-gestures/app/preferencefields.h"
 #include "vorn-gestures/app/pressurecalibrationdialog.h"
+#include "vorn-gestures/app/systemactionchoices.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/app/windowwidthfitter.h"
 #include "vorn-gestures/input/devicetable.h"
@@ -103,6 +104,11 @@ SettingsWindowActions::SettingsWindowActions(QWidget* parent)
     ui->iosSimulatorModeCheckBox->hide();
     gestureComboBoxes = findGestureComboBoxes(this);
     fillGestureComboBoxes();
+    // The desktop is found while the window is built: its answer enables what it does.
+    SystemActions::instance().whenKnown(this, [this] {
+        for (QComboBox* box : gestureComboBoxes)
+            markSystemActionChoices(box);
+    });
     refreshSettings();
     loadAllOptionPanels();
     updateAccessibilityDependentWidgets();

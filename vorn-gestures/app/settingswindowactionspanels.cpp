@@ -6,6 +6,7 @@
 #include "ui_settingswindowactions.h"
 
 #include "vorn-gestures/app/keystrokefilter.h"
+#include "vorn-gestures/app/systemactionchoices.h"
 #include "vorn-gestures/app/widgethelpers.h"
 #include "vorn-gestures/app/windowwidthfitter.h"
 #include "vorn-gestures/input/devicetable.h"
@@ -124,6 +125,7 @@ void SettingsWindowActions::fillGestureComboBoxes()
             }
             box->addItem(display, entry);
         }
+        markSystemActionChoices(box);
         connect(box, SIGNAL(currentIndexChanged(const QString&)), this, SLOT(gestureComboBoxIndexChanged(const QString&)));
     }
 }

@@ -181,6 +181,10 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
     }
     if (data.swipeDirection != _SwipeDirectionNone)
         gLastSwipeDirection = data.swipeDirection;
+    // The switcher's keys are held while fingers are down; lifting the last one chooses, as
+    // letting go of Alt does.
+    if (allTouchesUp(touches))
+        MacPrimitives::instance().releaseAppSwitcher();
 }
 
 Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gesture, const QString& action,

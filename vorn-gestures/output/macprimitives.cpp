@@ -15,10 +15,7 @@ const MacPrimitives::WindowButton MacPrimitives::kMinimiseButton{
 const MacPrimitives::WindowButton MacPrimitives::kZoomButton{
     DesktopActions::ZoomWindow, QStringLiteral("AXZoomButton"), QStringLiteral("AXZoomButton"), QString(), QVariant()};
 
-MacPrimitives::MacPrimitives()
-    : theHotKeySource([](QMap<QString, HotKeyPreference>*) { return true; })
-{
-}
+MacPrimitives::MacPrimitives() = default;
 
 MacPrimitives& MacPrimitives::instance()
 {

@@ -2,14 +2,14 @@
 
 // The small operations through which the gestures app acts on the desktop: key, modifier, mouse
 // and tablet events for the HID event system or through Quartz, the system features (Mission
-// Control, application windows, show desktop, Dashboard, Launchpad, look up), the application
-// switcher, Notification Center, window buttons and full screen, hiding and quitting the front
+// Control, application windows, show desktop, Dashboard, Launchpad, look up and the application
+// switcher, as the running desktop does them), Notification Center, window buttons and full screen, hiding and quitting the front
 // application, opening a file and the on-screen keyboards. Events go to SyntheticInput, window
 // and file actions to DesktopActions, element work to Accessibility.
 //
-// The process has one instance; its caches (the event driver, the hot-key table, the Mission
-// Control path, the mouse posting method and the click state) are shared by the event-posting and
-// the window-action threads and kept under one mutex.
+// The process has one instance; its caches (the event driver, the mouse posting method and the
+// click state) are shared by the event-posting and the window-action threads and kept under one
+// mutex.
 
 #include "vorn-gestures/recognition/vector2d.h"
 
@@ -26,25 +26,6 @@ class QuartzEvent;
 class MacPrimitives
 {
 public:
-    // The symbolic hot keys, by their id in "AppleSymbolicHotKeys".
-    struct HotKey
-    {
-        int keyCode = -1; // below 0: no hot key
-        quint32 flags = 0;
-    };
-    // One entry of the user's symbolic hot-key preferences. An entry without value or parameters
-    // leaves the default; a disabled one means no hot key.
-    struct HotKeyPreference
-    {
-        bool enabled = true;
-        bool hasParameters = false;
-        int keyCode = -1;
-        qint64 flags = 0;
-    };
-    // Reads the user's "com.apple.symbolichotkeys" preferences; false when they cannot be
-    // synchronised. This host has none: the default source succeeds with no entries.
-    using HotKeySource = std::function<bool(QMap<QString, HotKeyPreference>* entries)>;
-
     // A window button and its fallback.
     struct WindowButton
     {
@@ -90,8 +71,8 @@ public:
     QPointF currentMouseLocation();
 
     // ---- system features ----
-    HotKey hotKey(const QString& id);
-    void setHotKeySource(HotKeySource source);
+    // Each does the running desktop's own counterpart (SystemActions); where it has none,
+    // nothing is posted and the reason is logged.
     void showMissionControl();
     void showApplicationWindows();
     void showDesktop();
@@ -102,7 +83,9 @@ public:
     void switchDesktop(int step);
 
     // ---- Accessibility ----
+    // The desktop's switcher, its key held until releaseAppSwitcher (the gesture's end).
     void invokeAppSwitcher();
+    void releaseAppSwitcher();
     void toggleNotificationCenter();
     bool ToggleNotificationCenterMavericksMethod();
     bool ToggleNotificationCenterElCaptianMethod();
@@ -134,22 +117,10 @@ private:
 
     MouseMethod mouseMethod();
     qint64 clickStateFor(int type, int button, const QPointF& position);
-    void loadHotKeys();
     void postHidEvent(int type, qint16 x, qint16 y, quint32 flags, quint32 options, quint16 keyCode = 0);
-    // The executable of a bundle path, when it exists here.
-    static bool startExecutable(const QString& path, const QStringList& arguments);
-    QString missionControlPath();
-    void showWithExecutable(const QString& hotKeyId, const QStringList& arguments);
-    void postHotKey(const HotKey& key);
-    void watchAppSwitcherClose(qint64 dockPid);
-    void releaseCommand();
 
     QMutex theMutex;
     bool theDriverOpen = false;
     MouseMethod theMouseMethod = Undecided;
     ClickState theClicks;
-    bool theHotKeysLoaded = false;
-    QMap<QString, HotKey> theHotKeys;
-    HotKeySource theHotKeySource;
-    QString theMissionControlPath;
 };

@@ -1,29 +1,21 @@
-// The primitives that go through the accessibility interface: the application switcher,
-// Notification Center, window buttons, full screen and hiding the front application. Window
-// buttons and full screen go to the window manager first, in place of the buttons.
+// The primitives of the macOS accessibility interface: the application switcher (the desktop's
+// own here), Notification Center, window buttons, full screen and hiding the front application.
+// Window buttons and full screen go to the window manager first, in place of the buttons.
 
 #include "vorn-gestures/output/macprimitives.h"
 
 #include "platform/accessibility.h"
 #include "platform/displaylist.h"
+#include "platform/systemactions.h"
 #include "platform/x11/desktopactions.h"
-#include "platform/x11/hidsystemevent.h"
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellprocess.h"
 #include "vorn-gestures/shell/uielementhelpers.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QtDebug>
 
 namespace {
-constexpr quint16 kEscapeKey = 53;
-constexpr quint16 kTabKey = 48;
-// The switcher's close is watched for after its window appears: the Dock is polled this often,
-// this far apart.
-constexpr int kSwitcherPolls = 40;
-constexpr unsigned long kSwitcherPollMs = 5;
 // The displays searched for the cursor, and where the Notification Center button lies from the
 // first one's top right corner.
 constexpr int kMaxCursorDisplays = 32;
@@ -80,57 +72,23 @@ bool pressMenuExtra(const QString& method, const QString& bundleId, const QStrin
 }
 }
 
-void MacPrimitives::releaseCommand()
-{
-    postFlagsChangedEvent(0);
-}
-
 void MacPrimitives::invokeAppSwitcher()
 {
     if (!accessibilityEnabled()) {
         qWarning("Cannot invoke application switcher if Accessibility is disabled.");
         return;
     }
-    const qint64 dock = ShellDesktop::instance().pidForBundleIdentifier(QStringLiteral("com.apple.dock"));
-    if (dock != 0 && elementChildren(Accessibility::instance().applicationElement(dock)).size() > 1) {
-        postHidEvent(HidSystemEvent::KeyDown, 0, 0, 0, 0, kEscapeKey);
-        postHidEvent(HidSystemEvent::KeyUp, 0, 0, 0, 0, kEscapeKey);
-        return;
-    }
-    postFlagsChangedEvent(kCommandFlag);
-    postHidEvent(HidSystemEvent::KeyDown, 0, 0, 0, 0, kTabKey);
-    postHidEvent(HidSystemEvent::KeyUp, 0, 0, 0, 0, kTabKey);
-    watchAppSwitcherClose(dock);
+    // The desktop's own switcher key, its modifiers held while the gesture runs as a user holds
+    // Alt while choosing; the next call moves on to the next application.
+    SystemActions& desktop = SystemActions::instance();
+    if (!desktop.perform(SystemActions::Switcher))
+        qDebug().noquote() << "System action \"app switcher\" not available here:"
+                           << desktop.unavailableReason(SystemActions::Switcher);
 }
 
-void MacPrimitives::watchAppSwitcherClose(qint64 dock)
+void MacPrimitives::releaseAppSwitcher()
 {
-    if (dock == 0) {
-        qWarning("Warning: Cannot find Dock process!");
-        releaseCommand();
-        return;
-    }
-    const AccessibilityElement application = Accessibility::instance().applicationElement(dock);
-    QList<AccessibilityElement> children;
-    for (int poll = 0; poll < kSwitcherPolls; ++poll) {
-        children = elementChildren(application);
-        if (children.size() > 1)
-            break;
-        QThread::msleep(kSwitcherPollMs);
-    }
-    if (children.size() <= 1) {
-        qWarning("Warning: Cannot make notification for application switcher close.  (Dock only has one child)");
-        releaseCommand();
-        return;
-    }
-    // The observer lives on the main run loop; Command is let go when the switcher's window goes.
-    const int observed = Accessibility::instance().addNotificationObserver(
-        dock, children.at(1), QStringLiteral("AXUIElementDestroyed"), QCoreApplication::instance(),
-        [this] { releaseCommand(); });
-    if (observed != Accessibility::Success) {
-        qWarning().nospace() << "Warning: AXObserverAddNotification failed. error = " << observed;
-        releaseCommand();
-    }
+    SystemActions::instance().releaseSwitcher();
 }
 
 void MacPrimitives::toggleNotificationCenter()

@@ -1,149 +1,58 @@
-// The system features of the primitives: the symbolic hot keys and the executables of Mission
-// Control, application windows, Dashboard and Launchpad, show desktop, the desktop switches, look
-// up, quitting the front application and opening a file.
+// The system features of the primitives: the overview, application windows, show desktop,
+// Dashboard, the application grid and look up as the running desktop does them, the desktop
+// switches, quitting the front application and opening a file. The macOS hot keys are not posted
+// here: on a Linux desktop those chords maximise, restore or switch a browser's tabs instead.
 
 #include "vorn-gestures/output/macprimitives.h"
 
-#include "platform/commandrunner.h"
-#include "platform/pathmapper.h"
+#include "platform/systemactions.h"
 #include "platform/workspace.h"
 #include "platform/x11/desktopactions.h"
 #include "vorn-gestures/shell/shelldesktop.h"
-#include "vorn-gestures/shell/shellprocess.h"
 
-#include <QFileInfo>
 #include <QtDebug>
 
 namespace {
-const QString kMissionControl = QStringLiteral("32");
-const QString kApplicationWindows = QStringLiteral("33");
-const QString kShowDesktop = QStringLiteral("36");
-const QString kDashboard = QStringLiteral("62");
-const QString kLaunchpad = QStringLiteral("160");
-
-const QString kDashboardPath = QStringLiteral("/Applications/Dashboard.app/Contents/MacOS/Dashboard");
-const QString kLaunchpadPath = QStringLiteral("/Applications/Launchpad.app/Contents/MacOS/Launchpad");
-
-// The look-up hot key: Command + Control and key code 2.
-constexpr int kLookUpKeyCode = 2;
-constexpr quint32 kLookUpFlags = 0x140000;
-
-QMap<QString, MacPrimitives::HotKey> defaultHotKeys(int minorVersion)
+// name: the action's stored name.
+void performSystemAction(SystemActions::Action action, const char* name)
 {
-    const bool lion = minorVersion >= 7;
-    return {
-        {kMissionControl, {lion ? 126 : 101, lion ? MacPrimitives::kControlFlag : 0}},
-        {kApplicationWindows, {lion ? 125 : 109, lion ? MacPrimitives::kControlFlag : 0}},
-        {kShowDesktop, {103, 0}},
-        {kDashboard, {111, 0}},
-        {kLaunchpad, {-1, 0}},
-    };
-}
-}
-
-void MacPrimitives::setHotKeySource(HotKeySource source)
-{
-    QMutexLocker lock(&theMutex);
-    theHotKeySource = std::move(source);
-    theHotKeysLoaded = false;
-}
-
-void MacPrimitives::loadHotKeys()
-{
-    QMutexLocker lock(&theMutex);
-    if (theHotKeysLoaded)
+    SystemActions& desktop = SystemActions::instance();
+    if (desktop.perform(action))
         return;
-    theHotKeys = defaultHotKeys(ShellProcess::instance().getOSXMinorVersionNumber());
-    QMap<QString, HotKeyPreference> entries;
-    if (!theHotKeySource || !theHotKeySource(&entries)) {
-        qWarning("Warning: couldn't sync with com.apple.symbolichotkeys.  Expose gestures may not work!");
-        return;
-    }
-    for (auto key = theHotKeys.begin(); key != theHotKeys.end(); ++key) {
-        const auto entry = entries.constFind(key.key());
-        if (entry == entries.cend())
-            continue;
-        if (!entry->enabled)
-            *key = HotKey{-1, 0};
-        else if (entry->hasParameters)
-            *key = HotKey{entry->keyCode, quint32(entry->flags)};
-    }
-    theHotKeysLoaded = true;
+    const QString reason = desktop.unavailableReason(action);
+    qDebug().noquote() << QStringLiteral("System action \"%1\" not available here:").arg(QLatin1String(name))
+                       << (reason.isEmpty() ? QStringLiteral("the desktop could not be reached.") : reason);
 }
-
-MacPrimitives::HotKey MacPrimitives::hotKey(const QString& id)
-{
-    loadHotKeys();
-    QMutexLocker lock(&theMutex);
-    return theHotKeys.value(id);
-}
-
-void MacPrimitives::postHotKey(const HotKey& key)
-{
-    if (key.keyCode >= 0)
-        postSymbolicHotKey(key.keyCode, key.flags);
-}
-
-bool MacPrimitives::startExecutable(const QString& path, const QStringList& arguments)
-{
-    const QString executable = PathMapper::map(path);
-    if (!QFileInfo::exists(executable))
-        return false;
-    CommandRunner::instance().startDetached(executable, arguments);
-    return true;
-}
-
-QString MacPrimitives::missionControlPath()
-{
-    QMutexLocker lock(&theMutex);
-    if (theMissionControlPath.isEmpty())
-        theMissionControlPath = ShellProcess::instance().getOSXMinorVersionNumber() < 7
-            ? QStringLiteral("/Applications/Utilities/Expose.app/Contents/MacOS/Expose")
-            : QStringLiteral("/Applications/Mission Control.app/Contents/MacOS/Mission Control");
-    return theMissionControlPath;
-}
-
-void MacPrimitives::showWithExecutable(const QString& hotKeyId, const QStringList& arguments)
-{
-    if (!startExecutable(missionControlPath(), arguments))
-        postHotKey(hotKey(hotKeyId));
 }
 
 void MacPrimitives::showMissionControl()
 {
-    showWithExecutable(kMissionControl, {});
+    performSystemAction(SystemActions::Overview, "mission control");
 }
 
 void MacPrimitives::showApplicationWindows()
 {
-    showWithExecutable(kApplicationWindows, {QStringLiteral("2")});
+    performSystemAction(SystemActions::ApplicationWindows, "show app windows");
 }
 
 void MacPrimitives::showDesktop()
 {
-    // The desktop's own show-desktop state stands in for Mission Control's; without it, as there.
-    if (!DesktopActions::instance().toggleShowingDesktop())
-        showWithExecutable(kShowDesktop, {QStringLiteral("1")});
+    performSystemAction(SystemActions::ShowDesktop, "show desktop");
 }
 
 void MacPrimitives::showDashboard()
 {
-    const HotKey key = hotKey(kDashboard);
-    if (key.keyCode >= 0)
-        postHotKey(key);
-    else
-        startExecutable(kDashboardPath, {});
+    performSystemAction(SystemActions::Dashboard, "dashboard");
 }
 
 void MacPrimitives::showLaunchpad()
 {
-    if (!startExecutable(kLaunchpadPath, {}))
-        postHotKey(hotKey(kLaunchpad));
+    performSystemAction(SystemActions::ApplicationGrid, "launchpad");
 }
 
 void MacPrimitives::lookUpInDictionary()
 {
-    postSymbolicHotKey(kLookUpKeyCode, kLookUpFlags);
+    performSystemAction(SystemActions::LookUp, "look up in dictionary");
 }
 
 void MacPrimitives::quitFrontApplication()

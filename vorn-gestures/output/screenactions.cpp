@@ -2,6 +2,7 @@
 
 #include "vorn-gestures/output/actionperformers.h"
 
+#include "platform/systemactions.h"
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
@@ -52,6 +53,11 @@ void performLookUpInDictionary(const TouchMap& touches, const QString& gesture, 
 {
     const Vector2D position = tapFingerPosition(gesture, data);
     MacPrimitives& primitives = MacPrimitives::instance();
+    // Without a look-up the pointer stays where it is: moving it would be all the user saw.
+    if (!SystemActions::instance().unavailableReason(SystemActions::LookUp).isEmpty()) {
+        primitives.lookUpInDictionary();
+        return;
+    }
     primitives.postMouseEvent(QuartzEvent::MouseMoved, int(position.x), int(position.y), tabletMode != 0, 0,
                               averageTouchPressure(touches));
     primitives.lookUpInDictionary();
