@@ -124,7 +124,10 @@ KeyChord DesktopProbe::kdeSwitcher() const
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1
         || !reply.arguments().first().canConvert<QDBusArgument>())
         return {};
-    const QList<int> keys = qdbus_cast<QList<int>>(reply.arguments().first());
+    const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("ai"))
+        return {};
+    const QList<int> keys = qdbus_cast<QList<int>>(argument);
     return keys.isEmpty() ? KeyChord() : KeyChord::fromQtKey(keys.first());
 }
 
