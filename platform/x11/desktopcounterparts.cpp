@@ -48,11 +48,12 @@ QString DesktopCounterparts::desktopName() const
 
 DesktopCounterparts::Counterpart DesktopCounterparts::of(SystemActions::Action action) const
 {
-    // Neither a dashboard of widgets nor a system-wide dictionary exists on a Linux desktop.
+    // Neither a layer of widgets over the windows nor a system-wide word look-up exists on a
+    // Linux desktop.
     if (action == SystemActions::Dashboard)
-        return unavailable(QStringLiteral("Linux desktops have no dashboard of widgets."));
+        return unavailable(QStringLiteral("Linux desktops have no layer of widgets over the windows."));
     if (action == SystemActions::LookUp)
-        return unavailable(QStringLiteral("Linux desktops have no dictionary that looks up the word under the pointer."));
+        return unavailable(QStringLiteral("Linux desktops have no look-up of the word under the pointer."));
     if (theFacts.isGnome())
         return gnome(action);
     if (theFacts.isKde())

@@ -208,8 +208,8 @@ QList<Scenario> scrollRows()
 QList<Scenario> threeFingerRows()
 {
     return {
-        {"three-finger tap: look up in dictionary, which Linux desktops lack: nothing", {}, tapsOf(3, 1),
-         nothingButLogged("System action \"look up in dictionary\" not available here: Linux desktops have no dictionary")},
+        {"three-finger tap: the word under the finger looked up, which Linux desktops lack: nothing", {}, tapsOf(3, 1),
+         nothingButLogged("System action \"look up in dictionary\" not available here: Linux desktops have no look-up")},
         {"three-finger swipe left: the next desktop", {}, together(3, kCentre, {-500, 0}, 400), desktopMoved(1)},
         {"three-finger swipe right: the previous desktop", {}, together(3, kCentre, {500, 0}, 400), desktopMoved(-1), 1},
         {"fast three-finger swipe left (150 ms)", {}, together(3, kCentre, {-500, 0}, 150), desktopMoved(1)},

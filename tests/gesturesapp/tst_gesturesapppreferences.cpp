@@ -367,7 +367,7 @@ void TestGesturesAppPreferences::systemActionsTheDesktopLacksAreDisabledWithThei
 
     // Once the desktop is known the boxes follow it; the stored choice stays shown and stored.
     theSystem.reasons = {{SystemActions::Overview, noOverview},
-                         {SystemActions::LookUp, QStringLiteral("Linux desktops have no dictionary.")}};
+                         {SystemActions::LookUp, QStringLiteral("Linux desktops have no look-up of the word under the pointer.")}};
     theSystem.known();
     for (const char* action : {"mission control", "look up in dictionary"})
         QVERIFY2(!item(action)->isEnabled(), action);

@@ -202,10 +202,10 @@ void TestSystemActions::eachDesktopDoesItsOwn_data()
     QTest::newRow("openbox: no application grid")
         << "openbox" << int(SystemActions::ApplicationGrid) << none << none << false << "Openbox has no application grid.";
     QTest::newRow("openbox: no dashboard") << "openbox" << int(SystemActions::Dashboard) << none << none << false
-                                           << "Linux desktops have no dashboard of widgets.";
+                                           << "Linux desktops have no layer of widgets over the windows.";
     QTest::newRow("openbox: no look-up")
         << "openbox" << int(SystemActions::LookUp) << none << none << false
-        << "Linux desktops have no dictionary that looks up the word under the pointer.";
+        << "Linux desktops have no look-up of the word under the pointer.";
 
     QTest::newRow("GNOME: the overview by the key the settings bind")
         << "gnome" << int(SystemActions::Overview) << "down Control_L, down Alt_L, down o, up o, up Alt_L, up Control_L"
