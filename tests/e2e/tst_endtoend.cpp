@@ -581,7 +581,7 @@ void TestEndToEnd::gesturesWindowWords()
     const QStringList texts = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QVERIFY2(texts.size() > 20, qPrintable(texts.join('\n')));
     // The first tab's three-finger tap, as it is by default.
-    QVERIFY2(texts.contains(QStringLiteral("Look up word (Ctrl+Super+D)")), qPrintable(texts.join('\n')));
+    QVERIFY2(texts.contains(QStringLiteral("Look up word")), qPrintable(texts.join('\n')));
     const QStringList found = showntexts::macOSNamesIn(texts);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
 }
