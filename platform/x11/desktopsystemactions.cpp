@@ -2,6 +2,7 @@
 
 #include "platform/x11/desktopactions.h"
 #include "platform/x11/desktopprobe.h"
+#include "platform/x11/kwinshortcut.h"
 #include "platform/x11/xtestconnection.h"
 
 #include <QDBusMessage>
@@ -171,14 +172,7 @@ void DesktopSystemActions::releaseSwitcher()
     theHeldModifiers.clear();
 }
 
-// Sent without waiting for the answer: KWin's reply tells nothing the user does not see.
 bool DesktopSystemActions::invokeKwin(const QString& shortcut)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"),
-                                                       QStringLiteral("/component/kwin"),
-                                                       QStringLiteral("org.kde.kglobalaccel.Component"),
-                                                       QStringLiteral("invokeShortcut"));
-    call << shortcut;
-    call.setAutoStartService(false);
-    return theBus.send(call);
+    return invokeKwinShortcut(theBus, shortcut);
 }

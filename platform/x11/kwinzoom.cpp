@@ -1,4 +1,5 @@
 #include "platform/x11/kwinzoom.h"
+#include "platform/x11/kwinshortcut.h"
 
 #include <QDBusMessage>
 #include <QLoggingCategory>
@@ -37,13 +38,6 @@ void KWinZoom::setFactor(double factor)
 
 void KWinZoom::invoke(const QString& shortcut)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"),
-                                                       QStringLiteral("/component/kwin"),
-                                                       QStringLiteral("org.kde.kglobalaccel.Component"),
-                                                       QStringLiteral("invokeShortcut"));
-    call << shortcut;
-    // No reply is wanted: the zoom shows on the screen or not at all.
-    call.setAutoStartService(false);
-    if (!theBus.send(call))
+    if (!invokeKwinShortcut(theBus, shortcut))
         qCDebug(lcKWinZoom) << "kglobalaccel could not be asked for" << shortcut << theBus.lastError().message();
 }
