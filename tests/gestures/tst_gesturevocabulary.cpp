@@ -1,9 +1,9 @@
 // The gesture vocabulary (reverse gestures, edge-swipe bases, action classes, tap gestures,
 // multi-finger types), the touch-map predicates and the operations on gesture records.
 
-#include "vorn-gestures/engine/gesturerecordops.h"
 #include "vorn-gestures/engine/gesturevocabulary.h"
-#include "vorn-gestures/engine/touchmaps.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 
 #include "fakegestureshell.h"
 

@@ -2,13 +2,13 @@
 
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/gestureengine.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/engine/windowactionthreads.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/actionperformers.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shellcursor.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 

@@ -7,9 +7,9 @@
 // one-shot action, the return of the cursor to its saved position, and the withheld-gesture
 // record. Event-posting thread, except where a lock is named.
 
-#include "vorn-gestures/engine/osxgesturestate.h"
 #include "vorn-gestures/output/osxgesturedata.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
+#include "vorn-gestures/recognition/osxgesturestate.h"
 
 #include <QString>
 

@@ -11,8 +11,8 @@
 // One selector serves the event-posting thread and lives in it; only the Notification Center
 // callback comes from another thread, and it hands its work to the selector's thread.
 
-#include "vorn-gestures/engine/osxgesturestate.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
+#include "vorn-gestures/recognition/osxgesturestate.h"
 #include "vorn-gestures/shell/hxpreftype.h"
 
 #include <QMap>

@@ -6,8 +6,8 @@
 // and "use ... swipes" choice. Directional names are latched, so that a gesture does not
 // flicker between names from one update to the next.
 
-#include "vorn-gestures/engine/osxgesturestate.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
+#include "vorn-gestures/recognition/osxgesturestate.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "vorn-gestures/input/gesturerecordqueue.h"
 
-#include "vorn-gestures/engine/gesturerecordops.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 
 #include <algorithm>
 

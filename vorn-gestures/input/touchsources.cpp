@@ -1,11 +1,11 @@
 #include "vorn-gestures/input/touchsources.h"
 
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/input/vornlink.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/recognition/gestureanalyzer.h"
 #include "vorn-gestures/recognition/hxplatformspecificqt.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shellcontroller.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 

@@ -6,9 +6,9 @@
 // post a key, a look-up or drive the screen zoom and pan. Options are read through the
 // web-browser overrides in web-browser mode. Phases: 1 began, 2 changed, 4 ended.
 
-#include "vorn-gestures/engine/osxgesturestate.h"
 #include "vorn-gestures/output/osxgesturedata.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
+#include "vorn-gestures/recognition/osxgesturestate.h"
 
 #include <QList>
 #include <QString>

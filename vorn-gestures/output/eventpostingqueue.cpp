@@ -1,7 +1,5 @@
 #include "vorn-gestures/output/eventpostingqueue.h"
 
-#include "vorn-gestures/engine/gesturerecordops.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingstate.h"
@@ -11,7 +9,9 @@
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shellcontroller.h"
 #include "vorn-gestures/shell/shellcursor.h"
 

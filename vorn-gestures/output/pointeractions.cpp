@@ -5,10 +5,10 @@
 #include "platform/accessibility.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
-#include "vorn-gestures/engine/gesturerecordops.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 

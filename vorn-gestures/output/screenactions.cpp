@@ -6,11 +6,11 @@
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
-#include "vorn-gestures/engine/gesturerecordops.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/screenzoom.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 
 #include <QtDebug>

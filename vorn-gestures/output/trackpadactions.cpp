@@ -6,11 +6,11 @@
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/geometry.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 

@@ -1,8 +1,8 @@
 #include "vorn-gestures/output/generators/multitoucheventgenerator10_6.h"
 
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/engine/touchmaps.h"
 #include "vorn-gestures/output/generators/scrollwheelevents.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "vorn-gestures/engine/gesturerecordops.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 
 #include "vorn-gestures/shell/shellpreferences.h"
 

@@ -1,4 +1,4 @@
-#include "vorn-gestures/engine/touchmaps.h"
+#include "vorn-gestures/recognition/touchmaps.h"
 
 #include <algorithm>
 
