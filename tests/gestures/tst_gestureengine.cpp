@@ -17,6 +17,7 @@
 #include "vorn-gestures/output/eventpostingstate.h"
 #include "vorn-gestures/output/gesturehandling.h"
 #include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 

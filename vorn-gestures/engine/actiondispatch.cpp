@@ -5,37 +5,18 @@
 #include "vorn-gestures/engine/windowactionthreads.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/actionperformers.h"
-#include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/macprimitives.h"
-#include "vorn-gestures/recognition/monotonicclock.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/recognition/touchmaps.h"
-#include "vorn-gestures/shell/shellcursor.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QVariant>
 #include <QtDebug>
 
 #include <functional>
 
 namespace {
-constexpr int kReturnWaitMs = 10;
-constexpr double kSaveRefusalMs = 40;
-
-struct SavedPosition
-{
-    QRecursiveMutex mutex;
-    QVariant point; // a QPointF; invalid while nothing is saved
-    double lastReturnMs = -1e300;
-};
-
-SavedPosition& saved()
-{
-    static SavedPosition position;
-    return position;
-}
-
 struct Withheld
 {
     QMutex mutex;
@@ -51,11 +32,6 @@ Withheld& withheld()
 // Engine state of the dispatch: the swipe performers' axis and the last swipe direction.
 int gSwipeMotion = 0;
 int gLastSwipeDirection = _SwipeDirectionNone;
-
-bool gesturePreference(const char* name)
-{
-    return ShellPreferences::instance().getGesturePreference(name, HXPrefTypeBool).toBool();
-}
 
 bool isRepositioningAction(const QString& action)
 {
@@ -231,47 +207,6 @@ Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, 
 void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int tabletMode, const HXGestureData& data)
 {
     postMouseMoved(gestureScreenPosition(touches, gesture, data), tabletMode != 0, averageTouchPressure(touches));
-}
-
-void finishOneShotAction()
-{
-    if (!ShellCursor::instance().isCursorHidden() || !gesturePreference("reset mouse position")
-        || !gesturePreference("hide cursor during touches"))
-        return;
-    qDebug("Cursor: showing after action is completed");
-    QMutexLocker lock(&eventQueueMutex());
-    enqueueMouseEvent(true, QueuedMouseEvent(QueuedMouseEvent::ShowCursor));
-}
-
-void restoreSavedMousePosition(bool tablet, bool reuseGeneration)
-{
-    if (!gesturePreference("reset mouse position"))
-        return;
-    QPointF point;
-    {
-        SavedPosition& position = saved();
-        QMutexLocker lock(&position.mutex);
-        if (!position.point.isValid())
-            return;
-        position.lastReturnMs = machTimeMilliseconds();
-        point = position.point.toPointF();
-    }
-    QMutexLocker lock(&eventQueueMutex());
-    enqueueMouseEvent(true, QueuedMouseEvent::wait(kReturnWaitMs, reuseGeneration));
-    enqueueMouseEvent(true, QueuedMouseEvent::mouse(QueuedMouseEvent::MouseMoved, tablet, false, 0, 0,
-                                                    Vector2D::fromPoint(point)));
-    if (gesturePreference("hide cursor during touches")) {
-        qDebug("Cursor: showing after reseting the cursor position");
-        enqueueMouseEvent(true, QueuedMouseEvent(QueuedMouseEvent::ShowCursor));
-    }
-}
-
-void saveMousePositionForReset(double x, double y)
-{
-    SavedPosition& position = saved();
-    QMutexLocker lock(&position.mutex);
-    if (machTimeMilliseconds() - position.lastReturnMs > kSaveRefusalMs)
-        position.point = QPointF(x, y);
 }
 
 int dispatchSwipeMotion()

@@ -2,10 +2,8 @@
 
 // The dispatch of one gesture step's action: whether the cursor first jumps to the gesture, then
 // exactly one performer or system primitive. Continuous actions hand back the HID gesture type
-// and the data of the trackpad event that the gesture step posts. Also the operations the
-// performers and the gesture handling share: the screen position of a gesture, the step after a
-// one-shot action, the return of the cursor to its saved position, and the withheld-gesture
-// record. Event-posting thread, except where a lock is named.
+// and the data of the trackpad event that the gesture step posts. Also the screen position of a
+// gesture and the withheld-gesture record. Event-posting thread, except where a lock is named.
 
 #include "vorn-gestures/output/osxgesturedata.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
@@ -30,16 +28,6 @@ Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gest
 // warning. Desktop pixels.
 Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, const HXGestureData& data);
 void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int tabletMode, const HXGestureData& data);
-// Shows the cursor again after a one-shot action when the app hid it and "reset mouse position"
-// and "hide cursor during touches" are on.
-void finishOneShotAction();
-// With "reset mouse position" on and a saved position: a 10 ms wait (in the current generation
-// when reuseGeneration), the move back and, with "hide cursor during touches", the show record.
-void restoreSavedMousePosition(bool tablet, bool reuseGeneration);
-
-// The cursor position that "reset mouse position" returns to; the gesture handling saves it when
-// a single contact goes down, unless a return happened within the last 40 ms.
-void saveMousePositionForReset(double x, double y);
 
 // The swipe axis and the last swipe direction that the dispatch keeps across steps.
 int dispatchSwipeMotion();

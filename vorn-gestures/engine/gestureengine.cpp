@@ -10,6 +10,7 @@
 #include "vorn-gestures/output/gesturehandling.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/gesturerecordops.h"

@@ -3,10 +3,10 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/accessibility.h"
-#include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/recognition/gesturerecordops.h"
 #include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shelldesktop.h"

@@ -8,6 +8,7 @@
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/recognition/gesturerecordops.h"
 #include "vorn-gestures/recognition/touchmaps.h"

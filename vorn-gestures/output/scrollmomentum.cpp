@@ -1,9 +1,9 @@
 #include "vorn-gestures/output/scrollmomentum.h"
 
 #include "platform/accessibility.h"
-#include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/recognition/geometry.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
 #include "vorn-gestures/recognition/motionhistory.h"

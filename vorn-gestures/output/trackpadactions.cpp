@@ -4,10 +4,10 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
+#include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/geometry.h"
 #include "vorn-gestures/recognition/touchmaps.h"
