@@ -815,7 +815,7 @@ void TestGestureEngine::nearestElementClicks()
     theShell.desktop.nearestSupportsPress = true;
     HXGestureData data;
     data.startPixel1 = {10, 10};
-    performClick(gesture, 0, false, data);
+    performClick(gesture, 0, engineActionOptions(gesture, false), data);
     QStringList kinds = queued();
     for (QString& kind : kinds)
         kind.replace(QStringLiteral("3 50 60"), QStringLiteral("1 50 60")).replace(QStringLiteral("4 50 60"), QStringLiteral("2 50 60"));
@@ -835,14 +835,14 @@ void TestGestureEngine::clickAndDragReplaysThePathBeforeDetection()
     data.startPixel1 = {10, 10};
     data.pixel1 = {20, 20};
     OSX_GestureData eventData;
-    performClickAndDrag(eventData, before, {{1, finger(HXStylusMoved, 20, 20)}}, gesture, OSX_GestureStateBegan, 0,
-                        data, false);
+    performClickAndDrag(eventData, before, {{1, finger(HXStylusMoved, 20, 20)}}, OSX_GestureStateBegan, 0, data,
+                        engineActionOptions(gesture, false));
     QCOMPARE(queued(), (QStringList{"5 10 10", "1 10 10", "6 12 13", "6 14 15", "6 20 20"}));
     QVERIFY(before.isEmpty());
     QVERIFY(!eventData.forceClick);
     theShell.setActionOption(gesture, QStringLiteral("use touch pressure"), true);
-    performClickAndDrag(eventData, before, {{1, finger(HXStylusMoved, 20, 20)}}, gesture, OSX_GestureStateChanged, 0,
-                        data, false);
+    performClickAndDrag(eventData, before, {{1, finger(HXStylusMoved, 20, 20)}}, OSX_GestureStateChanged, 0, data,
+                        engineActionOptions(gesture, false));
     QVERIFY(eventData.forceClick);
     QCOMPARE(eventData.forceClickPressure, float(55706 / 65536.0));
     QCOMPARE(eventData.forceClickState, 2);
@@ -873,7 +873,7 @@ void TestGestureEngine::keystrokes()
     theShell.setActionOption(gesture, QStringLiteral("keystroke modifiers"), modifiers);
     theShell.setGesturePreference(QStringLiteral("reset mouse position"), true);
     saveMousePositionForReset(3, 4);
-    performKeystroke(gesture, 0, false);
+    performKeystroke(0, engineActionOptions(gesture, false));
     QList<quint32> seen;
     for (const HidSystemEvent& event : theInput.hidEvents())
         seen << event.data.keyCode << event.flags;
@@ -902,7 +902,7 @@ void TestGestureEngine::speedFactors()
     const QString gesture = QStringLiteral("two finger drag");
     theShell.setOptionDefault(gesture, QStringLiteral("speed"), standard);
     theShell.setActionOption(gesture, QStringLiteral("speed"), speed);
-    QCOMPARE(speedFactor(gesture, false, 0.2, 5), factor);
+    QCOMPARE(speedFactor(gesture, engineActionOptions(gesture, false), 0.2, 5), factor);
     theShell.setOptionDefault(gesture, QStringLiteral("speed"), 50);
     theShell.setActionOption(gesture, QStringLiteral("speed"), QVariant());
 }
@@ -934,7 +934,8 @@ void TestGestureEngine::zoomScreenAmounts()
     HXGestureData data;
     data.scaleDelta = scale;
     data.velocity = {0, vertical};
-    performZoomScreen({{1, finger(HXStylusMoved, 100, 100)}}, gesture, OSX_GestureStateChanged, false, data);
+    performZoomScreen({{1, finger(HXStylusMoved, 100, 100)}}, gesture, OSX_GestureStateChanged,
+                      engineActionOptions(gesture, false), data);
     const QList<HidSystemEvent> events = theInput.hidEvents();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.first().type, int(MacEventType::Zoom));

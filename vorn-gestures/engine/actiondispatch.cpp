@@ -110,31 +110,32 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
         gSwipeMotion = 0;
         gLastSwipeDirection = _SwipeDirectionNone;
     }
+    const ActionOptions options = engineActionOptions(gesture, web);
     const auto oneShot = oneShots().constFind(action);
     if (oneShot != oneShots().cend()) {
         (*oneShot)(touches, gesture, data, web);
         finishOneShotAction();
     } else if (action == QLatin1String("click")) {
-        performClick(gesture, tabletMode, web, data);
+        performClick(gesture, tabletMode, options, data);
     } else if (action == QLatin1String("double click")) {
-        performDoubleClick(gesture, tabletMode, web, data);
+        performDoubleClick(gesture, tabletMode, options, data);
     } else if (action == QLatin1String("click and drag")) {
-        performClickAndDrag(eventData, dragFingerTrail(), touches, gesture, phase, tabletMode, data, web);
+        performClickAndDrag(eventData, dragFingerTrail(), touches, phase, tabletMode, data, options);
     } else if (action == QLatin1String("move mouse cursor")) {
-        performMoveMouseCursor(gesture, phase, tabletMode, web, data);
+        performMoveMouseCursor(gesture, phase, tabletMode, options, data);
     } else if (action == QLatin1String("scroll")) {
-        performScroll(hidType, eventData, cursorPoint, gesture, phase, web, data);
+        performScroll(hidType, eventData, cursorPoint, gesture, phase, options, data);
     } else if (action == QLatin1String("rotate")) {
-        performRotate(hidType, eventData, gesture, phase, tabletMode, web, data);
+        performRotate(hidType, eventData, gesture, phase, tabletMode, options, data);
     } else if (action == QLatin1String("zoom")) {
-        performZoom(hidType, eventData, gesture, phase, tabletMode, web, data);
+        performZoom(hidType, eventData, gesture, phase, tabletMode, options, data);
     } else if (action == QLatin1String("swipe between spaces")) {
         performSwipeBetweenSpaces(hidType, eventData, gSwipeMotion, gesture, phase, previousPhase, data,
-                                  gLastSwipeDirection, web, 23);
+                                  gLastSwipeDirection, options, 23);
         switchDesktopForSwipe(eventData.swipeDirection);
     } else if (action == QLatin1String("swipe")) {
         performNavigateBetweenPages(hidType, eventData, touches, gSwipeMotion, gesture, data, phase, previousPhase,
-                                    gLastSwipeDirection, web);
+                                    gLastSwipeDirection, options);
     } else if (action == QLatin1String("app switcher")) {
         MacPrimitives::instance().invokeAppSwitcher();
     } else if (action == QLatin1String("desktop launchpad")) {
@@ -144,14 +145,14 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
         toggleNotificationCenterOnThread();
         restoreSavedMousePosition(tabletMode != 0, false);
     } else if (action == QLatin1String("keystroke")) {
-        performKeystroke(gesture, tabletMode, web);
+        performKeystroke(tabletMode, options);
     } else if (action == QLatin1String("look up in dictionary")) {
         performLookUpInDictionary(touches, gesture, tabletMode, data);
     } else if (action == QLatin1String("smart zoom")) {
         hidType = 22;
         restoreSavedMousePosition(tabletMode != 0, false);
     } else if (action == QLatin1String("zoom screen")) {
-        performZoomScreen(touches, gesture, phase, web, data);
+        performZoomScreen(touches, gesture, phase, options, data);
     } else if (action == QLatin1String("pan screen")) {
         performPanScreen(touches, gesture, phase);
     }

@@ -90,6 +90,13 @@ QVariant engineActionOption(const QString& gesture, const QString& option, HXPre
     return engineActionSelector().getEngineActionOption(gesture, option, type, webBrowserMode);
 }
 
+ActionOptions engineActionOptions(const QString& gesture, bool webBrowserMode)
+{
+    return [gesture, webBrowserMode](const QString& option, HXPrefType type) {
+        return engineActionOption(gesture, option, type, webBrowserMode);
+    };
+}
+
 QList<Vector2D>& dragFingerTrail()
 {
     return engine().dragFingerTrail;

@@ -9,6 +9,7 @@
 // handleTouchEntry, is declared with the worker's hook.
 
 #include "vorn-gestures/engine/actionselection.h"
+#include "vorn-gestures/output/actionoptions.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
 #include "vorn-gestures/shell/hxpreftype.h"
 
@@ -40,6 +41,8 @@ EngineStepState engineStepState();
 // web-browser overrides.
 ActionSelector& engineActionSelector();
 QVariant engineActionOption(const QString& gesture, const QString& option, HXPrefType type, bool webBrowserMode);
+// The gesture's action options as the performers take them.
+ActionOptions engineActionOptions(const QString& gesture, bool webBrowserMode);
 
 // Back to the state at program load, for tests.
 void resetGestureEngine();

@@ -3,7 +3,6 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/accessibility.h"
-#include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/savedcursor.h"
@@ -17,9 +16,9 @@
 namespace {
 constexpr int kDoubleClickIntervalMs = 30;
 
-QVariant option(const QString& gesture, const char* name, HXPrefType type, bool web)
+QVariant option(const ActionOptions& options, const char* name, HXPrefType type)
 {
-    return engineActionOption(gesture, QString::fromLatin1(name), type, web);
+    return options(QString::fromLatin1(name), type);
 }
 
 void queueCursorRecord(qint32 type)
@@ -46,9 +45,9 @@ void clickWrapped(const std::function<void()>& click, const char* showLine)
 }
 }
 
-int clickUsingButton(const QString& gesture, bool web)
+int clickUsingButton(const ActionOptions& options)
 {
-    const QString choice = option(gesture, "click using", HXPrefTypeString, web).toString();
+    const QString choice = option(options, "click using", HXPrefTypeString).toString();
     if (choice == QLatin1String("click using right button"))
         return 1;
     if (choice == QLatin1String("click using middle button"))
@@ -56,17 +55,17 @@ int clickUsingButton(const QString& gesture, bool web)
     return 0;
 }
 
-void performClick(const QString& gesture, int tabletMode, bool web, const HXGestureData& data)
+void performClick(const QString& gesture, int tabletMode, const ActionOptions& options, const HXGestureData& data)
 {
-    const int button = clickUsingButton(gesture, web);
-    const bool nearest = option(gesture, "click nearest", HXPrefTypeBool, web).toBool();
-    const int length = option(gesture, "click length", HXPrefTypeInt, web).toInt();
+    const int button = clickUsingButton(options);
+    const bool nearest = option(options, "click nearest", HXPrefTypeBool).toBool();
+    const int length = option(options, "click length", HXPrefTypeInt).toInt();
     const Vector2D position = tapFingerPosition(gesture, data);
     if (!nearest) {
         queueClick(button, tabletMode, length, position);
         return;
     }
-    const int radius = option(gesture, "click nearest radius", HXPrefTypeInt, web).toInt();
+    const int radius = option(options, "click nearest radius", HXPrefTypeInt).toInt();
     ShellDesktop& shell = ShellDesktop::instance();
     const NearestClickableElement found = shell.findNearestClickableUIElement(position, radius);
     if (!found.ok) {
@@ -94,17 +93,18 @@ void performClick(const QString& gesture, int tabletMode, bool web, const HXGest
     qDebug("Warning: no way to click closest clickable object on screen -- it is too small and/or obscured");
 }
 
-void performDoubleClick(const QString& gesture, int tabletMode, bool web, const HXGestureData& data)
+void performDoubleClick(const QString& gesture, int tabletMode, const ActionOptions& options,
+                        const HXGestureData& data)
 {
-    const int button = clickUsingButton(gesture, web);
-    const bool nearest = option(gesture, "click nearest", HXPrefTypeBool, web).toBool();
-    const int length = option(gesture, "click length", HXPrefTypeInt, web).toInt();
+    const int button = clickUsingButton(options);
+    const bool nearest = option(options, "click nearest", HXPrefTypeBool).toBool();
+    const int length = option(options, "click length", HXPrefTypeInt).toInt();
     const Vector2D position = tapFingerPosition(gesture, data);
     NearestClickableElement found;
     ShellDesktop& shell = ShellDesktop::instance();
     if (nearest)
         found = shell.findNearestClickableUIElement(position,
-                                                    option(gesture, "click nearest radius", HXPrefTypeInt, web).toInt());
+                                                    option(options, "click nearest radius", HXPrefTypeInt).toInt());
     if (!found.ok || !found.pointFound) {
         queueDoubleClick(button, tabletMode, length, kDoubleClickIntervalMs, position);
         return;
@@ -121,12 +121,12 @@ void performDoubleClick(const QString& gesture, int tabletMode, bool web, const 
 }
 
 void performClickAndDrag(OSX_GestureData& eventData, QList<Vector2D>& movementBeforeDetection,
-                         const TouchMap& touches, const QString& gesture, OSX_GestureState state, int tabletMode,
-                         const HXGestureData& data, bool web)
+                         const TouchMap& touches, OSX_GestureState state, int tabletMode,
+                         const HXGestureData& data, const ActionOptions& options)
 {
-    const bool replay = option(gesture, "include movement before detection", HXPrefTypeBool, web).toBool();
+    const bool replay = option(options, "include movement before detection", HXPrefTypeBool).toBool();
     const double pressure = averageTouchPressure(touches);
-    const int button = clickUsingButton(gesture, web);
+    const int button = clickUsingButton(options);
     Vector2D first, current;
     dragFingerPosition(first, current, data, touches.size());
     if (state == OSX_GestureStateBegan && replay && !movementBeforeDetection.isEmpty()) {
@@ -138,15 +138,15 @@ void performClickAndDrag(OSX_GestureData& eventData, QList<Vector2D>& movementBe
     } else {
         queueDragStep(button, state, tabletMode, false, pressure, first, current);
     }
-    if (button == 0 && option(gesture, "use touch pressure", HXPrefTypeBool, web).toBool()) {
+    if (button == 0 && option(options, "use touch pressure", HXPrefTypeBool).toBool()) {
         eventData.forceClick = true;
-        eventData.forceClickPressure = float(option(gesture, "force click pressure", HXPrefTypeFixed, web).toDouble());
+        eventData.forceClickPressure = float(option(options, "force click pressure", HXPrefTypeFixed).toDouble());
         eventData.forceClickState = state;
     }
 }
 
-void performMoveMouseCursor(const QString& gesture, OSX_GestureState state, int tabletMode, bool web,
-                            const HXGestureData& data)
+void performMoveMouseCursor(const QString& gesture, OSX_GestureState state, int tabletMode,
+                            const ActionOptions& options, const HXGestureData& data)
 {
     if (state == OSX_GestureStateEnded) {
         restoreSavedMousePosition(tabletMode != 0, false);
@@ -157,7 +157,7 @@ void performMoveMouseCursor(const QString& gesture, OSX_GestureState state, int 
         queueMouseMove(tablet, data.pixel1);
         return;
     }
-    const QString finger = option(gesture, "finger to use", HXPrefTypeString, web).toString();
+    const QString finger = option(options, "finger to use", HXPrefTypeString).toString();
     if (finger == QLatin1String("use leftmost finger"))
         queueMouseMove(tablet, data.pixel1);
     else if (finger == QLatin1String("use rightmost finger"))

@@ -5,7 +5,6 @@
 #include "platform/systemactions.h"
 #include "platform/x11/quartzevent.h"
 #include "vorn-gestures/engine/actiondispatch.h"
-#include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/savedcursor.h"
@@ -39,11 +38,11 @@ double zoomAmount(const QString& gesture, const HXGestureData& data, double k)
 }
 }
 
-void performKeystroke(const QString& gesture, int tabletMode, bool web)
+void performKeystroke(int tabletMode, const ActionOptions& options)
 {
     // Stored one above the key code and the flags, so that 0 or less means none was recorded.
-    const int code = engineActionOption(gesture, QStringLiteral("keystroke code"), HXPrefTypeInt, web).toInt();
-    const int modifiers = engineActionOption(gesture, QStringLiteral("keystroke modifiers"), HXPrefTypeInt, web).toInt();
+    const int code = options(QStringLiteral("keystroke code"), HXPrefTypeInt).toInt();
+    const int modifiers = options(QStringLiteral("keystroke modifiers"), HXPrefTypeInt).toInt();
     if (code > 0 && modifiers > 0)
         MacPrimitives::instance().postKeystroke(quint16(code - 1), quint32(modifiers - 1));
     restoreSavedMousePosition(tabletMode != 0, false);
@@ -65,8 +64,8 @@ void performLookUpInDictionary(const TouchMap& touches, const QString& gesture, 
     restoreSavedMousePosition(tabletMode != 0, false);
 }
 
-void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_GestureState state, bool web,
-                       const HXGestureData& data)
+void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_GestureState state,
+                       const ActionOptions& options, const HXGestureData& data)
 {
     if (!canPerformScreenZoom()) {
         if (state == OSX_GestureStateBegan)
@@ -77,7 +76,7 @@ void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_Gest
     }
     if (state == OSX_GestureStateBegan)
         gZoomAnchor = gestureScreenPosition(touches, gesture, data);
-    double k = screenSpeedFactor(engineActionOption(gesture, QStringLiteral("zoom screen speed"), HXPrefTypeInt, web).toInt());
+    double k = screenSpeedFactor(options(QStringLiteral("zoom screen speed"), HXPrefTypeInt).toInt());
     if (data.scaleDelta < 0)
         k *= kZoomOutFaster;
     double amount = zoomAmount(gesture, data, k);

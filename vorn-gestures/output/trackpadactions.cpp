@@ -4,7 +4,6 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/savedcursor.h"
@@ -32,9 +31,9 @@ Vector2D gScrollSum = kZeroVector;
 double gRotationSum = 0;
 double gZoomSum = 0;
 
-bool naturalDirection(const QString& gesture, bool web)
+bool naturalDirection(const ActionOptions& options)
 {
-    return engineActionOption(gesture, QStringLiteral("scroll direction natural"), HXPrefTypeBool, web).toBool();
+    return options(QStringLiteral("scroll direction natural"), HXPrefTypeBool).toBool();
 }
 
 // Rotation and zoom: the amount accumulates; a began or ended step, or one that brings it to the
@@ -65,9 +64,9 @@ qint32 navigationSwipeBit(int direction)
 }
 }
 
-double speedFactor(const QString& gesture, bool web, double minFactor, double maxFactor)
+double speedFactor(const QString& gesture, const ActionOptions& options, double minFactor, double maxFactor)
 {
-    const int speed = engineActionOption(gesture, QStringLiteral("speed"), HXPrefTypeInt, web).toInt();
+    const int speed = options(QStringLiteral("speed"), HXPrefTypeInt).toInt();
     // The gesture's default speed may be a range's end: an empty range gives the factor 1, not a
     // division by zero.
     const QVariant configured = ShellPreferences::instance().defaultActionOptionValue(gesture, QStringLiteral("speed"));
@@ -78,7 +77,7 @@ double speedFactor(const QString& gesture, bool web, double minFactor, double ma
 }
 
 void performScroll(quint32& type, OSX_GestureData& eventData, const Vector2D& position, const QString& gesture,
-                   OSX_GestureState state, bool web, const HXGestureData& data)
+                   OSX_GestureState state, const ActionOptions& options, const HXGestureData& data)
 {
     if (state != OSX_GestureStateChanged)
         gScrollSum = kZeroVector;
@@ -86,8 +85,8 @@ void performScroll(quint32& type, OSX_GestureData& eventData, const Vector2D& po
         const bool none = position.x == DBL_MAX && position.y == DBL_MAX;
         probeScrollArea(none ? currentMousePosition() : position);
     }
-    const double factor = speedFactor(gesture, web, 0.2, 5);
-    const double signedFactor = naturalDirection(gesture, web) ? factor : -factor;
+    const double factor = speedFactor(gesture, options, 0.2, 5);
+    const double signedFactor = naturalDirection(options) ? factor : -factor;
     trackScrollGesture(state, signedFactor, data);
     // A merged record scrolls as far as the updates it stands for.
     gScrollSum += data.velocity * (kScrollScale * signedFactor * std::max(1, data.steps));
@@ -100,9 +99,9 @@ void performScroll(quint32& type, OSX_GestureData& eventData, const Vector2D& po
 }
 
 void performRotate(quint32& type, OSX_GestureData& eventData, const QString& gesture, OSX_GestureState state,
-                   int tabletMode, bool web, const HXGestureData& data)
+                   int tabletMode, const ActionOptions& options, const HXGestureData& data)
 {
-    if (accumulate(gRotationSum, data.rotationDelta * kRotationScale * speedFactor(gesture, web, 0.2, 5),
+    if (accumulate(gRotationSum, data.rotationDelta * kRotationScale * speedFactor(gesture, options, 0.2, 5),
                    kRotationThreshold, state)) {
         type = 5;
         eventData.rotation = float(gRotationSum);
@@ -113,9 +112,9 @@ void performRotate(quint32& type, OSX_GestureData& eventData, const QString& ges
 }
 
 void performZoom(quint32& type, OSX_GestureData& eventData, const QString& gesture, OSX_GestureState state,
-                 int tabletMode, bool web, const HXGestureData& data)
+                 int tabletMode, const ActionOptions& options, const HXGestureData& data)
 {
-    if (accumulate(gZoomSum, data.scaleDelta * speedFactor(gesture, web, 0.15, 6), kZoomThreshold, state)) {
+    if (accumulate(gZoomSum, data.scaleDelta * speedFactor(gesture, options, 0.15, 6), kZoomThreshold, state)) {
         type = 8;
         eventData.magnification = float(gZoomSum);
         gZoomSum = 0;
@@ -126,7 +125,7 @@ void performZoom(quint32& type, OSX_GestureData& eventData, const QString& gestu
 
 void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& motion, const QString& gesture,
                                OSX_GestureState state, OSX_GestureState previousState, const HXGestureData& data,
-                               int lastSwipeDirection, bool web, int gestureType)
+                               int lastSwipeDirection, const ActionOptions& options, int gestureType)
 {
     const int d = data.swipeDirection;
     if (d != 0) {
@@ -134,10 +133,10 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
         if (motion == OSX_GestureMotionNone)
             motion = d == _SwipeDirectionUp || d == _SwipeDirectionDown ? OSX_GestureMotionVertical
                                                                         : OSX_GestureMotionHorizontal;
-        const double factor = speedFactor(gesture, web, 0.2, 5);
+        const double factor = speedFactor(gesture, options, 0.2, 5);
         const Vector2D& step = data.velocity;
         eventData.motion = motion;
-        eventData.naturalDirection = naturalDirection(gesture, web);
+        eventData.naturalDirection = naturalDirection(options);
         eventData.deltaX = float(step.x * kSwipeScale * factor);
         eventData.deltaY = float(step.y * kSwipeScale * factor);
         if (state == OSX_GestureStateBegan || (previousState != OSX_GestureStateBegan && d == lastSwipeDirection))
@@ -160,9 +159,10 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
 
 void performNavigateBetweenPages(quint32& type, OSX_GestureData& eventData, const TouchMap& touches, int& motion,
                                  const QString& gesture, const HXGestureData& data, OSX_GestureState state,
-                                 OSX_GestureState previousState, int lastSwipeDirection, bool web)
+                                 OSX_GestureState previousState, int lastSwipeDirection, const ActionOptions& options)
 {
-    performSwipeBetweenSpaces(type, eventData, motion, gesture, state, previousState, data, lastSwipeDirection, web, 16);
+    performSwipeBetweenSpaces(type, eventData, motion, gesture, state, previousState, data, lastSwipeDirection, options,
+                              16);
     const QString focusOption = QStringLiteral("focus window under gesture");
     const bool focus =
         ShellPreferences::instance().getActionOptionPreference(gesture, focusOption, HXPrefTypeBool, QVariant())
