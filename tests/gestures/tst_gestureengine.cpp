@@ -20,6 +20,7 @@
 #include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/screenzoom.h"
 #include "vorn-gestures/output/scrollmomentum.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 
 #include <QtTest>
 

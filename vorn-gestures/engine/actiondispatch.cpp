@@ -7,6 +7,7 @@
 #include "vorn-gestures/output/actionperformers.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/savedcursor.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 #include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
@@ -188,21 +189,6 @@ Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gest
         return point;
     postMouseMoved(point, tabletMode != 0, 0);
     return point;
-}
-
-Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, const HXGestureData& data)
-{
-    const QList<TapContactPoint> taps = tapContactPoints(gesture, data);
-    if (!taps.isEmpty()) {
-        Vector2D sum = kZeroVector;
-        for (const TapContactPoint& tap : taps)
-            sum += tap.screenPosition;
-        return sum * (1.0 / taps.size());
-    }
-    if (!touches.isEmpty())
-        return touchesCentroid(touches);
-    qWarning("Error: tried to get screen position of gesture with no touches");
-    return kZeroVector;
 }
 
 void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int tabletMode, const HXGestureData& data)

@@ -2,8 +2,8 @@
 
 // The dispatch of one gesture step's action: whether the cursor first jumps to the gesture, then
 // exactly one performer or system primitive. Continuous actions hand back the HID gesture type
-// and the data of the trackpad event that the gesture step posts. Also the screen position of a
-// gesture and the withheld-gesture record. Event-posting thread, except where a lock is named.
+// and the data of the trackpad event that the gesture step posts. Also the withheld-gesture
+// record. Event-posting thread, except where a lock is named.
 
 #include "vorn-gestures/output/osxgesturedata.h"
 #include "vorn-gestures/recognition/gesturerecords.h"
@@ -24,9 +24,6 @@ void performGestureAction(quint32& hidGestureType, OSX_GestureData& eventData, V
 Vector2D repositionCursorForGesture(const TouchMap& touches, const QString& gesture, const QString& action,
                                     OSX_GestureState phase, int tabletMode, bool webBrowserMode,
                                     const HXGestureData& data);
-// The mean of a tap gesture's tap points, else the touches' centroid, else the zero vector with a
-// warning. Desktop pixels.
-Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, const HXGestureData& data);
 void moveCursorToGesture(const TouchMap& touches, const QString& gesture, int tabletMode, const HXGestureData& data);
 
 // The swipe axis and the last swipe direction that the dispatch keeps across steps.

@@ -3,6 +3,7 @@
 #include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/output/eventposting.h"
+#include "vorn-gestures/recognition/gesturerecordops.h"
 
 #include <QtDebug>
 
@@ -37,25 +38,6 @@ void executeWithheldGesture()
     qDebug("Executing withheld gesture without active gesture");
     postTouchesDownAndUp(record.touches, record.hidGestureType, record.eventData);
     clearWithheldGesture();
-}
-
-QList<TapContactPoint> tapContactPoints(const QString& gesture, const HXGestureData& data)
-{
-    int fingers = 0;
-    if (gesture == QLatin1String("tap") || gesture == QLatin1String("double tap"))
-        fingers = 1;
-    else if (gesture == QLatin1String("two finger tap") || gesture == QLatin1String("press and tap")
-             || gesture == QLatin1String("two finger double tap"))
-        fingers = 2;
-    else if (gesture == QLatin1String("three finger tap") || gesture == QLatin1String("three finger double tap"))
-        fingers = 3;
-    const TapContactPoint all[] = {{data.startPoint1, data.startPixel1},
-                                   {data.startPoint2, data.startPixel2},
-                                   {data.startPoint3, data.startPixel3}};
-    QList<TapContactPoint> points;
-    for (int finger = 0; finger < fingers; ++finger)
-        points.append(all[finger]);
-    return points;
 }
 
 void postSyntheticGestureTouches(const QString& gesture, qint32 hidGestureType, const HXGestureData& data,

@@ -12,20 +12,10 @@
 #include <QList>
 #include <QString>
 
-// One finger of a tap gesture: its start point (normalised) and start pixel.
-struct TapContactPoint
-{
-    Vector2D position;
-    Vector2D screenPosition;
-};
-
 void withholdGesture(const TouchMap& touches, const QString& action, const QString& gesture, qint32 hidGestureType,
                      const HXGestureData& data, const OSX_GestureData& eventData);
 // The activation callback of a withholding swipe.
 void executeWithheldGesture();
-// One pair per finger of "tap", "double tap" (1), "two finger tap", "press and tap", "two finger
-// double tap" (2), "three finger tap", "three finger double tap" (3); none for other names.
-QList<TapContactPoint> tapContactPoints(const QString& gesture, const HXGestureData& data);
 void postSyntheticGestureTouches(const QString& gesture, qint32 hidGestureType, const HXGestureData& data,
                                  const OSX_GestureData& eventData);
 // The touches once pressed with the type and once lifted with type 0, at their centroid.

@@ -4,7 +4,6 @@
 
 #include "platform/systemactions.h"
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/engine/actiondispatch.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/savedcursor.h"

@@ -1,6 +1,9 @@
 #include "vorn-gestures/recognition/gesturerecordops.h"
 
+#include "vorn-gestures/recognition/touchmaps.h"
 #include "vorn-gestures/shell/shellpreferences.h"
+
+#include <QtDebug>
 
 namespace {
 // 0, 1 or 2 for the leftmost, rightmost and centre finger; -1 for any other option value.
@@ -79,4 +82,38 @@ void dragFingerPosition(Vector2D& start, Vector2D& current, const HXGestureData&
     default:
         break;
     }
+}
+
+QList<TapContactPoint> tapContactPoints(const QString& gesture, const HXGestureData& data)
+{
+    int fingers = 0;
+    if (gesture == QLatin1String("tap") || gesture == QLatin1String("double tap"))
+        fingers = 1;
+    else if (gesture == QLatin1String("two finger tap") || gesture == QLatin1String("press and tap")
+             || gesture == QLatin1String("two finger double tap"))
+        fingers = 2;
+    else if (gesture == QLatin1String("three finger tap") || gesture == QLatin1String("three finger double tap"))
+        fingers = 3;
+    const TapContactPoint all[] = {{data.startPoint1, data.startPixel1},
+                                   {data.startPoint2, data.startPixel2},
+                                   {data.startPoint3, data.startPixel3}};
+    QList<TapContactPoint> points;
+    for (int finger = 0; finger < fingers; ++finger)
+        points.append(all[finger]);
+    return points;
+}
+
+Vector2D gestureScreenPosition(const TouchMap& touches, const QString& gesture, const HXGestureData& data)
+{
+    const QList<TapContactPoint> taps = tapContactPoints(gesture, data);
+    if (!taps.isEmpty()) {
+        Vector2D sum = kZeroVector;
+        for (const TapContactPoint& tap : taps)
+            sum += tap.screenPosition;
+        return sum * (1.0 / taps.size());
+    }
+    if (!touches.isEmpty())
+        return touchesCentroid(touches);
+    qWarning("Error: tried to get screen position of gesture with no touches");
+    return kZeroVector;
 }
