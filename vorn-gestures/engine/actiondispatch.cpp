@@ -9,6 +9,7 @@
 #include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/recognition/gesturerecordops.h"
 #include "vorn-gestures/recognition/touchmaps.h"
+#include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
 #include <QMutex>
@@ -98,6 +99,22 @@ void switchDesktopForSwipe(int swipeDirection)
     else if (swipeDirection == QuartzEvent::SwipeRight)
         MacPrimitives::instance().switchDesktop(-1);
 }
+
+// A page swipe with "focus window under gesture" brings the window under the fingers to the
+// front first; its event waits until the activation is done.
+void focusWindowUnderSwipe(const TouchMap& touches, const QString& gesture, quint32 hidType, const HXGestureData& data,
+                           const OSX_GestureData& eventData)
+{
+    const QString focusOption = QStringLiteral("focus window under gesture");
+    const bool focus =
+        ShellPreferences::instance().getActionOptionPreference(gesture, focusOption, HXPrefTypeBool, QVariant())
+            .toBool();
+    if (!focus || eventData.swipeDirection == 0)
+        return;
+    const QPoint centroid = touchesCentroid(touches).toPoint();
+    if (ShellDesktop::instance().activateWindowUnderScreenPosition(centroid.x(), centroid.y(), &executeWithheldGesture))
+        withholdGesture(touches, QStringLiteral("swipe"), gesture, qint32(hidType), data, eventData);
+}
 }
 
 void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D& cursorPoint, const TouchMap& touches,
@@ -135,8 +152,9 @@ void performGestureAction(quint32& hidType, OSX_GestureData& eventData, Vector2D
                                   gLastSwipeDirection, options, 23);
         switchDesktopForSwipe(eventData.swipeDirection);
     } else if (action == QLatin1String("swipe")) {
-        performNavigateBetweenPages(hidType, eventData, touches, gSwipeMotion, gesture, data, phase, previousPhase,
-                                    gLastSwipeDirection, options);
+        performSwipeBetweenSpaces(hidType, eventData, gSwipeMotion, gesture, phase, previousPhase, data,
+                                  gLastSwipeDirection, options, 16);
+        focusWindowUnderSwipe(touches, gesture, hidType, data, eventData);
     } else if (action == QLatin1String("app switcher")) {
         MacPrimitives::instance().invokeAppSwitcher();
     } else if (action == QLatin1String("desktop launchpad")) {

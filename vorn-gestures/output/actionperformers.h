@@ -39,9 +39,6 @@ void performZoom(quint32& type, OSX_GestureData& eventData, const QString& gestu
 void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& motion, const QString& gesture,
                                OSX_GestureState state, OSX_GestureState previousState, const HXGestureData& data,
                                int lastSwipeDirection, const ActionOptions& options, int gestureType);
-void performNavigateBetweenPages(quint32& type, OSX_GestureData& eventData, const TouchMap& touches, int& motion,
-                                 const QString& gesture, const HXGestureData& data, OSX_GestureState state,
-                                 OSX_GestureState previousState, int lastSwipeDirection, const ActionOptions& options);
 void performDesktopLaunchpad(quint32& type, OSX_GestureData& eventData, OSX_GestureState state,
                              const HXGestureData& data);
 

@@ -4,13 +4,10 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/x11/quartzevent.h"
-#include "vorn-gestures/engine/withheldgestures.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/scrollmomentum.h"
 #include "vorn-gestures/recognition/geometry.h"
-#include "vorn-gestures/recognition/touchmaps.h"
-#include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
 #include <algorithm>
@@ -155,23 +152,6 @@ void performSwipeBetweenSpaces(quint32& type, OSX_GestureData& eventData, int& m
     }
     if (state == OSX_GestureStateEnded)
         finishOneShotAction();
-}
-
-void performNavigateBetweenPages(quint32& type, OSX_GestureData& eventData, const TouchMap& touches, int& motion,
-                                 const QString& gesture, const HXGestureData& data, OSX_GestureState state,
-                                 OSX_GestureState previousState, int lastSwipeDirection, const ActionOptions& options)
-{
-    performSwipeBetweenSpaces(type, eventData, motion, gesture, state, previousState, data, lastSwipeDirection, options,
-                              16);
-    const QString focusOption = QStringLiteral("focus window under gesture");
-    const bool focus =
-        ShellPreferences::instance().getActionOptionPreference(gesture, focusOption, HXPrefTypeBool, QVariant())
-            .toBool();
-    if (!focus || eventData.swipeDirection == 0)
-        return;
-    const QPoint centroid = touchesCentroid(touches).toPoint();
-    if (ShellDesktop::instance().activateWindowUnderScreenPosition(centroid.x(), centroid.y(), &executeWithheldGesture))
-        withholdGesture(touches, QStringLiteral("swipe"), gesture, qint32(type), data, eventData);
 }
 
 void performDesktopLaunchpad(quint32& type, OSX_GestureData& eventData, OSX_GestureState state,
