@@ -42,6 +42,7 @@ const Program kPrograms[] = {
     {"VORNInstallerMessage", INSTALLERMESSAGE_PATH, "Usage: VORNInstallerMessage\n", 2, true},
     {"relaunch", RELAUNCH_PATH, "Usage: relaunch <application path> <process id>\n", 1, false},
     {"kbdviewer", KBDVIEWER_PATH, "Usage: kbdviewer\n", 2, false},
+    {"vorn-tuio-login-item", TUIOLOGINITEM_PATH, "Usage: vorn-tuio-login-item add|remove\n", 2, false},
 };
 
 // How each program names a word it does not take, after its name.
