@@ -151,14 +151,14 @@ int main(int argc, char** argv)
     auto transport = std::make_unique<VORN_libusb>(std::make_unique<DataSourceOutput>());
     QElapsedTimer wait;
     wait.start();
-    while (!Connection::theConnections.count(kBindKey) || usb.inFlight(id) < 8) {
+    while (!Connection::Registered(kBindKey) || usb.inFlight(id) < 8) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (wait.elapsed() > 10000) {
             std::fprintf(stderr, "the scripted screen was not set up\n");
             return 2;
         }
     }
-    const Connection* device = Connection::theConnections.at(kBindKey);
+    const Connection* device = Connection::Registered(kBindKey);
 
     const QList<QByteArray> strokes = Strokes();
     const Road viaUsb{"via the USB transport", [&](const QByteArray& packet) { usb.sendPacket(id, 0x81, packet); }};

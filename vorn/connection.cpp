@@ -45,15 +45,15 @@ QString FirstValue(EVKSql& sql, const QString& column)
 {
     return sql.NamedScalarArgFromVector(column);
 }
+}
 
-Connection* Find(const QString& connectionId)
+Connection* Connection::Find(const QString& connectionId)
 {
-    for (const auto& [key, connection] : Connection::theConnections) {
-        if (connection->ConnectionId() == connectionId)
+    for (const auto& [key, connection] : theConnections) {
+        if (connection->connectionId == connectionId)
             return connection;
     }
     return nullptr;
-}
 }
 
 Connection::Connection(const QString& bindKey, const QString& location, bool matchFamily, const QString& controllerId,
@@ -316,11 +316,26 @@ void Connection::DeleteAll()
         delete theConnections.begin()->second;
 }
 
+Connection* Connection::Registered(const QString& key)
+{
+    const auto entry = theConnections.find(key);
+    return entry == theConnections.end() ? nullptr : entry->second;
+}
+
+std::size_t Connection::RegisteredCount()
+{
+    return theConnections.size();
+}
+
+void Connection::AddAlias(const QString& key, Connection* connection)
+{
+    theConnections[key] = connection;
+}
+
 void Connection::TouchReport(DataEvent& event)
 {
-    const auto entry = theConnections.find(event.bindKey);
-    if (entry != theConnections.end())
-        entry->second->_TouchReport(event);
+    if (Connection* connection = Registered(event.bindKey))
+        connection->_TouchReport(event);
 }
 
 void Connection::_TouchReport(DataEvent& event)

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <utility>
@@ -64,6 +65,13 @@ public:
     // Destroys every connection: the daemon's end, once the transports and serial threads that
     // report to them have stopped.
     static void DeleteAll();
+    // The connection registered under the key (a bind key, or a key AddAlias gave); null when none.
+    static Connection* Registered(const QString& key);
+    // The registry's keys; a connection may stand under several.
+    static std::size_t RegisteredCount();
+    // Registers the connection under one more key, replacing what stood there; the registry owns
+    // it from then on.
+    static void AddAlias(const QString& key, Connection* connection);
 
     // One decoded contact: to the connection of the event's bind key; dropped when there is none.
     static void TouchReport(DataEvent& event);
@@ -96,10 +104,13 @@ public:
     const QTimer& LiftoffTimer() const { return liftoffTimer; }
     const std::set<int>& TimedOutContacts() const { return timedOutContacts; }
 
-    // Pipeline state that tests set as well: the next report is the first since the device was
-    // registered, and when each contact touched down.
-    bool firstReportPending = true;
-    std::map<int, QDateTime> touchDownTime;
+    // The next report is the first since the device was registered.
+    bool FirstReportPending() const { return firstReportPending; }
+    // The contact touched down that many seconds ago; tests use it instead of waiting.
+    void BackdateTouchDown(int contact, int seconds)
+    {
+        touchDownTime[contact] = QDateTime::currentDateTimeUtc().addSecs(-seconds);
+    }
 
     // The cached value; an absent name is cached empty.
     QString GetControllerSetting(const QString& name);
@@ -133,13 +144,12 @@ public:
     void DoEEEPROMCalibration();
 
     // A new monitor layout was published: the next touch report asks for automatic configuration.
-    static bool theAutoconfigureNeeded;
-    // Owns its connections (one may stand under several keys); a connection removes its entries
-    // when destroyed, and DeleteAll destroys what is left.
-    static std::map<QString, Connection*> theConnections;
+    static void RequestAutoconfigure() { theAutoconfigureNeeded = true; }
+    static bool AutoconfigureRequested() { return theAutoconfigureNeeded; }
     // The pause between the press and the release of a click that click modes 1 and 2 make
     // (it blocks the primary thread); tests shorten it.
-    static int theClickPauseMs;
+    static int ClickPauseMs() { return theClickPauseMs; }
+    static void SetClickPauseMs(int ms) { theClickPauseMs = ms; }
 
 signals:
     // Bytes for the device's serial port and a delay in milliseconds.
@@ -158,6 +168,13 @@ public:
     void RS232Change();
 
 private:
+    // Owns its connections (one may stand under several keys); a connection removes its entries
+    // when destroyed, and DeleteAll destroys what is left.
+    static std::map<QString, Connection*> theConnections;
+    // See RequestAutoconfigure and ClickPauseMs.
+    static bool theAutoconfigureNeeded;
+    static int theClickPauseMs;
+
     // The device's identity: what its transport reported, and its row.
     bool connected = false;
     QString controllerId;
@@ -177,6 +194,8 @@ private:
 
     // The touch pipeline's state. A contact key is the report id and the contact index.
     using ContactKey = std::pair<unsigned char, unsigned int>;
+    bool firstReportPending = true;
+    std::map<int, QDateTime> touchDownTime; // by contact
     InteractiveTouch interactiveTouch;
     DeviceSettings cache;                  // the settings cache as the pipeline reads it
     CalibrationTransform calibration;      // set up from the device's calibration points
@@ -197,6 +216,8 @@ private:
     std::set<quint32> styliiActiveInToolbar;
 
 private:
+    // The first connection with the device handle; null when none.
+    static Connection* Find(const QString& connectionId);
     bool IsSerialController();
     bool FindExact(const QString& key);
     bool FindFamily(const QString& key, bool serial);

@@ -33,9 +33,8 @@ QString DataSourceOutput::DeviceArrived(const Arrival& device)
 // The connection that DeviceArrived registered under the key, if the database took the device.
 void DataSourceOutput::DeviceReady(const QString& bindKey, int maxZ)
 {
-    const auto entry = Connection::theConnections.find(bindKey);
-    if (entry != Connection::theConnections.end())
-        entry->second->SetMaxZ(maxZ);
+    if (Connection* connection = Connection::Registered(bindKey))
+        connection->SetMaxZ(maxZ);
 }
 
 void DataSourceOutput::DeviceLost(const QString& bindKey)

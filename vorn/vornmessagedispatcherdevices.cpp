@@ -72,7 +72,7 @@ void VORNMessageDispatcher::AddDevice(const EVKParsedArgs& args)
 
     auto* device = new Connection(kIgnore, kIgnore, true, QString::number(id), name);
     // Under a key of its own: devices added through the API all have the bind key "<ignore>".
-    Connection::theConnections[kIgnore + QLatin1Char(':') + device->ConnectionId()] = device;
+    Connection::AddAlias(kIgnore + QLatin1Char(':') + device->ConnectionId(), device);
     EVKArgs::MakeArg(SQLResult(), QStringLiteral("newhandle"), device->ConnectionId());
     if (device->IsVirtual())
         DataSource::StartTestTimer();

@@ -112,7 +112,7 @@ void VORNMessageDispatcher::SetSetting(const EVKParsedArgs& args)
     if (name == kConnectionKey)
         EVKThrow(tr("Read only value"));
     if (name == QLatin1String("monitorsetupmetrics"))
-        Connection::theAutoconfigureNeeded = true;
+        Connection::RequestAutoconfigure();
     if ((name == QLatin1String("calibration_points") || name == QLatin1String("calibration_points.next"))
         && !isCalibrationPointCount(value))
         EVKThrow(tr("Invalid value; must be 2, 4, 9 or 25"));

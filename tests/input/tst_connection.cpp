@@ -72,7 +72,7 @@ void TestConnection::cleanup()
 {
     Connection::DeleteAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(Connection::theConnections.empty());
+    QCOMPARE(Connection::RegisteredCount(), size_t(0));
 }
 
 void TestConnection::registeringTwiceMakesOneConnection()
@@ -81,11 +81,14 @@ void TestConnection::registeringTwiceMakesOneConnection()
     Connection* first = Register(QStringLiteral("a1:1.A1."));
     QVERIFY(first);
     QVERIFY(first->TransportConnected());
-    first->firstReportPending = false;
+    // A report ends the first-report state; registering again begins it anew.
+    DataEvent report(kHid, QStringLiteral("a1:1.A1."), QString(), nullptr, 0, 0, 0);
+    Connection::TouchReport(report);
+    QVERIFY(!first->FirstReportPending());
     Connection* again = Register(QStringLiteral("a1:1.A1."), true, kHid, false);
     QCOMPARE(again, first);
     QVERIFY(!again->TransportConnected());
-    QVERIFY(again->firstReportPending);
+    QVERIFY(again->FirstReportPending());
     QCOMPARE(Rows(QStringLiteral("vorn_connection")), before + 1);
 }
 
@@ -151,7 +154,7 @@ void TestConnection::familyMatchReusesTheRow()
     Connection* moved = Register(QStringLiteral("c1:1..bus:0002-port:0001."));
     QCOMPARE(moved->ConnectionId(), id);
     QCOMPARE(RowKey(id), QStringLiteral("c1:1..bus:0002-port:0001."));
-    QCOMPARE(Connection::theConnections.count(QStringLiteral("c1:1..bus:0001-port:0004.")), size_t(0));
+    QCOMPARE(Connection::Registered(QStringLiteral("c1:1..bus:0001-port:0004.")), nullptr);
     QCOMPARE(Connection::GetConnnectionIdFromBindKey(QStringLiteral("c1:1..bus:0002-port:0001.")), id);
     // The connection that held the old key is unreachable and goes away.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -177,7 +180,7 @@ void TestConnection::familyMatchLeavesConnectedDevicesTheirRows()
     Connection* second = Register(QStringLiteral("c3:1..bus:0001-port:0002."));
     QVERIFY(second->ConnectionId() != first->ConnectionId());
     QCOMPARE(RowKey(first->ConnectionId()), QStringLiteral("c3:1..bus:0001-port:0001."));
-    QCOMPARE(Connection::theConnections.at(QStringLiteral("c3:1..bus:0001-port:0001.")), first);
+    QCOMPARE(Connection::Registered(QStringLiteral("c3:1..bus:0001-port:0001.")), first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(Connection::GetConnection(first->ConnectionId()), first);
 
@@ -196,13 +199,13 @@ void TestConnection::familiesOfWholeKeys()
     const QString controller = inputtest::newControllerId();
     QPointer<Connection> added = new Connection(QStringLiteral("<ignore>"), QStringLiteral("<ignore>"), true, controller,
                                                 QStringLiteral("Added"));
-    Connection::theConnections.emplace(QStringLiteral("<ignore>"), added);
+    Connection::AddAlias(QStringLiteral("<ignore>"), added);
     const QString keyless = added->ConnectionId();
     QCOMPARE(RowKey(keyless), QString());
     Connection* real = Register(QStringLiteral("d1:1.X1."), true, controller);
     QCOMPARE(real->ConnectionId(), keyless);
     QCOMPARE(RowKey(keyless), QStringLiteral("d1:1.X1."));
-    QCOMPARE(Connection::theConnections.count(QStringLiteral("<ignore>")), size_t(0));
+    QCOMPARE(Connection::Registered(QStringLiteral("<ignore>")), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(added.isNull());
     QCOMPARE(Connection::GetConnection(keyless), real);
@@ -272,13 +275,13 @@ void TestConnection::connectedState()
     const QString serial = inputtest::newControllerId();
     inputtest::setControllerSettings(serial, {"port_type=serial", "rs232.port=/dev/ttyUSB7"});
     Connection* port = Register(QStringLiteral("/dev/ttyUSB7"), true, serial, false);
-    const size_t registered = Connection::theConnections.size();
+    const size_t registered = Connection::RegisteredCount();
     port->OnConnected(true);
     QVERIFY(port->TransportConnected());
-    QCOMPARE(Connection::theConnections.size(), registered);
+    QCOMPARE(Connection::RegisteredCount(), registered);
     port->OnConnected(false);
     QVERIFY(!port->TransportConnected());
-    QCOMPARE(Connection::theConnections.size(), registered);
+    QCOMPARE(Connection::RegisteredCount(), registered);
 
     // Under a port name other than its bind key it stands twice, and leaves both when deleted.
     execute(QStringLiteral("update vorn_setting set value = '/dev/ttyUSB8' where name = 'rs232.port' "
@@ -286,9 +289,9 @@ void TestConnection::connectedState()
     theMakeStale = true;
     port->GetConnectionSettings();
     port->OnConnected(true);
-    QCOMPARE(Connection::theConnections.at(QStringLiteral("/dev/ttyUSB8")), port);
+    QCOMPARE(Connection::Registered(QStringLiteral("/dev/ttyUSB8")), port);
     Connection::Delete(port->ConnectionId());
-    QCOMPARE(Connection::theConnections.size(), registered - 1);
+    QCOMPARE(Connection::RegisteredCount(), registered - 1);
 }
 
 void TestConnection::deleteLeavesTheRegistry()
@@ -299,7 +302,7 @@ void TestConnection::deleteLeavesTheRegistry()
     Connection::Delete(id);
     QVERIFY(watch.isNull());
     QCOMPARE(Connection::GetConnection(id), nullptr);
-    QCOMPARE(Connection::theConnections.count(QStringLiteral("g1:1.E1.")), size_t(0));
+    QCOMPARE(Connection::Registered(QStringLiteral("g1:1.E1.")), nullptr);
     QCOMPARE(RowKey(id), QStringLiteral("g1:1.E1."));
     Connection::Delete(id); // nothing left to delete
 }
@@ -318,7 +321,7 @@ void TestConnection::contactReportsReachTheConnection()
     QCOMPARE(reports.first().rawX, 123);
     QVERIFY(connection->TransportConnected());
     // The first report after a registration makes every settings cache reload.
-    QVERIFY(!connection->firstReportPending);
+    QVERIFY(!connection->FirstReportPending());
     QVERIFY(Settings::IsCollectionIdStale(Settings::GetNextSettingsCollectionId()));
 
     DataEvent stranger(kHid, QStringLiteral("no.such.key"), QString(), nullptr, 0, 0, 0);

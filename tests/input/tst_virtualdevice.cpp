@@ -112,10 +112,10 @@ void TestVirtualDevice::initTestCase()
     AddRow(QStringLiteral("1"), QStringLiteral("not.virtual."));
 
     DataSource::Factory();
-    QTRY_VERIFY(Connection::theConnections.size() >= 4);
-    theParallel = Connection::theConnections.at(QStringLiteral("virtual.parallel"));
-    theHybrid = Connection::theConnections.at(QStringLiteral("virtual.own"));
-    theLegacy = Connection::theConnections.at(QStringLiteral("virtual.legacy"));
+    QTRY_VERIFY(Connection::RegisteredCount() >= 4);
+    theParallel = Connection::Registered(QStringLiteral("virtual.parallel"));
+    theHybrid = Connection::Registered(QStringLiteral("virtual.own"));
+    theLegacy = Connection::Registered(QStringLiteral("virtual.legacy"));
 }
 
 // The daemon destroys its connections at its end; so does this test, for LeakSanitizer.
@@ -157,8 +157,8 @@ void TestVirtualDevice::descriptorFile()
 void TestVirtualDevice::registration()
 {
     // A keyless row registers as "virtual." and its handle; the non-virtual device is left out.
-    QVERIFY(Connection::theConnections.count(QStringLiteral("virtual.") + theKeyless));
-    QCOMPARE(Connection::theConnections.count(QStringLiteral("not.virtual.")), size_t(0));
+    QVERIFY(Connection::Registered(QStringLiteral("virtual.") + theKeyless));
+    QCOMPARE(Connection::Registered(QStringLiteral("not.virtual.")), nullptr);
     QCOMPARE(theHybrid->ConnectionId(), theOwnRow);
     for (const Connection* device : {theParallel, theHybrid, theLegacy}) {
         QVERIFY(device->TransportConnected());
@@ -171,12 +171,12 @@ void TestVirtualDevice::registration()
     // controller's setting (listed twice) is still one connection.
     execute(QStringLiteral("insert into vorn_setting (name, value, id_vorn_connection) values ('virtual_device', '1', %1)")
                 .arg(theParallel->ConnectionId()));
-    const size_t registered = Connection::theConnections.size();
+    const size_t registered = Connection::RegisteredCount();
     Connection* parallel = theParallel;
     DataSource::StartTestTimer();
     QTest::qWait(20);
-    QCOMPARE(Connection::theConnections.size(), registered);
-    QCOMPARE(Connection::theConnections.at(QStringLiteral("virtual.parallel")), parallel);
+    QCOMPARE(Connection::RegisteredCount(), registered);
+    QCOMPARE(Connection::Registered(QStringLiteral("virtual.parallel")), parallel);
 }
 
 void TestVirtualDevice::parallelReportsWithLifts()

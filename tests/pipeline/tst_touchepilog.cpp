@@ -116,7 +116,7 @@ void TestTouchEpilog::initTestCase()
 {
     Init();
     theScope.reset(new ScopedPipelineOutput(&theOut));
-    Connection::theClickPauseMs = 20;
+    Connection::SetClickPauseMs(20);
 }
 
 void TestTouchEpilog::init()
@@ -285,7 +285,7 @@ void TestTouchEpilog::clickModes()
     timer.start();
     device.Tap({1000, 2000});
     if (mode == QLatin1String("1") || mode == QLatin1String("2"))
-        QVERIFY(timer.elapsed() >= Connection::theClickPauseMs);
+        QVERIFY(timer.elapsed() >= Connection::ClickPauseMs());
     QCOMPARE(TipsAndChanges(theOut), records);
     QCOMPARE(PostedTypes(), posted);
     QList<int> routed;
@@ -434,7 +434,7 @@ void TestTouchEpilog::contactTimeout()
     device.Send(1000, 1000, true, 2);
     device.Send(1000, 1000, true, 2);
     // The finger has rested 4 seconds.
-    device.connection->touchDownTime[2] = QDateTime::currentDateTimeUtc().addSecs(-4);
+    device.connection->BackdateTouchDown(2, 4);
     device.Send(1000, 1000, true, 2);
     device.Send(1010, 1000, true, 2);
     device.Send(1010, 1000, false, 2);
@@ -495,11 +495,11 @@ void TestTouchEpilog::configureReminder()
 {
     Device device;
     SetGlobal(QStringLiteral("autoconfigure"), QStringLiteral("1"));
-    Connection::theAutoconfigureNeeded = true;
+    Connection::RequestAutoconfigure();
     device.Tap({1000});
     device.Tap({1000});
     QCOMPARE(theOut.configurations, QList<quint16>{_ConfigAutoconfigure});
-    QVERIFY(!Connection::theAutoconfigureNeeded);
+    QVERIFY(!Connection::AutoconfigureRequested());
 
     SetGlobal(QStringLiteral("autoconfigure"), QStringLiteral("0"));
     SetGlobal(QStringLiteral("monitorsetupcount"), QStringLiteral("2"));

@@ -120,8 +120,8 @@ void TestSerialTransport::initTestCase()
 
     // The data source registers the serial devices once its event loop runs.
     DataSource::theInstance = new USBDataSource(std::make_unique<DataSourceOutput>());
-    QTRY_VERIFY(Connection::theConnections.count(theLine.slavePath()));
-    theConnection = Connection::theConnections.at(theLine.slavePath());
+    QTRY_VERIFY(Connection::Registered(theLine.slavePath()));
+    theConnection = Connection::Registered(theLine.slavePath());
 }
 
 void TestSerialTransport::cleanupTestCase()

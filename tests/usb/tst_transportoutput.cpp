@@ -138,7 +138,7 @@ void TestTransportOutput::fromArrivalToLoss()
     QTRY_VERIFY(output->Lines().contains("lost " + kKey));
     QCOMPARE(output->Lines().mid(output->Lines().size() - 2),
              (QStringList{"status 0 VORN device disconnected", "lost " + kKey}));
-    QVERIFY(Connection::theConnections.empty());
+    QCOMPARE(Connection::RegisteredCount(), size_t(0));
 }
 
 void TestTransportOutput::virtualDescriptorStandsIn()

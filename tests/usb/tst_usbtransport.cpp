@@ -620,7 +620,7 @@ void TestUsbTransport::shortDescriptors()
     QVERIFY(rig.start());
     QVERIFY(rig.pass());
     QVERIFY(logged(error));
-    QCOMPARE(Connection::theConnections.count(Key(kMain, 0x10)), size_t(0));
+    QCOMPARE(Connection::Registered(Key(kMain, 0x10)), nullptr);
     QCOMPARE(rig.usb->inFlight(id), 0);
 }
 

@@ -84,11 +84,7 @@ struct Rig
     ~Rig()
     {
         transport.reset();
-        std::vector<Connection*> all;
-        for (const auto& entry : Connection::theConnections)
-            all.push_back(entry.second);
-        for (Connection* connection : all)
-            delete connection;
+        Connection::DeleteAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UsbBackend::setInstance(nullptr);
     }
@@ -109,10 +105,9 @@ struct Rig
     // The connection registered under the bind key, waiting for it.
     Connection* connection(const QString& bindKey)
     {
-        if (!QTest::qWaitFor([&] { return Connection::theConnections.count(bindKey) > 0; }, 5000))
+        if (!QTest::qWaitFor([&] { return Connection::Registered(bindKey) != nullptr; }, 5000))
             return nullptr;
-        const auto found = Connection::theConnections.find(bindKey);
-        return found == Connection::theConnections.end() ? nullptr : found->second;
+        return Connection::Registered(bindKey);
     }
 
     std::unique_ptr<FakeUsbBackend> usb;
