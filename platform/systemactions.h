@@ -7,7 +7,7 @@
 
 // The running desktop's own counterparts of the system actions of a trackpad (its overview of
 // windows, one application's windows, the desktop, the application grid, the application
-// switcher), found at run time. The apps install the desktop's (DesktopSystemActions); the
+// switcher, the list of notifications), found at run time. The apps install the desktop's (DesktopSystemActions); the
 // implementation here, for programs without a desktop, has none: every action is unavailable and
 // nothing is done. No action is ever faked by a key chord that means something else.
 class SystemActions
@@ -21,6 +21,7 @@ public:
         Dashboard,          // a layer of widgets
         LookUp,             // the word under the pointer in a dictionary
         Switcher,           // the application switcher, its key held until releaseSwitcher
+        Notifications,      // the list of the notifications received (GNOME's message tray)
     };
 
     virtual ~SystemActions() = default;

@@ -71,6 +71,8 @@ DesktopCounterparts::Counterpart DesktopCounterparts::gnome(SystemActions::Actio
                         QStringLiteral("the application grid"));
     case SystemActions::Switcher:
         return gnomeKey(kGnomeWmKeys, QStringLiteral("switch-applications"), QStringLiteral("the application switcher"));
+    case SystemActions::Notifications:
+        return gnomeKey(kGnomeShellKeys, QStringLiteral("toggle-message-tray"), QStringLiteral("the notification list"));
     case SystemActions::ShowDesktop: {
         // Its key is unbound by default; the shell's window manager shows the desktop on request.
         const Counterpart bound =
@@ -92,6 +94,10 @@ DesktopCounterparts::Counterpart DesktopCounterparts::kde(SystemActions::Action 
         if (theFacts.kdeSwitcher.isValid())
             return chord(theFacts.kdeSwitcher);
         return unavailable(QStringLiteral("KDE Plasma binds no key to walking through windows."));
+    case SystemActions::Notifications:
+        // Plasma's notification list is a panel applet: a shortcut to it, where the user sets
+        // one, is named after the applet's instance, never by a name known beforehand.
+        return unavailable(QStringLiteral("KDE Plasma has no global shortcut that opens its notifications."));
     default: return none(action);
     }
 }
@@ -129,6 +135,7 @@ DesktopCounterparts::Counterpart DesktopCounterparts::none(SystemActions::Action
     case SystemActions::ApplicationGrid: return unavailable(QStringLiteral("%1 has no application grid.").arg(desktop));
     case SystemActions::Switcher:
         return unavailable(QStringLiteral("%1 has no application switcher key that can be read.").arg(desktop));
+    case SystemActions::Notifications: return unavailable(QStringLiteral("%1 has no notification list.").arg(desktop));
     default: return unavailable(QStringLiteral("%1 has no counterpart of this action.").arg(desktop));
     }
 }

@@ -178,6 +178,11 @@ QList<Scenario> twoFingerRows()
         {"two-finger tap: a right click", {}, tapsOf(2, 1), clicks(3, 1)},
         {"two-finger tap bound to a keystroke: Command T as Control+T", kTwoFingerTapTypesCommandT, tapsOf(2, 1),
          keyed("t", "control")},
+        // Were the reverse lock it arms kept for a list that never shows, the page swipes below
+        // would go on doing nothing.
+        {"two-finger swipe left from the right edge: the notifications, which openbox lacks: nothing", {},
+         together(2, {1900, 540}, {-500, 0}, 300),
+         nothingButLogged("System action \"notification center\" not available here: Openbox has no notification list.")},
         {"two-finger swipe right with swipes on: back a page (XF86Back)", {kTwoFingerSwipes},
          together(2, kCentre, {500, 0}, 200), keyed("Back", "none")},
         {"two-finger swipe left with swipes on: forward a page (XF86Forward)", {kTwoFingerSwipes},

@@ -1,6 +1,6 @@
 // The gestures app's shell over its services on this host's own platform layer: each feature that
-// needs Accessibility, event taps or macOS programs takes its fallback and says so; KeyUp and the
-// Notification Center watch on a fake desktop.
+// needs Accessibility, event taps or macOS programs takes its fallback and says so; KeyUp on a
+// fake desktop; the notification list's watch, which has no window to watch.
 
 #include "platformfakes.h"
 
@@ -8,7 +8,10 @@
 #include "vorn-gestures/services/onscreenkeyboards.h"
 #include "vorn-gestures/services/servicegestureshell.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 class TestGestureFallbacks : public QObject
 {
@@ -67,9 +70,6 @@ void TestGestureFallbacks::onThisHost()
     finishInterceptingKeystrokes();
     shell.stopEventFilteringWorker();
     QVERIFY(!isKeystrokeTapCreated());
-    bool closed = false;
-    shell.InvokeNotificationCenter([&] { closed = true; }); // without Accessibility: nothing, silently
-    QVERIFY(!closed);
     QTest::ignoreMessage(QtWarningMsg, "Warning: Couldn't find VORN inking python scripts in application bundle.");
     shell.installInkingPrefPane();
 }
@@ -99,6 +99,9 @@ void TestGestureFallbacks::keyUp()
     QCOMPARE(ax.performed(), (QStringList{QString("%1 AXHidden=false").arg(app.id), QString("%1 AXHidden=true").arg(app.id)}));
 }
 
+// No desktop shows a window of its notification list to watch, whatever the accessibility tree
+// holds: the caller hears of its closing once, on the main thread's next turn, also when it asks
+// from the event-posting thread, so a reverse lock waiting for it is never held for good.
 void TestGestureFallbacks::notificationCenterWatch()
 {
     FakeAccessibility ax;
@@ -106,33 +109,26 @@ void TestGestureFallbacks::notificationCenterWatch()
     ScopedPlatformFake<Accessibility> axGuard(&ax);
     ScopedPlatformFake<Workspace> workspaceGuard(&workspace);
     ax.trusted = true;
-    int closed = 0;
-    QTest::ignoreMessage(QtWarningMsg, "Error: wrong number of processes with bundleId: \"com.apple.notificationcenterui\"   Running processes: 0");
-    QTest::ignoreMessage(QtWarningMsg, "InvokeNotificationCenter() error: Cannot find Notification Center process");
-    theShell.InvokeNotificationCenter([&] { ++closed; });
-    QVERIFY(ax.observers.isEmpty());
-
     workspace.applications = {{80, "com.apple.notificationcenterui", "Notification Center", false, {}, {}}};
     const AccessibilityElement app = ax.add({}, {{"AXRole", "AXApplication"}});
     ax.setApplication(80, app);
-    const AccessibilityElement panel = ax.add(app, {{"AXRole", "AXWindow"}});
-    // No focused window yet: the first window to gain the focus is watched.
-    theShell.InvokeNotificationCenter([&] { ++closed; });
-    QCOMPARE(ax.observers.size(), 1);
-    QCOMPARE(ax.observers.at(0).notification, QString("AXFocusedWindowChanged"));
-    ax.setElementAttribute(app, "AXFocusedWindow", panel);
-    ax.observers.takeFirst().callback();
-    QCOMPARE(ax.observers.size(), 1);
-    QCOMPARE(ax.observers.at(0).notification, QString("AXUIElementDestroyed"));
-    QCOMPARE(ax.observers.at(0).element, panel);
-    ax.observers.takeFirst().callback();
-    QCOMPARE(closed, 1);
-    // A focused window: watched directly.
-    theShell.InvokeNotificationCenter([&] { ++closed; });
-    QCOMPARE(ax.observers.size(), 1);
-    QCOMPARE(ax.observers.at(0).notification, QString("AXUIElementDestroyed"));
-    ax.observers.takeFirst().callback();
-    QCOMPARE(closed, 2);
+    ax.setElementAttribute(app, "AXFocusedWindow", ax.add(app, {{"AXRole", "AXWindow"}}));
+
+    QList<QThread*> calledOn;
+    theShell.InvokeNotificationCenter([&] { calledOn << QThread::currentThread(); });
+    QVERIFY(calledOn.isEmpty()); // never inside the call
+    std::unique_ptr<QThread> posting(QThread::create([&] {
+        theShell.InvokeNotificationCenter([&] { calledOn << QThread::currentThread(); });
+    }));
+    posting->start();
+    QVERIFY(posting->wait(5000));
+    QTRY_COMPARE(calledOn.size(), 2);
+    QCOMPARE(calledOn, (QList<QThread*>{QThread::currentThread(), QThread::currentThread()}));
+    QCoreApplication::processEvents();
+    QCOMPARE(calledOn.size(), 2); // once each
+    QVERIFY(ax.observers.isEmpty());
+    theShell.InvokeNotificationCenter(nullptr); // no callback: nothing to call
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestGestureFallbacks)

@@ -1,7 +1,7 @@
 // The desktop action primitives on the recorders: the click state of Quartz mouse events, the
 // posting method fixed at the first post, the HID events' options and tablet data, the system
-// features as the desktop's own, the window actions through the window manager or
-// the accessibility tree, the application switcher and Notification Center.
+// features (Notification Center among them) as the desktop's own, the window actions through the
+// window manager or the accessibility tree, and the application switcher.
 
 #include "fakegestureshell.h"
 #include "platformfakes.h"
@@ -51,7 +51,6 @@ private slots:
     void windowActionsThroughTheAccessibilityTree();
     void fullScreenThroughTheAccessibilityTree();
     void theApplicationSwitcherIsTheDesktops();
-    void notificationCenterMenuExtra();
     void withoutAccessibilityOnlyWarnings();
     void filesGoToTheDesktop();
     void quitAndDesktopSwitchesGoToTheDesktop();
@@ -219,12 +218,13 @@ void TestMacPrimitives::systemFeaturesAreTheDesktopsOwn()
         {&MacPrimitives::showLaunchpad, SystemActions::ApplicationGrid},
         {&MacPrimitives::showDashboard, SystemActions::Dashboard},
         {&MacPrimitives::lookUpInDictionary, SystemActions::LookUp},
+        {&MacPrimitives::toggleNotificationCenter, SystemActions::Notifications},
     };
     for (const auto& feature : features) {
         (primitives.*feature.first)();
         QCOMPARE(theSystem.takeRequests(), QStringList{QString("perform %1").arg(int(feature.second))});
     }
-    // No macOS chord, no executable: on Linux they mean something else.
+    // No macOS chord, no executable, no click on a menu bar: on Linux they mean something else.
     QVERIFY(theInput.posted().isEmpty());
     QVERIFY(theRunner.calls().isEmpty());
 
@@ -309,39 +309,12 @@ void TestMacPrimitives::theApplicationSwitcherIsTheDesktops()
     QVERIFY(theInput.posted().isEmpty());
 }
 
-void TestMacPrimitives::notificationCenterMenuExtra()
-{
-    FakeAccessibility tree;
-    ScopedPlatformFake<Accessibility> guard(&tree);
-    const AccessibilityElement server = tree.add({});
-    const AccessibilityElement bar = tree.add({});
-    tree.setElementAttribute(server, "AXExtrasMenuBar", bar);
-    tree.add(bar, {{"AXTitle", "Clock"}, {"AXIdentifier", "com.apple.menuextra.clock"}});
-    const AccessibilityElement centre = tree.add(bar, {{"AXTitle", "notification center"}});
-    tree.setApplication(77, server);
-    theShell.desktop.bundlePids.insert("com.apple.systemuiserver", 77);
-    MacPrimitives primitives;
-    primitives.toggleNotificationCenter();
-    QCOMPARE(tree.performed(), QStringList{QString("%1 AXPress").arg(centre.id)});
-
-    // Before 10.10 the Notification Center's own menu extra, which this tree lacks; then the click
-    // on the top right corner, where no menu bar is: both fail.
-    theShell.process.osxMinorVersion = 9;
-    QTest::ignoreMessage(QtWarningMsg, "Unable to toggle the Notification Center. Can not be accessed either "
-                                       "Accessibility and cannot click its button.");
-    primitives.toggleNotificationCenter();
-    theShell.process.osxMinorVersion = 14;
-    QCOMPARE(tree.performed().size(), 1);
-    theShell.desktop.bundlePids.clear();
-}
-
 void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
 {
     theShell.desktop.accessibilityEnabled = false;
     theDesktop.windowResult = false;
     MacPrimitives primitives;
     const QStringList warnings{"Cannot invoke application switcher if Accessibility is disabled.",
-                               "Error: cannot toggle Notification Center if Accessibility is disabled",
                                "Cannot perform window action if Accessibility is disabled.",
                                "Cannot toggle full screen if Accessibility is disabled.",
                                "Could not hide the current application: the window manager names no front application",
@@ -349,7 +322,6 @@ void TestMacPrimitives::withoutAccessibilityOnlyWarnings()
     for (const QString& warning : warnings)
         QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
     primitives.invokeAppSwitcher();
-    primitives.toggleNotificationCenter();
     primitives.performWindowAction(MacPrimitives::kCloseButton, {1, 1});
     primitives.toggleFullScreenAt({1, 1});
     primitives.hideFrontApplication();

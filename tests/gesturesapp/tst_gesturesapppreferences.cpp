@@ -366,12 +366,15 @@ void TestGesturesAppPreferences::systemActionsTheDesktopLacksAreDisabledWithThei
     QVERIFY(!item("mission control")->isEnabled());
 
     // Once the desktop is known the boxes follow it; the stored choice stays shown and stored.
+    const QString noNotifications = QStringLiteral("Openbox has no notification list.");
     theSystem.reasons = {{SystemActions::Overview, noOverview},
-                         {SystemActions::LookUp, QStringLiteral("Linux desktops have no look-up of the word under the pointer.")}};
+                         {SystemActions::LookUp, QStringLiteral("Linux desktops have no look-up of the word under the pointer.")},
+                         {SystemActions::Notifications, noNotifications}};
     theSystem.known();
-    for (const char* action : {"mission control", "look up in dictionary"})
+    for (const char* action : {"mission control", "look up in dictionary", "notification center"})
         QVERIFY2(!item(action)->isEnabled(), action);
     QCOMPARE(item("mission control")->toolTip(), noOverview);
+    QCOMPARE(item("notification center")->toolTip(), noNotifications);
     for (const char* action : {"show desktop", "app switcher", "click", "close window"}) {
         QVERIFY2(item(action)->isEnabled(), action);
         QVERIFY2(item(action)->toolTip().isEmpty(), action);

@@ -28,15 +28,15 @@ constexpr int kGenerousMs = 10000;
 // How long nothing must come for an action that does nothing.
 constexpr int kQuietMs = 300;
 
-// GNOME's key settings as `gsettings list-recursively` prints them; the overview and grid keys
-// are not GNOME's defaults, so that only reading them finds them.
+// GNOME's key settings as `gsettings list-recursively` prints them; the overview, grid and
+// notification keys are not GNOME's defaults, so that only reading them finds them.
 const char kGsettingsStandIn[] = R"(#!/bin/sh
 [ "$1" = list-recursively ] || exit 1
 case "$2" in
 org.gnome.shell.keybindings)
   echo "org.gnome.shell.keybindings toggle-overview ['<Primary><Alt>o']"
   echo "org.gnome.shell.keybindings toggle-application-view ['<Super>a', '<Super>g']"
-  echo "org.gnome.shell.keybindings toggle-message-tray ['<Super>v', '<Super>m']" ;;
+  echo "org.gnome.shell.keybindings toggle-message-tray ['<Super>n', '<Super>v']" ;;
 org.gnome.desktop.wm.keybindings)
   echo "org.gnome.desktop.wm.keybindings show-desktop @as []"
   echo "org.gnome.desktop.wm.keybindings switch-applications ['<Super>Tab', '<Alt>Tab']" ;;
@@ -206,6 +206,8 @@ void TestSystemActions::eachDesktopDoesItsOwn_data()
     QTest::newRow("openbox: no look-up")
         << "openbox" << int(SystemActions::LookUp) << none << none << false
         << "Linux desktops have no look-up of the word under the pointer.";
+    QTest::newRow("openbox: no notification list")
+        << "openbox" << int(SystemActions::Notifications) << none << none << false << "Openbox has no notification list.";
 
     QTest::newRow("GNOME: the overview by the key the settings bind")
         << "gnome" << int(SystemActions::Overview) << "down Control_L, down Alt_L, down o, up o, up Alt_L, up Control_L"
@@ -215,6 +217,9 @@ void TestSystemActions::eachDesktopDoesItsOwn_data()
         << none;
     QTest::newRow("GNOME: the switcher by its first key, Super held")
         << "gnome" << int(SystemActions::Switcher) << "down Super_L, down Tab, up Tab | up Super_L" << none << false << none;
+    QTest::newRow("GNOME: the notification list by its first key")
+        << "gnome" << int(SystemActions::Notifications) << "down Super_L, down n, up n, up Super_L" << none << false
+        << none;
     QTest::newRow("GNOME: no view of one application's windows")
         << "gnome" << int(SystemActions::ApplicationWindows) << none << none << false
         << "GNOME Shell has no view of one application's windows.";
@@ -228,6 +233,9 @@ void TestSystemActions::eachDesktopDoesItsOwn_data()
         << "kde" << int(SystemActions::Switcher) << "down Alt_L, down Tab, up Tab | up Alt_L" << none << false << none;
     QTest::newRow("KDE: no application grid")
         << "kde" << int(SystemActions::ApplicationGrid) << none << none << false << "KDE Plasma has no application grid.";
+    QTest::newRow("KDE: no shortcut of a known name for the notifications")
+        << "kde" << int(SystemActions::Notifications) << none << none << false
+        << "KDE Plasma has no global shortcut that opens its notifications.";
 }
 
 void TestSystemActions::eachDesktopDoesItsOwn()

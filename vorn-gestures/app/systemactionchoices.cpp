@@ -16,6 +16,7 @@ bool systemActionFor(const QString& action, SystemActions::Action* found)
         {QStringLiteral("dashboard"), SystemActions::Dashboard},
         {QStringLiteral("look up in dictionary"), SystemActions::LookUp},
         {QStringLiteral("app switcher"), SystemActions::Switcher},
+        {QStringLiteral("notification center"), SystemActions::Notifications},
     };
     const auto entry = table.constFind(action);
     if (entry == table.cend())

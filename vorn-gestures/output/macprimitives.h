@@ -2,9 +2,9 @@
 
 // The small operations through which the gestures app acts on the desktop: key, modifier, mouse
 // and tablet events for the HID event system or through Quartz, the system features (Mission
-// Control, application windows, show desktop, Dashboard, Launchpad, look up and the application
-// switcher, as the running desktop does them), Notification Center, window buttons and full screen, hiding and quitting the front
-// application, opening a file and the on-screen keyboards. Events go to SyntheticInput, window
+// Control, application windows, show desktop, Dashboard, Launchpad, look up, Notification Center
+// and the application switcher, as the running desktop does them), window buttons and full
+// screen, hiding and quitting the front application, opening a file and the on-screen keyboards. Events go to SyntheticInput, window
 // and file actions to DesktopActions, element work to Accessibility.
 //
 // The process has one instance; its caches (the event driver, the mouse posting method and the
@@ -79,6 +79,8 @@ public:
     void showDashboard();
     void showLaunchpad();
     void lookUpInDictionary();
+    // The desktop's notification list, shown or hidden again.
+    void toggleNotificationCenter();
     // The window manager's next (1) or previous (-1) desktop: where a swipe between spaces goes.
     void switchDesktop(int step);
 
@@ -86,10 +88,6 @@ public:
     // The desktop's switcher, its key held until releaseAppSwitcher (the gesture's end).
     void invokeAppSwitcher();
     void releaseAppSwitcher();
-    void toggleNotificationCenter();
-    bool ToggleNotificationCenterMavericksMethod();
-    bool ToggleNotificationCenterElCaptianMethod();
-    bool ToggleNotificationCenterMouseClickMethod();
     void performWindowAction(const WindowButton& button, const Vector2D& point);
     void toggleFullScreenAt(const Vector2D& point);
     void hideFrontApplication();

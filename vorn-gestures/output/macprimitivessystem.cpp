@@ -1,6 +1,6 @@
 // The system features of the primitives: the overview, application windows, show desktop,
-// Dashboard, the application grid and look up as the running desktop does them, the desktop
-// switches, quitting the front application and opening a file. The macOS hot keys are not posted
+// Dashboard, the application grid, look up and the notifications as the running desktop does
+// them, the desktop switches, quitting the front application and opening a file. The macOS hot keys are not posted
 // here: on a Linux desktop those chords maximise, restore or switch a browser's tabs instead.
 
 #include "vorn-gestures/output/macprimitives.h"
@@ -53,6 +53,11 @@ void MacPrimitives::showLaunchpad()
 void MacPrimitives::lookUpInDictionary()
 {
     performSystemAction(SystemActions::LookUp, "look up in dictionary");
+}
+
+void MacPrimitives::toggleNotificationCenter()
+{
+    performSystemAction(SystemActions::Notifications, "notification center");
 }
 
 void MacPrimitives::quitFrontApplication()

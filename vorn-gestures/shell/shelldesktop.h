@@ -39,8 +39,8 @@ public:
     // The pid of the one running application with that bundle id; 0 when not exactly one.
     virtual qint64 pidForBundleIdentifier(const QString& bundleId) = 0;
     virtual void sendQuitAppleEvent(qint64 pid) = 0;
-    // Calls closed (on the main thread) when the Notification Center window goes away; nothing
-    // is registered without Accessibility or without a Notification Center.
+    // Calls closed once (on the main thread, never inside the call) when the notification list
+    // goes away; where that cannot be seen, on the main thread's next turn.
     virtual void InvokeNotificationCenter(std::function<void()> closed) = 0;
     // Brings the window under the point to the front; true when that is pending, in which case
     // done is called on the calling thread once it is frontmost or 5000 ms have passed.
