@@ -1,8 +1,8 @@
 #include "annotate/mouseposter.h"
 
 #include "platform/maceventtype.h"
-#include "platform/x11/quartzevent.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/quartzevent.h"
+#include "platform/syntheticinput.h"
 
 #include <QGuiApplication>
 #include <QLineF>

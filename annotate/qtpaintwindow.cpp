@@ -4,7 +4,7 @@
 #include "annotate/qtpaintwidget.h"
 #include "annotate/windowhelpers.h"
 
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QDebug>
 #include <QResizeEvent>

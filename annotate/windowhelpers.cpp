@@ -1,7 +1,7 @@
 #include "annotate/windowhelpers.h"
 
 #include "platform/useridentity.h"
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QCoreApplication>
 #include <QRunnable>

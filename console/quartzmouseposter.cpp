@@ -1,6 +1,6 @@
 #include "console/quartzmouseposter.h"
 
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 
 #include <QLineF>
 

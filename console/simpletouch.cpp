@@ -5,7 +5,7 @@
 #include "console/quartzmouseposter.h"
 
 #include "platform/hideventposter.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 #include "platform/x11/xtestpointer.h"
 #include "vornapiinternal.h"
 

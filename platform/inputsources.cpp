@@ -1,6 +1,6 @@
 #include "platform/inputsources.h"
 #include "platform/platformservice.h"
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 
 #include <QLoggingCategory>
 

@@ -8,8 +8,8 @@
 #include "appkit/cursorhiding/releasedthread.h"
 #include "vorn-tuio/tuiosystem.h"
 
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/quartzeventtap.h"
+#include "platform/eventtaps.h"
+#include "platform/quartzeventtap.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -5,7 +5,7 @@
 
 #include "appkit/cursorhiding/cursorhiding.h"
 
-#include "platform/x11/eventtaps.h"
+#include "platform/eventtaps.h"
 
 #include <QMutex>
 

@@ -5,8 +5,8 @@
 #include "appkit/cursorhiding/releasedthread.h"
 
 #include "platform/cursorcontrol.h"
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/quartzeventtap.h"
+#include "platform/eventtaps.h"
+#include "platform/quartzeventtap.h"
 
 #include <QThread>
 #include <QTimer>

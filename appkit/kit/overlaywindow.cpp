@@ -1,6 +1,6 @@
 #include "appkit/kit/overlaywindow.h"
 
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "platform/displaylist.h"
 #include "platform/pathmapper.h"
 #include "platform/systemlog.h"
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/x11/desktopplatform.h"
 
-#include "platform/x11/logindsession.h"
+#include "platform/logind/logindsession.h"
 #include "platform/x11/randrdisplaylist.h"
 #include "platform/x11/x11accessibility.h"
 #include "platform/x11/x11screenmagnifier.h"

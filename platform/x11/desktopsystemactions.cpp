@@ -1,6 +1,6 @@
 #include "platform/x11/desktopsystemactions.h"
 
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 #include "platform/x11/desktopprobe.h"
 #include "platform/x11/kwinshortcut.h"
 #include "platform/x11/xtestconnection.h"

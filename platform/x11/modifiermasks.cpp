@@ -1,6 +1,6 @@
 #include "platform/x11/modifiermasks.h"
 
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 
 #include <X11/Xlib.h>
 

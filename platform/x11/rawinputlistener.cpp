@@ -1,11 +1,11 @@
 #include "platform/x11/rawinputlistener.h"
 
 #include "platform/inputsources.h"
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 #include "platform/x11/modifiermasks.h"
 #include "platform/x11/postedinput.h"
-#include "platform/x11/quartzevent.h"
-#include "platform/x11/quartzeventtap.h"
+#include "platform/quartzevent.h"
+#include "platform/quartzeventtap.h"
 #include "platform/x11/xconnection.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "platform/x11/applicationidentity.h"
 #include "platform/x11/ewmh.h"
 #include "platform/x11/frontwindowwatcher.h"
-#include "platform/x11/logindsession.h"
+#include "platform/logind/logindsession.h"
 #include "platform/x11/xconnection.h"
 
 #include <QCoreApplication>

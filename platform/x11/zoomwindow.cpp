@@ -1,6 +1,6 @@
 #include "platform/x11/zoomwindow.h"
 
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QCursor>
 #include <QGuiApplication>

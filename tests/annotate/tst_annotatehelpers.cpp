@@ -6,7 +6,7 @@
 #include "annotate/mouseposter.h"
 #include "annotate/windowhelpers.h"
 
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -13,7 +13,7 @@
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/gesturehandling.h"
 
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 
 #include <QtTest>
 

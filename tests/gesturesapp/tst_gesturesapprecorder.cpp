@@ -18,8 +18,8 @@
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/preferencecache.h"
 
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/mackeytable.h"
+#include "platform/eventtaps.h"
+#include "platform/mackeytable.h"
 #include "platform/x11/x11accessibility.h"
 #include "platform/x11/xkbinputsources.h"
 

@@ -21,10 +21,10 @@
 #include "platform/uinputpointer.h"
 #include "platform/useridentity.h"
 #include "platform/workspace.h"
-#include "platform/x11/desktopactions.h"
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/quartzeventtap.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/desktopactions.h"
+#include "platform/eventtaps.h"
+#include "platform/quartzeventtap.h"
+#include "platform/syntheticinput.h"
 
 #include <QList>
 #include <QMap>

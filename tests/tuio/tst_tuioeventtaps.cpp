@@ -13,7 +13,7 @@
 #include "vorn-tuio/eventtapthreads.h"
 #include "vorn-tuio/tuiosystem.h"
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

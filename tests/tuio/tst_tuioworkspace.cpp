@@ -7,7 +7,7 @@
 #include "appkit/workspace/workspacehelpers.h"
 
 #include "platform/pathmapper.h"
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include <QApplication>
 #include <QProcess>

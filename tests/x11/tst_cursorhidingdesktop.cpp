@@ -8,8 +8,8 @@
 #include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/eventtapthreads.h"
 
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/eventtaps.h"
+#include "platform/syntheticinput.h"
 #include "platform/x11/x11accessibility.h"
 #include "platform/x11/xfixescursorcontrol.h"
 

@@ -5,7 +5,7 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 
 #include <QDir>
 #include <QTemporaryDir>

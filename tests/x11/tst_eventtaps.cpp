@@ -7,10 +7,10 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/mackeytable.h"
-#include "platform/x11/quartzeventtap.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/eventtaps.h"
+#include "platform/mackeytable.h"
+#include "platform/quartzeventtap.h"
+#include "platform/syntheticinput.h"
 #include "platform/x11/xkbinputsources.h"
 
 #include <QtTest>

@@ -11,7 +11,7 @@
 #include "touchsequence.h"
 #include "xvfbserver.h"
 
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"

@@ -5,7 +5,7 @@
 
 #include "xvfbserver.h"
 
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 #include "platform/x11/xkbinputsources.h"
 
 #include <QProcess>

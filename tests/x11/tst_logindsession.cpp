@@ -7,7 +7,7 @@
 #include "eventloopgaps.h"
 
 #include "platform/workspace.h"
-#include "platform/x11/logindsession.h"
+#include "platform/logind/logindsession.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 // The Quartz event stand-in's serialised form: what an event writes it reads back, and what a
 // caller appends after cutting the trailer (gesture blocks, field items) joins the event.
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 
 #include <QtEndian>
 #include <QtTest>

@@ -4,9 +4,9 @@
 #include "xvfbserver.h"
 
 #include "platform/hideventposter.h"
-#include "platform/x11/mackeytable.h"
-#include "platform/x11/quartzeventtap.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/mackeytable.h"
+#include "platform/quartzeventtap.h"
+#include "platform/syntheticinput.h"
 
 #include <QtTest>
 

@@ -9,7 +9,7 @@
 #include "xvfbserver.h"
 
 #include "platform/desktopentries.h"
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 #include "platform/x11/x11workspace.h"
 
 #include <QMutex>

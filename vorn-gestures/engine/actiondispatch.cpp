@@ -1,6 +1,6 @@
 #include "vorn-gestures/engine/actiondispatch.h"
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 #include "vorn-gestures/engine/gestureengine.h"
 #include "vorn-gestures/engine/windowactionthreads.h"
 #include "vorn-gestures/engine/withheldgestures.h"

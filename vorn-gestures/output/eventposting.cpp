@@ -1,6 +1,6 @@
 #include "vorn-gestures/output/eventposting.h"
 
-#include "platform/x11/quartzeventtap.h"
+#include "platform/quartzeventtap.h"
 #include "vorn-gestures/input/devicetable.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventpostingqueue.h"

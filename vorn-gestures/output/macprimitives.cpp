@@ -1,8 +1,8 @@
 #include "vorn-gestures/output/macprimitives.h"
 
 #include "platform/hideventposter.h"
-#include "platform/x11/desktopactions.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/desktopactions.h"
+#include "platform/syntheticinput.h"
 #include "platform/x11/xtestpointer.h"
 
 #include <QtDebug>

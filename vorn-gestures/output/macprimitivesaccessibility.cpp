@@ -6,7 +6,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/systemactions.h"
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/uielementhelpers.h"
 

@@ -3,7 +3,7 @@
 
 #include "vorn-gestures/output/macprimitives.h"
 
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
 #include "vorn-gestures/shell/shellpreferences.h"

@@ -7,7 +7,7 @@
 
 #include "platform/systemactions.h"
 #include "platform/workspace.h"
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 #include "vorn-gestures/shell/shelldesktop.h"
 
 #include <QtDebug>

@@ -2,7 +2,7 @@
 
 #include "platform/displaylist.h"
 #include "platform/screenmagnifier.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 #include "vorn-gestures/output/appeventtag.h"
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/eventpostingqueue.h"

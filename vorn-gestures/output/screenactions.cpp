@@ -3,7 +3,7 @@
 #include "vorn-gestures/output/actionperformers.h"
 
 #include "platform/systemactions.h"
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/output/mousesequences.h"
 #include "vorn-gestures/output/savedcursor.h"

@@ -12,9 +12,9 @@
 #include "vorn-gestures/shell/shelldesktop.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 
-#include "platform/x11/hidsystemevent.h"
-#include "platform/x11/quartzevent.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/hidsystemevent.h"
+#include "platform/quartzevent.h"
+#include "platform/syntheticinput.h"
 
 #include <QHash>
 #include <QRecursiveMutex>

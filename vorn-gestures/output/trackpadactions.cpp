@@ -3,7 +3,7 @@
 
 #include "vorn-gestures/output/actionperformers.h"
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 #include "vorn-gestures/output/eventpostingqueue.h"
 #include "vorn-gestures/output/savedcursor.h"
 #include "vorn-gestures/output/scrollmomentum.h"

@@ -1,7 +1,7 @@
 #include "vorn-gestures/services/keystroketap.h"
 
-#include "platform/x11/eventtaps.h"
-#include "platform/x11/quartzeventtap.h"
+#include "platform/eventtaps.h"
+#include "platform/quartzeventtap.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "appkit/cursorhiding/releasedthread.h"
 

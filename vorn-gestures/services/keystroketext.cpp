@@ -1,7 +1,7 @@
 #include "vorn-gestures/services/keystroketext.h"
 
 #include "platform/inputsources.h"
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 
 #include <QKeyEvent>
 

@@ -5,8 +5,8 @@
 #include "platform/pathmapper.h"
 #include "platform/systemversion.h"
 #include "platform/workspace.h"
-#include "platform/x11/mackeytable.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/mackeytable.h"
+#include "platform/syntheticinput.h"
 
 #include <QCoreApplication>
 #include <QDir>

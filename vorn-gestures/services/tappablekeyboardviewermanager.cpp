@@ -1,7 +1,7 @@
 #include "vorn-gestures/services/tappablekeyboardviewermanager.h"
 
-#include "platform/x11/mackeytable.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/mackeytable.h"
+#include "platform/syntheticinput.h"
 #include "vorn-gestures/output/macprimitives.h"
 #include "vorn-gestures/services/accessibilityelements.h"
 #include "vorn-gestures/services/keyboardviewermanager.h"

@@ -1,6 +1,6 @@
 #include "vorn-gestures/shell/shelldesktop.h"
 
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 
 bool ShellDesktop::isShiftKeyDown()
 {

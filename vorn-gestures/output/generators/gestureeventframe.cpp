@@ -1,7 +1,7 @@
 #include "vorn-gestures/output/generators/gestureeventframe.h"
 
-#include "platform/x11/quartzevent.h"
-#include "platform/x11/syntheticinput.h"
+#include "platform/quartzevent.h"
+#include "platform/syntheticinput.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
 #include "vorn-gestures/shell/shellpreferences.h"
 

@@ -1,6 +1,6 @@
 #include "vorn-gestures/output/generators/multitoucheventgenerator10_10.h"
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 #include "vorn-gestures/output/generators/scrollwheelevents.h"
 #include "vorn-gestures/recognition/geometry.h"
 #include "vorn-gestures/recognition/touchmaps.h"

@@ -1,6 +1,6 @@
 #include "vorn-gestures/output/generators/scrollwheelevents.h"
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 #include "vorn-gestures/output/generators/gestureeventframe.h"
 #include "vorn-gestures/recognition/geometry.h"
 

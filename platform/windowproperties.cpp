@@ -1,4 +1,4 @@
-#include "platform/x11/windowproperties.h"
+#include "platform/windowproperties.h"
 
 #include "platform/platformservice.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/eventtaps.h"
+#include "platform/eventtaps.h"
 
 #include "platform/platformservice.h"
 #include "platform/x11/keyboardgrab.h"

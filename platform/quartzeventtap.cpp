@@ -1,4 +1,4 @@
-#include "platform/x11/quartzeventtap.h"
+#include "platform/quartzeventtap.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
-#include "platform/x11/syntheticinput.h"
+#include "platform/syntheticinput.h"
 
 #include "platform/hideventposter.h"
 #include "platform/platformservice.h"
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 #include "platform/x11/modifiermasks.h"
-#include "platform/x11/quartzeventtap.h"
+#include "platform/quartzeventtap.h"
 #include "platform/x11/xtestconnection.h"
 
 #include <QLoggingCategory>

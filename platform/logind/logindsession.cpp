@@ -1,4 +1,4 @@
-#include "platform/x11/logindsession.h"
+#include "platform/logind/logindsession.h"
 
 #include "platform/workspace.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/desktopactions.h"
+#include "platform/desktopactions.h"
 
 #include "platform/commandrunner.h"
 #include "platform/platformservice.h"

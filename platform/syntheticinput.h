@@ -2,8 +2,8 @@
 
 #include "platform/eventrecorder.h"
 #include "platform/maceventtype.h"
-#include "platform/x11/hidsystemevent.h"
-#include "platform/x11/quartzevent.h"
+#include "platform/hidsystemevent.h"
+#include "platform/quartzevent.h"
 
 #include <QByteArray>
 #include <QHash>

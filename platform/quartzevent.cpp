@@ -1,4 +1,4 @@
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "platform/x11/mackeytable.h"
+#include "platform/mackeytable.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/quartzevent.h"
+#include "platform/quartzevent.h"
 
 #include <QObject>
 #include <QPointF>
