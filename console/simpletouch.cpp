@@ -6,7 +6,6 @@
 
 #include "platform/hideventposter.h"
 #include "platform/syntheticinput.h"
-#include "platform/x11/xtestpointer.h"
 #include "vornapiinternal.h"
 
 #include <QElapsedTimer>
@@ -170,10 +169,9 @@ void SimpleTouch::postQuartz(bool touching, bool outOfRange, const _PointerEvent
 
 void InitPort()
 {
-    // The desktop the system poster stretches its device over; without uinput (a user's session
-    // rarely may use it) the X server's pointer takes the events.
+    // The desktop the system poster stretches its device over; without uinput the X server's
+    // pointer takes the events (DesktopPlatform).
     HidEventPoster::instance().setDesktop(desktopGeometry());
-    HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
     processSimpleTouch().initPort();
 }
 

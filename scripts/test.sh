@@ -50,6 +50,19 @@ if [ -n "$long_forms" ]; then
   exit 1
 fi
 
+# ---- Layers -----------------------------------------------------------------------------------
+# Code calls the platform's interfaces; the desktop's implementations under platform/x11/ and
+# platform/atspi/ are put in place by each program's main.cpp (DesktopPlatform, AtspiPlatform).
+# Only tests and benchmarks of those implementations name them too.
+stray_includes=$(cd "$root" && git grep -n -E '#include ["<]platform/(x11|atspi)/' -- '*.cpp' '*.h' '*.c' \
+  ':(exclude)platform/' ':(exclude)tests/' ':(exclude)bench/' ':(exclude,glob)**/main.cpp' || true)
+if [ -n "$stray_includes" ]; then
+  echo "includes of the desktop's implementations outside platform/ and the programs' main.cpp" \
+    "(include the interface in platform/ instead):" >&2
+  echo "$stray_includes" >&2
+  exit 1
+fi
+
 build=${VORN_BUILD:-$root/build}
 
 # Everything, the tests and benchmarks included, whatever the folder was configured with before.

@@ -3,11 +3,17 @@
 #include "platform/logind/logindsession.h"
 #include "platform/x11/randrdisplaylist.h"
 #include "platform/x11/x11accessibility.h"
+#include "platform/x11/x11desktopactions.h"
+#include "platform/x11/x11eventtaps.h"
 #include "platform/x11/x11screenmagnifier.h"
+#include "platform/x11/x11syntheticinput.h"
 #include "platform/x11/x11windowproperties.h"
 #include "platform/x11/x11workspace.h"
 #include "platform/x11/xfixescursorcontrol.h"
 #include "platform/x11/xkbinputsources.h"
+#include "platform/x11/xtestpointer.h"
+
+#include "platform/hideventposter.h"
 
 #include <memory>
 
@@ -22,6 +28,9 @@ struct Installed
     std::unique_ptr<X11WindowProperties> windows;
     std::unique_ptr<RandrDisplayList> displays;
     std::unique_ptr<X11ScreenMagnifier> magnifier;
+    std::unique_ptr<X11SyntheticInput> input;
+    std::unique_ptr<X11EventTaps> taps;
+    std::unique_ptr<X11DesktopActions> actions;
 };
 
 // Never destroyed: only uninstall ends the services. A process ended without it (Qt's exit()
@@ -45,6 +54,9 @@ void DesktopPlatform::install()
     services.windows = std::make_unique<X11WindowProperties>();
     services.displays = std::make_unique<RandrDisplayList>();
     services.magnifier = std::make_unique<X11ScreenMagnifier>();
+    services.input = std::make_unique<X11SyntheticInput>();
+    services.taps = std::make_unique<X11EventTaps>();
+    services.actions = std::make_unique<X11DesktopActions>();
     Accessibility::setInstance(services.accessibility.get());
     CursorControl::setInstance(services.cursor.get());
     InputSources::setInstance(services.inputSources.get());
@@ -52,6 +64,12 @@ void DesktopPlatform::install()
     WindowProperties::setInstance(services.windows.get());
     DisplayList::setInstance(services.displays.get());
     ScreenMagnifier::setInstance(services.magnifier.get());
+    SyntheticInput::setInstance(services.input.get());
+    EventTaps::setInstance(services.taps.get());
+    DesktopActions::setInstance(services.actions.get());
+    // Without uinput (a user's session rarely may use it) the X server's pointer takes the
+    // system's mouse events.
+    HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
 }
 
 void DesktopPlatform::uninstall()
@@ -72,6 +90,12 @@ void DesktopPlatform::uninstall()
         DisplayList::setInstance(nullptr);
     if (&ScreenMagnifier::instance() == services.magnifier.get())
         ScreenMagnifier::setInstance(nullptr);
+    if (&SyntheticInput::instance() == services.input.get())
+        SyntheticInput::setInstance(nullptr);
+    if (&EventTaps::instance() == services.taps.get())
+        EventTaps::setInstance(nullptr);
+    if (&DesktopActions::instance() == services.actions.get())
+        DesktopActions::setInstance(nullptr);
     services.accessibility.reset();
     services.cursor.reset(); // shows the cursor
     services.inputSources.reset();
@@ -80,4 +104,7 @@ void DesktopPlatform::uninstall()
     services.magnifier.reset(); // the own zoom window goes
     services.workspace.reset();
     services.session.reset();
+    services.input.reset(); // lets go of what it holds down
+    services.taps.reset();  // taps still held hear nothing more
+    services.actions.reset();
 }

@@ -2,8 +2,8 @@
 
 // The desktop implementations of the platform services, put in place of the ones without a
 // desktop: each app's main makes one of these first, and its end puts the others back (the
-// cursor shown again). The services that only exist on the desktop (SyntheticInput, EventTaps,
-// DesktopActions) are the X11 ones already. A test puts its fakes in place after it.
+// cursor shown again). The system's mouse events go to the X server's pointer where uinput cannot
+// be used. A test puts its fakes in place after it.
 class DesktopPlatform
 {
 public:

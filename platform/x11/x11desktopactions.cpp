@@ -1,11 +1,8 @@
-#include "platform/desktopactions.h"
+#include "platform/x11/x11desktopactions.h"
 
-#include "platform/commandrunner.h"
-#include "platform/platformservice.h"
 #include "platform/x11/ewmh.h"
 #include "platform/x11/xtestconnection.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRect>
 
@@ -13,8 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 Q_LOGGING_CATEGORY(lcDesktopActions, "vorn.platform.desktopactions", QtWarningMsg)
@@ -127,36 +122,16 @@ const char* nameOf(DesktopActions::WindowAction action)
     }
 }
 
-bool refuse(QString* reason, const QString& text)
-{
-    if (reason)
-        *reason = text;
-    return false;
 }
 
-// Owned by the user or root, and writable by nobody else.
-bool isGuarded(const struct stat& status, uint uid)
-{
-    return (status.st_uid == uid || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// A folder others may write is still guarded when it is sticky (as /tmp is): no one else can
-// rename or replace the entries it holds.
-bool isGuardedFolder(const struct stat& status, uint uid)
-{
-    return isGuarded(status, uid)
-        || ((status.st_uid == uid || status.st_uid == 0) && (status.st_mode & S_ISVTX) != 0);
-}
-}
-
-DesktopActions::DesktopActions(const QByteArray& display)
+X11DesktopActions::X11DesktopActions(const QByteArray& display)
     : theDisplayName(display)
 {
 }
 
-DesktopActions::~DesktopActions() = default;
+X11DesktopActions::~X11DesktopActions() = default;
 
-XTestConnection* DesktopActions::connection()
+XTestConnection* X11DesktopActions::connection()
 {
     if (!theConnectTried) {
         theConnectTried = true;
@@ -172,7 +147,7 @@ XTestConnection* DesktopActions::connection()
     return theConnection.get();
 }
 
-bool DesktopActions::windowAction(WindowAction action, const QPoint& point)
+bool X11DesktopActions::windowAction(WindowAction action, const QPoint& point)
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
@@ -202,7 +177,7 @@ bool DesktopActions::windowAction(WindowAction action, const QPoint& point)
     return false;
 }
 
-bool DesktopActions::toggleShowingDesktop()
+bool X11DesktopActions::toggleShowingDesktop()
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
@@ -213,7 +188,7 @@ bool DesktopActions::toggleShowingDesktop()
     return sendToRoot(display, DefaultRootWindow(display), property, {showingDesktop(display, property) ? 0 : 1});
 }
 
-bool DesktopActions::hideFrontApplication()
+bool X11DesktopActions::hideFrontApplication()
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
@@ -236,44 +211,7 @@ bool DesktopActions::hideFrontApplication()
     return any;
 }
 
-bool DesktopActions::isSafeToOpen(const QString& path, uint uid, QString* canonical, QString* reason)
-{
-    const QFileInfo file(path);
-    const QString real = file.canonicalFilePath();
-    if (real.isEmpty())
-        return refuse(reason, QStringLiteral("no such file"));
-    struct stat status;
-    if (::stat(QFile::encodeName(real).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return refuse(reason, QStringLiteral("not a regular file"));
-    if (!isGuarded(status, uid))
-        return refuse(reason, QStringLiteral("the file is not owned by this user or root, or others may write it"));
-    QString folder = QFileInfo(real).path();
-    for (;;) {
-        if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !isGuardedFolder(status, uid))
-            return refuse(reason, QStringLiteral("the folder %1 is not owned by this user or root, or others may "
-                                                 "write it").arg(folder));
-        if (folder == QLatin1String("/"))
-            break;
-        folder = QFileInfo(folder).path();
-    }
-    *canonical = real;
-    return true;
-}
-
-bool DesktopActions::openFile(const QString& path, QString* reason)
-{
-    QString canonical;
-    QString refused;
-    if (!isSafeToOpen(path, getuid(), &canonical, &refused)) {
-        qCWarning(lcDesktopActions, "Not opening %s: %s", qPrintable(path), qPrintable(refused));
-        return refuse(reason, refused);
-    }
-    if (!CommandRunner::instance().startDetached(QStringLiteral("xdg-open"), {canonical}))
-        return refuse(reason, QStringLiteral("xdg-open could not be started"));
-    return true;
-}
-
-bool DesktopActions::switchDesktop(int step)
+bool X11DesktopActions::switchDesktop(int step)
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
@@ -292,14 +230,4 @@ bool DesktopActions::switchDesktop(int step)
         return false;
     }
     return ewmh.sendToRoot(ewmh.root(), Ewmh::NetCurrentDesktop, {wanted, CurrentTime});
-}
-
-DesktopActions& DesktopActions::instance()
-{
-    return PlatformService<DesktopActions>::get();
-}
-
-void DesktopActions::setInstance(DesktopActions* fake)
-{
-    PlatformService<DesktopActions>::set(fake);
 }

@@ -1,6 +1,5 @@
-#include "platform/eventtaps.h"
+#include "platform/x11/x11eventtaps.h"
 
-#include "platform/platformservice.h"
 #include "platform/x11/keyboardgrab.h"
 #include "platform/x11/rawinputlistener.h"
 
@@ -19,7 +18,7 @@ Q_LOGGING_CATEGORY(tapsLog, "vorn.platform.eventtaps", QtWarningMsg)
 
 // Shared with the taps, which hold it weakly: a tap that outlives the service finds it gone, or
 // closed, and touches nothing of it.
-struct EventTaps::State
+struct X11EventTaps::State
 {
     explicit State(const QByteArray& display)
         : displayName(display)
@@ -41,7 +40,7 @@ struct EventTaps::State
 };
 
 // A tap lives in the thread that made it: the listener's thread queues each event to it.
-class EventTaps::RawTap : public QObject, public EventTaps::Tap, public RawInputListener::Sink
+class X11EventTaps::RawTap : public QObject, public EventTaps::Tap, public RawInputListener::Sink
 {
 public:
     RawTap(std::weak_ptr<State> state, quint64 mask, Callback callback)
@@ -91,18 +90,18 @@ private:
     std::atomic<bool> theLetGo{false};
 };
 
-EventTaps::EventTaps(const QByteArray& display)
+X11EventTaps::X11EventTaps(const QByteArray& display)
     : theState(std::make_shared<State>(display))
 {
 }
 
-EventTaps::~EventTaps()
+X11EventTaps::~X11EventTaps()
 {
     theState->close();
 }
 
 // Starts the listener when none runs (or its server went away) and gives it every tap.
-void EventTaps::State::listen()
+void X11EventTaps::State::listen()
 {
     std::unique_ptr<RawInputListener> gone;
     QMutexLocker lock(&mutex);
@@ -123,7 +122,7 @@ void EventTaps::State::listen()
     listener = std::move(started);
 }
 
-void EventTaps::State::forget(RawTap* tap)
+void X11EventTaps::State::forget(RawTap* tap)
 {
     std::unique_ptr<RawInputListener> last;
     {
@@ -139,7 +138,7 @@ void EventTaps::State::forget(RawTap* tap)
 
 // The service's end, whatever the order of the process's end: the listener calls no tap again and
 // stops, and the taps still held elsewhere are let go, to hear nothing more.
-void EventTaps::State::close()
+void X11EventTaps::State::close()
 {
     std::unique_ptr<RawInputListener> last;
     {
@@ -155,7 +154,7 @@ void EventTaps::State::close()
     }
 }
 
-std::unique_ptr<EventTaps::Tap> EventTaps::createTap(quint64 typeMask, Option option, Callback callback)
+std::unique_ptr<EventTaps::Tap> X11EventTaps::createTap(quint64 typeMask, Option option, Callback callback)
 {
     if (option == ActiveFilter) {
         qCDebug(tapsLog) << "filtering tap for mask" << Qt::hex << typeMask << "refused: X lets no client drop another's events";
@@ -172,22 +171,12 @@ std::unique_ptr<EventTaps::Tap> EventTaps::createTap(quint64 typeMask, Option op
     return tap;
 }
 
-bool EventTaps::grabKeyboard(QString* reason)
+bool X11EventTaps::grabKeyboard(QString* reason)
 {
     return theState->keyboard.grab(reason);
 }
 
-void EventTaps::releaseKeyboard()
+void X11EventTaps::releaseKeyboard()
 {
     theState->keyboard.release();
-}
-
-EventTaps& EventTaps::instance()
-{
-    return PlatformService<EventTaps>::get();
-}
-
-void EventTaps::setInstance(EventTaps* fake)
-{
-    PlatformService<EventTaps>::set(fake);
 }

@@ -1,10 +1,8 @@
-#include "platform/syntheticinput.h"
+#include "platform/x11/x11syntheticinput.h"
 
-#include "platform/hideventposter.h"
-#include "platform/platformservice.h"
 #include "platform/mackeytable.h"
-#include "platform/x11/modifiermasks.h"
 #include "platform/quartzeventtap.h"
+#include "platform/x11/modifiermasks.h"
 #include "platform/x11/xtestconnection.h"
 
 #include <QLoggingCategory>
@@ -101,19 +99,19 @@ qint64 thousandthsOf(double value)
 }
 }
 
-SyntheticInput::SyntheticInput(const QByteArray& display)
+X11SyntheticInput::X11SyntheticInput(const QByteArray& display)
     : theDisplayName(display)
 {
 }
 
-SyntheticInput::~SyntheticInput()
+X11SyntheticInput::~X11SyntheticInput()
 {
     QMutexLocker lock(&theMutex);
     if (theConnection && theConnection->alive())
         releaseHeld(*theConnection);
 }
 
-XTestConnection* SyntheticInput::connection()
+XTestConnection* X11SyntheticInput::connection()
 {
     if (theConnection && !theConnection->alive()) {
         qCWarning(lcSyntheticInput, "The X server for input went away, events are only recorded until it is back");
@@ -135,13 +133,13 @@ XTestConnection* SyntheticInput::connection()
     return theConnection.get();
 }
 
-bool SyntheticInput::isAvailable()
+bool X11SyntheticInput::isAvailable()
 {
     QMutexLocker lock(&theMutex);
     return connection() != nullptr;
 }
 
-bool SyntheticInput::pressButton(XTestConnection& x, int button, bool press)
+bool X11SyntheticInput::pressButton(XTestConnection& x, int button, bool press)
 {
     if (!x.button(button, press))
         return false;
@@ -152,7 +150,7 @@ bool SyntheticInput::pressButton(XTestConnection& x, int button, bool press)
     return true;
 }
 
-bool SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent& event)
+bool X11SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent& event)
 {
     const MouseAction action = actionOf(event);
     if (!action.known || !x.motion(pixelOf(event.position)))
@@ -160,7 +158,7 @@ bool SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent& ev
     return action.xButton == 0 || pressButton(x, action.xButton, action.press);
 }
 
-bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
+bool X11SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 {
     record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
@@ -168,14 +166,7 @@ bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
     return x && postMouse(*x, event);
 }
 
-QuartzEvent SyntheticInput::stamped(const QuartzEvent& event)
-{
-    QuartzEvent posted = event;
-    posted.setIntegerField(QuartzEvent::EventSourceUnixProcessID, getpid());
-    return posted;
-}
-
-bool SyntheticInput::postQuartzEvent(const QuartzEvent& event)
+bool X11SyntheticInput::postQuartzEvent(const QuartzEvent& event)
 {
     const QuartzEvent posted = stamped(event);
     record(SyntheticEvent(posted));
@@ -215,7 +206,7 @@ bool SyntheticInput::postQuartzEvent(const QuartzEvent& event)
     return false;
 }
 
-bool SyntheticInput::postGesture(XTestConnection& x, const QuartzEvent& event)
+bool X11SyntheticInput::postGesture(XTestConnection& x, const QuartzEvent& event)
 {
     const qint64 kind = event.integerField(QuartzEvent::GestureHidType);
     switch (kind) {
@@ -249,17 +240,11 @@ bool SyntheticInput::postGesture(XTestConnection& x, const QuartzEvent& event)
     }
 }
 
-bool SyntheticInput::postHidEvent(const HidSystemEvent& event)
+bool X11SyntheticInput::postHidEvent(const HidSystemEvent& event)
 {
     record(SyntheticEvent(event));
-    if (event.isMouseEvent()) {
-        HidMouseEvent mouse;
-        mouse.type = event.type;
-        mouse.x = event.x;
-        mouse.y = event.y;
-        mouse.setsPosition = (event.options & HidSystemEvent::SetCursorPosition) != 0;
-        return HidEventPoster::instance().postMouseEvent(mouse);
-    }
+    if (event.isMouseEvent())
+        return postHidMouse(event);
     const bool key = event.type == HidSystemEvent::KeyDown || event.type == HidSystemEvent::KeyUp
         || event.type == HidSystemEvent::FlagsChanged
         || (event.type == HidSystemEvent::SystemDefined && event.data.subType == HidSystemEvent::kAuxControlButtons);
@@ -272,7 +257,7 @@ bool SyntheticInput::postHidEvent(const HidSystemEvent& event)
     return x && postHidKey(*x, event);
 }
 
-bool SyntheticInput::postHidKey(XTestConnection& x, const HidSystemEvent& event)
+bool X11SyntheticInput::postHidKey(XTestConnection& x, const HidSystemEvent& event)
 {
     if (event.type == HidSystemEvent::FlagsChanged)
         return setHidModifiers(x, event.flags);
@@ -295,7 +280,7 @@ bool SyntheticInput::postHidKey(XTestConnection& x, const HidSystemEvent& event)
 }
 
 // The modifier keys of the flags go down, those of the flags no longer set go up.
-bool SyntheticInput::setHidModifiers(XTestConnection& x, quint64 flags)
+bool X11SyntheticInput::setHidModifiers(XTestConnection& x, quint64 flags)
 {
     bool ok = true;
     for (MacKeyTable::Flag flag : {MacKeyTable::Shift, MacKeyTable::Control, MacKeyTable::Option, MacKeyTable::Command}) {
@@ -311,7 +296,7 @@ bool SyntheticInput::setHidModifiers(XTestConnection& x, quint64 flags)
     return ok;
 }
 
-bool SyntheticInput::postKeysym(XTestConnection& x, quint32 keysym, bool down)
+bool X11SyntheticInput::postKeysym(XTestConnection& x, quint32 keysym, bool down)
 {
     quint8 code = theSpareCodes.value(keysym);
     if (code == 0)
@@ -339,7 +324,7 @@ bool SyntheticInput::postKeysym(XTestConnection& x, quint32 keysym, bool down)
 }
 
 // Presses the modifier keys, taps the key, and releases the modifiers again.
-bool SyntheticInput::tapKeysyms(XTestConnection& x, const QList<quint32>& modifiers, quint32 keysym)
+bool X11SyntheticInput::tapKeysyms(XTestConnection& x, const QList<quint32>& modifiers, quint32 keysym)
 {
     bool ok = true;
     for (quint32 modifier : modifiers)
@@ -351,7 +336,7 @@ bool SyntheticInput::tapKeysyms(XTestConnection& x, const QList<quint32>& modifi
     return ok;
 }
 
-void SyntheticInput::releaseHeld(XTestConnection& x)
+void X11SyntheticInput::releaseHeld(XTestConnection& x)
 {
     for (int button : QSet<int>(theHeldButtons))
         pressButton(x, button, false);
@@ -364,7 +349,7 @@ void SyntheticInput::releaseHeld(XTestConnection& x)
     theHidFlags = 0;
 }
 
-bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int amount, int perStep, int positiveButton,
+bool X11SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int amount, int perStep, int positiveButton,
                                 int negativeButton)
 {
     const qint64 steps = stepsOf(remainder, amount, perStep);
@@ -376,7 +361,7 @@ bool SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int amoun
     return ok;
 }
 
-bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
+bool X11SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
 {
     record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
@@ -388,7 +373,7 @@ bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
     return vertical && horizontal;
 }
 
-bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
+bool X11SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
 {
     record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
@@ -419,7 +404,7 @@ bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
     return ok;
 }
 
-bool SyntheticInput::warpCursor(const QPointF& position)
+bool X11SyntheticInput::warpCursor(const QPointF& position)
 {
     record(SyntheticEvent::warpTo(position));
     QMutexLocker lock(&theMutex);
@@ -427,17 +412,17 @@ bool SyntheticInput::warpCursor(const QPointF& position)
     return x && x->warp(pixelOf(position));
 }
 
-QPointF SyntheticInput::cursorLocation()
+QPointF X11SyntheticInput::cursorLocation()
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     QPoint position;
     if (x && x->pointer(&position))
         return position;
-    return theLastLocation;
+    return lastPostedLocation();
 }
 
-quint64 SyntheticInput::modifierFlags()
+quint64 X11SyntheticInput::modifierFlags()
 {
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
@@ -448,51 +433,3 @@ quint64 SyntheticInput::modifierFlags()
     return ModifierMasks::read(x->display()).flagsOf(mask);
 }
 
-void SyntheticInput::record(const SyntheticEvent& event)
-{
-    theRecorder.record(event);
-    QPointF location;
-    switch (event.kind) {
-    case SyntheticEvent::Mouse: location = event.mouse.position; break;
-    case SyntheticEvent::Warp: location = event.warp; break;
-    case SyntheticEvent::Quartz:
-        if (!event.quartz.isMouseEvent())
-            return;
-        location = event.quartz.location;
-        break;
-    case SyntheticEvent::Hid:
-        if (!event.hid.isMouseEvent() || !(event.hid.options & HidSystemEvent::SetCursorPosition))
-            return;
-        location = QPointF(event.hid.x, event.hid.y);
-        break;
-    default: return;
-    }
-    QMutexLocker lock(&theMutex);
-    theLastLocation = location;
-}
-
-QPointF SyntheticInput::lastPostedLocation() const
-{
-    QMutexLocker lock(&theMutex);
-    return theLastLocation;
-}
-
-QList<SyntheticEvent> SyntheticInput::posted() const
-{
-    return theRecorder.events();
-}
-
-void SyntheticInput::clearPosted()
-{
-    theRecorder.clear();
-}
-
-SyntheticInput& SyntheticInput::instance()
-{
-    return PlatformService<SyntheticInput>::get();
-}
-
-void SyntheticInput::setInstance(SyntheticInput* fake)
-{
-    PlatformService<SyntheticInput>::set(fake);
-}

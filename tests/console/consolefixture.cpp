@@ -6,6 +6,8 @@
 #include "vornapiinternal.h"
 
 #include "platform/pathmapper.h"
+#include "platform/x11/x11syntheticinput.h"
+#include "platform/x11/xtestpointer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,8 +116,12 @@ bool ConsoleFixture::drain(int timeoutMs)
 
 void ConsoleFixture::useSessionServices()
 {
+    // As the agent's desktop platform puts them in place: the X server of $DISPLAY takes the
+    // session's input and, without uinput, the system's mouse events.
     HidEventPoster::setInstance(nullptr);
-    SyntheticInput::setInstance(nullptr);
+    HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
+    theSessionInput = std::make_unique<X11SyntheticInput>();
+    SyntheticInput::setInstance(theSessionInput.get());
     DisplayList::setInstance(nullptr);
 }
 

@@ -83,6 +83,7 @@ private:
     apitest::RecordSink theChanges;
     int theChangesSeen = 0;
     bool theOpen = false;
+    std::unique_ptr<SyntheticInput> theSessionInput; // outlives the guards that put it back
 
     ScopedPlatformFake<DisplayList> theDisplaysGuard{&displays};
     ScopedPlatformFake<CommandRunner> theCommandsGuard{&commands};

@@ -13,6 +13,7 @@
 #include "vorn-gestures/output/eventposting.h"
 #include "vorn-gestures/output/gesturehandling.h"
 
+#include "platform/x11/x11syntheticinput.h"
 #include "platform/syntheticinput.h"
 
 #include <QtTest>
@@ -77,7 +78,7 @@ private:
 void TestGestureClick::initTestCase()
 {
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
-    theInput = std::make_unique<SyntheticInput>(theServer.displayName());
+    theInput = std::make_unique<X11SyntheticInput>(theServer.displayName());
     QVERIFY(theInput->isAvailable());
     theInputGuard = std::make_unique<ScopedPlatformFake<SyntheticInput>>(theInput.get());
     QVERIFY(theWindow.open(theServer.displayName()));

@@ -18,6 +18,7 @@
 #include "vorn-gestures/services/keystroketap.h"
 #include "vorn-gestures/services/preferencecache.h"
 
+#include "platform/x11/x11eventtaps.h"
 #include "platform/eventtaps.h"
 #include "platform/mackeytable.h"
 #include "platform/x11/x11accessibility.h"
@@ -123,7 +124,7 @@ void TestGesturesAppRecorder::initTestCase()
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theUser.open(theServer.displayName()));
     const QByteArray display = theServer.displayName();
-    theTaps = std::make_unique<EventTaps>(display);
+    theTaps = std::make_unique<X11EventTaps>(display);
     theTrust = std::make_unique<X11Accessibility>(display);
     theKeyboard = std::make_unique<XkbInputSources>(display);
     theTapsGuard = std::make_unique<ScopedPlatformFake<EventTaps>>(theTaps.get());

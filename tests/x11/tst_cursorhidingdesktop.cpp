@@ -8,6 +8,8 @@
 #include "appkit/cursorhiding/cursorhiding.h"
 #include "vorn-tuio/eventtapthreads.h"
 
+#include "platform/x11/x11syntheticinput.h"
+#include "platform/x11/x11eventtaps.h"
 #include "platform/eventtaps.h"
 #include "platform/syntheticinput.h"
 #include "platform/x11/x11accessibility.h"
@@ -94,10 +96,10 @@ void TestCursorHidingDesktop::initTestCase()
     XDefineCursor(display, DefaultRootWindow(display), XCreateFontCursor(display, XC_crosshair));
 
     const QByteArray name = theServer.displayName();
-    theTaps = std::make_unique<EventTaps>(name);
+    theTaps = std::make_unique<X11EventTaps>(name);
     theCursor = std::make_unique<XFixesCursorControl>(name);
     theTrust = std::make_unique<X11Accessibility>(name);
-    theInput = std::make_unique<SyntheticInput>(name);
+    theInput = std::make_unique<X11SyntheticInput>(name);
     DisplayInfo screen;
     screen.id = 1;
     screen.geometry = QRect(0, 0, 1280, 1024);

@@ -5,6 +5,7 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11desktopactions.h"
 #include "platform/desktopactions.h"
 
 #include <QDir>
@@ -148,7 +149,7 @@ void TestDesktopActions::initTestCase()
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theManager.open(theServer.displayName()));
     theWindow = theManager.window(QRect(100, 100, 200, 150));
-    theActions.reset(new DesktopActions(theServer.displayName()));
+    theActions.reset(new X11DesktopActions(theServer.displayName()));
 }
 
 void TestDesktopActions::windowActionsReachTheWindowManager_data()
@@ -205,7 +206,7 @@ void TestDesktopActions::noWindowAtThePointSendsNothing()
     QVERIFY(theManager.messages().isEmpty());
     // Without a server there is no window at any point.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for window actions: "));
-    DesktopActions nowhere(":65000");
+    X11DesktopActions nowhere(":65000");
     QVERIFY(!nowhere.windowAction(DesktopActions::CloseWindow, QPoint(150, 160)));
     QVERIFY(!nowhere.toggleShowingDesktop());
 }

@@ -7,6 +7,8 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11syntheticinput.h"
+#include "platform/x11/x11eventtaps.h"
 #include "platform/eventtaps.h"
 #include "platform/mackeytable.h"
 #include "platform/quartzeventtap.h"
@@ -95,7 +97,7 @@ void TestEventTaps::initTestCase()
 {
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theUser.open(theServer.displayName()));
-    theTaps = std::make_unique<EventTaps>(theServer.displayName());
+    theTaps = std::make_unique<X11EventTaps>(theServer.displayName());
     // Key codes go through the server's keymap.
     theKeyboard = std::make_unique<XkbInputSources>(theServer.displayName());
     theKeyboardGuard = std::make_unique<ScopedPlatformFake<InputSources>>(theKeyboard.get());
@@ -204,7 +206,7 @@ void TestEventTaps::thisProcesssOwnPostsAreMarked()
     Seen seen;
     std::unique_ptr<EventTaps::Tap> tap =
         theTaps->createTap(kMouseTypes | kKeyTypes, EventTaps::ListenOnly, seen.callback());
-    SyntheticInput input(theServer.displayName());
+    X11SyntheticInput input(theServer.displayName());
     SyntheticMouseEvent move;
     move.position = QPointF(300, 200);
     QVERIFY(input.postMouseEvent(move));
@@ -249,7 +251,7 @@ void TestEventTaps::twoTapsOfOneKindAndADisabledOne()
 void TestEventTaps::aTapOutlivesTheTapsThatMadeIt()
 {
     Seen orphan, witness;
-    auto taps = std::make_unique<EventTaps>(theServer.displayName());
+    auto taps = std::make_unique<X11EventTaps>(theServer.displayName());
     std::unique_ptr<EventTaps::Tap> tap = taps->createTap(kMouseTypes, EventTaps::ListenOnly, orphan.callback());
     QVERIFY(tap);
     theUser.click(1);
@@ -324,7 +326,7 @@ void TestEventTaps::aLostConnectionAndTapsWithoutAServer()
 {
     XvfbServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
-    EventTaps taps(server.displayName());
+    X11EventTaps taps(server.displayName());
     Seen seen;
     std::unique_ptr<EventTaps::Tap> tap = taps.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback());
     QVERIFY(tap);
@@ -344,7 +346,7 @@ void TestEventTaps::aLostConnectionAndTapsWithoutAServer()
 
     // Without a server no tap is made, said once however often it is asked.
     const xconnections::UnusedDisplay unused;
-    EventTaps nowhere(unused.name());
+    X11EventTaps nowhere(unused.name());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No event taps: cannot connect to the X server"));
     QVERIFY(!nowhere.createTap(kMouseTypes, EventTaps::ListenOnly, seen.callback()));
     QVERIFY(!nowhere.createTap(kKeyTypes, EventTaps::ListenOnly, seen.callback()));

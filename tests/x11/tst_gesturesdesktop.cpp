@@ -11,6 +11,7 @@
 #include "touchsequence.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11syntheticinput.h"
 #include "platform/mackeytable.h"
 #include "vorn-gestures/input/touchsources.h"
 #include "vorn-gestures/output/eventposting.h"
@@ -69,7 +70,7 @@ void TestGesturesDesktop::initTestCase()
 {
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theListener.open(theServer.displayName()));
-    theInput = std::make_unique<SyntheticInput>(theServer.displayName());
+    theInput = std::make_unique<X11SyntheticInput>(theServer.displayName());
     QVERIFY(theInput->isAvailable());
     theInputGuard = std::make_unique<ScopedPlatformFake<SyntheticInput>>(theInput.get());
     DisplayInfo display;

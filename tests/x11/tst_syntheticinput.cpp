@@ -3,6 +3,7 @@
 #include "platformfakes.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11syntheticinput.h"
 #include "platform/hideventposter.h"
 #include "platform/mackeytable.h"
 #include "platform/quartzeventtap.h"
@@ -167,7 +168,7 @@ void TestSyntheticInput::initTestCase()
     QVERIFY2(theServer.start(), qPrintable(theServer.error()));
     QVERIFY(theWindow.open(theServer.displayName()));
     QVERIFY(theListener.open(theServer.displayName()));
-    theInput.reset(new SyntheticInput(theServer.displayName()));
+    theInput.reset(new X11SyntheticInput(theServer.displayName()));
     QVERIFY(theInput->isAvailable());
 }
 
@@ -270,7 +271,7 @@ void TestSyntheticInput::scrollsInWheelClicks_data()
     QTest::addColumn<QList<int>>("wheel1"); // one scroll event per element, with its wheel 2
     QTest::addColumn<QList<int>>("wheel2");
     QTest::addColumn<QList<unsigned>>("clicks");
-    const int step = SyntheticInput::kPixelsPerWheelStep;
+    const int step = X11SyntheticInput::kPixelsPerWheelStep;
     QTest::newRow("up") << QList<int>{step} << QList<int>{0} << QList<unsigned>{4};
     QTest::newRow("down, two steps") << QList<int>{-2 * step} << QList<int>{0} << QList<unsigned>{5, 5};
     QTest::newRow("left") << QList<int>{0} << QList<int>{step} << QList<unsigned>{6};
@@ -281,7 +282,7 @@ void TestSyntheticInput::scrollsInWheelClicks_data()
     QTest::newRow("less than a step is kept") << QList<int>{step - 1} << QList<int>{0} << QList<unsigned>{};
     QTest::newRow("a turn back starts afresh") << QList<int>{step - 1, -step} << QList<int>{0, 0}
                                                << QList<unsigned>{5};
-    const QVector<unsigned> bounded(SyntheticInput::kMaxWheelStepsPerEvent, 4);
+    const QVector<unsigned> bounded(X11SyntheticInput::kMaxWheelStepsPerEvent, 4);
     QTest::newRow("a runaway amount is bounded") << QList<int>{1000 * step} << QList<int>{0} << bounded.toList();
 }
 
@@ -290,7 +291,7 @@ void TestSyntheticInput::scrollsInWheelClicks()
     QFETCH(QList<int>, wheel1);
     QFETCH(QList<int>, wheel2);
     QFETCH(QList<unsigned>, clicks);
-    SyntheticInput input(theServer.displayName()); // what is left over belongs to one poster
+    X11SyntheticInput input(theServer.displayName()); // what is left over belongs to one poster
     for (int i = 0; i < wheel1.size(); ++i)
         QVERIFY(input.postScrollEvent({wheel1[i], wheel2[i]}));
     const QList<XEvent> events = theWindow.drain();
@@ -421,7 +422,7 @@ void TestSyntheticInput::quartzEventsWithoutCounterpartAreOnlyRecorded()
     QuartzEvent up = down;
     up.type = QuartzEvent::OtherMouseUp;
     QuartzEvent scroll(QuartzEvent::ScrollWheel);
-    scroll.setIntegerField(QuartzEvent::ScrollWheelEventDeltaAxis1, -SyntheticInput::kPixelsPerWheelStep);
+    scroll.setIntegerField(QuartzEvent::ScrollWheelEventDeltaAxis1, -X11SyntheticInput::kPixelsPerWheelStep);
     QVERIFY(theInput->postQuartzEvent(down));
     QVERIFY(theInput->postQuartzEvent(up));
     QVERIFY(theInput->postQuartzEvent(scroll));
@@ -563,7 +564,7 @@ void TestSyntheticInput::gestureEventsTakeTheirNearestForm()
     QFETCH(QList<QuartzEvent>, events);
     QFETCH(QList<quint32>, keys);
     QFETCH(QList<unsigned>, clicks);
-    SyntheticInput input(theServer.displayName()); // what is carried belongs to one poster
+    X11SyntheticInput input(theServer.displayName()); // what is carried belongs to one poster
     for (const QuartzEvent& event : events)
         input.postQuartzEvent(event);
     QList<quint32> pressed;
@@ -611,7 +612,7 @@ void TestSyntheticInput::keysTheKeymapLacksUseASpareCode()
 void TestSyntheticInput::nothingStaysDownWhenThePosterGoes()
 {
     {
-        SyntheticInput input(theServer.displayName());
+        X11SyntheticInput input(theServer.displayName());
         QVERIFY(input.postKeyEvent({0, true, 0}));
         QVERIFY(input.postMouseEvent(mouse(E::RightMouseDown, QPointF(30, 30))));
         HidSystemEvent shift;
@@ -650,7 +651,7 @@ void TestSyntheticInput::withoutAServerItOnlyRecords()
     QVERIFY(!display.isEmpty());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for input, events are only recorded: "));
-    SyntheticInput input(display);
+    X11SyntheticInput input(display);
     QVERIFY(!input.isAvailable());
     QVERIFY(!input.postMouseEvent(mouse(E::LeftMouseDown, QPointF(5, 6), 0, 1)));
     QVERIFY(!input.postScrollEvent({30, 0}));
@@ -673,7 +674,7 @@ void TestSyntheticInput::aLostConnectionIsFoundAgain()
 {
     XvfbServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
-    SyntheticInput input(server.displayName());
+    X11SyntheticInput input(server.displayName());
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(30, 40))));
     QCOMPARE(xconnections::breakConnections(server.displayName()), 1);
     // Xlib would end the process here; the poster goes on recording.

@@ -9,6 +9,7 @@
 #include "openboxserver.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11desktopactions.h"
 #include "platform/x11/desktopsystemactions.h"
 
 #include <QDBusConnection>
@@ -52,6 +53,8 @@ public:
     ~Desktop()
     {
         theActions.reset();
+        DesktopActions::setInstance(nullptr);
+        theWindowActions.reset();
         theListener.close();
         theShell.stop();
         theBus.stop();
@@ -65,6 +68,8 @@ public:
             return fail(why, "no X server: " + theServer.error());
         // The window manager's own requests go through the process's window actions.
         qputenv("DISPLAY", theServer.displayName());
+        theWindowActions = std::make_unique<X11DesktopActions>(theServer.displayName());
+        DesktopActions::setInstance(theWindowActions.get());
         if (theKind == QLatin1String("openbox")) {
             theOpenbox = std::make_unique<OpenboxServer>(theServer.displayName());
             if (!theOpenbox->start())
@@ -150,6 +155,7 @@ private:
     DbusSession theBus;
     ChildProcess theShell;
     XInputListener theListener;
+    std::unique_ptr<X11DesktopActions> theWindowActions;
     std::unique_ptr<DesktopSystemActions> theActions;
 };
 }

@@ -8,6 +8,7 @@
 #include "testwindow.h"
 #include "xvfbserver.h"
 
+#include "platform/x11/x11desktopactions.h"
 #include "platform/desktopentries.h"
 #include "platform/desktopactions.h"
 #include "platform/x11/x11workspace.h"
@@ -259,7 +260,7 @@ void TestX11Workspace::desktopSwitchesAndShowDesktop()
     root.setDesktopCount(2);
     QTRY_COMPARE_WITH_TIMEOUT(root.value("_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL), 2L, kTimeoutMs);
     QCOMPARE(root.value("_NET_CURRENT_DESKTOP", XA_CARDINAL), 0L);
-    DesktopActions actions(theServer.displayName());
+    X11DesktopActions actions(theServer.displayName());
     QVERIFY(!actions.switchDesktop(-1)); // none before the first
     QVERIFY(actions.switchDesktop(1));
     QTRY_COMPARE_WITH_TIMEOUT(root.value("_NET_CURRENT_DESKTOP", XA_CARDINAL), 1L, kTimeoutMs);
@@ -303,7 +304,7 @@ void TestX11Workspace::withoutAWindowManager()
         QVERIFY(!workspace.activateApplication(window.pid()));
         workspace.sendQuitRequest(window.pid());
         QVERIFY(workspace.isSessionActive());
-        DesktopActions actions(server.displayName());
+        X11DesktopActions actions(server.displayName());
         QVERIFY(!actions.switchDesktop(1));
     }
     QCOMPARE(log.count(QStringLiteral("No window manager tells the active window")), 1);

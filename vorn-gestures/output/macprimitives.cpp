@@ -3,7 +3,6 @@
 #include "platform/hideventposter.h"
 #include "platform/desktopactions.h"
 #include "platform/syntheticinput.h"
-#include "platform/x11/xtestpointer.h"
 
 #include <QtDebug>
 
@@ -28,8 +27,6 @@ bool MacPrimitives::get_event_driver()
     QMutexLocker lock(&theMutex);
     if (theDriverOpen)
         return true;
-    // Without uinput the session's X server takes the mouse events.
-    HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
     theDriverOpen = HidEventPoster::instance().open();
     if (!theDriverOpen)
         qWarning().nospace() << "get_event_driver() error: no uinput virtual pointer. Will not be able to post mouse "
