@@ -16,7 +16,6 @@
 
 #include "evk/evkcommon/evkerror.h"
 #include "evk/evkcommon/evksql.h"
-#include "platform/hideventposter.h"
 
 #include "benchsetup.h"
 #include "benchstats.h"
@@ -187,8 +186,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the pipeline touched the database: %s\n", qPrintable(QString(error)));
         return 1;
     }
-    std::printf("(checksums %lld %lld, %d pointer events kept)\n", static_cast<long long>(counter.checksum),
-                static_cast<long long>(handCounter.checksum), HidEventPoster::instance().posted().size());
+    std::printf("(checksums %lld %lld)\n", static_cast<long long>(counter.checksum),
+                static_cast<long long>(handCounter.checksum));
     PipelineOutput::SetInstance(nullptr);
     return ok ? 0 : 1;
 }

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     RecordingHidEventPoster poster;
+    poster.useDevice(std::make_unique<NullUinputSink>()); // no uinput device is made
     HidEventPoster::setInstance(&poster);
     const std::vector<_PointerEvent> records = Strokes();
 

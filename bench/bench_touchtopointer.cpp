@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     FakeDisplayList displays;
     displays.list = {{1, "one", QRect(QPoint(0, 0), kScreen), QRect(), 0, QSizeF(500, 280), true}};
     DisplayList::setInstance(&displays);
-    RecordingHidEventPoster hid;
+    NullDeviceHidEventPoster hid;
     HidEventPoster::setInstance(&hid);
 
     QString error;

@@ -77,7 +77,7 @@ bool HidEventPoster::open()
                   qPrintable(reason));
         return true;
     }
-    qCWarning(lcHidEvents, "No virtual pointer, mouse events are only recorded: %s", qPrintable(reason));
+    qCWarning(lcHidEvents, "No virtual pointer, mouse events are dropped: %s", qPrintable(reason));
     return false;
 }
 
@@ -110,7 +110,6 @@ void HidEventPoster::setDesktop(const QRect& desktop)
 bool HidEventPoster::postMouseEvent(const HidMouseEvent& event)
 {
     qCDebug(lcHidEvents, "%s at %d,%d", nameOf(event.type), int(event.x), int(event.y));
-    record(event);
     QMutexLocker lock(&theMutex);
     if (!theDevice)
         return thePostsToSession && theSessionPointer->postMouseEvent(event);
@@ -133,21 +132,6 @@ bool HidEventPoster::writeFrame(std::initializer_list<UinputEvent> events)
             return false;
     }
     return true;
-}
-
-void HidEventPoster::record(const HidMouseEvent& event)
-{
-    theRecorder.record(event);
-}
-
-QList<HidMouseEvent> HidEventPoster::posted() const
-{
-    return theRecorder.events();
-}
-
-void HidEventPoster::clearPosted()
-{
-    theRecorder.clear();
 }
 
 HidEventPoster& HidEventPoster::instance()

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/eventrecorder.h"
 #include "platform/maceventtype.h"
 #include "platform/uinputpointer.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QMutex>
 #include <QRect>
 
@@ -52,14 +50,12 @@ public:
 // IOHIDPostEvent on the HID system service. open() creates the "VORN virtual pointer" through
 // uinput, once per process; moves and drags become absolute moves, presses and releases
 // BTN_LEFT, BTN_RIGHT or BTN_MIDDLE 1 and 0, each frame closed by SYN_REPORT. Where /dev/uinput
-// cannot be used the events go to the session pointer when one is set, and are only recorded
-// otherwise. Either way it records every event (the latest kRecordLimit of them) and writes it to
-// the "vorn.platform.hidevents" logging category at debug level (off unless QT_LOGGING_RULES
-// switch it on).
+// cannot be used the events go to the session pointer when one is set, and are dropped otherwise.
+// Either way it writes every event to the "vorn.platform.hidevents" logging category at debug
+// level (off unless QT_LOGGING_RULES switch it on).
 class HidEventPoster
 {
 public:
-    static constexpr int kRecordLimit = 4096;
     // The device's axes run over 0..kAxisMaximum: the non-negative positions of the signed 16-bit
     // point the HID system takes.
     static constexpr int kAxisMaximum = 32767;
@@ -69,19 +65,15 @@ public:
 
     // Creates the virtual pointer unless it exists. When the uinput node cannot be used: true
     // with a session pointer set, which takes the events from then on (said once in the log);
-    // false otherwise, after a warning naming the reason. Posting still records then.
+    // false otherwise, after a warning naming the reason.
     virtual bool open();
-    // Records the event and writes it to the virtual pointer; false when it reached no device.
+    // Writes the event to the virtual pointer; false when it reached no device.
     virtual bool postMouseEvent(const HidMouseEvent& event);
 
     // The desktop in global pixels: the window system stretches the device's range over the whole
     // desktop, so pixel positions are scaled into it. Until it is set (or for an empty rectangle)
     // a pixel is one device unit. Positions outside the range are clamped, never wrapped.
     void setDesktop(const QRect& desktop);
-
-    // The recorded events, oldest first, and their removal.
-    QList<HidMouseEvent> posted() const;
-    void clearPosted();
 
     // The session pointer that open() falls back to (not owned; null: none, as in the daemon).
     void setSessionPointer(HidSessionPointer* pointer);
@@ -97,13 +89,9 @@ public:
     // Tests put a fake in place; null restores the system implementation.
     static void setInstance(HidEventPoster* fake);
 
-protected:
-    void record(const HidMouseEvent& event);
-
 private:
     bool writeFrame(std::initializer_list<UinputEvent> events);
 
-    EventRecorder<HidMouseEvent> theRecorder{kRecordLimit};
     mutable QMutex theMutex;
     std::unique_ptr<UinputSink> theDevice;
     HidSessionPointer* theSessionPointer = nullptr;

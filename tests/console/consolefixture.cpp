@@ -27,6 +27,7 @@ ConsoleFixture::ConsoleFixture(const QList<int>& devices, const QStringList& sta
     , theStatements(statements)
     , theIni(extraIni)
 {
+    hid.useDevice(std::make_unique<NullUinputSink>()); // no uinput device for the tests
 }
 
 ConsoleFixture::~ConsoleFixture()

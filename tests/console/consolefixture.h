@@ -68,7 +68,7 @@ public:
     FakeDisplayList displays;
     RecordingCommandRunner commands;
     FakeAccessibility accessibility;
-    RecordingHidEventPoster hid;
+    RecordingHidEventPoster hid; // on a NullUinputSink: no uinput device is made
     RecordingSyntheticInput session;
     FakeWorkspace workspace;
     RecordingSoundPlayer sounds;

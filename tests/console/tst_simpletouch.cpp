@@ -99,6 +99,7 @@ class TestSimpleTouch : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void postsOfRecordSequences_data();
     void postsOfRecordSequences();
     void backEndIsReadAgainOnlyAfterAPause();
@@ -113,6 +114,11 @@ private:
     RecordingSyntheticInput theSession;
     FakeAccessibility theAccessibility;
 };
+
+void TestSimpleTouch::initTestCase()
+{
+    theHid.useDevice(std::make_unique<NullUinputSink>()); // no uinput device for the tests
+}
 
 void TestSimpleTouch::postsOfRecordSequences_data()
 {
@@ -280,8 +286,10 @@ void TestSimpleTouch::clicksAreCounted()
 void TestSimpleTouch::anUnopenedPosterIsNotAskedOnEveryRecord()
 {
     ScopedPlatformFake<HidEventPoster> hidGuard(&theHid);
-    theHid.opens = false;
-    theHid.opened = 0;
+    theHid.useDevice(nullptr);
+    theHid.uinputPath = "/nonexistent/uinput";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No virtual pointer"));
+    const int opensBefore = theHid.opens();
     Settings settings;
     qint64 now = 0;
     SimpleTouch touch(settings.reader(), [&now] { return now; });
@@ -289,13 +297,14 @@ void TestSimpleTouch::anUnopenedPosterIsNotAskedOnEveryRecord()
         now = i * 10;
         touch.handle(step(now, kTip, kTipOnly, 1, 1).record);
     }
-    QCOMPARE(theHid.opened.load(), 1);
-    // Still posted (recorded) meanwhile; tried again once the retry time has passed.
+    QCOMPARE(theHid.opens() - opensBefore, 1);
+    // Still posted meanwhile; tried again once the retry time has passed.
     QCOMPARE(theHid.posted().size() > 100, true);
     now += SimpleTouch::kPortRetryMs;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No virtual pointer"));
     touch.handle(step(now, kTip, kTipOnly, 1, 1).record);
-    QCOMPARE(theHid.opened.load(), 2);
-    theHid.opens = true;
+    QCOMPARE(theHid.opens() - opensBefore, 2);
+    theHid.useDevice(std::make_unique<NullUinputSink>());
 }
 
 void TestSimpleTouch::injectedTouchReachesThePoster()
@@ -303,7 +312,7 @@ void TestSimpleTouch::injectedTouchReachesThePoster()
     ConsoleFixture fixture({kDevice});
     QVERIFY2(fixture.start(), qPrintable(fixture.error()));
     StartSimpleTouch();
-    QCOMPARE(fixture.hid.opened.load(), 1);
+    QCOMPARE(fixture.hid.opens(), 1);
 
     const auto types = [&fixture] {
         QList<int> seen;

@@ -82,7 +82,7 @@ private:
     FakeGestureShell theShell;
     RecordingSyntheticInput theInput;
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
-    RecordingHidEventPoster theHid;
+    NullDeviceHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
     GeneratorLog theGenerators;
     TouchEntryLog theEntries;

@@ -147,7 +147,7 @@ private:
     ScopedPlatformFake<DisplayList> theDisplayGuard{&theDisplays};
     RecordingSyntheticInput theInput;
     ScopedPlatformFake<SyntheticInput> theInputGuard{&theInput};
-    RecordingHidEventPoster theHid;
+    NullDeviceHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
     GeneratorLog theGenerators;
     TouchEntryLog theEntries;

@@ -65,7 +65,7 @@ private:
     ScopedPlatformFake<Workspace> theWorkspaceGuard{&theWorkspace};
     RecordingCommandRunner theRunner;
     ScopedPlatformFake<CommandRunner> theRunnerGuard{&theRunner};
-    RecordingHidEventPoster theHid;
+    NullDeviceHidEventPoster theHid;
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
     RecordingSystemActions theSystem;
     ScopedPlatformFake<SystemActions> theSystemGuard{&theSystem};

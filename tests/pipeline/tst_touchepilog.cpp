@@ -51,10 +51,18 @@ bool HoldCompleted(const RecordingPipelineOutput& out)
     return false;
 }
 
+// The daemon's system poster, with a record of what it is asked; never destroyed, as the system
+// one is not.
+RecordingHidEventPoster& Poster()
+{
+    static RecordingHidEventPoster* const poster = new RecordingHidEventPoster;
+    return *poster;
+}
+
 QList<int> PostedTypes()
 {
     QList<int> types;
-    for (const HidMouseEvent& event : HidEventPoster::instance().posted())
+    for (const HidMouseEvent& event : Poster().posted())
         types << event.type;
     return types;
 }
@@ -114,6 +122,7 @@ private:
 
 void TestTouchEpilog::initTestCase()
 {
+    HidEventPoster::setInstance(&Poster());
     Init();
     theScope.reset(new ScopedPipelineOutput(&theOut));
     Connection::SetClickPauseMs(20);
@@ -122,7 +131,7 @@ void TestTouchEpilog::initTestCase()
 void TestTouchEpilog::init()
 {
     theOut = RecordingPipelineOutput();
-    HidEventPoster::instance().clearPosted();
+    Poster().clearPosted();
 }
 
 void TestTouchEpilog::cleanup()
@@ -185,7 +194,7 @@ void TestTouchEpilog::injectFlags()
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged}));
     injected(1000, false, 1);
     theOut.clear();
-    HidEventPoster::instance().clearPosted();
+    Poster().clearPosted();
 
     // Flags 3 move the pointer while a client switched the mouse port off; 0x20 carries the raw
     // position in the digitiser record.
@@ -199,7 +208,7 @@ void TestTouchEpilog::injectFlags()
     QCOMPARE(int(d.iy), 100);
     QCOMPARE(int(Digitisers(theOut).first().mousePortOff), 0);
     // A device report then is not posted, and its records say the port is off.
-    HidEventPoster::instance().clearPosted();
+    Poster().clearPosted();
     theOut.clear();
     device.Tap({1000});
     QVERIFY(PostedTypes().isEmpty());
@@ -313,13 +322,13 @@ void TestTouchEpilog::postingWhileClientsAreConnected()
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Dragged, Up, Moved}));
     QCOMPARE(Digitisers(theOut).size(), 5); // clients get every record
     // Posted at the screen point of the record.
-    const HidMouseEvent first = HidEventPoster::instance().posted().first();
+    const HidMouseEvent first = Poster().posted().first();
     QCOMPARE(int(first.x), int(Cal(1000) * 1919 / 65535));
     QCOMPARE(int(first.y), int(Cal(1000) * 1079 / 65535));
 
     // A user-session client routes the touches of real devices.
     theOut.anyConnected = false;
-    HidEventPoster::instance().clearPosted();
+    Poster().clearPosted();
     SetGlobal(QStringLiteral("toip.routing"), QStringLiteral("127.0.0.1"));
     device.Tap({1000});
     QVERIFY(PostedTypes().isEmpty());
@@ -327,12 +336,6 @@ void TestTouchEpilog::postingWhileClientsAreConnected()
 }
 
 namespace {
-class UnreachablePoster : public HidEventPoster
-{
-public:
-    bool open() override { return false; }
-};
-
 _PointerEvent DigitiserAt(int sx, int sy, quint8 status, quint8 changed)
 {
     _PointerEvent record;
@@ -359,11 +362,11 @@ void TestTouchEpilog::systemPoster()
     poster.PostTouchEvent(DigitiserAt(20, 10, 8, 1));
     poster.PostTouchEvent(DigitiserAt(20, 10, 0, 8));
     QVERIFY(!poster.buttonDown);
-    const QList<HidMouseEvent> posted = HidEventPoster::instance().posted();
+    const QList<HidMouseEvent> posted = Poster().posted();
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Up, Moved, Up, Moved}));
     QCOMPARE(int(posted.first().x), 40000 - 65536);
     // The classic mode delays the button events only.
-    HidEventPoster::instance().clearPosted();
+    Poster().clearPosted();
     poster.classic = true;
     poster.classicDelayMs = 30;
     QElapsedTimer timer;
@@ -377,24 +380,17 @@ void TestTouchEpilog::systemPoster()
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(PostedTypes(), (QList<int>{Down, Dragged, Dragged}));
 
-    // Without the device the events only reach the service's recorder, and the button state is
-    // still followed.
-    UnreachablePoster unreachable;
+    // Without the device the events are still asked for, and the button state is still followed.
+    RecordingHidEventPoster unreachable;
+    unreachable.uinputPath = "/nonexistent/uinput";
     HidEventPoster::setInstance(&unreachable);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No virtual pointer"));
     OSXTouch closed;
     QVERIFY(!closed.opened);
     closed.PostTouchEvent(DigitiserAt(1, 1, 9, 1));
-    HidEventPoster::setInstance(nullptr);
+    HidEventPoster::setInstance(&Poster());
     QVERIFY(closed.buttonDown);
     QCOMPARE(unreachable.posted(), (QList<HidMouseEvent>{{Down, 1, 1}, {Dragged, 1, 1}}));
-
-    // The recorder keeps the latest events only.
-    HidEventPoster recorder;
-    for (int i = 0; i < HidEventPoster::kRecordLimit + 3; ++i)
-        recorder.postMouseEvent({HidMouseEvent::MouseMoved, qint16(i), 0});
-    QCOMPARE(recorder.posted().size(), HidEventPoster::kRecordLimit);
-    QCOMPARE(int(recorder.posted().first().x), 3);
-    QCOMPARE(int(recorder.posted().last().x), HidEventPoster::kRecordLimit + 2);
 }
 
 // On a desktop of two monitors the virtual pointer's range spans both: a touch on the second

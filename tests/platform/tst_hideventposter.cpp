@@ -1,6 +1,6 @@
 // The system poster's virtual pointer: the input events it writes for each mouse event, its
-// fallback to the session pointer or to recording where uinput cannot be used, and the device
-// itself where it can.
+// fallback to the session pointer where uinput cannot be used (or to nothing without one), and
+// the device itself where it can.
 
 #include "platformfakes.h"
 
@@ -72,8 +72,8 @@ private slots:
     void writesEachMouseEvent();
     void everyPixelOfTheDesktopIsReached_data();
     void everyPixelOfTheDesktopIsReached();
-    void withoutUinputItRecords_data();
-    void withoutUinputItRecords();
+    void withoutUinputNothingIsPosted_data();
+    void withoutUinputNothingIsPosted();
     void withoutUinputTheSessionPointerTakesTheEvents();
     void createsTheDeviceWhereUinputExists();
 };
@@ -134,7 +134,6 @@ void TestHidEventPoster::writesEachMouseEvent()
     for (const HidMouseEvent& e : events)
         poster.postMouseEvent(e);
     QCOMPARE(sink, written);
-    QCOMPARE(poster.posted(), events);
 }
 
 void TestHidEventPoster::everyPixelOfTheDesktopIsReached_data()
@@ -161,7 +160,7 @@ void TestHidEventPoster::everyPixelOfTheDesktopIsReached()
     }
 }
 
-void TestHidEventPoster::withoutUinputItRecords_data()
+void TestHidEventPoster::withoutUinputNothingIsPosted_data()
 {
     QTest::addColumn<QString>("node");
     QTest::addColumn<QString>("reason");
@@ -169,7 +168,7 @@ void TestHidEventPoster::withoutUinputItRecords_data()
     QTest::newRow("not a uinput node") << "plain" << "refused the device";
 }
 
-void TestHidEventPoster::withoutUinputItRecords()
+void TestHidEventPoster::withoutUinputNothingIsPosted()
 {
     QFETCH(QString, node);
     QFETCH(QString, reason);
@@ -189,10 +188,9 @@ void TestHidEventPoster::withoutUinputItRecords()
     QVERIFY2(WarningCapture::lines.first().contains(reason), qPrintable(WarningCapture::lines.first()));
     QVERIFY2(WarningCapture::lines.first().contains(poster.uinputPath), qPrintable(WarningCapture::lines.first()));
 
-    // The events reach no device, and the recorder keeps them as before.
+    // The events reach no device, and say so.
     QVERIFY(!poster.postMouseEvent(mouse(H::LeftMouseDown, 3, 4)));
     QVERIFY(!poster.postMouseEvent(mouse(H::LeftMouseDragged, 5, 6)));
-    QCOMPARE(poster.posted(), (QList<H>{mouse(H::LeftMouseDown, 3, 4), mouse(H::LeftMouseDragged, 5, 6)}));
 }
 
 void TestHidEventPoster::withoutUinputTheSessionPointerTakesTheEvents()
@@ -216,8 +214,7 @@ void TestHidEventPoster::withoutUinputTheSessionPointerTakesTheEvents()
     QVERIFY(poster.postMouseEvent(mouse(H::LeftMouseDown, 3, 4)));
     QVERIFY(poster.postMouseEvent(release));
     QCOMPARE(session.events, (QList<H>{mouse(H::LeftMouseDown, 3, 4), release}));
-    QCOMPARE(poster.posted().size(), 3);
-    // Taken away (the process ends its session), the events are only recorded again.
+    // Taken away (the process ends its session), the events reach nothing again.
     poster.setSessionPointer(nullptr);
     QVERIFY(!poster.postsToSession());
     QVERIFY(!poster.postMouseEvent(mouse(H::MouseMoved, 7, 8)));

@@ -6,7 +6,6 @@
 #include "platform/commandrunner.h"
 #include "platform/cursorcontrol.h"
 #include "platform/displaylist.h"
-#include "platform/hideventposter.h"
 #include "platform/inputsources.h"
 #include "platform/loginitems.h"
 #include "platform/machineid.h"
@@ -25,6 +24,7 @@
 #include "platform/eventtaps.h"
 #include "platform/quartzeventtap.h"
 #include "platform/syntheticinput.h"
+#include "recordinghideventposter.h"
 
 #include <QList>
 #include <QMap>
@@ -279,20 +279,6 @@ private:
     }
 };
 
-// The system poster without the virtual pointer: it opens at once and only records.
-class RecordingHidEventPoster : public HidEventPoster
-{
-public:
-    bool opens = true;
-    std::atomic<int> opened{0};
-
-    bool open() override
-    {
-        ++opened;
-        return opens;
-    }
-};
-
 // Stands in for the virtual pointer device: every event written goes to a list the test keeps
 // (the poster owns the sink).
 class RecordingUinputSink : public UinputSink
@@ -310,6 +296,21 @@ public:
 
 private:
     QList<UinputEvent>* theEvents;
+};
+
+// A virtual pointer device that takes every event and keeps none.
+class NullUinputSink : public UinputSink
+{
+public:
+    bool write(const UinputEvent&) override { return true; }
+};
+
+// The system poster on a NullUinputSink: its own code runs, it opens at once and no uinput device
+// is made. For tests that are not about what reaches the pointer.
+class NullDeviceHidEventPoster : public HidEventPoster
+{
+public:
+    NullDeviceHidEventPoster() { useDevice(std::make_unique<NullUinputSink>()); }
 };
 
 // Clocks that move only when the test moves them, from the system's readings at construction;

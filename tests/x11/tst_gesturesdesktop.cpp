@@ -59,7 +59,7 @@ private:
     FakeGestureShell theShell;
     FakeDisplayList theDisplays;
     ScopedPlatformFake<DisplayList> theDisplayGuard{&theDisplays};
-    RecordingHidEventPoster theHid; // the HID system's keys go through XTest; no uinput here
+    NullDeviceHidEventPoster theHid; // the HID system's keys go through XTest; no uinput here
     ScopedPlatformFake<HidEventPoster> theHidGuard{&theHid};
     ManualClock theClock;
     double theBase = 0;

@@ -441,7 +441,7 @@ void TestSyntheticInput::quartzEventsWithoutCounterpartAreOnlyRecorded()
 
 void TestSyntheticInput::hidMouseEventsGoToTheSystemPointer()
 {
-    HidEventPoster hid; // records: no uinput device is made for it
+    RecordingHidEventPoster hid; // never opened: no uinput device is made for it
     ScopedPlatformFake<HidEventPoster> guard(&hid);
     HidSystemEvent press;
     press.type = HidSystemEvent::LeftMouseDown;
