@@ -5,7 +5,7 @@
 
 #include "vorn-gestures/output/gesturehandling.h"
 #include "vorn-gestures/output/multitoucheventgenerator.h"
-#include "vorn-gestures/output/recordingmultitoucheventgenerator.h"
+#include "recordingmultitoucheventgenerator.h"
 #include "vorn-gestures/recognition/monotonicclock.h"
 
 #include "messagelog.h"

@@ -1,4 +1,4 @@
-#include "vorn-gestures/output/recordingmultitoucheventgenerator.h"
+#include "recordingmultitoucheventgenerator.h"
 
 RecordingMultitouchEventGenerator::RecordingMultitouchEventGenerator(int release, bool forward)
     : theRelease(release)
