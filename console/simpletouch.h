@@ -33,7 +33,7 @@ public:
     // One digitiser record, or the library's record of a connection that came or went (the
     // client library's event thread, one record at a time).
     void handle(const _PointerEvent& record);
-    // Opens the system poster; false when it only records.
+    // Opens the system poster; false when its events reach nothing.
     bool initPort();
 
 private:

@@ -12,37 +12,35 @@ bool SyntheticInput::isAvailable()
 
 bool SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 {
-    record(SyntheticEvent(event));
+    followLocation(SyntheticEvent(event));
     return false;
 }
 
-bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
+bool SyntheticInput::postScrollEvent(const SyntheticScrollEvent&)
 {
-    record(SyntheticEvent(event));
     return false;
 }
 
-bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
+bool SyntheticInput::postKeyEvent(const SyntheticKeyEvent&)
 {
-    record(SyntheticEvent(event));
     return false;
 }
 
 bool SyntheticInput::postQuartzEvent(const QuartzEvent& event)
 {
-    record(SyntheticEvent(stamped(event)));
+    followLocation(SyntheticEvent(event));
     return false;
 }
 
 bool SyntheticInput::postHidEvent(const HidSystemEvent& event)
 {
-    record(SyntheticEvent(event));
+    followLocation(SyntheticEvent(event));
     return event.isMouseEvent() && postHidMouse(event);
 }
 
 bool SyntheticInput::warpCursor(const QPointF& position)
 {
-    record(SyntheticEvent::warpTo(position));
+    followLocation(SyntheticEvent::warpTo(position));
     return false;
 }
 
@@ -73,9 +71,8 @@ QuartzEvent SyntheticInput::stamped(const QuartzEvent& event)
     return posted;
 }
 
-void SyntheticInput::record(const SyntheticEvent& event)
+void SyntheticInput::followLocation(const SyntheticEvent& event)
 {
-    theRecorder.record(event);
     QPointF location;
     switch (event.kind) {
     case SyntheticEvent::Mouse: location = event.mouse.position; break;
@@ -100,16 +97,6 @@ QPointF SyntheticInput::lastPostedLocation() const
 {
     QMutexLocker lock(&theLocationMutex);
     return theLastLocation;
-}
-
-QList<SyntheticEvent> SyntheticInput::posted() const
-{
-    return theRecorder.events();
-}
-
-void SyntheticInput::clearPosted()
-{
-    theRecorder.clear();
 }
 
 SyntheticInput& SyntheticInput::instance()

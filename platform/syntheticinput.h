@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/eventrecorder.h"
 #include "platform/maceventtype.h"
 #include "platform/hidsystemevent.h"
 #include "platform/quartzevent.h"
 
-#include <QList>
 #include <QMutex>
 #include <QPointF>
 
@@ -101,15 +99,12 @@ struct SyntheticEvent
 // Posts input into the user's session: the Linux counterpart of the Quartz event services
 // (CGEventPost at the HID event tap, CGWarpMouseCursorPosition, the current pointer location and
 // modifier flags) and of IOHIDPostEvent for the apps. The implementation here is for a program
-// without a desktop: it only records and answers false, except that HID mouse events go to the
-// system's pointer (HidEventPoster) as they do everywhere; the apps put the X11 one in place
-// (X11SyntheticInput, through DesktopPlatform). Either way every request is recorded (the latest
-// kRecordLimit of them). Thread-safe.
+// without a desktop: it answers false, except that HID mouse events go to the system's pointer
+// (HidEventPoster) as they do everywhere; the apps put the X11 one in place (X11SyntheticInput,
+// through DesktopPlatform). Thread-safe.
 class SyntheticInput
 {
 public:
-    static constexpr int kRecordLimit = 4096;
-
     SyntheticInput() = default;
     virtual ~SyntheticInput() = default;
 
@@ -145,17 +140,13 @@ public:
     // session.
     virtual quint64 modifierFlags();
 
-    // The recorded requests, oldest first, and their removal.
-    QList<SyntheticEvent> posted() const;
-    void clearPosted();
-
     static SyntheticInput& instance();
     // The desktop's implementation or a test's fake; null restores the one without a desktop.
     static void setInstance(SyntheticInput* fake);
 
 protected:
-    // Records a request; a mouse event or warp also becomes the last posted location.
-    void record(const SyntheticEvent& event);
+    // A mouse event or warp (of any kind) becomes the last posted location.
+    void followLocation(const SyntheticEvent& event);
     // The event as this process posts it: its source process field set to this process.
     static QuartzEvent stamped(const QuartzEvent& event);
     QPointF lastPostedLocation() const;
@@ -163,7 +154,6 @@ protected:
     static bool postHidMouse(const HidSystemEvent& event);
 
 private:
-    EventRecorder<SyntheticEvent> theRecorder{kRecordLimit};
     mutable QMutex theLocationMutex;
     QPointF theLastLocation;
 };

@@ -114,7 +114,7 @@ X11SyntheticInput::~X11SyntheticInput()
 XTestConnection* X11SyntheticInput::connection()
 {
     if (theConnection && !theConnection->alive()) {
-        qCWarning(lcSyntheticInput, "The X server for input went away, events are only recorded until it is back");
+        qCWarning(lcSyntheticInput, "The X server for input went away, events are dropped until it is back");
         theFailureLogged = true;
         theConnection.reset();
         // What was held went with the server.
@@ -127,7 +127,7 @@ XTestConnection* X11SyntheticInput::connection()
         QString reason;
         theConnection = XTestConnection::open(theDisplayName, &reason);
         if (!theConnection && !theFailureLogged)
-            qCWarning(lcSyntheticInput, "No X server for input, events are only recorded: %s", qPrintable(reason));
+            qCWarning(lcSyntheticInput, "No X server for input, events are dropped: %s", qPrintable(reason));
         theFailureLogged = !theConnection;
     }
     return theConnection.get();
@@ -160,7 +160,7 @@ bool X11SyntheticInput::postMouse(XTestConnection& x, const SyntheticMouseEvent&
 
 bool X11SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 {
-    record(SyntheticEvent(event));
+    followLocation(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     return x && postMouse(*x, event);
@@ -169,7 +169,7 @@ bool X11SyntheticInput::postMouseEvent(const SyntheticMouseEvent& event)
 bool X11SyntheticInput::postQuartzEvent(const QuartzEvent& event)
 {
     const QuartzEvent posted = stamped(event);
-    record(SyntheticEvent(posted));
+    followLocation(SyntheticEvent(posted));
     if (posted.isMouseEvent()) {
         SyntheticMouseEvent mouse;
         mouse.type = posted.type;
@@ -235,14 +235,14 @@ bool X11SyntheticInput::postGesture(XTestConnection& x, const QuartzEvent& event
     case QuartzEvent::GestureZoomToggle:
         return tapKeysyms(x, {XK_Control_L}, XK_0);
     default:
-        qCDebug(lcSyntheticInput, "gesture event of kind %lld: recorded, X has no counterpart", kind);
+        qCDebug(lcSyntheticInput, "gesture event of kind %lld: X has no counterpart", kind);
         return false;
     }
 }
 
 bool X11SyntheticInput::postHidEvent(const HidSystemEvent& event)
 {
-    record(SyntheticEvent(event));
+    followLocation(SyntheticEvent(event));
     if (event.isMouseEvent())
         return postHidMouse(event);
     const bool key = event.type == HidSystemEvent::KeyDown || event.type == HidSystemEvent::KeyUp
@@ -363,7 +363,6 @@ bool X11SyntheticInput::postClicks(XTestConnection& x, qint64& remainder, int am
 
 bool X11SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
 {
-    record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     if (!x)
@@ -375,7 +374,6 @@ bool X11SyntheticInput::postScrollEvent(const SyntheticScrollEvent& event)
 
 bool X11SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
 {
-    record(SyntheticEvent(event));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     if (!x)
@@ -406,7 +404,7 @@ bool X11SyntheticInput::postKeyEvent(const SyntheticKeyEvent& event)
 
 bool X11SyntheticInput::warpCursor(const QPointF& position)
 {
-    record(SyntheticEvent::warpTo(position));
+    followLocation(SyntheticEvent::warpTo(position));
     QMutexLocker lock(&theMutex);
     XTestConnection* x = connection();
     return x && x->warp(pixelOf(position));

@@ -12,9 +12,9 @@
 class XTestConnection;
 
 // The session poster on an X server: XTEST on the server of the display it was given ($DISPLAY by
-// default), connecting on first use. Without one it only records and answers false; a server that
-// went away is logged once and asked for again at the next call. Nothing it pressed stays down:
-// the keys and buttons still held when it goes are released. Calls are serialised.
+// default), connecting on first use. Without one it answers false; a server that went away is
+// logged once and asked for again at the next call. Nothing it pressed stays down: the keys and
+// buttons still held when it goes are released. Calls are serialised.
 class X11SyntheticInput : public SyntheticInput
 {
 public:
@@ -34,7 +34,7 @@ public:
 
     // True when the events reach an X server with XTEST.
     bool isAvailable() override;
-    // The click state is only recorded: X counts clicks itself.
+    // The click state is not used: X counts clicks itself.
     bool postMouseEvent(const SyntheticMouseEvent& event) override;
     // As X wheel buttons 4 and 5 (wheel 1 up, down) and 6 and 7 (wheel 2 left, right), one click
     // per kPixelsPerWheelStep pixels.
@@ -48,12 +48,12 @@ public:
     // Control and wheel clicks (kMagnificationPerStep), a page swipe right or left as the
     // XF86Back or XF86Forward key, smart zoom as Control+0. Other gestures (rotation, force
     // click, dock swipes, the gesture brackets) and tablet and key events have no counterpart
-    // here: they are recorded, written to the debug log and answered false.
+    // here: they are written to the debug log and answered false.
     bool postQuartzEvent(const QuartzEvent& event) override;
     // Key events press and release the key of their key code through MacKeyTable, with the
     // modifier keys that the last flags-changed event holds down; the special keys
     // (system-defined aux control buttons) press their XF86 keys. Tablet-proximity events have
-    // no counterpart here: recorded, written to the debug log and answered false.
+    // no counterpart here: written to the debug log and answered false.
     bool postHidEvent(const HidSystemEvent& event) override;
     bool warpCursor(const QPointF& position) override;
     QPointF cursorLocation() override;

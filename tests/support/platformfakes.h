@@ -24,6 +24,7 @@
 #include "platform/eventtaps.h"
 #include "platform/quartzeventtap.h"
 #include "platform/syntheticinput.h"
+#include "eventrecorder.h"
 #include "recordinghideventposter.h"
 
 #include <QList>
@@ -212,12 +213,15 @@ public:
     bool isKeyDown(quint16 keyCode) const override { return keysDown.contains(keyCode); }
 };
 
-// The session poster without an X server: every request is recorded and answered with available,
-// and the cursor is where the last mouse event or warp put it. Quartz mouse events land where they
-// say and pass the taps (QuartzEventTap) as the system poster's do.
+// The session poster without an X server: every request is recorded (the latest kRecordLimit of
+// them) and answered with available, and the cursor is where the last mouse event or warp put it.
+// Quartz mouse events land where they say and pass the taps (QuartzEventTap) as the system
+// poster's do.
 class RecordingSyntheticInput : public SyntheticInput
 {
 public:
+    static constexpr int kRecordLimit = 4096;
+
     bool available = true;
     quint64 heldModifiers = 0; // what modifierFlags answers
 
@@ -251,6 +255,9 @@ public:
     }
     bool postHidEvent(const HidSystemEvent& event) override { return answer(SyntheticEvent(event)); }
 
+    // The recorded requests, oldest first, and their removal.
+    QList<SyntheticEvent> posted() const { return thePosted.events(); }
+    void clearPosted() { thePosted.clear(); }
     // The recorded requests of one kind.
     QList<QuartzEvent> quartzEvents() const
     {
@@ -274,9 +281,12 @@ public:
 private:
     bool answer(const SyntheticEvent& request)
     {
-        record(request);
+        thePosted.record(request);
+        followLocation(request);
         return available;
     }
+
+    EventRecorder<SyntheticEvent> thePosted{kRecordLimit};
 };
 
 // Stands in for the virtual pointer device: every event written goes to a list the test keeps

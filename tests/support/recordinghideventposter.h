@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/eventrecorder.h"
+#include "eventrecorder.h"
 #include "platform/hideventposter.h"
 
 #include <QList>

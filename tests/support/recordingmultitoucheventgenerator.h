@@ -4,7 +4,7 @@
 // each call on to a release's generator as well. Its calls come from the event-posting thread;
 // what it recorded may be read from any thread.
 
-#include "platform/eventrecorder.h"
+#include "eventrecorder.h"
 #include "vorn-gestures/output/multitoucheventgenerator.h"
 
 #include <QList>

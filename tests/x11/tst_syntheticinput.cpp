@@ -141,10 +141,10 @@ private slots:
     void scrollsInWheelClicks();
     void postsKeysWithModifiers_data();
     void postsKeysWithModifiers();
-    void unmappedKeysAreOnlyRecorded();
+    void unmappedKeysPostNothing();
     void quartzEventsLandAndPassTheTaps_data();
     void quartzEventsLandAndPassTheTaps();
-    void quartzEventsWithoutCounterpartAreOnlyRecorded();
+    void quartzEventsWithoutCounterpartPostNothing();
     void hidMouseEventsGoToTheSystemPointer();
     void hidKeysReachTheServer_data();
     void hidKeysReachTheServer();
@@ -153,7 +153,7 @@ private slots:
     void keysTheKeymapLacksUseASpareCode();
     void nothingStaysDownWhenThePosterGoes();
     void modifierFlagsReadTheKeyboard();
-    void withoutAServerItOnlyRecords();
+    void withoutAServerItAnswersFalse();
     void aLostConnectionIsFoundAgain();
 
 private:
@@ -178,7 +178,6 @@ void TestSyntheticInput::init()
     QVERIFY(theInput->warpCursor(QPointF(390, 290)));
     theWindow.drain();
     theListener.drain();
-    theInput->clearPosted();
 }
 
 void TestSyntheticInput::movesThePointer_data()
@@ -257,13 +256,6 @@ void TestSyntheticInput::dragsWithTheButtonHeld()
     motions = theWindow.drain(MotionNotify);
     QVERIFY(!motions.isEmpty());
     QVERIFY(!(motions.last().xmotion.state & Button1Mask));
-
-    // X has no click count: it is kept in the recording, as it was asked for.
-    const QList<SyntheticEvent> posted = theInput->posted();
-    QCOMPARE(posted.size(), 4);
-    QCOMPARE(posted[1].kind, SyntheticEvent::Mouse);
-    QCOMPARE(posted[1].mouse, mouse(E::LeftMouseDragged, QPointF(80, 60), 0, 2));
-    QCOMPARE(posted[2].mouse.clickState, qint64(2));
 }
 
 void TestSyntheticInput::scrollsInWheelClicks_data()
@@ -304,7 +296,6 @@ void TestSyntheticInput::scrollsInWheelClicks()
     }
     QCOMPARE(presses, clicks);
     QCOMPARE(releases, clicks);
-    QCOMPARE(input.posted().last().scroll, (SyntheticScrollEvent{wheel1.last(), wheel2.last()}));
 }
 
 void TestSyntheticInput::postsKeysWithModifiers_data()
@@ -355,19 +346,16 @@ void TestSyntheticInput::postsKeysWithModifiers()
     QCOMPARE(next.first().xkey.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask), 0u);
 }
 
-void TestSyntheticInput::unmappedKeysAreOnlyRecorded()
+void TestSyntheticInput::unmappedKeysPostNothing()
 {
     // Fn (63) and a code past the table.
-    for (quint16 code : {quint16(63), quint16(200)}) {
+    for (quint16 code : {quint16(63), quint16(200)})
         QVERIFY(!theInput->postKeyEvent({code, true, MacKeyTable::Shift}));
-        QCOMPARE(theInput->posted().last().key, (SyntheticKeyEvent{code, true, MacKeyTable::Shift}));
-    }
     QVERIFY(!theInput->postMouseEvent(mouse(99, QPointF(10, 10))));
     QVERIFY(!theInput->postMouseEvent(mouse(E::OtherMouseDown, QPointF(10, 10), -1)));
     const QList<XEvent> events = theWindow.drain();
     for (const XEvent& event : events)
         QVERIFY2(event.type != KeyPress && event.type != ButtonPress, "an unmapped request reached the window");
-    QCOMPARE(theInput->posted().size(), 4);
 }
 
 void TestSyntheticInput::quartzEventsLandAndPassTheTaps_data()
@@ -406,14 +394,13 @@ void TestSyntheticInput::quartzEventsLandAndPassTheTaps()
     QCOMPARE(reported.integerField(QuartzEvent::EventSourceUserData), qint64(0x1234567800000003ull));
     QCOMPARE(reported.integerField(QuartzEvent::MouseEventDeltaX), qint64(7));
     QCOMPARE(reported.integerField(QuartzEvent::EventSourceUnixProcessID), qint64(getpid()));
-    QCOMPARE(theInput->posted().last().quartz.location, posted); // recorded as asked
     // Past the delivery of the first, nothing came to the others.
     QCoreApplication::processEvents();
     QVERIFY(downsOnly.events.isEmpty());
     QVERIFY(disabled.events.isEmpty());
 }
 
-void TestSyntheticInput::quartzEventsWithoutCounterpartAreOnlyRecorded()
+void TestSyntheticInput::quartzEventsWithoutCounterpartPostNothing()
 {
     // The other button takes its number from the button field, and a scroll its wheels from the
     // delta fields.
@@ -432,8 +419,6 @@ void TestSyntheticInput::quartzEventsWithoutCounterpartAreOnlyRecorded()
     QuartzEventTap tap(~quint64(0), seen.callback());
     for (int type : {int(QuartzEvent::Gesture), int(QuartzEvent::TabletProximity), int(QuartzEvent::KeyDown)})
         QVERIFY(!theInput->postQuartzEvent(QuartzEvent(type, QPointF(5, 5))));
-    QCOMPARE(theInput->posted().size(), 6);
-    QCOMPARE(theInput->posted().last().quartz.type, int(QuartzEvent::KeyDown));
     QCOMPARE(theWindow.pointer(), QPoint(20, 30));
     QCoreApplication::processEvents();
     QVERIFY(seen.events.isEmpty());
@@ -458,8 +443,6 @@ void TestSyntheticInput::hidMouseEventsGoToTheSystemPointer()
     QVERIFY(!theInput->postHidEvent(proximity));
     QCOMPARE(hid.posted(), (QList<HidMouseEvent>{{HidMouseEvent::LeftMouseDown, 40, 50, true},
                                                  {HidMouseEvent::LeftMouseUp, 40, 50, false}}));
-    QCOMPARE(theInput->posted().size(), 3);
-    QCOMPARE(theInput->posted().at(2).hid, proximity);
     QVERIFY(theListener.drain({XI_RawButtonPress, XI_RawKeyPress}).isEmpty());
 }
 
@@ -519,7 +502,6 @@ void TestSyntheticInput::hidKeysReachTheServer()
     }
     QCOMPARE(pressed, modifiers.size());
     QVERIFY2(held.isEmpty(), "a key stayed down");
-    QCOMPARE(theInput->posted().size(), events.size());
 }
 
 void TestSyntheticInput::gestureEventsTakeTheirNearestForm_data()
@@ -555,7 +537,7 @@ void TestSyntheticInput::gestureEventsTakeTheirNearestForm_data()
                                            << QList<quint32>{XK_Control_L, XK_0} << QList<unsigned>{};
     QuartzEvent dock(QuartzEvent::DockControl);
     dock.setIntegerField(QuartzEvent::GestureHidType, 23);
-    QTest::newRow("rotation, force click, dock swipe: recorded only")
+    QTest::newRow("rotation, force click, dock swipe: nothing")
         << QList<QuartzEvent>{gesture(5, 114, 0.5), gesture(32, 0, 0), dock} << QList<quint32>{} << QList<unsigned>{};
 }
 
@@ -583,7 +565,6 @@ void TestSyntheticInput::gestureEventsTakeTheirNearestForm()
     QCOMPARE(pressed, keys);
     QCOMPARE(wheel, clicks);
     QVERIFY(!control);
-    QCOMPARE(input.posted().size(), events.size());
 }
 
 void TestSyntheticInput::keysTheKeymapLacksUseASpareCode()
@@ -644,13 +625,13 @@ void TestSyntheticInput::modifierFlagsReadTheKeyboard()
     QCOMPARE(theInput->modifierFlags(), quint64(0));
 }
 
-void TestSyntheticInput::withoutAServerItOnlyRecords()
+void TestSyntheticInput::withoutAServerItAnswersFalse()
 {
     const xconnections::UnusedDisplay unused;
     const QByteArray display = unused.name();
     QVERIFY(!display.isEmpty());
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for input, events are only recorded: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No X server for input, events are dropped: "));
     X11SyntheticInput input(display);
     QVERIFY(!input.isAvailable());
     QVERIFY(!input.postMouseEvent(mouse(E::LeftMouseDown, QPointF(5, 6), 0, 1)));
@@ -659,7 +640,6 @@ void TestSyntheticInput::withoutAServerItOnlyRecords()
     QCOMPARE(input.cursorLocation(), QPointF(5, 6));
     QVERIFY(!input.warpCursor(QPointF(7, 8)));
     QCOMPARE(input.cursorLocation(), QPointF(7, 8));
-    QCOMPARE(input.posted().size(), 4);
 
     // The tests' fake answers the same way, and stands in for the system poster.
     RecordingSyntheticInput fake;
@@ -677,13 +657,12 @@ void TestSyntheticInput::aLostConnectionIsFoundAgain()
     X11SyntheticInput input(server.displayName());
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(30, 40))));
     QCOMPARE(xconnections::breakConnections(server.displayName()), 1);
-    // Xlib would end the process here; the poster goes on recording.
+    // Xlib would end the process here; the poster goes on.
     QVERIFY(!input.postMouseEvent(mouse(E::MouseMoved, QPointF(31, 41))));
     // Said once, and the server is asked again at the next call.
-    QTest::ignoreMessage(QtWarningMsg, "The X server for input went away, events are only recorded until it is back");
+    QTest::ignoreMessage(QtWarningMsg, "The X server for input went away, events are dropped until it is back");
     QVERIFY(input.postMouseEvent(mouse(E::MouseMoved, QPointF(32, 42))));
     QCOMPARE(input.cursorLocation(), QPointF(32, 42));
-    QCOMPARE(input.posted().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSyntheticInput)

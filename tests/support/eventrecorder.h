@@ -5,8 +5,8 @@
 
 #include <vector>
 
-// The latest events a posting service was asked for, oldest first, for tests and debugging: a
-// ring of a fixed size, so a process that runs for weeks keeps only the newest. Thread-safe.
+// The latest events a posting service was asked for, oldest first: a ring of a fixed size, so a
+// long test keeps only the newest. Thread-safe.
 template <class Event>
 class EventRecorder
 {
