@@ -9,96 +9,47 @@ Q_LOGGING_CATEGORY(lcWindowProperties, "vorn.platform.windowproperties")
 
 bool WindowProperties::setCollectionBehaviour(QWidget* window, int behaviour)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).collectionBehaviour = behaviour;
-    }
     return notAvailable(window, "collection behaviour", behaviour);
 }
 
 bool WindowProperties::setLevel(QWidget* window, int level)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).level = level;
-    }
     return notAvailable(window, "window level", level);
 }
 
 bool WindowProperties::setStyleMask(QWidget* window, int mask)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).styleMask = mask;
-    }
     return notAvailable(window, "style mask", mask);
 }
 
 bool WindowProperties::setAnimationBehaviour(QWidget* window, int behaviour)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).animationBehaviour = behaviour;
-    }
     return notAvailable(window, "animation behaviour", behaviour);
 }
 
 bool WindowProperties::setPreventsActivation(QWidget* window)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).preventsActivation = true;
-    }
     return notAvailable(window, "prevents activation", 1);
 }
 
 bool WindowProperties::setIgnoresMouseEvents(QWidget* window)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).ignoresMouseEvents = true;
-    }
     return notAvailable(window, "ignores mouse events", 1);
 }
 
 bool WindowProperties::unconstrainPosition(QWidget* window)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(window).unconstrained = true;
-    }
     return notAvailable(window, "unconstrained frame", 1);
 }
 
 bool WindowProperties::addChildWindow(QWidget* parent, QWidget* child)
 {
-    {
-        QMutexLocker lock(&theMutex);
-        entry(child).childOf = parent ? parent->objectName() : QString();
-    }
     return notAvailable(child, "child window", parent ? 1 : 0);
 }
 
 bool WindowProperties::shapeToContent(QWidget*, const QRegion&)
 {
     return false;
-}
-
-WindowProperties::Record WindowProperties::recordFor(const QWidget* window) const
-{
-    QMutexLocker lock(&theMutex);
-    return theRecords.value(window);
-}
-
-void WindowProperties::forget(const QWidget* window)
-{
-    QMutexLocker lock(&theMutex);
-    theRecords.remove(window);
-}
-
-WindowProperties::Record& WindowProperties::entry(const QWidget* window)
-{
-    return theRecords[window];
 }
 
 bool WindowProperties::notAvailable(const QWidget* window, const char* what, int value)

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QMap>
-#include <QMutex>
 #include <QRegion>
-#include <QString>
 
 class QWidget;
 
 // What a window asks of the window server beyond Qt's flags: its collection behaviour (which
 // desktops it joins), its window level, whether it may activate the app, whether the frame may
 // leave the screen's usable area, and which window it follows as a child. This implementation
-// only records what was asked, per window, writes it to the debug log and answers false ("not
-// available"); the desktop's (X11WindowProperties) carries out what X can do. Thread-safe.
+// writes what was asked to the debug log and answers false ("not available"); the desktop's
+// (X11WindowProperties) carries out what X can do. Thread-safe.
 class WindowProperties
 {
 public:
@@ -26,19 +23,6 @@ public:
     };
     enum StyleMask { NonactivatingPanel = 1 << 7 };
     enum AnimationBehaviour { NoAnimation = 2 };
-
-    // What one window asked for; -1 where it asked nothing.
-    struct Record
-    {
-        int collectionBehaviour = -1;
-        int level = -1;
-        int styleMask = -1;
-        int animationBehaviour = -1;
-        bool preventsActivation = false;
-        bool ignoresMouseEvents = false;
-        bool unconstrained = false;
-        QString childOf; // object name of the window it follows
-    };
 
     virtual ~WindowProperties() = default;
 
@@ -56,19 +40,10 @@ public:
     // input) only in the region, in its own logical pixels; false where translucency does it.
     virtual bool shapeToContent(QWidget* window, const QRegion& region);
 
-    // What was asked of the window so far (by its address).
-    Record recordFor(const QWidget* window) const;
-    void forget(const QWidget* window);
-
     static WindowProperties& instance();
     // Tests put a fake in place; null restores the system implementation.
     static void setInstance(WindowProperties* fake);
 
 protected:
-    Record& entry(const QWidget* window);
-    bool notAvailable(const QWidget* window, const char* what, int value);
-
-private:
-    mutable QMutex theMutex;
-    QMap<const QWidget*, Record> theRecords;
+    static bool notAvailable(const QWidget* window, const char* what, int value);
 };

@@ -73,9 +73,8 @@ X11WindowProperties::~X11WindowProperties() = default;
 
 bool X11WindowProperties::setCollectionBehaviour(QWidget* window, int behaviour)
 {
-    WindowProperties::setCollectionBehaviour(window, behaviour);
     if (!window || !(behaviour & CanJoinAllSpaces))
-        return false;
+        return WindowProperties::setCollectionBehaviour(window, behaviour);
     Kept& kept = keep(window);
     kept.allDesktops = true;
     apply(window, kept, window->isVisible());
@@ -84,36 +83,32 @@ bool X11WindowProperties::setCollectionBehaviour(QWidget* window, int behaviour)
 
 bool X11WindowProperties::setLevel(QWidget* window, int level)
 {
-    WindowProperties::setLevel(window, level);
     if (!window || level <= NormalLevel)
-        return false;
+        return WindowProperties::setLevel(window, level);
     addFlags(window, Qt::WindowStaysOnTopHint);
     return true;
 }
 
 bool X11WindowProperties::setStyleMask(QWidget* window, int mask)
 {
-    WindowProperties::setStyleMask(window, mask);
     if (!window || !(mask & NonactivatingPanel))
-        return false;
+        return WindowProperties::setStyleMask(window, mask);
     addFlags(window, Qt::WindowDoesNotAcceptFocus);
     return true;
 }
 
 bool X11WindowProperties::setPreventsActivation(QWidget* window)
 {
-    WindowProperties::setPreventsActivation(window);
     if (!window)
-        return false;
+        return WindowProperties::setPreventsActivation(window);
     addFlags(window, Qt::WindowDoesNotAcceptFocus);
     return true;
 }
 
 bool X11WindowProperties::setIgnoresMouseEvents(QWidget* window)
 {
-    WindowProperties::setIgnoresMouseEvents(window);
     if (!window)
-        return false;
+        return WindowProperties::setIgnoresMouseEvents(window);
     addFlags(window, Qt::WindowTransparentForInput);
     Kept& kept = keep(window);
     kept.passesInput = true;

@@ -19,8 +19,8 @@ class XConnection;
 // bounding shape of the region (X Shape), and no input area where it lets the mouse through.
 // Shapes are written again at the window's first exposure after each show, once the window
 // manager has framed it: a frame copies the shapes it is told of after that, not those before.
-// What X has no counterpart for is recorded as the base does. Main thread only for the windows;
-// the records stay thread-safe. Without an X server (offscreen) only the Qt flags apply.
+// What X has no counterpart for goes to the debug log as the base writes it. Main thread only.
+// Without an X server (offscreen) only the Qt flags apply.
 class X11WindowProperties : public QObject, public WindowProperties
 {
 public:

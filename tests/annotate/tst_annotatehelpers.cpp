@@ -2,6 +2,7 @@
 // their counts and deltas, and what each kind of window asks of the window system.
 
 #include "platformfakes.h"
+#include "recordingwindowproperties.h"
 
 #include "annotate/mouseposter.h"
 #include "annotate/windowhelpers.h"
@@ -168,6 +169,9 @@ void TestAnnotateHelpers::dragsCarryDeltas()
 
 void TestAnnotateHelpers::windowSetUp()
 {
+    WindowProperties plain;
+    RecordingWindowProperties properties(&plain);
+    ScopedPlatformFake<WindowProperties> guard(&properties);
     QWidget paint;
     QWidget palette;
     QWidget ring;
@@ -177,15 +181,14 @@ void TestAnnotateHelpers::windowSetUp()
     QCOMPARE(int(paint.windowFlags()), 0x402C080F);
     QCOMPARE(int(palette.windowFlags() & ~Qt::Window), 0x40800);
     QCOMPARE(int(ring.windowFlags()), 0x4024080B);
-    WindowProperties& properties = WindowProperties::instance();
-    const WindowProperties::Record paintRecord = properties.recordFor(&paint);
+    const RecordingWindowProperties::Record paintRecord = properties.recordFor(&paint);
     QCOMPARE(paintRecord.collectionBehaviour, 329);
     QCOMPARE(paintRecord.level, 101);
     QVERIFY(paintRecord.unconstrained && paintRecord.ignoresMouseEvents && paintRecord.preventsActivation);
-    const WindowProperties::Record paletteRecord = properties.recordFor(&palette);
+    const RecordingWindowProperties::Record paletteRecord = properties.recordFor(&palette);
     QCOMPARE(paletteRecord.level, 101);
     QVERIFY(!paletteRecord.unconstrained && !paletteRecord.ignoresMouseEvents && paletteRecord.preventsActivation);
-    const WindowProperties::Record ringRecord = properties.recordFor(&ring);
+    const RecordingWindowProperties::Record ringRecord = properties.recordFor(&ring);
     QCOMPARE(ringRecord.collectionBehaviour, 1);
     QCOMPARE(ringRecord.level, 1000);
     QCOMPARE(ringRecord.styleMask, 128);

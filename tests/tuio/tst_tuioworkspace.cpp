@@ -3,6 +3,7 @@
 // the process has ended (a real shell waiting on a real process).
 
 #include "platformfakes.h"
+#include "recordingwindowproperties.h"
 
 #include "appkit/workspace/workspacehelpers.h"
 
@@ -140,19 +141,21 @@ private slots:
 
     void setsUpOverlays()
     {
+        WindowProperties plain;
+        RecordingWindowProperties properties(&plain);
+        ScopedPlatformFake<WindowProperties> guard(&properties);
         QWidget widget;
         platformSpecificOverlayWindowSetup(&widget);
         QVERIFY(widget.testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(widget.testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(int(widget.windowFlags() & ~Qt::WindowTransparentForInput), 0x4024080b);
-        const WindowProperties::Record record = WindowProperties::instance().recordFor(&widget);
+        const RecordingWindowProperties::Record record = properties.recordFor(&widget);
         QCOMPARE(record.styleMask, 0x80);
         QCOMPARE(record.collectionBehaviour, 17);
         QCOMPARE(record.level, 1000);
         QCOMPARE(record.animationBehaviour, 2);
         QVERIFY(record.ignoresMouseEvents);
         QVERIFY(record.unconstrained);
-        WindowProperties::instance().forget(&widget);
     }
 
     void relaunchesAfterTheEnd()
