@@ -28,10 +28,23 @@ struct Installed
     std::unique_ptr<X11WindowProperties> windows;
     std::unique_ptr<RandrDisplayList> displays;
     std::unique_ptr<X11ScreenMagnifier> magnifier;
-    std::unique_ptr<X11SyntheticInput> input;
-    std::unique_ptr<X11EventTaps> taps;
-    std::unique_ptr<X11DesktopActions> actions;
 };
+
+// The posters and taps are called from the threads of the library and the apps, which may still
+// run when main's DesktopPlatform ends: made once, put in place by every install, never destroyed
+// (the X server lets go of what a client held down when it closes).
+struct Posting
+{
+    X11SyntheticInput input;
+    X11EventTaps taps;
+    X11DesktopActions actions;
+};
+
+Posting& posting()
+{
+    static Posting* const services = new Posting;
+    return *services;
+}
 
 // Never destroyed: only uninstall ends the services. A process ended without it (Qt's exit()
 // when its X connection breaks) keeps them in place for the threads that still run.
@@ -54,9 +67,6 @@ void DesktopPlatform::install()
     services.windows = std::make_unique<X11WindowProperties>();
     services.displays = std::make_unique<RandrDisplayList>();
     services.magnifier = std::make_unique<X11ScreenMagnifier>();
-    services.input = std::make_unique<X11SyntheticInput>();
-    services.taps = std::make_unique<X11EventTaps>();
-    services.actions = std::make_unique<X11DesktopActions>();
     Accessibility::setInstance(services.accessibility.get());
     CursorControl::setInstance(services.cursor.get());
     InputSources::setInstance(services.inputSources.get());
@@ -64,9 +74,9 @@ void DesktopPlatform::install()
     WindowProperties::setInstance(services.windows.get());
     DisplayList::setInstance(services.displays.get());
     ScreenMagnifier::setInstance(services.magnifier.get());
-    SyntheticInput::setInstance(services.input.get());
-    EventTaps::setInstance(services.taps.get());
-    DesktopActions::setInstance(services.actions.get());
+    SyntheticInput::setInstance(&posting().input);
+    EventTaps::setInstance(&posting().taps);
+    DesktopActions::setInstance(&posting().actions);
     // Without uinput (a user's session rarely may use it) the X server's pointer takes the
     // system's mouse events.
     HidEventPoster::instance().setSessionPointer(&XTestPointer::processPointer());
@@ -90,11 +100,11 @@ void DesktopPlatform::uninstall()
         DisplayList::setInstance(nullptr);
     if (&ScreenMagnifier::instance() == services.magnifier.get())
         ScreenMagnifier::setInstance(nullptr);
-    if (&SyntheticInput::instance() == services.input.get())
+    if (&SyntheticInput::instance() == &posting().input)
         SyntheticInput::setInstance(nullptr);
-    if (&EventTaps::instance() == services.taps.get())
+    if (&EventTaps::instance() == &posting().taps)
         EventTaps::setInstance(nullptr);
-    if (&DesktopActions::instance() == services.actions.get())
+    if (&DesktopActions::instance() == &posting().actions)
         DesktopActions::setInstance(nullptr);
     services.accessibility.reset();
     services.cursor.reset(); // shows the cursor
@@ -104,7 +114,4 @@ void DesktopPlatform::uninstall()
     services.magnifier.reset(); // the own zoom window goes
     services.workspace.reset();
     services.session.reset();
-    services.input.reset(); // lets go of what it holds down
-    services.taps.reset();  // taps still held hear nothing more
-    services.actions.reset();
 }
