@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     screen.productId = 0x10;
     screen.interfaces[0].reportDescriptor = hidfixtures::ParallelTen().descriptor;
     const int id = usb.plug(screen);
-    VORN_libusb::theReaderStartPauseMs = 0;
+    VORN_libusb::SetReaderStartPauseMs(0);
     auto transport = std::make_unique<VORN_libusb>(std::make_unique<DataSourceOutput>());
     QElapsedTimer wait;
     wait.start();

@@ -520,11 +520,11 @@ void TestUsbTransport::textMacros()
     VORN_libusb::DoUSBMacro(handle, theMacroControllerB, QStringLiteral("test"));
     QCOMPARE(Texts(usb.controlTransfers(id)), macro);
     usb.clearRecords();
-    const int spacing = VORN_libusb::theOnceSpacingMs;
-    VORN_libusb::theOnceSpacingMs = 100;
+    const int spacing = VORN_libusb::OnceSpacingMs();
+    VORN_libusb::SetOnceSpacingMs(100);
     QTest::qWait(150);
     VORN_libusb::DoUSBMacro(handle, theMacroControllerA, QStringLiteral("test"));
-    VORN_libusb::theOnceSpacingMs = spacing;
+    VORN_libusb::SetOnceSpacingMs(spacing);
     QCOMPARE(Texts(usb.controlTransfers(id)), macro);
 
     // A controller without the macro sends nothing.
@@ -667,14 +667,14 @@ void TestUsbTransport::terminateEndsAStalledPass()
 {
     Rig rig;
     QVERIFY(rig.start());
-    const int stallMs = VORN_libusb::theEnumStallMs;
-    VORN_libusb::theEnumStallMs = 50;
+    const int stallMs = VORN_libusb::EnumStallMs();
+    VORN_libusb::SetEnumStallMs(50);
     const QString marker = PathMapper::map(QString::fromLatin1(VORN_libusb::kStallMarker));
     QVERIFY(TestFramework::writeFile(marker, QByteArray()));
     VORN_libusb::TriggerEnumeration(0);
     QTRY_VERIFY(!QFile::exists(marker));
     QTRY_VERIFY(rig.transport->IsEnumStalled());
-    VORN_libusb::theEnumStallMs = stallMs;
+    VORN_libusb::SetEnumStallMs(stallMs);
 
     // The pass sleeps for ten minutes; Terminate wakes it and waits for the thread.
     QElapsedTimer timer;

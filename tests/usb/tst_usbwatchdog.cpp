@@ -36,7 +36,7 @@ QStringList Runs(const QString& log)
 // Makes the next pass sleep for ms.
 void StallNextPass(int ms)
 {
-    VORN_libusb::theStallMarkerSleepMs = ms;
+    VORN_libusb::SetStallMarkerSleepMs(ms);
     TestFramework::writeFile(PathMapper::map(QString::fromLatin1(VORN_libusb::kStallMarker)), QByteArray());
     VORN_libusb::TriggerEnumeration(0);
 }
@@ -60,7 +60,7 @@ void TestUsbWatchdog::initTestCase()
     usbtest::SetGlobal(QStringLiteral("disable_initial_claim_device"), QStringLiteral("1"));
     WatchdogThread::theTickMs = kTickMs;
     WatchdogThread::theSpacingMs = kSpacingMs;
-    VORN_libusb::theEnumStallMs = 100;
+    VORN_libusb::SetEnumStallMs(100);
 }
 
 void TestUsbWatchdog::stalledPassRunsTheScript()

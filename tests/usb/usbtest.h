@@ -23,8 +23,8 @@ namespace usbtest {
 // Waits that tests need not sit through.
 inline void ShortIntervals()
 {
-    VORN_libusb::theEventTimeoutMs = 10;
-    VORN_libusb::theReaderStartPauseMs = 0;
+    VORN_libusb::SetEventTimeoutMs(10);
+    VORN_libusb::SetReaderStartPauseMs(0);
     ClaimDevice::theRetryMs = 1;
 }
 

@@ -67,7 +67,7 @@ int StatusError(int status)
 
 timeval EventRound()
 {
-    const int ms = VORN_libusb::theEventTimeoutMs;
+    const int ms = VORN_libusb::EventTimeoutMs();
     return timeval{ms / 1000, (ms % 1000) * 1000};
 }
 

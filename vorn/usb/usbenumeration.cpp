@@ -89,7 +89,7 @@ void VORN_libusb::OnEnumerateConnected()
         QFile::remove(marker);
         // Woken early only by Terminate.
         QMutexLocker lock(&theNewReadersMutex);
-        QDeadlineTimer deadline(theStallMarkerSleepMs);
+        QDeadlineTimer deadline(StallMarkerSleepMs());
         while (!theTerminated && !deadline.hasExpired())
             theNewReadersWait.wait(&theNewReadersMutex, deadline);
         if (theTerminated)

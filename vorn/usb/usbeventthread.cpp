@@ -1,4 +1,4 @@
-// The libusb event thread: event handling in rounds of theEventTimeoutMs, with an enumeration
+// The libusb event thread: event handling in rounds of EventTimeoutMs(), with an enumeration
 // pass at start, every usb.enum_time_secs seconds and on request.
 
 #include "vorn/usb/usbbackend.h"
@@ -23,9 +23,10 @@ void VORN_libusb::EventThread::run()
     QDateTime lastPass = QDateTime::currentDateTime();
 
     while (!theTerminated) {
-        timeval timeout{theEventTimeoutMs / 1000, (theEventTimeoutMs % 1000) * 1000};
+        const int roundMs = EventTimeoutMs();
+        timeval timeout{roundMs / 1000, (roundMs % 1000) * 1000};
         if (usb.handleEventsTimeout(&timeout) < 0)
-            QThread::msleep(ulong(theEventTimeoutMs));
+            QThread::msleep(ulong(roundMs));
 
         const QDateTime now = QDateTime::currentDateTime();
         const qint64 seconds = lastPass.secsTo(now);

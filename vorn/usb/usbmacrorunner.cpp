@@ -28,7 +28,7 @@ bool HeldBack(const QString& key)
     QMutexLocker lock(&theOnceMutex);
     const QDateTime now = QDateTime::currentDateTime();
     const auto found = onceControl.find(key);
-    if (found != onceControl.end() && found->second.msecsTo(now) < VORN_libusb::theOnceSpacingMs)
+    if (found != onceControl.end() && found->second.msecsTo(now) < VORN_libusb::OnceSpacingMs())
         return true;
     onceControl[key] = now;
     return false;

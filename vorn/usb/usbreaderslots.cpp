@@ -29,7 +29,7 @@ void VORN_libusb::OnNewReaders(const RDRLIST& readers)
                                                            reader->controllerId, reader->vid, reader->pid,
                                                            reader->manufacturer, reader->handle});
             reader->Start();
-            EVKSleep(theReaderStartPauseMs);
+            EVKSleep(ReaderStartPauseMs());
             // A reader whose device closed at once has nothing more to configure.
             if (!ValidateHandle(reader->handle))
                 continue;

@@ -25,11 +25,11 @@ std::vector<QString> VORN_libusb::theConnectedUSBDevices;
 std::set<std::pair<int, int>> VORN_libusb::theSupportedVidPid;
 std::set<std::pair<int, int>> VORN_libusb::theOSXObservedDevices;
 std::atomic<int> VORN_libusb::EventThread::theTriggerEnumerateInSecs{0};
-int VORN_libusb::theEventTimeoutMs = 1000;
-int VORN_libusb::theReaderStartPauseMs = 200;
-int VORN_libusb::theEnumStallMs = 6000;
-int VORN_libusb::theStallMarkerSleepMs = 600000;
-int VORN_libusb::theOnceSpacingMs = 60000;
+std::atomic<int> VORN_libusb::theEventTimeoutMs{1000};
+std::atomic<int> VORN_libusb::theReaderStartPauseMs{200};
+std::atomic<int> VORN_libusb::theEnumStallMs{6000};
+std::atomic<int> VORN_libusb::theStallMarkerSleepMs{600000};
+std::atomic<int> VORN_libusb::theOnceSpacingMs{60000};
 const char* const VORN_libusb::kStallMarker = "/vorntestusbenumstall";
 QMutex VORN_libusb::theNewReadersMutex;
 QWaitCondition VORN_libusb::theNewReadersWait;
@@ -181,7 +181,7 @@ bool VORN_libusb::IsEnumStalled() const
     NoReenter guard;
     if (guard.Count() < 2)
         return false;
-    return start.isValid() && start.msecsTo(QDateTime::currentDateTime()) >= theEnumStallMs;
+    return start.isValid() && start.msecsTo(QDateTime::currentDateTime()) >= EnumStallMs();
 }
 
 bool VORN_libusb::MaxReadErrorsExceeded()

@@ -61,7 +61,7 @@ public:
     static void TriggerEnumeration(int n);
     // Detaching cancels every transfer and makes passes do nothing until attached again.
     static bool USBAttach(bool attach);
-    // A pass has been running for theEnumStallMs or longer.
+    // A pass has been running for EnumStallMs() or longer.
     bool IsEnumStalled() const;
     // The read-error flag, cleared by reading it. Nothing raises it yet.
     static bool MaxReadErrorsExceeded();
@@ -103,12 +103,22 @@ public:
     // The system's USB devices of the last pass ("VID:0x<vid> PID:0x<pid>"), sorted.
     static std::vector<QString> ConnectedUSBDevices();
 
-    // Intervals the transport waits; tests shorten them before the transport is made.
-    static int theEventTimeoutMs;      // one round of libusb event handling (1 s)
-    static int theReaderStartPauseMs;  // after starting each reader (200 ms)
-    static int theEnumStallMs;         // a pass this old counts as stalled (more than 5 whole seconds)
-    static int theStallMarkerSleepMs;  // the sleep the stall marker file asks for (10 min)
-    static int theOnceSpacingMs;       // a text macro's "once" holds it back this long (60 s)
+    // Intervals the transport waits, in milliseconds; tests shorten them, any thread, any time.
+    // One round of libusb event handling (1 s).
+    static int EventTimeoutMs() { return theEventTimeoutMs.load(std::memory_order_relaxed); }
+    static void SetEventTimeoutMs(int ms) { theEventTimeoutMs.store(ms, std::memory_order_relaxed); }
+    // After starting each reader (200 ms).
+    static int ReaderStartPauseMs() { return theReaderStartPauseMs.load(std::memory_order_relaxed); }
+    static void SetReaderStartPauseMs(int ms) { theReaderStartPauseMs.store(ms, std::memory_order_relaxed); }
+    // A pass this old counts as stalled (more than 5 whole seconds).
+    static int EnumStallMs() { return theEnumStallMs.load(std::memory_order_relaxed); }
+    static void SetEnumStallMs(int ms) { theEnumStallMs.store(ms, std::memory_order_relaxed); }
+    // The sleep the stall marker file asks for (10 min).
+    static int StallMarkerSleepMs() { return theStallMarkerSleepMs.load(std::memory_order_relaxed); }
+    static void SetStallMarkerSleepMs(int ms) { theStallMarkerSleepMs.store(ms, std::memory_order_relaxed); }
+    // A text macro's "once" holds it back this long (60 s).
+    static int OnceSpacingMs() { return theOnceSpacingMs.load(std::memory_order_relaxed); }
+    static void SetOnceSpacingMs(int ms) { theOnceSpacingMs.store(ms, std::memory_order_relaxed); }
     // The marker file that makes the next pass stall (a test aid of the installation).
     static const char* const kStallMarker;
 
@@ -194,6 +204,14 @@ private:
     static bool theAttached;
     static std::atomic<bool> theTerminated;
     static std::atomic<bool> theMaxReadErrorsExceeded;
+
+    // See EventTimeoutMs and the accessors after it. Atomic: the event thread, the watchdog, API
+    // requests and the primary thread read them while a test may be setting them.
+    static std::atomic<int> theEventTimeoutMs;
+    static std::atomic<int> theReaderStartPauseMs;
+    static std::atomic<int> theEnumStallMs;
+    static std::atomic<int> theStallMarkerSleepMs;
+    static std::atomic<int> theOnceSpacingMs;
 
     // The devices: the system's, rebuilt by each pass (theDeviceListMutex; ConnectedUSBDevices
     // hands out a copy), the supported ids of controller_matching, and the ids the system listed
