@@ -590,8 +590,17 @@ void TestUsbTransport::claims()
         QVERIFY(rig.start());
         QVERIFY(logged(QStringLiteral("sysfs lists a device not reported by libusb VID:0x1a2b PID:0x11")));
         QVERIFY(logged(QStringLiteral("OSSpecificClaimDevice vid: 6699 pid: 17")));
-        // Each pass empties the list before it reads the system's devices again.
-        QTRY_COMPARE(VORN_libusb::ConnectedUSBDevices(), (std::vector<QString>{"VID:0x1a2b PID:0x11"}));
+        // Each pass replaces the list, neither adding to it nor showing it empty meanwhile: the
+        // claim asks for pass after pass, and a reader sees the device all along.
+        const std::vector<QString> hiddenOnly{"VID:0x1a2b PID:0x11"};
+        QTRY_COMPARE(VORN_libusb::ConnectedUSBDevices(), hiddenOnly);
+        const int lists = rig.usb->listsFreed();
+        const QDeadlineTimer deadline(5000);
+        int wrong = 0;
+        while (rig.usb->listsFreed() < lists + 6 && !deadline.hasExpired())
+            wrong += VORN_libusb::ConnectedUSBDevices() != hiddenOnly;
+        QVERIFY(rig.usb->listsFreed() >= lists + 6);
+        QCOMPARE(wrong, 0);
     }
 }
 

@@ -14,6 +14,10 @@
 
 #include <QMutexLocker>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 int ClaimDevice::theRetryMs = 1000;
 
 namespace {
@@ -82,13 +86,18 @@ void VORN_libusb::EnumerateAttached()
 {
     EVKLog(EVKLog::Trc) << "EnumerateAttached()";
     const QList<SystemUsbDevice> devices = Backend().systemDevices();
-    QMutexLocker lock(&theDeviceListMutex);
+    std::vector<QString> connected;
+    std::set<std::pair<int, int>> observed;
     for (const SystemUsbDevice& device : devices) {
         const QString text = UsbKeys::Ids(device.vendorId, device.productId);
-        theConnectedUSBDevices.push_back(text);
-        theOSXObservedDevices.insert({device.vendorId, device.productId});
+        connected.push_back(text);
+        observed.insert({device.vendorId, device.productId});
         EVKLog(EVKLog::Trc) << "EnumerateAttached() ENUM " << text;
     }
+    // Replaced in one step: a reader never sees the list emptied halfway through a pass.
+    QMutexLocker lock(&theDeviceListMutex);
+    theConnectedUSBDevices.swap(connected);
+    theOSXObservedDevices.swap(observed);
 }
 
 void VORN_libusb::OSSpecificClaimDevice(unsigned short vid, unsigned short pid)

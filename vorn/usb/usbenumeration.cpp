@@ -104,11 +104,6 @@ void VORN_libusb::OnEnumerateConnected()
         if (none)
             EVKLog(EVKLog::Always) << "USB: libusb reports no USB devices";
     }
-    {
-        QMutexLocker lock(&theDeviceListMutex);
-        theConnectedUSBDevices.clear();
-        theOSXObservedDevices.clear();
-    }
     EnumerateAttached();
     std::map<QString, libusb_device_handle*> previous;
     {
