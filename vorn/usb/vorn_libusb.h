@@ -72,8 +72,8 @@ public:
                                              libusb_hotplug_event event, void* transport);
     int hotplug_callback(libusb_context* context, libusb_device* device, libusb_hotplug_event event);
 
-    // Replaces theConnectedUSBDevices and theOSXObservedDevices with the system's USB devices; a
-    // list that cannot be read leaves them as the last pass made them.
+    // Replaces theConnectedUSBDevices and theOSXObservedDevices with the system's USB devices, in
+    // one step under theDeviceListMutex.
     static void EnumerateAttached();
     // Resets every system device with these ids (vid 0: every supported one) between a detach
     // and an attach of the transport, then asks for a pass.
