@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <cfloat>
+#include <cstdlib>
 
 using namespace outputfixtures;
 using Q = QueuedMouseEvent;
@@ -102,6 +103,8 @@ private slots:
     void speedFactors();
     void zoomScreenAmounts_data();
     void zoomScreenAmounts();
+    void aMergedZoomStepZoomsAsFarAsItsSteps_data();
+    void aMergedZoomStepZoomsAsFarAsItsSteps();
 
 private:
     void drainQueue();
@@ -945,6 +948,40 @@ void TestGestureEngine::zoomScreenAmounts()
     QCOMPARE(events.first().data.zoomSteps, steps);
     QCOMPARE(events.first().data.zoomFixed, steps * 6554);
     QCOMPARE(int(events.first().data.zoomTenths), steps / 10);
+}
+
+void TestGestureEngine::aMergedZoomStepZoomsAsFarAsItsSteps_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("small pinch steps, below the curve's knee") << "pinch and spread" << 0.001;
+    QTest::newRow("squeeze steps, beyond the knee") << "squeeze and splay" << 0.1;
+    QTest::newRow("pinch out") << "pinch and spread" << -0.01;
+}
+
+// The event-posting queue merges a zoom's updates when it is behind, summing their scale steps:
+// the merged one zooms as far as the updates it stands for (within the truncation of each to
+// whole steps), not as far as one large update.
+void TestGestureEngine::aMergedZoomStepZoomsAsFarAsItsSteps()
+{
+    QFETCH(QString, gesture);
+    QFETCH(double, scale);
+    theZoomSettings.keys = {{QStringLiteral("closeViewZoomMode"), 1}};
+    initializeScreenZoomTracking();
+    const auto stepsOf = [&](int updates) {
+        HXGestureData data;
+        data.scaleDelta = scale * updates;
+        data.steps = updates;
+        const int before = theInput.hidEvents().size();
+        performZoomScreen({{1, finger(HXStylusMoved, 100, 100)}}, gesture, OSX_GestureStateChanged,
+                          engineActionOptions(gesture, false), data);
+        const QList<HidSystemEvent> events = theInput.hidEvents();
+        return events.size() == before + 1 ? events.last().data.zoomSteps : 0;
+    };
+    const int one = stepsOf(1);
+    QVERIFY(one != 0);
+    const int three = stepsOf(3);
+    QVERIFY2(std::abs(three - 3 * one) <= 1, qPrintable(QStringLiteral("%1 steps for three, %2 for one").arg(three).arg(one)));
 }
 
 QTEST_GUILESS_MAIN(TestGestureEngine)

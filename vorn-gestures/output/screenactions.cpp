@@ -81,7 +81,7 @@ void performZoomScreen(const TouchMap& touches, const QString& gesture, OSX_Gest
     double amount = zoomAmount(gesture, data, k);
     if (ShellDesktop::instance().isShiftKeyDown())
         amount *= kShiftShare;
-    postScreenZoomEvent(amount, gZoomAnchor);
+    postScreenZoomEvent(amount, gZoomAnchor, data.steps);
     if (state == OSX_GestureStateEnded) {
         startZoomScaleProbe(gZoomAnchor);
         finishOneShotAction();

@@ -20,6 +20,7 @@
 #include <QRecursiveMutex>
 #include <QtDebug>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -251,9 +252,12 @@ double screenSpeedFactor(int speed)
     return 1.0 / ((50 - speed) / 10 + 1);
 }
 
-void postScreenZoomEvent(double amount, const Vector2D& location)
+void postScreenZoomEvent(double amount, const Vector2D& location, int updates)
 {
-    const int steps = int(sign(amount) * applyAccelerationCurve(std::fabs(amount * 1000), 2.0, 4.0));
+    // The curve is steeper for small amounts: a merged record's sum through it once would give
+    // far fewer steps than its updates did, so each update's share goes through it.
+    const int n = std::max(1, updates);
+    const int steps = int(sign(amount) * n * applyAccelerationCurve(std::fabs(amount * 1000) / n, 2.0, 4.0));
     if (steps == 0)
         return;
     ScreenMagnifier& magnifier = ScreenMagnifier::instance();

@@ -28,8 +28,9 @@ double screenZoomFactor();
 
 // The factor of a "zoom screen speed" or "pan screen speed" value, 1..100: 50 gives 1.0.
 double screenSpeedFactor(int speed);
-// One zoom event of the steps the amount gives; nothing for less than one step.
-void postScreenZoomEvent(double amount, const Vector2D& location);
+// One zoom event of the steps the amount gives; nothing for less than one step. A record the
+// event-posting queue merged gives the steps of the updates it stands for.
+void postScreenZoomEvent(double amount, const Vector2D& location, int updates = 1);
 
 // One step of the pan: state 1 began, 2 changed, 4 ended; the point is the touches' centroid.
 void panScreenStep(const QString& gesture, int state, const Vector2D& point);
