@@ -674,27 +674,38 @@ void TestEndToEnd::screenZoom()
     std::optional<QRect> window;
     const bool shown = QTest::qWaitFor([&] { return bool(window = pattern.windowOf(gestures)); }, 10000);
     QVERIFY2(shown, s.gestures().output().mid(logMark).constData());
-    waitForQuiet();
-    window = pattern.windowOf(gestures);
-    QVERIFY(window);
-    const QImage screen = screenimage::grab(s.desktop().displayName());
-    saveScreen(screen, "e2e-zoom-window");
 
     // Inside its frame every pixel is one of the picture's, from a smaller area around the pointer.
+    // The window comes with the splay's first zoom step and the app takes the others as it gets
+    // to them, on a busy machine well after the player ended; the zoom gives the recorder nothing
+    // to wait on, so the window is read until it shows the zoom (or the bound ends).
     const QPoint pointer = pattern.pointer();
-    const QRect inner = window->adjusted(4, 4, -4, -4);
-    const QPoint left = PatternScreen::whereFrom(screen.pixel(inner.left(), inner.center().y()));
-    const QPoint right = PatternScreen::whereFrom(screen.pixel(inner.right(), inner.center().y()));
-    const QPoint top = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.top()));
-    const QPoint bottom = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.bottom()));
-    const QPoint middle = PatternScreen::whereFrom(screen.pixel(inner.center()));
-    const double factorX = double(inner.width()) / qMax(1, right.x() - left.x());
-    const double factorY = double(inner.height()) / qMax(1, bottom.y() - top.y());
-    const QString seen = QStringLiteral("window %1,%2 %3x%4, pointer %5,%6, shows %7,%8 to %9,%10 (x %11, %12)")
-                             .arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())
-                             .arg(pointer.x()).arg(pointer.y()).arg(left.x()).arg(top.y()).arg(right.x())
-                             .arg(bottom.y()).arg(factorX).arg(factorY);
-    QVERIFY2(factorX > 1.1 && std::fabs(factorX - factorY) < 0.1 * factorX, qPrintable(seen));
+    QImage screen;
+    QPoint middle;
+    QString seen;
+    const auto zoomed = [&] {
+        window = pattern.windowOf(gestures);
+        if (!window)
+            return false;
+        screen = screenimage::grab(s.desktop().displayName());
+        const QRect inner = window->adjusted(4, 4, -4, -4);
+        const QPoint left = PatternScreen::whereFrom(screen.pixel(inner.left(), inner.center().y()));
+        const QPoint right = PatternScreen::whereFrom(screen.pixel(inner.right(), inner.center().y()));
+        const QPoint top = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.top()));
+        const QPoint bottom = PatternScreen::whereFrom(screen.pixel(inner.center().x(), inner.bottom()));
+        middle = PatternScreen::whereFrom(screen.pixel(inner.center()));
+        const double factorX = double(inner.width()) / qMax(1, right.x() - left.x());
+        const double factorY = double(inner.height()) / qMax(1, bottom.y() - top.y());
+        seen = QStringLiteral("window %1,%2 %3x%4, pointer %5,%6, shows %7,%8 to %9,%10 (x %11, %12)")
+                   .arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())
+                   .arg(pointer.x()).arg(pointer.y()).arg(left.x()).arg(top.y()).arg(right.x())
+                   .arg(bottom.y()).arg(factorX).arg(factorY);
+        return factorX > 1.1 && std::fabs(factorX - factorY) < 0.1 * factorX;
+    };
+    const bool magnified = QTest::qWaitFor(zoomed, 10000);
+    QVERIFY(window);
+    saveScreen(screen, "e2e-zoom-window");
+    QVERIFY2(magnified, qPrintable(seen));
     QVERIFY2((middle - pointer).manhattanLength() <= 4, qPrintable(seen));
     QVERIFY2(!window->contains(pointer), qPrintable(seen));
 
