@@ -6,6 +6,7 @@
 #include "daemonprocess.h"
 #include "librarytarget.h"
 #include "xvfbserver.h"
+#include "xvfbtestmain.h"
 
 #include "annotate/applicationmanager.h"
 #include "annotate/qtpaintwidget.h"
@@ -206,16 +207,7 @@ void TestAnnotateCapture::picturesFolder()
 
 int main(int argc, char** argv)
 {
-    XvfbServer server(QSize(1280, 1024));
-    if (!server.start()) {
-        qWarning("Xvfb: %s", qPrintable(server.error()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    TestAnnotateCapture test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnXvfb<TestAnnotateCapture>(argc, argv, QSize(1280, 1024));
 }
 
 #include "tst_annotatecapture.moc"

@@ -14,6 +14,7 @@
 #include "scopedenvironment.h"
 #include "screenshot.h"
 #include "xvfbserver.h"
+#include "xvfbtestmain.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -505,16 +506,7 @@ void TestScreenMagnifier::kwinZoomsByItsShortcuts()
 
 int main(int argc, char** argv)
 {
-    XvfbServer server(QSize(1280, 1024));
-    if (!server.start()) {
-        qWarning("Xvfb: %s", qPrintable(server.error()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    TestScreenMagnifier test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnXvfb<TestScreenMagnifier>(argc, argv, QSize(1280, 1024));
 }
 
 #include "tst_screenmagnifier.moc"
