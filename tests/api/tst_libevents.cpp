@@ -103,9 +103,17 @@ void TestLibEvents::deviceHandleFilters()
                                       screenMask};
     QVERIFY(postThenSentinel(posted, theSentinels));
 
-    QCOMPARE(all.count(), 3);
+    // The daemon posts its own notice as clients come and go (a connection that ended is let go
+    // 2 s later): on a busy machine one may fall among the posted records, to every sink of
+    // device 0.
+    QList<_PointerEvent> received;
+    for (const _PointerEvent& event : all.records()) {
+        if (event.type != _EventTypeConfiguration || event._pe._configEvent.subKind != _ConfigClientsChanged)
+            received.append(event);
+    }
+    QCOMPARE(received.size(), 3);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(bytesOf(all.records().at(i)), bytesOf(posted.at(i)));
+        QCOMPARE(bytesOf(received.at(i)), bytesOf(posted.at(i)));
     // Only its device's records: none of device 3, none of the configuration records (device 0).
     QCOMPARE(deviceTwo.count(), 1);
     QCOMPARE(bytesOf(deviceTwo.records().first()), bytesOf(posted.first()));
